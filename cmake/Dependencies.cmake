@@ -1,0 +1,21 @@
+# The Debian packages that scripts/setup installs, as imported targets.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(OpenSSL 3 REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+
+pkg_check_modules(LIBUV REQUIRED IMPORTED_TARGET libuv)
+
+# libnode-dev ships no pkg-config file: the headers live in /usr/include/node and the library is libnode.so.
+find_path(NODE_INCLUDE_DIR node.h PATHS /usr/include/node NO_DEFAULT_PATH REQUIRED)
+find_library(NODE_LIBRARY NAMES node REQUIRED)
+add_library(kestrane_node INTERFACE)
+target_include_directories(kestrane_node SYSTEM INTERFACE ${NODE_INCLUDE_DIR})
+target_link_libraries(kestrane_node INTERFACE ${NODE_LIBRARY} PkgConfig::LIBUV)
+
+if(KESTRANE_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(KESTRANE_BUILD_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+endif()

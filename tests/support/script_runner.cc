@@ -1,0 +1,40 @@
+// kestrane_script_runner <script.js> [args...]: runs one script in an embedded Node environment and exits
+// with the script's exit code. The runner of the script tests until the runtime's own executable runs them.
+#include <node.h>
+#include <uv.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/node_process.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <script.js> [args...]\n", argv[0]);
+    return 2;
+  }
+  testing_support::InitializeNodeProcess(argv[0]);
+  int exit_code = 1;
+  {
+    std::vector<std::string> args(argv, argv + argc);
+    std::vector<std::string> errors;
+    auto setup = node::CommonEnvironmentSetup::Create(testing_support::NodePlatform(), &errors, args,
+                                                      std::vector<std::string>{});
+    if (!setup) {
+      for (const std::string& error : errors) std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+      return 1;
+    }
+    v8::Isolate* isolate = setup->isolate();
+    v8::Locker locker(isolate);
+    v8::Isolate::Scope isolate_scope(isolate);
+    v8::HandleScope handle_scope(isolate);
+    v8::Context::Scope context_scope(setup->context());
+    if (node::LoadEnvironment(setup->env(), "require('module').runMain();").IsEmpty()) return 1;
+    exit_code = node::SpinEventLoop(setup->env()).FromMaybe(1);
+    node::Stop(setup->env());
+  }
+  testing_support::ShutdownNodeProcess();
+  return exit_code;
+}
