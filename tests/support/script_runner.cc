@@ -31,8 +31,13 @@ int main(int argc, char** argv) {
     v8::Isolate::Scope isolate_scope(isolate);
     v8::HandleScope handle_scope(isolate);
     v8::Context::Scope context_scope(setup->context());
-    if (node::LoadEnvironment(setup->env(), "require('module').runMain();").IsEmpty()) return 1;
+    // As Node's own main: the script path is resolved against the working directory before it is loaded.
+    bool loaded = !node::LoadEnvironment(setup->env(),
+                                         "process.argv[1] = require('path').resolve(process.argv[1]);"
+                                         "require('module').runMain();")
+                       .IsEmpty();
     exit_code = node::SpinEventLoop(setup->env()).FromMaybe(1);
+    if (!loaded && exit_code == 0) exit_code = 1;
     node::Stop(setup->env());
   }
   testing_support::ShutdownNodeProcess();
