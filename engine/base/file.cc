@@ -8,21 +8,10 @@
 #include <climits>
 #include <utility>
 
+#include "engine/base/eintr_wrapper.h"
 #include "engine/base/logging.h"
 
 namespace base {
-namespace {
-
-template <typename Call>
-auto RetryOnInterrupt(Call call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result == -1 && errno == EINTR);
-  return result;
-}
-
-}  // namespace
 
 File::File(const FilePath& path, uint32_t flags) { Initialize(path, flags); }
 

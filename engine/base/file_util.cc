@@ -11,21 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/eintr_wrapper.h"
 #include "engine/base/file.h"
 
 namespace base {
 namespace {
 
 constexpr std::string_view kTempPrefix = "kestrane.";
-
-template <typename Call>
-auto RetryOnInterrupt(Call call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result == -1 && errno == EINTR);
-  return result;
-}
 
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
