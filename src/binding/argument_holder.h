@@ -1,0 +1,163 @@
+#pragma once
+
+// How each parameter of a bound member is taken from the call (one holder per parameter, in order):
+//
+//   v8::Isolate*, binding::CallArguments*, gin::Arguments*   the call itself
+//   binding::ErrorRaiser                                     a thrower on the call's isolate
+//   any other T                                              the next script argument, through
+//                                                            binding::Converter<T>::FromScript
+//
+// When the member takes its receiver first, the holder at index 0 takes the receiver instead. A receiver
+// whose native object is gone fails with the destroyed-object error before anything is converted; a receiver
+// of another class fails with the receiver error. A missing or unconvertible argument fails with the generic
+// argument error. Each failing holder has thrown its error when Take returns false.
+
+#include <v8.h>
+
+#include <type_traits>
+
+#include "src/binding/call_arguments.h"
+#include "src/binding/conversion_error.h"
+#include "src/binding/converter.h"
+#include "src/binding/error_raiser.h"
+#include "src/binding/invoker_options.h"
+#include "src/binding/script_wrapper_base.h"
+
+namespace binding {
+
+namespace internal {
+
+// The receiver test made at the receiver's position, whatever the parameter there.
+inline bool ReceiverIsAlive(CallArguments* args, const InvokerOptions& options, int index) {
+  if (index != 0 || !options.holder_is_first_argument) return true;
+  if (!IsWrappedObjectDestroyed(args->GetReceiver())) return true;
+  ThrowDestroyedObjectError(args);
+  return false;
+}
+
+}  // namespace internal
+
+template <typename T>
+class ArgumentHolder {
+ public:
+  bool Take(CallArguments* args, const InvokerOptions& options, int index) {
+    if (index == 0 && options.holder_is_first_argument) {
+      if (!internal::ReceiverIsAlive(args, options, index)) return false;
+      if (Converter<T>::FromScript(args->isolate(), args->GetReceiver(), &value_)) return true;
+    } else if (args->GetNext(&value_)) {
+      return true;
+    }
+    ThrowConversionError(args, options, index);
+    return false;
+  }
+
+  T& value() { return value_; }
+
+ private:
+  T value_{};
+};
+
+// Objects of own-base classes: as the receiver, the destroyed test and the class test are made in one look.
+template <OwnWrapperClass T>
+class ArgumentHolder<T*> {
+ public:
+  bool Take(CallArguments* args, const InvokerOptions& options, int index) {
+    if (index != 0 || !options.holder_is_first_argument) {
+      if (args->GetNext(&value_)) return true;
+      ThrowConversionError(args, options, index);
+      return false;
+    }
+    ScriptWrapperBase* object = nullptr;
+    switch (InspectReceiver(args->isolate(), args->GetReceiver(), &T::kWrapperInfo, &object)) {
+      case ReceiverState::kLive:
+        value_ = static_cast<T*>(object);
+        return true;
+      case ReceiverState::kDestroyed:
+        ThrowDestroyedObjectError(args);
+        return false;
+      case ReceiverState::kOtherClass:
+        ThrowConversionError(args, options, index);
+        return false;
+    }
+    return false;
+  }
+
+  T* value() { return value_; }
+
+ private:
+  T* value_ = nullptr;
+};
+
+template <>
+class ArgumentHolder<v8::Isolate*> {
+ public:
+  bool Take(CallArguments* args, const InvokerOptions& options, int index) {
+    isolate_ = args->isolate();
+    return internal::ReceiverIsAlive(args, options, index);
+  }
+  v8::Isolate* value() { return isolate_; }
+
+ private:
+  v8::Isolate* isolate_ = nullptr;
+};
+
+template <>
+class ArgumentHolder<CallArguments*> {
+ public:
+  bool Take(CallArguments* args, const InvokerOptions& options, int index) {
+    args_ = args;
+    return internal::ReceiverIsAlive(args, options, index);
+  }
+  CallArguments* value() { return args_; }
+
+ private:
+  CallArguments* args_ = nullptr;
+};
+
+template <>
+class ArgumentHolder<gin::Arguments*> {
+ public:
+  bool Take(CallArguments* args, const InvokerOptions& options, int index) {
+    args_ = args->gin_arguments();
+    return internal::ReceiverIsAlive(args, options, index);
+  }
+  gin::Arguments* value() { return args_; }
+
+ private:
+  gin::Arguments* args_ = nullptr;
+};
+
+template <>
+class ArgumentHolder<ErrorRaiser> {
+ public:
+  bool Take(CallArguments* args, const InvokerOptions& options, int index) {
+    isolate_ = args->isolate();
+    return internal::ReceiverIsAlive(args, options, index);
+  }
+  ErrorRaiser value() { return ErrorRaiser(isolate_); }
+
+ private:
+  v8::Isolate* isolate_ = nullptr;
+};
+
+namespace internal {
+
+// What a parameter is converted into: the plain type for values and references, the non-const pointer for
+// pointers (a const method's receiver is still unwrapped as T*).
+template <typename Param>
+struct StoredArgument {
+  using Type = std::remove_cvref_t<Param>;
+};
+template <typename T>
+struct StoredArgument<T*> {
+  using Type = std::remove_const_t<T>*;
+};
+template <typename T>
+struct StoredArgument<T* const> : StoredArgument<T*> {};
+
+}  // namespace internal
+
+template <typename Param>
+using ArgumentHolderFor = ArgumentHolder<typename internal::StoredArgument<Param>::Type>;
+
+}  // namespace binding

@@ -1,0 +1,18 @@
+#pragma once
+
+// The errors a bound member of the runtime raises before its native side runs.
+
+#include "src/binding/call_arguments.h"
+#include "src/binding/invoker_options.h"
+
+namespace binding {
+
+// For the parameter at `index` that could not be taken from the call: the receiver error (an Error naming
+// the member's class) when it is the receiver of a member of a wrapped class, otherwise the generic argument
+// TypeError, which tells a missing argument from one of the wrong kind.
+void ThrowConversionError(CallArguments* args, const InvokerOptions& options, int index);
+
+// For a member called on a wrapper whose native object is gone.
+void ThrowDestroyedObjectError(CallArguments* args);
+
+}  // namespace binding

@@ -1,0 +1,40 @@
+#include "src/binding/dictionary.h"
+
+namespace binding {
+
+Dictionary Dictionary::CreateEmpty(v8::Isolate* isolate) { return Dictionary(isolate, v8::Object::New(isolate)); }
+
+bool Dictionary::GetOwnValue(std::string_view key, v8::Local<v8::Value>* out) const {
+  if (object_.IsEmpty()) return false;
+  v8::Local<v8::Context> context = isolate_->GetCurrentContext();
+  v8::Local<v8::String> name = gin::StringToSymbol(isolate_, key);
+  if (name.IsEmpty() || !object_->HasOwnProperty(context, name).FromMaybe(false)) return false;
+  return object_->Get(context, name).ToLocal(out);
+}
+
+bool Dictionary::SetValue(std::string_view key, v8::Local<v8::Value> value) {
+  v8::Local<v8::String> name = gin::StringToSymbol(isolate_, key);
+  if (name.IsEmpty() || value.IsEmpty()) return false;
+  return object_->CreateDataProperty(isolate_->GetCurrentContext(), name, value).FromMaybe(false);
+}
+
+bool Dictionary::SetFunction(std::string_view key, v8::Local<v8::FunctionTemplate> function_template) {
+  if (object_.IsEmpty()) return false;
+  v8::HandleScope scope(isolate_);
+  v8::Local<v8::Function> function;
+  if (!function_template->GetFunction(isolate_->GetCurrentContext()).ToLocal(&function)) return false;
+  return SetValue(key, function);
+}
+
+v8::Local<v8::Value> Converter<Dictionary>::ToScript(v8::Isolate* isolate, const Dictionary& dictionary) {
+  if (dictionary.GetHandle().IsEmpty()) return v8::Undefined(isolate);
+  return dictionary.GetHandle();
+}
+
+bool Converter<Dictionary>::FromScript(v8::Isolate* isolate, v8::Local<v8::Value> value, Dictionary* out) {
+  if (value.IsEmpty() || !value->IsObject()) return false;
+  *out = Dictionary(isolate, value.As<v8::Object>());
+  return true;
+}
+
+}  // namespace binding

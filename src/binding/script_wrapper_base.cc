@@ -1,0 +1,180 @@
+#include "src/binding/script_wrapper_base.h"
+
+#include "engine/base/logging.h"
+#include "engine/gin/converter.h"
+
+namespace binding {
+
+namespace {
+
+constexpr int kNativeObjectField = 0;
+
+// Marks the wrappers this base binds, so that code that is handed an arbitrary object (destroy.call(x), a
+// converter without a class) never takes some other embedder's internal field for one of our objects.
+// Scripts cannot see or set private symbols.
+v8::Local<v8::Private> WrapperBrand(v8::Isolate* isolate) {
+  return v8::Private::ForApi(
+      isolate, v8::String::NewFromUtf8Literal(isolate, "kestrane:ScriptWrapperBase", v8::NewStringType::kInternalized));
+}
+
+// The engine starts internal fields out as undefined, not as a null pointer: a field that nobody has set yet
+// must not be read as a pointer.
+void* ReadNativeObjectField(v8::Local<v8::Object> object) {
+  if (object->GetInternalField(kNativeObjectField)->IsUndefined()) return nullptr;
+  return object->GetAlignedPointerFromInternalField(kNativeObjectField);
+}
+
+void* NativeObjectField(v8::Local<v8::Object> object) {
+  if (object->InternalFieldCount() != ScriptWrapperBase::kInternalFieldCount) return nullptr;
+  return ReadNativeObjectField(object);
+}
+
+}  // namespace
+
+// The tie between the object and its wrapper, kept apart from the object: the engine's second weak pass may
+// still be due after the object has been deleted by other means (destroy, exit cleanup, native code), and
+// that pass must then find something alive to look at. The link lives until the object is gone and no weak
+// pass is due any more, at the latest until the isolate has been disposed.
+class ScriptWrapperBase::WrapperLink final : public gin::PerIsolateData::DisposeObserver {
+ public:
+  WrapperLink(gin::PerIsolateData* data, ScriptWrapperBase* object, v8::Local<v8::Object> wrapper)
+      : isolate_(data->isolate()), object_(object), wrapper_(isolate_, wrapper) {
+    wrapper_.SetWeak(this, &OnFirstWeakPass, v8::WeakCallbackType::kParameter);
+    data->AddDisposeObserver(this);
+  }
+
+  v8::Local<v8::Object> GetWrapper() const {
+    if (wrapper_.IsEmpty()) return {};
+    return wrapper_.Get(isolate_);
+  }
+
+  // From the object's destructor: the wrapper, if still alive, reads as destroyed from now on.
+  void OnObjectDeleted() {
+    object_ = nullptr;
+    if (!wrapper_.IsEmpty()) {
+      v8::HandleScope scope(isolate_);
+      wrapper_.Get(isolate_)->SetAlignedPointerInInternalField(kNativeObjectField, nullptr);
+      wrapper_.ClearWeak();
+      wrapper_.Reset();
+    }
+    if (!second_pass_due_) delete this;
+  }
+
+ private:
+  ~WrapperLink() override = default;
+
+  static void OnFirstWeakPass(const v8::WeakCallbackInfo<WrapperLink>& info) {
+    WrapperLink* link = info.GetParameter();
+    link->wrapper_.Reset();
+    link->second_pass_due_ = true;
+    info.SetSecondPassCallback(&OnSecondWeakPass);
+  }
+
+  static void OnSecondWeakPass(const v8::WeakCallbackInfo<WrapperLink>& info) {
+    WrapperLink* link = info.GetParameter();
+    link->second_pass_due_ = false;
+    if (ScriptWrapperBase* object = link->object_) {
+      delete object;  // its destructor releases the link
+    } else {
+      delete link;
+    }
+  }
+
+  // No native object outlives its isolate. The isolate still works here, so destructors may use it.
+  void OnIsolateWillBeDisposed() override {
+    if (ScriptWrapperBase* object = object_) delete object;
+  }
+
+  // Only links whose second weak pass never came get here; the engine drops such passes with the isolate.
+  void OnIsolateDisposed() override { delete this; }
+
+  v8::Isolate* const isolate_;
+  ScriptWrapperBase* object_;
+  v8::Global<v8::Object> wrapper_;
+  bool second_pass_due_ = false;
+};
+
+ScriptWrapperBase::ScriptWrapperBase() = default;
+
+ScriptWrapperBase::~ScriptWrapperBase() {
+  if (link_) link_->OnObjectDeleted();
+  link_ = nullptr;
+  isolate_ = nullptr;
+}
+
+void ScriptWrapperBase::AttachWrapperFromArgs(CallArguments* args) {
+  AttachWrapper(args->isolate(), args->GetReceiver());
+}
+
+void ScriptWrapperBase::AttachWrapper(v8::Isolate* isolate, v8::Local<v8::Object> wrapper) {
+  CHECK(!link_) << "a native object is bound to one wrapper only";
+  CHECK_EQ(wrapper->InternalFieldCount(), kInternalFieldCount) << "not made from an own-base instance template";
+  CHECK(!NativeObjectField(wrapper)) << "the wrapper already holds a native object";
+  gin::PerIsolateData* data = gin::PerIsolateData::From(isolate);
+  CHECK(data) << "the isolate has no gin::PerIsolateData";
+
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  CHECK(!context.IsEmpty()) << "wrappers are bound in the current context";
+  CHECK(wrapper->SetPrivate(context, WrapperBrand(isolate), v8::External::New(isolate, this)).FromMaybe(false));
+  isolate_ = isolate;
+  wrapper->SetAlignedPointerInInternalField(kNativeObjectField, this);
+  link_ = new WrapperLink(data, this, wrapper);
+
+  // Inherited members do not count: only an "_init" the wrapper itself carries is called.
+  v8::TryCatch ignore_exceptions(isolate);
+  v8::Local<v8::String> init_name = gin::StringToSymbol(isolate, "_init");
+  v8::Local<v8::Value> init;
+  if (wrapper->HasOwnProperty(context, init_name).FromMaybe(false) && wrapper->Get(context, init_name).ToLocal(&init) &&
+      init->IsFunction()) {
+    (void)init.As<v8::Function>()->Call(context, wrapper, 0, nullptr).IsEmpty();
+  }
+}
+
+v8::Local<v8::Object> ScriptWrapperBase::GetWrapper() const {
+  return link_ ? link_->GetWrapper() : v8::Local<v8::Object>();
+}
+
+bool IsWrappedObjectDestroyed(v8::Local<v8::Object> object) {
+  return object->InternalFieldCount() == 0 || !ReadNativeObjectField(object);
+}
+
+ScriptWrapperBase* UnwrapTrackableObject(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  if (value.IsEmpty() || !value->IsObject()) return nullptr;
+  v8::Local<v8::Object> object = value.As<v8::Object>();
+  void* native = NativeObjectField(object);
+  if (!native) return nullptr;
+  // The field alone proves nothing; the brand must name the same object. A destroyed wrapper keeps its brand
+  // but not its field, so it never gets here.
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Value> brand;
+  if (!object->GetPrivate(isolate->GetCurrentContext(), WrapperBrand(isolate)).ToLocal(&brand) ||
+      !brand->IsExternal() || brand.As<v8::External>()->Value() != native) {
+    return nullptr;
+  }
+  return static_cast<ScriptWrapperBase*>(native);
+}
+
+ScriptWrapperBase* UnwrapScriptWrapper(v8::Isolate* isolate, v8::Local<v8::Value> value, const gin::WrapperInfo* info) {
+  if (value.IsEmpty() || !value->IsObject()) return nullptr;
+  ScriptWrapperBase* object = nullptr;
+  return InspectReceiver(isolate, value.As<v8::Object>(), info, &object) == ReceiverState::kLive ? object : nullptr;
+}
+
+ReceiverState InspectReceiver(v8::Isolate* isolate, v8::Local<v8::Object> receiver, const gin::WrapperInfo* info,
+                              ScriptWrapperBase** out) {
+  const int field_count = receiver->InternalFieldCount();
+  if (field_count == 0) return ReceiverState::kDestroyed;
+  void* native = ReadNativeObjectField(receiver);
+  if (!native) return ReceiverState::kDestroyed;
+  if (field_count != ScriptWrapperBase::kInternalFieldCount) return ReceiverState::kOtherClass;
+  gin::PerIsolateData* data = gin::PerIsolateData::From(isolate);
+  if (!data) return ReceiverState::kOtherClass;
+  v8::Local<v8::FunctionTemplate> class_template = data->GetFunctionTemplate(info);
+  // Only the class's constructor makes instances of its template, and only AttachWrapper fills their field.
+  if (class_template.IsEmpty() || !class_template->HasInstance(receiver)) return ReceiverState::kOtherClass;
+  *out = static_cast<ScriptWrapperBase*>(native);
+  return ReceiverState::kLive;
+}
+
+}  // namespace binding

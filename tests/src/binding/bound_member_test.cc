@@ -1,0 +1,204 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/gin/errors.h"
+#include "src/binding/dictionary.h"
+#include "src/binding/error_raiser.h"
+#include "src/binding/function_template.h"
+#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/src/binding/test_gadget.h"
+#include "tests/src/binding/test_meter.h"
+
+namespace binding {
+namespace {
+
+class BoundMemberTest : public BindingTest {
+ protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetGlobal("Meter", Meter::GetConstructor(isolate(), &log));
+  }
+
+  // Outlives the test body: meters still alive at the end are deleted when the isolate is torn down.
+  MeterLog log;
+};
+
+TEST_F(BoundMemberTest, ConvertsArgumentsAndReturnsTheResult) {
+  EXPECT_EQ(RunToNumber("const m = new Meter(); m.add(2, 'a'); m.add(3, 'b')"), 5);
+  EXPECT_EQ(RunToNumber("m.total"), 5);
+  EXPECT_EQ(RunToNumber("m.total = 40; m.total"), 40);
+  EXPECT_EQ(RunToString("m.addPaths(1, ['/a', 'b/c']) + ':' + m.flip(false)"), "2:true");
+  EXPECT_EQ(log.native_calls, 5);
+}
+
+TEST_F(BoundMemberTest, MissingArgumentThrowsTheGenericErrorAndTheNativeSideDoesNotRun) {
+  Run("const m = new Meter();");
+  EXPECT_EQ(RunExpectingException("m.add(2)"), "TypeError: Missing argument at index 1");
+  EXPECT_EQ(RunExpectingException("m.add()"), "TypeError: Missing argument at index 0");
+  EXPECT_EQ(RunExpectingException("Object.getOwnPropertyDescriptor(Meter.prototype, 'total').set.call(m)"),
+            "TypeError: Missing argument at index 0");
+  EXPECT_EQ(log.native_calls, 0);
+}
+
+// Converters refuse to coerce; each bad argument names its own position.
+TEST_F(BoundMemberTest, ArgumentOfTheWrongKindThrowsTheGenericErrorForItsIndex) {
+  struct Case {
+    const char* call;
+    const char* error;
+  } cases[] = {
+      {"m.add('1', 'a')", "TypeError: Argument at index 0 could not be converted from string"},
+      {"m.add(1.5, 'a')", "TypeError: Argument at index 0 could not be converted from number"},
+      {"m.add(2 ** 31, 'a')", "TypeError: Argument at index 0 could not be converted from number"},
+      {"m.add(1, 5)", "TypeError: Argument at index 1 could not be converted from number"},
+      {"m.add(1, null)", "TypeError: Argument at index 1 could not be converted from null"},
+      {"m.flip(1)", "TypeError: Argument at index 0 could not be converted from number"},
+      {"m.addPaths(1, '/a')", "TypeError: Argument at index 1 could not be converted from string"},
+      {"m.addPaths(1, ['/a', 7])", "TypeError: Argument at index 1 could not be converted from array"},
+  };
+  Run("const m = new Meter();");
+  for (const Case& c : cases) EXPECT_EQ(RunExpectingException(c.call), c.error) << c.call;
+  EXPECT_EQ(log.native_calls, 0);
+}
+
+// Later converters may run script (an array element's getter); after the first failure none of them runs,
+// and the script sees the first failure's error.
+TEST_F(BoundMemberTest, StopsAtTheFirstArgumentThatFails) {
+  Run(R"(
+    const m = new Meter();
+    globalThis.getterRuns = 0;
+    globalThis.paths = [];
+    Object.defineProperty(paths, 0, { get() { ++getterRuns; return '/a'; }, enumerable: true });
+  )");
+  EXPECT_EQ(RunExpectingException("m.addPaths('x', paths)"),
+            "TypeError: Argument at index 0 could not be converted from string");
+  EXPECT_EQ(RunToNumber("getterRuns"), 0);
+  EXPECT_EQ(RunToNumber("m.addPaths(1, paths)"), 1);
+  EXPECT_EQ(RunToNumber("getterRuns"), 1);
+}
+
+TEST_F(BoundMemberTest, DestroyedReceiverThrowsTheDestroyedObjectErrorFirst) {
+  Run("const m = new Meter(); m.destroy();");
+  ASSERT_EQ(log.destroyed, 1);
+  EXPECT_EQ(RunExpectingException("m.add(1, 'a')"), "Error: Object has been destroyed");
+  // The later argument is wrong as well; the receiver's error is the one thrown.
+  EXPECT_EQ(RunExpectingException("m.add(1, 5)"), "Error: Object has been destroyed");
+  EXPECT_EQ(RunExpectingException("m.total"), "Error: Object has been destroyed");
+  EXPECT_EQ(log.native_calls, 0);
+}
+
+TEST_F(BoundMemberTest, ReceiverOfAnotherClassThrowsTheReceiverErrorNamingTheClass) {
+  int gadget_deletions = 0;
+  SetGlobal("gadget", (new Gadget(&gadget_deletions))->GetWrapper(isolate()).ToLocalChecked());
+  // An object with one internal field that some other embedder filled.
+  v8::Local<v8::ObjectTemplate> foreign_template = v8::ObjectTemplate::New(isolate());
+  foreign_template->SetInternalFieldCount(1);
+  v8::Local<v8::Object> foreign = foreign_template->NewInstance(context()).ToLocalChecked();
+  int foreign_datum = 0;
+  foreign->SetAlignedPointerInInternalField(0, &foreign_datum);
+  SetGlobal("foreign", foreign);
+
+  const std::string receiver_error = "Error: Illegal invocation: receiver of the method is not an instance of Meter";
+  Run("const m = new Meter(); const total = Object.getOwnPropertyDescriptor(Meter.prototype, 'total');");
+  EXPECT_EQ(RunExpectingException("m.add.call(gadget, 1, 'a')"), receiver_error);
+  EXPECT_EQ(RunExpectingException("total.get.call(gadget)"), receiver_error);
+  EXPECT_EQ(RunExpectingException("total.set.call(foreign, 3)"), receiver_error);
+  // An object that carries no native object at all reads as a destroyed one.
+  EXPECT_EQ(RunExpectingException("total.get.call(Object.create(Meter.prototype))"),
+            "Error: Object has been destroyed");
+  EXPECT_EQ(log.native_calls, 0);
+  // A subclass made in script is still a Meter.
+  EXPECT_EQ(RunToNumber("const s = new (class extends Meter {})(); s.add(4, 'x')"), 4);
+}
+
+int32_t Twice(Meter* meter) { return meter->total() * 2; }
+
+TEST_F(BoundMemberTest, ReceiverErrorWithoutTypeName) {
+  SetGlobal("twice", CreateFunctionTemplate(isolate(), base::BindRepeating(&Twice),
+                                            InvokerOptions{.holder_is_first_argument = true})
+                         ->GetFunction(context())
+                         .ToLocalChecked());
+  EXPECT_EQ(RunToNumber("const m = new Meter(); m.total = 4; twice.call(m)"), 8);
+  int gadget_deletions = 0;
+  SetGlobal("gadget", (new Gadget(&gadget_deletions))->GetWrapper(isolate()).ToLocalChecked());
+  EXPECT_EQ(RunExpectingException("twice.call(gadget)"), "Error: Illegal invocation");
+}
+
+TEST_F(BoundMemberTest, NativeCodeRaisesErrorsThroughCallArgumentsAndErrorRaiser) {
+  Dictionary functions(isolate(), context()->Global());
+  functions.SetMethod("failPlain", [](CallArguments* args) { args->ThrowErrorMessage("plain failure"); });
+  functions.SetMethod("failType", [](ErrorRaiser errors) { errors.ThrowTypeError("typed failure"); });
+  functions.SetMethod("readRest", [](CallArguments* args) {
+    int32_t first = 0;
+    std::string second;
+    if (!args->GetNext(&first)) return args->SkipAndThrowError();
+    if (!args->GetNext(&second)) return args->SkipAndThrowError();
+  });
+  EXPECT_EQ(RunExpectingException("failPlain()"), "Error: plain failure");
+  EXPECT_EQ(RunExpectingException("failType()"), "TypeError: typed failure");
+  EXPECT_EQ(RunExpectingException("readRest(1, 2)"),
+            "TypeError: Argument at index 1 could not be converted from number");
+  EXPECT_EQ(RunExpectingException("readRest(1)"), "TypeError: Missing argument at index 1");
+  EXPECT_EQ(RunExpectingException("readRest(1, 'two')"), "");
+}
+
+// Native code may notice a termination only after it has begun, inside a nested run; raising an error then
+// would turn the termination into an exception that scripts can catch.
+TEST_F(BoundMemberTest, ErrorRaiserThrowsNothingWhileTheIsolateTerminates) {
+  struct Seen {
+    bool terminating = false;
+    bool still_terminated = false;
+    bool exception_replaced = false;
+  } seen;
+  auto terminate_then_throw = [](Seen* seen, bool use_raiser, v8::Isolate* isolate) {
+    v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    v8::TryCatch inner(isolate);
+    isolate->TerminateExecution();
+    (void)v8::Script::Compile(context, gin::StringToV8(isolate, "for (;;) {}"))
+        .ToLocalChecked()
+        ->Run(context)
+        .IsEmpty();
+    seen->terminating = isolate->IsExecutionTerminating();
+    if (use_raiser) {
+      ErrorRaiser(isolate).ThrowTypeError("too late");
+    } else {
+      gin::ThrowTypeError(isolate, "too late");
+    }
+    seen->still_terminated = inner.HasTerminated();
+    seen->exception_replaced = inner.HasCaught() && !inner.Exception()->IsNull();
+    inner.ReThrow();
+  };
+  Dictionary functions(isolate(), context()->Global());
+  functions.SetMethod("raiser", base::BindRepeating(terminate_then_throw, &seen, true));
+  functions.SetMethod("plain", base::BindRepeating(terminate_then_throw, &seen, false));
+  // "plain" throws without the check, to show that the engine itself would let the error replace the
+  // termination.
+  for (const char* name : {"raiser", "plain"}) {
+    SCOPED_TRACE(name);
+    const bool is_raiser = std::string(name) == "raiser";
+    seen = Seen();
+    {
+      v8::TryCatch outer(isolate());
+      (void)v8::Script::Compile(context(), gin::StringToV8(isolate(), std::string(name) + "()"))
+          .ToLocalChecked()
+          ->Run(context())
+          .IsEmpty();
+    }
+    isolate()->CancelTerminateExecution();
+    EXPECT_TRUE(seen.terminating);
+    EXPECT_EQ(seen.still_terminated, is_raiser);
+    EXPECT_EQ(seen.exception_replaced, !is_raiser);
+  }
+  EXPECT_EQ(RunToNumber("1 + 1"), 2);
+}
+
+TEST_F(BoundMemberTest, FunctionsMayBeCalledWithNew) {
+  Dictionary functions(isolate(), context()->Global());
+  functions.SetMethod("answer", [] { return 42; });
+  EXPECT_EQ(RunToString("typeof new answer()"), "object");
+}
+
+}  // namespace
+}  // namespace binding

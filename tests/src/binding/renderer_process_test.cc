@@ -1,0 +1,95 @@
+// The binding layer in a renderer process, where the isolate has a scoped microtask policy. These tests run
+// in a child of this executable started with --type=renderer (see RendererProcessMode below).
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "src/binding/locker.h"
+#include "src/binding/microtask_guard.h"
+#include "src/binding/promise.h"
+#include "src/runtime/process_type.h"
+#include "tests/src/binding/off_thread_test.h"
+#include "tests/src/runtime/process_type_test_support.h"
+
+namespace binding {
+namespace {
+
+class RendererProcessTest : public OffThreadTest {
+ protected:
+  void SetUp() override {
+    if (!runtime::IsRendererProcess()) GTEST_SKIP() << "runs in the child of RendererProcessMode.TestsPass";
+    OffThreadTest::SetUp();
+    if (HasFatalFailure()) return;
+    isolate()->SetMicrotasksPolicy(v8::MicrotasksPolicy::kScoped);
+    Run("globalThis.log = [];");
+  }
+
+  void TearDown() override {
+    if (runtime::IsRendererProcess() && isolate()) isolate()->SetMicrotasksPolicy(v8::MicrotasksPolicy::kExplicit);
+    OffThreadTest::TearDown();
+  }
+
+  std::string Log() { return RunToString("log.join()"); }
+  void Queue(const char* entry) { Run(std::string("Promise.resolve().then(() => log.push('") + entry + "'));"); }
+  v8::MicrotaskQueue* queue() { return context()->GetMicrotaskQueue(); }
+};
+
+TEST_F(RendererProcessTest, MicrotasksRunWhenTheOutermostRunningScopeEnds) {
+  Queue("before");
+  {
+    MicrotaskGuard outer(isolate(), queue(), /*skip_checkpoint=*/false, v8::MicrotasksScope::kRunMicrotasks);
+    // No checkpoint here, whatever the skip flag says: the engine's scope decides.
+    EXPECT_EQ(Log(), "");
+    {
+      // No queue given: the isolate's default one, which the script runtime's contexts use.
+      MicrotaskGuard inner(isolate(), nullptr, /*skip_checkpoint=*/true, v8::MicrotasksScope::kRunMicrotasks);
+      Queue("inside");
+      EXPECT_EQ(v8::MicrotasksScope::GetCurrentDepth(isolate()), 2);
+    }
+    EXPECT_EQ(Log(), "");
+  }
+  EXPECT_EQ(Log(), "before,inside");
+  EXPECT_EQ(v8::MicrotasksScope::GetCurrentDepth(isolate()), 0);
+}
+
+TEST_F(RendererProcessTest, ANonRunningScopeRunsNothing) {
+  {
+    MicrotaskGuard guard(isolate(), queue(), /*skip_checkpoint=*/false, v8::MicrotasksScope::kDoNotRunMicrotasks);
+    Queue("queued");
+  }
+  EXPECT_EQ(Log(), "");
+  { MicrotaskGuard guard(isolate(), queue(), /*skip_checkpoint=*/true, v8::MicrotasksScope::kRunMicrotasks); }
+  EXPECT_EQ(Log(), "queued");
+}
+
+TEST_F(RendererProcessTest, SettlementRunsItsReactionsWhenItsScopeEnds) {
+  Promise<std::string> promise(isolate());
+  SetGlobal("promise", promise.GetHandle());
+  Run("promise.then(v => log.push(v));");
+  promise.Resolve("resolved");
+  EXPECT_EQ(Log(), "resolved");
+}
+
+TEST_F(RendererProcessTest, LockerTakesNoLock) {
+  Locker locker(isolate());
+  EXPECT_FALSE(locker.IsLocked());
+}
+
+TEST_F(RendererProcessTest, ResolutionFromAWorkerWaitsForTheIsolateThread) {
+  ExpectResolutionFromAWorkerWaitsForTheIsolateThread();
+}
+
+TEST_F(RendererProcessTest, LastReleaseOnAWorkerFreesOnTheIsolateThread) {
+  ExpectLastReleaseOnAWorkerFreesOnTheIsolateThread();
+}
+
+TEST(RendererProcessMode, TestsPass) {
+  runtime::test::ChildRun run = runtime::test::RunTestsInChild("RendererProcessTest.*", {"--type=renderer"});
+  EXPECT_TRUE(run.exited_with_zero) << run.output;
+  EXPECT_EQ(run.output.find("SKIPPED"), std::string::npos) << run.output;
+  EXPECT_EQ(runtime::test::PassedTestCount(run.output), 6) << run.output;
+}
+
+}  // namespace
+}  // namespace binding
