@@ -45,12 +45,12 @@ bool Arguments::IsConstructCall() const { return function_info_ && function_info
 
 void Arguments::ThrowError() const {
   if (insufficient_arguments_) {
-    return ThrowTypeError(isolate_, "Missing argument at index " + std::to_string(next_));
+    return ThrowTypeError(isolate_, "Missing argument at index " + std::to_string(next_ - hidden_));
   }
   if (next_ == 0) return ThrowTypeError(isolate_, "Invalid arguments");
   int index = next_ - 1;
-  ThrowTypeError(isolate_, "Argument at index " + std::to_string(index) + " could not be converted from " +
-                               DescribeType(isolate_, Argument(index)));
+  ThrowTypeError(isolate_, "Argument at index " + std::to_string(index - hidden_) +
+                               " could not be converted from " + DescribeType(isolate_, Argument(index)));
 }
 
 }  // namespace gin

@@ -46,6 +46,10 @@ class Arguments {
     if (next_ < Length()) ++next_;
   }
   int next_index() const { return next_; }
+
+  // For calls whose first `count` arguments were put in front by native code (the caller never wrote them):
+  // error messages count positions from the first argument after them.
+  void HideLeadingArguments(int count) { hidden_ = count; }
   bool insufficient_arguments() const { return insufficient_arguments_; }
 
   v8::Local<v8::Object> GetHolder() const;
@@ -72,6 +76,7 @@ class Arguments {
   const v8::PropertyCallbackInfo<v8::Value>* property_info_ = nullptr;
   v8::ReturnValue<v8::Value> return_value_;
   int next_ = 0;
+  int hidden_ = 0;
   bool insufficient_arguments_ = false;
 };
 

@@ -90,6 +90,8 @@ void CallTranslatedCallback(v8::Local<v8::External> external, v8::Local<v8::Obje
   auto* record = static_cast<TranslatedCallbackRecord*>(external->Value());
   // A copy keeps the bound state alive while it runs, whatever the callback does.
   TranslatedCallback callback = record->callback();
+  // The caller wrote neither the external value nor the options object: its own first argument is index 0.
+  args->gin_arguments()->HideLeadingArguments(2);
   callback.Run(args);
   if (one_time) record->Release();
 }

@@ -128,9 +128,13 @@ TEST_F(TranslatedCallbackTest, WrappedCallbackTakesItsParametersFromTheArguments
   EXPECT_EQ(RunToString("join('a', 2)"), "a:2");
   EXPECT_EQ(RunExpectingException("join('b', 3)"), "Error: One-time function was called more than once");
 
-  // An argument that does not convert stops the call before the callback runs.
+  // An argument that does not convert stops the call before the callback runs; the error counts positions
+  // as the caller wrote them.
   SetGlobal("strict", WrapNativeCallback(isolate(), base::BindRepeating(join, &seen)));
-  EXPECT_THAT(RunExpectingException("strict('c', '4')"), testing::StartsWith("TypeError: "));
+  EXPECT_EQ(RunExpectingException("strict('c', '4')"),
+            "TypeError: Argument at index 1 could not be converted from string");
+  SetGlobal("short", WrapNativeCallback(isolate(), base::BindRepeating(join, &seen)));
+  EXPECT_EQ(RunExpectingException("short('c')"), "TypeError: Missing argument at index 1");
   EXPECT_THAT(seen, testing::ElementsAre("a"));
 }
 
