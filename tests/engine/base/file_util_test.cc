@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/base/scoped_temp_dir.h"
+#include "tests/support/scoped_file_size_limit.h"
 
 namespace base {
 namespace {
@@ -73,26 +74,7 @@ TEST_F(FileUtilTest, WriteFileAtomicallyIntoAMissingDirectoryFailsCleanly) {
   EXPECT_THAT(ListDirectory(dir()), IsEmpty());
 }
 
-// Restores the file size limit and SIGXFSZ's handler after a test that lowered the limit to make writes fail
-// part-way.
-class ScopedFileSizeLimit {
- public:
-  explicit ScopedFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    saved_handler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~ScopedFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, saved_handler_);
-  }
-
- private:
-  rlimit saved_;
-  sighandler_t saved_handler_;
-};
+using testing_support::ScopedFileSizeLimit;
 
 TEST_F(FileUtilTest, AWriteThatStopsPartWayIsNeverSuccess) {
   const FilePath file = dir().Append("state");

@@ -1,0 +1,41 @@
+#include "src/archive/archive_header.h"
+
+#include <limits>
+#include <utility>
+
+#include "engine/base/json_reader.h"
+#include "engine/base/pickle.h"
+
+namespace archive {
+
+std::optional<uint32_t> ParseSizeRecord(std::span<const uint8_t> bytes) {
+  const base::Pickle record(bytes.data(), bytes.size());
+  base::PickleIterator iterator(record);
+  uint32_t index_record_length;
+  if (!iterator.ReadUInt32(&index_record_length)) return std::nullopt;
+  return index_record_length;
+}
+
+bool IndexRecordFitsFile(uint32_t index_record_length, int64_t file_length) {
+  if (index_record_length < base::Pickle::kHeaderSize) return false;
+  if (index_record_length > std::numeric_limits<uint32_t>::max() - kSizeRecordLength) return false;
+  return file_length >= static_cast<int64_t>(kSizeRecordLength) &&
+         index_record_length <= static_cast<uint64_t>(file_length) - kSizeRecordLength;
+}
+
+std::optional<std::string> ParseIndexRecord(std::span<const uint8_t> bytes) {
+  const base::Pickle record(bytes.data(), bytes.size());
+  base::PickleIterator iterator(record);
+  std::string text;
+  if (!iterator.ReadString(&text)) return std::nullopt;
+  return text;
+}
+
+std::optional<base::Value::Dict> ParseIndexText(std::string_view text) {
+  std::optional<base::Value> value =
+      base::JSONReader::Read(text, base::JSON_PARSE_RELAXED, base::JSONReader::kStackMaxDepth);
+  if (!value || !value->is_dict()) return std::nullopt;
+  return std::move(*value).TakeDict();
+}
+
+}  // namespace archive

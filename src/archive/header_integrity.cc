@@ -1,0 +1,54 @@
+#include "src/archive/header_integrity.h"
+
+#include <string_view>
+
+#include "build_fuses.h"
+#include "engine/base/base_paths.h"
+#include "engine/base/path_service.h"
+
+namespace archive {
+namespace {
+
+struct HeaderHash {
+  std::string_view key_path;
+  std::string_view sha256;
+};
+
+// Generated from KESTRANE_ARCHIVE_HEADER_HASHES by src/archive/CMakeLists.txt. The sentinel keeps the array
+// non-empty when no archive is recorded.
+constexpr HeaderHash kHeaderHashes[] = {
+#include "archive_header_hashes.inc"
+    {"", ""},
+};
+
+}  // namespace
+
+HeaderIntegrityCheck HeaderIntegrityCheck::ForThisBuild() {
+  HeaderIntegrityCheck check;
+  check.fuse_on = fuses::kArchiveHeaderIntegrity;
+  check.key_path_for = ArchiveIntegrityKeyPath;
+  check.expected_record_for = BuiltInHeaderRecord;
+  return check;
+}
+
+std::optional<std::string> ArchiveIntegrityKeyPath(const base::FilePath& archive_path) {
+  base::FilePath executable_dir;
+  if (!base::PathService::Get(base::DIR_EXE, &executable_dir)) return std::nullopt;
+  base::FilePath key_path;
+  if (!executable_dir.Append("resources").AppendRelativePath(archive_path, &key_path)) return std::nullopt;
+  return key_path.AsUTF8Unsafe();
+}
+
+std::optional<IntegrityRecord> BuiltInHeaderRecord(const std::string& key_path) {
+  if (key_path.empty()) return std::nullopt;
+  for (const HeaderHash& hash : kHeaderHashes) {
+    if (hash.key_path != key_path) continue;
+    IntegrityRecord record;
+    record.kind = DigestKind::kSha256;
+    record.whole_digest = std::string(hash.sha256);
+    return record;
+  }
+  return std::nullopt;
+}
+
+}  // namespace archive
