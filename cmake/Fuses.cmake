@@ -32,3 +32,4 @@ kestrane_fuse_value(FUSE_FILE_SCHEME_PRIVILEGES KESTRANE_FUSE_FILE_SCHEME_PRIVIL
 kestrane_fuse_value(FUSE_BROWSER_SNAPSHOT KESTRANE_FUSE_BROWSER_SNAPSHOT)
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/build_fuses.h.in ${CMAKE_BINARY_DIR}/generated/build_fuses.h @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/product_version.h.in ${CMAKE_BINARY_DIR}/generated/product_version.h @ONLY)

@@ -1,0 +1,71 @@
+#include "src/app/process_entry.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/at_exit.h"
+#include "engine/base/command_line.h"
+#include "engine/base/utf_string_conversions.h"
+#include "src/app/command_line_check.h"
+#include "src/app/crash_handler_entry.h"
+#include "src/app/process_arguments.h"
+#include "src/app/script_runtime_main.h"
+
+namespace app {
+namespace {
+
+static_assert(sizeof(kNoAttachConsoleVariable) - 1 == 26);
+
+constexpr char kProcessTypeSwitch[] = "type";
+
+std::vector<std::u16string> ToUTF16(const std::vector<std::string>& arguments) {
+  std::vector<std::u16string> converted;
+  converted.reserve(arguments.size());
+  for (const std::string& argument : arguments) converted.push_back(base::UTF8ToUTF16(argument));
+  return converted;
+}
+
+int RunMainProcessRoad(int argc, const char* const* argv, const base::CommandLine& command_line) {
+  // (Here the standard streams would be attached to the parent's console; see kNoAttachConsoleVariable.)
+  if (!runtime::CheckCommandLineArguments(ToUTF16(command_line.argv()))) return kRefusedCommandLineExitCode;
+
+  std::vector<std::u16string> arguments;
+  arguments.reserve(argc);
+  for (int i = 0; i < argc; ++i) arguments.push_back(base::UTF8ToUTF16(argv[i] ? argv[i] : ""));
+  std::vector<const char16_t*> pointers;
+  pointers.reserve(arguments.size());
+  for (const std::u16string& argument : arguments) pointers.push_back(argument.c_str());
+  runtime::ProcessArguments::Init(static_cast<int>(pointers.size()), pointers.data());
+
+  std::fprintf(stderr,
+               "kestrane: the main-process road (the browser engine) is not available yet. To run a script, set "
+               "%s in the environment: %s= kestrane script.js\n",
+               kScriptRuntimeVariable, kScriptRuntimeVariable);
+  return kMainProcessRoadUnavailableExitCode;
+}
+
+}  // namespace
+
+bool ShouldRunAsScriptRuntime(bool run_as_script_runtime_fuse, const base::Environment& environment) {
+  return run_as_script_runtime_fuse && environment.HasVar(kScriptRuntimeVariable);
+}
+
+int ProcessEntry(int argc, const char* const* argv, bool run_as_script_runtime_fuse) {
+  if (ShouldRunAsScriptRuntime(run_as_script_runtime_fuse, *base::Environment::Create())) {
+    // main()'s arguments are UTF-8 already: the road takes them as they are.
+    base::AtExitManager exit_manager;
+    return RunAsScriptRuntime(argc, argv);
+  }
+
+  // A second Init keeps the first command line, which is as good: its result is not needed.
+  base::CommandLine::Init(argc, argv);
+  const base::CommandLine& command_line = *base::CommandLine::ForCurrentProcess();
+  if (command_line.GetSwitchValueASCII(kProcessTypeSwitch) == kCrashHandlerProcessType) {
+    return RunCrashHandlerProcess(command_line);
+  }
+  return RunMainProcessRoad(argc, argv, command_line);
+}
+
+}  // namespace app

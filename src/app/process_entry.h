@@ -1,0 +1,35 @@
+#pragma once
+
+// The executable's entry: one executable serves every role, and the entry picks the road.
+//
+//   1. With the run-as-script-runtime fuse on and kScriptRuntimeVariable in the environment (any value, an
+//      empty one too): the plain script runtime (script_runtime_main.h).
+//   2. With --type=crash-handler: the crash handler (crash_handler_entry.h).
+//   3. Otherwise the main-process road, which starts the engine for every other process type. It first
+//      refuses a command line with anything behind a URL-like argument (runtime::CheckCommandLineArguments)
+//      with exit code -1, then keeps the raw arguments (runtime::ProcessArguments).
+//
+// The value the road returns is the process's exit code.
+
+#include "engine/base/environment.h"
+
+namespace app {
+
+inline constexpr char kScriptRuntimeVariable[] = "KESTRANE_SCRIPT_RUNTIME";
+// Set, the main-process road does not attach the standard streams to the parent's console. That attachment is a
+// Windows step (a GUI program has no streams of its own); a Linux process inherits its parent's streams, so on
+// Linux the step does nothing and the variable has no effect.
+inline constexpr char kNoAttachConsoleVariable[] = "KESTRANE_NO_ATTACH_CONSOLE";
+
+inline constexpr int kRefusedCommandLineExitCode = -1;
+// What the main-process road returns while it cannot start the engine yet.
+inline constexpr int kMainProcessRoadUnavailableExitCode = 1;
+
+// The first choice of the entry. With `run_as_script_runtime_fuse` off the variable is not consulted at all.
+bool ShouldRunAsScriptRuntime(bool run_as_script_runtime_fuse, const base::Environment& environment);
+
+// Runs the chosen road with main()'s arguments (UTF-8, program path first) and returns the exit code. main()
+// passes the built fuse; tests pass either value. Once per process, on the main thread.
+int ProcessEntry(int argc, const char* const* argv, bool run_as_script_runtime_fuse);
+
+}  // namespace app

@@ -1,0 +1,70 @@
+# The runtime's built-in scripts: every lib/**/*.js becomes an entry {id, source} of a table compiled into
+# kestrane_runtime (src/runtime/builtin_scripts.h), so nothing is read from disk at run time.
+#
+# Included from src/runtime/CMakeLists.txt, this file adds the generation step; run with `cmake -P`, it is the
+# generator itself: cmake -DLIB_DIR=<lib> -DOUTPUT=<file.cc> -P builtin_scripts.cmake
+
+set(KESTRANE_BUILTIN_SCRIPT_ID_PREFIX "kestrane/js2c/")
+# Closes the raw string literal that holds a script; a script may not contain it.
+set(KESTRANE_BUILTIN_SCRIPT_DELIMITER "kestrane_js2c")
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  file(GLOB_RECURSE scripts RELATIVE ${LIB_DIR} ${LIB_DIR}/*.js)
+  # Sorted by id (byte order), which the lookup's binary search relies on.
+  list(SORT scripts)
+  set(sources "")
+  set(entries "")
+  set(index 0)
+  foreach(script IN LISTS scripts)
+    string(REGEX REPLACE "\\.js$" "" id "${script}")
+    set(id "${KESTRANE_BUILTIN_SCRIPT_ID_PREFIX}${id}")
+    file(READ ${LIB_DIR}/${script} text)
+    string(FIND "${text}" ")${KESTRANE_BUILTIN_SCRIPT_DELIMITER}\"" clash)
+    if(NOT clash EQUAL -1)
+      message(FATAL_ERROR "lib/${script} contains )${KESTRANE_BUILTIN_SCRIPT_DELIMITER}\", which ends its embedding")
+    endif()
+    string(APPEND sources "constexpr char kScript${index}[] = R\"${KESTRANE_BUILTIN_SCRIPT_DELIMITER}(${text})${KESTRANE_BUILTIN_SCRIPT_DELIMITER}\";\n")
+    string(APPEND entries "    {\"${id}\", {kScript${index}, sizeof(kScript${index}) - 1}},\n")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(content "// Generated from lib/ by src/runtime/builtin_scripts.cmake. Do not edit.
+#include <iterator>
+
+#include \"src/runtime/builtin_scripts.h\"
+
+namespace runtime {
+
+namespace {
+
+${sources}
+constexpr BuiltinScript kBuiltinScripts[] = {
+${entries}};
+
+}  // namespace
+
+std::span<const BuiltinScript> BuiltinScripts() { return {kBuiltinScripts, std::size(kBuiltinScripts)}; }
+
+}  // namespace runtime
+")
+  # Rewritten only when it changes, so that an unrelated edit under lib/ rebuilds nothing else.
+  file(WRITE ${OUTPUT}.new "${content}")
+  file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+  file(REMOVE ${OUTPUT}.new)
+  return()
+endif()
+
+set(KESTRANE_LIB_DIR ${PROJECT_SOURCE_DIR}/lib)
+file(GLOB_RECURSE kestrane_builtin_script_files CONFIGURE_DEPENDS ${KESTRANE_LIB_DIR}/*.js)
+# The list of scripts changes (and with it the table must) also when a script is only removed.
+set(kestrane_builtin_scripts_list ${CMAKE_CURRENT_BINARY_DIR}/builtin_scripts.list)
+string(JOIN "\n" kestrane_builtin_scripts_listing ${kestrane_builtin_script_files})
+file(CONFIGURE OUTPUT ${kestrane_builtin_scripts_list} CONTENT "${kestrane_builtin_scripts_listing}\n")
+set(kestrane_builtin_scripts_table ${CMAKE_CURRENT_BINARY_DIR}/builtin_scripts_table.cc)
+add_custom_command(
+  OUTPUT ${kestrane_builtin_scripts_table}
+  COMMAND ${CMAKE_COMMAND} -DLIB_DIR=${KESTRANE_LIB_DIR} -DOUTPUT=${kestrane_builtin_scripts_table}
+          -P ${CMAKE_CURRENT_LIST_FILE}
+  DEPENDS ${kestrane_builtin_script_files} ${kestrane_builtin_scripts_list} ${CMAKE_CURRENT_LIST_FILE}
+  COMMENT "Embedding the runtime's built-in scripts"
+  VERBATIM)
+target_sources(kestrane_runtime PRIVATE ${kestrane_builtin_scripts_table})

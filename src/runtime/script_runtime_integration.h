@@ -1,0 +1,111 @@
+#pragma once
+
+// The script runtime inside a process of the runtime: its one-time initialisation, the creation and loading
+// of the process's script-runtime environment, and (still to come) the embedding of the runtime's event loop
+// into the thread's task loop.
+//
+// In the main process:
+//
+//   runtime::ScriptRuntimeIntegration integration(runtime::ScriptRuntimeKind::kBrowser);
+//   runtime::ScriptEnvironment script_environment(integration.loop(), false);
+//   v8::Local<v8::Context> context = script_environment.isolate()->GetCurrentContext();
+//   integration.Initialize(context);
+//   std::shared_ptr<node::Environment> environment =
+//       integration.CreateEnvironment(context, script_environment.platform());
+//   integration.LoadEnvironment(environment.get());   // bootstrap, init script, then process "run"
+//
+// Releasing the last reference of the shared handle frees the environment and its isolate data.
+
+#include <node.h>
+#include <uv.h>
+#include <v8.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/callback.h"
+#include "src/runtime/script_runtime_options.h"
+
+namespace runtime {
+
+class ScriptRuntimeIntegration {
+ public:
+  using Kind = ScriptRuntimeKind;
+
+  // The build fuses the integration reads; the build's own unless a test sets others.
+  struct Fuses {
+    bool script_runtime_option_variables;
+    bool extra_script_runtime_switches;
+    bool archive_only_application;
+  };
+  static Fuses BuildFuses();
+
+  // Kind kPrivateLoop runs on an event loop of its own; every other kind on the script runtime's default loop.
+  explicit ScriptRuntimeIntegration(Kind kind);
+  ScriptRuntimeIntegration(const ScriptRuntimeIntegration&) = delete;
+  ScriptRuntimeIntegration& operator=(const ScriptRuntimeIntegration&) = delete;
+  // For kPrivateLoop closes every handle still open on the private loop and closes the loop.
+  virtual ~ScriptRuntimeIntegration();
+
+  Kind kind() const { return kind_; }
+  uv_loop_t* loop() const { return loop_; }
+
+  // One-time initialisation of the script runtime for this process, with the process isolate's current
+  // context: registers the built-in modules, cleans up the option variables, initialises the runtime with
+  // BuildRuntimeArguments() and the kind's flags (printing its errors; an early exit it asks for ends the
+  // process with its code) and prepares the event-object class. Once per process, after the
+  // ScriptEnvironment exists and before any environment is created.
+  void Initialize(v8::Local<v8::Context> context);
+
+  // The runtime's argument list from the process command line (see runtime::BuildRuntimeArguments).
+  std::vector<std::string> BuildRuntimeArguments() const;
+
+  // Creates the process's script-runtime environment in `context` (the process isolate's) with the process's
+  // arguments. `end_start_loop`, when given, is what the process object's _endStartLoop() calls (main process
+  // and renderers only); without it the method ends this integration's start-up spin.
+  std::shared_ptr<node::Environment> CreateEnvironment(v8::Local<v8::Context> context,
+                                                       node::MultiIsolatePlatform* platform,
+                                                       base::RepeatingClosure end_start_loop = {});
+  // The same with the caller's lists: `args` (program first; the kind's init script id is inserted at index 1)
+  // and `exec_args`, the runtime-only arguments. A creation that fails ends the process.
+  std::shared_ptr<node::Environment> CreateEnvironmentWithArgs(v8::Local<v8::Context> context,
+                                                               node::MultiIsolatePlatform* platform,
+                                                               std::vector<std::string> args,
+                                                               std::vector<std::string> exec_args,
+                                                               base::RepeatingClosure end_start_loop = {});
+
+  // Starts `environment`, whose context must be the current one (as it is for the process isolate's
+  // context): the runtime's own bootstrap, then the runtime's bootstrap script (see
+  // runtime::StartScriptRuntimeExecution), then the "run" event on the process object.
+  void LoadEnvironment(node::Environment* environment);
+
+  // Set by the process object's _endStartLoop() without a caller-supplied method.
+  bool stop_requested() const { return stop_requested_; }
+
+  void SetFusesForTesting(const Fuses& fuses) { fuses_ = fuses; }
+  // Environment flags added to the kind's own, for tests whose process already has an environment that owns
+  // the process-wide inspector.
+  void AddEnvironmentFlagsForTesting(uint64_t flags) { environment_flags_for_testing_ |= flags; }
+
+ private:
+  const Kind kind_;
+  Fuses fuses_ = BuildFuses();
+  uint64_t environment_flags_for_testing_ = 0;
+  uv_loop_t private_loop_{};
+  uv_loop_t* loop_ = nullptr;
+  bool stop_requested_ = false;
+};
+
+// The start-execution callback of every script-runtime environment of this runtime, for node::LoadEnvironment
+// (the plain script-runtime road passes it directly). Decorates the process object (resourcesPath,
+// helperExecPath, versions.kestrane) and runs the bootstrap script with (process, require), where `require`
+// loads the runtime's own built-in scripts by id and everything else through the script runtime's built-in
+// require. Returns the bootstrap's result; empty when it threw (the error is logged).
+v8::MaybeLocal<v8::Value> StartScriptRuntimeExecution(const node::StartExecutionCallbackInfo& info);
+
+// True once ScriptRuntimeIntegration::Initialize has completed in this process.
+bool IsScriptRuntimeInitialized();
+
+}  // namespace runtime

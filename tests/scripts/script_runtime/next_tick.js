@@ -1,0 +1,29 @@
+// process.nextTick runs before promise reactions and microtasks; both drain completely before the event
+// loop moves on, also when they queue more of themselves.
+'use strict';
+const step = require('./expect_steps')('next_tick', [
+  'sync-end', 'tick-1', 'tick-2', 'tick-from-tick', 'promise-1', 'microtask-1', 'promise-from-promise',
+  'tick-from-promise', 'timeout', 'timeout-tick', 'timeout-promise', 'immediate', 'immediate-tick',
+]);
+
+setTimeout(() => {
+  step('timeout');
+  process.nextTick(() => step('timeout-tick'));
+  Promise.resolve().then(() => step('timeout-promise'));
+}, 0);
+setImmediate(() => {
+  step('immediate');
+  process.nextTick(() => step('immediate-tick'));
+});
+Promise.resolve().then(() => {
+  step('promise-1');
+  process.nextTick(() => step('tick-from-promise'));
+  Promise.resolve().then(() => step('promise-from-promise'));
+});
+queueMicrotask(() => step('microtask-1'));
+process.nextTick(() => {
+  step('tick-1');
+  process.nextTick(() => step('tick-from-tick'));
+});
+process.nextTick(() => step('tick-2'));
+step('sync-end');

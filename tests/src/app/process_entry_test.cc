@@ -1,0 +1,181 @@
+#include "src/app/process_entry.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/command_line.h"
+#include "engine/base/environment.h"
+#include "engine/base/file_util.h"
+#include "engine/base/logging.h"
+#include "engine/base/scoped_temp_dir.h"
+#include "src/app/crash_handler_entry.h"
+#include "src/app/process_arguments.h"
+#include "src/app/script_runtime_main.h"
+
+namespace app {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+// Sets (or, with nullopt, removes) a variable for the test's duration and restores what was there.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
+    std::string previous;
+    if (environment_->GetVar(name_, &previous)) previous_ = previous;
+    if (value) {
+      environment_->SetVar(name_, *value);
+    } else {
+      environment_->UnSetVar(name_);
+    }
+  }
+  ~ScopedVariable() {
+    if (previous_) {
+      environment_->SetVar(name_, *previous_);
+    } else {
+      environment_->UnSetVar(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::unique_ptr<base::Environment> environment_ = base::Environment::Create();
+  std::optional<std::string> previous_;
+};
+
+// Each test starts without a process command line and without kept arguments.
+class ProcessEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base::CommandLine::Reset();
+    runtime::ProcessArguments::Init(0, nullptr);
+  }
+  void TearDown() override {
+    base::CommandLine::Reset();
+    runtime::ProcessArguments::Init(0, nullptr);
+  }
+
+  int RunEntry(const std::vector<std::string>& arguments, bool fuse, std::string* error_output) {
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    ::testing::internal::CaptureStderr();
+    const int exit_code = ProcessEntry(static_cast<int>(argv.size()), argv.data(), fuse);
+    *error_output = ::testing::internal::GetCapturedStderr();
+    return exit_code;
+  }
+};
+
+TEST_F(ProcessEntryTest, ScriptRuntimeRoadNeedsTheFuseAndThePresenceOfTheVariable) {
+  const auto environment = base::Environment::Create();
+  struct {
+    std::optional<std::string> value;
+    bool fuse;
+    bool script_runtime;
+  } cases[] = {
+      {"", true, true},  // present but empty counts
+      {"1", true, true},
+      {"0", true, true},  // the value is never read
+      {std::nullopt, true, false},
+      {"1", false, false},
+      {"", false, false},
+      {std::nullopt, false, false},
+  };
+  for (const auto& c : cases) {
+    ScopedVariable variable(kScriptRuntimeVariable, c.value);
+    EXPECT_EQ(ShouldRunAsScriptRuntime(c.fuse, *environment), c.script_runtime)
+        << "value " << c.value.value_or("(absent)") << ", fuse " << c.fuse;
+  }
+}
+
+TEST_F(ProcessEntryTest, WithTheFuseOffTheVariableLeadsToTheMainProcessRoad) {
+  ScopedVariable variable(kScriptRuntimeVariable, "");
+  std::string errors;
+  EXPECT_EQ(RunEntry({"kestrane", "script.js"}, /*fuse=*/false, &errors), kMainProcessRoadUnavailableExitCode);
+  EXPECT_THAT(errors, HasSubstr("main-process road"));
+  EXPECT_EQ(runtime::ProcessArguments::Get(), (std::vector<std::u16string>{u"kestrane", u"script.js"}));
+}
+
+TEST_F(ProcessEntryTest, MainProcessRoadKeepsTheRawArgumentsAsUtf16) {
+  std::string errors;
+  EXPECT_EQ(RunEntry({"/opt/kestrane", "--flag=\xc3\xa9t\xc3\xa9", "app:x", "--", "y"}, /*fuse=*/true, &errors),
+            kMainProcessRoadUnavailableExitCode);
+  EXPECT_EQ(runtime::ProcessArguments::Get(),
+            (std::vector<std::u16string>{u"/opt/kestrane", u"--flag=\u00e9t\u00e9", u"app:x", u"--", u"y"}));
+}
+
+TEST_F(ProcessEntryTest, ArgumentBehindAUrlLikeOneEndsWithMinusOneSilently) {
+  std::string errors;
+  EXPECT_EQ(RunEntry({"kestrane", "app:x", "y"}, /*fuse=*/true, &errors), kRefusedCommandLineExitCode);
+  EXPECT_THAT(errors, IsEmpty());
+  EXPECT_THAT(runtime::ProcessArguments::Get(), IsEmpty());
+}
+
+TEST_F(ProcessEntryTest, CrashHandlerRoadRunsTheHandlerWithoutKeepingArguments) {
+  base::ScopedTempDir temp_dir;
+  ASSERT_TRUE(temp_dir.CreateUniqueTempDir());
+  const base::FilePath database = temp_dir.GetPath().Append("reports");
+  std::string errors;
+  // An unreadable client is no reason to fail: the handler runs without waiting for it. The URL-like
+  // argument shows that the main-process road's check is not run either.
+  EXPECT_EQ(RunEntry({"kestrane", "--type=crash-handler", "--crash-client-handle=not-a-pid",
+                      "--crash-db-path=" + database.value(), "app:x", "y"},
+                     /*fuse=*/true, &errors),
+            0);
+  EXPECT_TRUE(base::DirectoryExists(database));
+  EXPECT_THAT(runtime::ProcessArguments::Get(), IsEmpty());
+
+  base::CommandLine::Reset();
+  EXPECT_NE(RunEntry({"kestrane", "--type=crash-handler"}, /*fuse=*/true, &errors), 0) << "no database path";
+}
+
+std::vector<std::string>* g_logged = nullptr;
+
+bool RecordLogMessage(logging::LogSeverity severity, const char*, int, const std::string& message) {
+  if (g_logged && severity == logging::LOGGING_ERROR) g_logged->push_back(message);
+  return true;
+}
+
+class ScopedLogCapture {
+ public:
+  ScopedLogCapture() : previous_(logging::GetLogMessageHandler()) {
+    g_logged = &messages;
+    logging::SetLogMessageHandler(&RecordLogMessage);
+  }
+  ~ScopedLogCapture() {
+    logging::SetLogMessageHandler(previous_);
+    g_logged = nullptr;
+  }
+  std::vector<std::string> messages;
+
+ private:
+  logging::LogMessageHandler previous_;
+};
+
+// A process started without any argument (argc 0, which Linux hands to a program only through an old kernel or
+// a foreign loader), or a command line some other start-up code set up already, cannot be the road's.
+TEST_F(ProcessEntryTest, UnusableCommandLineEndsTheScriptRuntimeRoadWithOne) {
+  {
+    ScopedLogCapture log;
+    EXPECT_EQ(RunAsScriptRuntime(0, nullptr), kUnusableCommandLineExitCode);
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_THAT(log.messages[0], HasSubstr(kUnusableCommandLineMessage));
+  }
+  {
+    const char* argv[] = {"other"};
+    ASSERT_TRUE(base::CommandLine::Init(1, argv));
+    ScopedLogCapture log;
+    const char* road_argv[] = {"kestrane", "script.js"};
+    EXPECT_EQ(RunAsScriptRuntime(2, road_argv), kUnusableCommandLineExitCode);
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_THAT(log.messages[0], HasSubstr(kUnusableCommandLineMessage));
+  }
+}
+
+}  // namespace
+}  // namespace app
