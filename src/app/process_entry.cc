@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/at_exit.h"
@@ -12,6 +13,7 @@
 #include "src/app/crash_handler_entry.h"
 #include "src/app/process_arguments.h"
 #include "src/app/script_runtime_main.h"
+#include "src/browser/relauncher.h"
 
 namespace app {
 namespace {
@@ -62,6 +64,12 @@ int ProcessEntry(int argc, const char* const* argv, bool run_as_script_runtime_f
   // A second Init keeps the first command line, which is as good: its result is not needed.
   base::CommandLine::Init(argc, argv);
   const base::CommandLine& command_line = *base::CommandLine::ForCurrentProcess();
+  // The relauncher comes before any other reading of the line: what follows its separator is the
+  // application's, which may hold any switch (a --type too) and is checked by the application when it starts.
+  if ((argc > 1 && argv[1] && std::string_view(argv[1]) == browser::kRelauncherTypeArgument) ||
+      command_line.GetSwitchValueASCII(kProcessTypeSwitch) == browser::kRelauncherProcessType) {
+    return browser::Relauncher::RunRelaunchHelper(argc, argv);
+  }
   if (command_line.GetSwitchValueASCII(kProcessTypeSwitch) == kCrashHandlerProcessType) {
     return RunCrashHandlerProcess(command_line);
   }

@@ -1,0 +1,61 @@
+#pragma once
+
+// What each child process may request and commit. A child is known from Add (its host's creation) until
+// Remove; an unknown child may do nothing. Web-safe schemes (http, https, ws, wss, data, blob and those the
+// embedder registers) are open to every known child; anything else needs a grant of its scheme or of its
+// origin. Origins compare as "scheme://host[:port]", scheme and host in lower case; a URL without "//"
+// after its scheme (data:, about:) has no origin and is allowed only through its scheme.
+//
+// Any thread.
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace content {
+
+class ChildProcessSecurityPolicy {
+ public:
+  static ChildProcessSecurityPolicy* GetInstance();
+
+  ChildProcessSecurityPolicy(const ChildProcessSecurityPolicy&) = delete;
+  ChildProcessSecurityPolicy& operator=(const ChildProcessSecurityPolicy&) = delete;
+
+  void Add(int child_id);
+  // Forgets the child and its grants.
+  void Remove(int child_id);
+
+  // Every child may request and commit URLs of `scheme` (compared without case).
+  void RegisterWebSafeScheme(std::string_view scheme);
+  bool IsWebSafeScheme(std::string_view scheme) const;
+
+  // Grants to an unknown child are dropped.
+  void GrantRequestScheme(int child_id, std::string_view scheme);
+  void GrantRequestOrigin(int child_id, std::string_view origin);
+  // Committing an origin's documents includes requesting from it.
+  void GrantCommitOrigin(int child_id, std::string_view origin);
+
+  bool CanRequestURL(int child_id, std::string_view url) const;
+  bool CanCommitURL(int child_id, std::string_view url) const;
+
+  // "scheme://host[:port]" of `url` in lower case, empty when it has none.
+  static std::string OriginOf(std::string_view url);
+
+ private:
+  struct ChildGrants {
+    std::set<std::string> request_schemes;
+    std::set<std::string> request_origins;
+    std::set<std::string> commit_origins;
+  };
+
+  ChildProcessSecurityPolicy();
+  ~ChildProcessSecurityPolicy() = delete;
+
+  mutable std::mutex mutex_;
+  std::set<std::string> web_safe_schemes_;
+  std::map<int, ChildGrants> children_;
+};
+
+}  // namespace content

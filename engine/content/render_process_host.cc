@@ -1,0 +1,82 @@
+#include "engine/content/render_process_host.h"
+
+#include <atomic>
+#include <map>
+
+#include "engine/base/logging.h"
+#include "engine/base/no_destructor.h"
+#include "engine/content/browser_thread.h"
+#include "engine/content/child_process_security_policy.h"
+#include "engine/content/content_browser_client.h"
+#include "engine/content/content_client.h"
+#include "engine/content/process_types.h"
+
+namespace content {
+
+namespace {
+
+std::map<int, RenderProcessHost*>& LiveHosts() {
+  static base::NoDestructor<std::map<int, RenderProcessHost*>> hosts;
+  return *hosts;
+}
+
+}  // namespace
+
+int GenerateChildProcessId() {
+  static std::atomic<int> last_id{0};
+  return ++last_id;
+}
+
+RenderProcessHost::RenderProcessHost() : id_(GenerateChildProcessId()) {
+  DCHECK(BrowserThread::CurrentlyOn(BrowserThread::UI));
+  LiveHosts().emplace(id_, this);
+  ChildProcessSecurityPolicy::GetInstance()->Add(id_);
+}
+
+RenderProcessHost::~RenderProcessHost() {
+  DCHECK(BrowserThread::CurrentlyOn(BrowserThread::UI));
+  for (RenderProcessHostObserver& observer : observers_) observer.OnProcessHostDestroyed(this);
+  launcher_.reset();
+  ChildProcessSecurityPolicy::GetInstance()->Remove(id_);
+  LiveHosts().erase(id_);
+}
+
+RenderProcessHost* RenderProcessHost::FromID(int id) {
+  DCHECK(BrowserThread::CurrentlyOn(BrowserThread::UI));
+  auto found = LiveHosts().find(id);
+  return found == LiveHosts().end() ? nullptr : found->second;
+}
+
+void RenderProcessHost::Init() {
+  DCHECK(BrowserThread::CurrentlyOn(BrowserThread::UI));
+  CHECK(!launcher_) << "a renderer host launches once";
+  ContentClient* content_client = GetContentClient();
+  CHECK(content_client && content_client->browser()) << "renderers are launched by the main process";
+  ContentBrowserClient* browser_client = content_client->browser();
+
+  browser_client->OnProcessLaunching(this);
+  base::CommandLine command_line = ChildProcessLauncher::MakeChildCommandLine(kRendererProcess);
+  browser_client->AddChildProcessSwitches(&command_line, id_);
+  launcher_ =
+      std::make_unique<ChildProcessLauncher>(std::move(command_line), static_cast<ChildProcessLauncher::Client*>(this));
+}
+
+const base::Process& RenderProcessHost::GetProcess() const {
+  CHECK(launcher_) << "the renderer has not been launched";
+  return launcher_->GetProcess();
+}
+
+void RenderProcessHost::AddObserver(RenderProcessHostObserver* observer) { observers_.AddObserver(observer); }
+void RenderProcessHost::RemoveObserver(RenderProcessHostObserver* observer) { observers_.RemoveObserver(observer); }
+
+void RenderProcessHost::OnChildLaunched() {
+  ready_ = true;
+  for (RenderProcessHostObserver& observer : observers_) observer.OnProcessReady(this);
+}
+
+void RenderProcessHost::OnChildExited(const ChildProcessTerminationInfo& info) {
+  ready_ = false;
+  for (RenderProcessHostObserver& observer : observers_) observer.OnProcessExited(this, info);
+}
+
+}  // namespace content

@@ -1,0 +1,89 @@
+#include "src/browser/browser_process_object.h"
+
+#include <utility>
+
+#include "engine/base/command_line.h"
+#include "engine/base/file_path.h"
+#include "engine/base/logging.h"
+#include "engine/base/path_service.h"
+#include "engine/base/pref_json_store.h"
+#include "engine/base/pref_proxy_config_dictionary.h"
+#include "engine/base/scoped_allow_blocking.h"
+#include "engine/base/task_traits.h"
+#include "engine/base/thread_pool.h"
+#include "engine/base/values.h"
+
+namespace browser {
+
+namespace {
+
+BrowserProcessObject* g_browser_process_object = nullptr;
+
+}  // namespace
+
+BrowserProcessObject::BrowserProcessObject() {
+  CHECK(!g_browser_process_object) << "a second browser-process object";
+  g_browser_process_object = this;
+}
+
+BrowserProcessObject::~BrowserProcessObject() {
+  DCHECK(g_browser_process_object == this);
+  g_browser_process_object = nullptr;
+}
+
+// static
+BrowserProcessObject* BrowserProcessObject::Get() { return g_browser_process_object; }
+
+// static
+void BrowserProcessObject::RegisterLocalStatePrefs(base::PrefRegistrySimple* registry) {
+  registry->RegisterDictionaryPref(kProxyPref);
+}
+
+void BrowserProcessObject::CreateLocalState() {
+  CHECK(!local_state_) << "the local state exists already";
+  auto registry = base::MakeRefCounted<base::PrefRegistrySimple>();
+  RegisterLocalStatePrefs(registry.get());
+
+  command_line_prefs_ = base::MakeRefCounted<base::ValueMapPrefStore>();
+  ApplyProxySwitches(command_line_prefs_.get());
+
+  base::FilePath user_data_dir;
+  CHECK(base::PathService::Get(kUserDataDirPathKey, &user_data_dir)) << "the user-data directory is unknown";
+  base::FilePath local_state_path = user_data_dir.Append(kLocalStateFileName);
+
+  scoped_refptr<base::JsonPrefStore> user_prefs;
+  {
+    // Nothing may use the local state before it is read, so the read cannot wait for the thread pool.
+    base::ScopedAllowBlocking allow_blocking;
+    user_prefs = base::MakeRefCounted<base::JsonPrefStore>(
+        local_state_path, base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()}));
+    user_prefs->ReadPrefs();
+  }
+  local_state_ = std::make_unique<base::PrefService>(std::move(registry), std::move(user_prefs), command_line_prefs_);
+}
+
+// static
+void BrowserProcessObject::ApplyProxySwitches(base::WriteablePrefStore* store) {
+  if (!store) return;
+  const base::CommandLine& command_line = *base::CommandLine::ForCurrentProcess();
+  base::Value::Dict config;
+  if (command_line.HasSwitch(kNoProxyServerSwitch)) {
+    config = base::ProxyConfigDictionary::CreateDirect();
+  } else if (command_line.HasSwitch(kProxyPacUrlSwitch)) {
+    config = base::ProxyConfigDictionary::CreatePacScript(command_line.GetSwitchValueASCII(kProxyPacUrlSwitch));
+  } else if (command_line.HasSwitch(kProxyAutoDetectSwitch)) {
+    config = base::ProxyConfigDictionary::CreateAutoDetect();
+  } else if (command_line.HasSwitch(kProxyServerSwitch)) {
+    config = base::ProxyConfigDictionary::CreateFixedServers(command_line.GetSwitchValueASCII(kProxyServerSwitch),
+                                                             command_line.GetSwitchValueASCII(kProxyBypassListSwitch));
+  } else {
+    return;
+  }
+  store->SetValue(kProxyPref, base::Value(std::move(config)));
+}
+
+void BrowserProcessObject::PostMainLoopRun() {
+  if (local_state_) local_state_->CommitPendingWrite();
+}
+
+}  // namespace browser
