@@ -134,36 +134,49 @@ bool ConvertFromV8(v8::Isolate* isolate, v8::Local<v8::Value> value, T* out) {
   return Converter<T>::FromV8(isolate, value, out);
 }
 
-// Lists cross as arrays. FromV8 takes arrays only, and fails as a whole when one element does not convert.
+// Lists cross as arrays: the array of `values`, each element made by `to_script`; empty when one element
+// cannot be made.
+template <typename T, typename ElementToScript>
+v8::Local<v8::Value> ArrayFromList(v8::Isolate* isolate, const std::vector<T>& values, ElementToScript to_script) {
+  v8::EscapableHandleScope scope(isolate);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(values.size()));
+  for (uint32_t i = 0; i < values.size(); ++i) {
+    v8::Local<v8::Value> element = to_script(isolate, values[i]);
+    if (element.IsEmpty() || !array->CreateDataProperty(context, i, element).FromMaybe(false)) return {};
+  }
+  return scope.Escape(array);
+}
+
+// The list of an array's elements, each converted by `from_script`. Takes arrays only and fails as a whole,
+// leaving `out` unchanged, when one element does not convert.
+template <typename T, typename ElementFromScript>
+bool ListFromArray(v8::Isolate* isolate, v8::Local<v8::Value> value, std::vector<T>* out,
+                   ElementFromScript from_script) {
+  if (value.IsEmpty() || !value->IsArray()) return false;
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> array = value.As<v8::Array>();
+  std::vector<T> result;
+  result.reserve(array->Length());
+  // Length is read again each round: an element's getter may shorten the array.
+  for (uint32_t i = 0; i < array->Length(); ++i) {
+    v8::Local<v8::Value> element;
+    T converted{};
+    if (!array->Get(context, i).ToLocal(&element) || !from_script(isolate, element, &converted)) return false;
+    result.push_back(std::move(converted));
+  }
+  *out = std::move(result);
+  return true;
+}
+
 template <typename T>
 struct Converter<std::vector<T>> {
   static v8::Local<v8::Value> ToV8(v8::Isolate* isolate, const std::vector<T>& values) {
-    v8::EscapableHandleScope scope(isolate);
-    v8::Local<v8::Context> context = isolate->GetCurrentContext();
-    v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(values.size()));
-    for (uint32_t i = 0; i < values.size(); ++i) {
-      v8::Local<v8::Value> element = Converter<T>::ToV8(isolate, values[i]);
-      if (element.IsEmpty() || !array->CreateDataProperty(context, i, element).FromMaybe(false)) return {};
-    }
-    return scope.Escape(array);
+    return ArrayFromList(isolate, values, &Converter<T>::ToV8);
   }
   static bool FromV8(v8::Isolate* isolate, v8::Local<v8::Value> value, std::vector<T>* out) {
-    if (value.IsEmpty() || !value->IsArray()) return false;
-    v8::HandleScope scope(isolate);
-    v8::Local<v8::Context> context = isolate->GetCurrentContext();
-    v8::Local<v8::Array> array = value.As<v8::Array>();
-    std::vector<T> result;
-    result.reserve(array->Length());
-    for (uint32_t i = 0; i < array->Length(); ++i) {
-      v8::Local<v8::Value> element;
-      T converted{};
-      if (!array->Get(context, i).ToLocal(&element) || !Converter<T>::FromV8(isolate, element, &converted)) {
-        return false;
-      }
-      result.push_back(std::move(converted));
-    }
-    *out = std::move(result);
-    return true;
+    return ListFromArray(isolate, value, out, &Converter<T>::FromV8);
   }
 };
 

@@ -95,34 +95,11 @@ struct Converter<T*> : internal::GinConverter<T*, T*> {
 template <typename T>
 struct Converter<std::vector<T>> {
   static v8::Local<v8::Value> ToScript(v8::Isolate* isolate, const std::vector<T>& values) {
-    v8::EscapableHandleScope scope(isolate);
-    v8::Local<v8::Context> context = isolate->GetCurrentContext();
-    v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(values.size()));
-    for (uint32_t i = 0; i < values.size(); ++i) {
-      v8::Local<v8::Value> element = Converter<T>::ToScript(isolate, values[i]);
-      if (element.IsEmpty() || !array->CreateDataProperty(context, i, element).FromMaybe(false)) return {};
-    }
-    return scope.Escape(array);
+    return gin::ArrayFromList(
+        isolate, values, [](v8::Isolate* isolate, const T& value) { return Converter<T>::ToScript(isolate, value); });
   }
-
   static bool FromScript(v8::Isolate* isolate, v8::Local<v8::Value> value, std::vector<T>* out) {
-    if (value.IsEmpty() || !value->IsArray()) return false;
-    v8::HandleScope scope(isolate);
-    v8::Local<v8::Context> context = isolate->GetCurrentContext();
-    v8::Local<v8::Array> array = value.As<v8::Array>();
-    std::vector<T> result;
-    result.reserve(array->Length());
-    // Length is read again each round: an element's getter may shorten the array.
-    for (uint32_t i = 0; i < array->Length(); ++i) {
-      v8::Local<v8::Value> element;
-      T converted{};
-      if (!array->Get(context, i).ToLocal(&element) || !Converter<T>::FromScript(isolate, element, &converted)) {
-        return false;
-      }
-      result.push_back(std::move(converted));
-    }
-    *out = std::move(result);
-    return true;
+    return gin::ListFromArray(isolate, value, out, &Converter<T>::FromScript);
   }
 };
 
