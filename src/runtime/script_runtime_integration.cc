@@ -79,6 +79,10 @@ struct EnvironmentDeleter {
 // TODO(app object): ask api::App::IsPackaged once the application object exists.
 bool IsApplicationPackaged() { return false; }
 
+// A shut-down application ends the start-up spin as the stop flag does.
+// TODO(app object): ask the browser application whether it has shut down once it exists.
+bool HasApplicationShutDown() { return false; }
+
 v8::Local<v8::String> ToScriptString(v8::Isolate* isolate, std::string_view text) {
   return v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kNormal, static_cast<int>(text.size()))
       .ToLocalChecked();
@@ -190,9 +194,11 @@ ScriptRuntimeIntegration::ScriptRuntimeIntegration(Kind kind) : kind_(kind) {
   } else {
     loop_ = uv_default_loop();
   }
+  event_loop_embedding_ = std::make_unique<EventLoopEmbedding>(loop_);
 }
 
 ScriptRuntimeIntegration::~ScriptRuntimeIntegration() {
+  event_loop_embedding_.reset();
   if (kind_ != Kind::kPrivateLoop) return;
   uv_stop(&private_loop_);
   uv_walk(
@@ -334,15 +340,35 @@ std::shared_ptr<node::Environment> ScriptRuntimeIntegration::CreateEnvironmentWi
 
   if (kind_ == Kind::kBrowser || kind_ == Kind::kRenderer) {
     if (!end_start_loop) {
-      end_start_loop = base::BindRepeating([](ScriptRuntimeIntegration* self) { self->stop_requested_ = true; },
-                                           base::Unretained(this));
+      end_start_loop = base::BindRepeating(
+          [](ScriptRuntimeIntegration* self) {
+            self->stop_requested_ = true;
+            // Called from a callback of the start-up spin, the turn then returns without first waiting for the
+            // loop's next event, which may be a timer far ahead. Elsewhere it only shortens one loop turn.
+            uv_stop(self->loop_);
+          },
+          base::Unretained(this));
     }
     binding::Dictionary process_dictionary(isolate, process);
     CHECK(process_dictionary.SetMethod(kEndStartLoopMethod, std::move(end_start_loop)));
   }
 
   auto persistent_context = std::make_shared<v8::Global<v8::Context>>(isolate, context);
+  created_environment_ = environment;
+  created_environment_context_ = persistent_context;
   return std::shared_ptr<node::Environment>(environment, EnvironmentDeleter{isolate, isolate_data, persistent_context});
+}
+
+void ScriptRuntimeIntegration::SetEnvironment(node::Environment* environment) {
+  CHECK(!environment || environment == created_environment_) << "not the environment this integration created";
+  event_loop_embedding_->SetEnvironment(environment, environment ? created_environment_context_ : nullptr);
+}
+
+void ScriptRuntimeIntegration::RunStartupLoop() {
+  if (kind_ != Kind::kBrowser) return;
+  event_loop_embedding_->RunStartupLoop(base::BindRepeating(
+      [](const ScriptRuntimeIntegration* self) { return self->stop_requested_ || HasApplicationShutDown(); },
+      base::Unretained(this)));
 }
 
 void ScriptRuntimeIntegration::LoadEnvironment(node::Environment* environment) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The script runtime inside a process of the runtime: its one-time initialisation, the creation and loading
-// of the process's script-runtime environment, and (still to come) the embedding of the runtime's event loop
-// into the thread's task loop.
+// of the process's script-runtime environment, and the embedding of the runtime's event loop into the
+// thread's task loop (runtime::EventLoopEmbedding).
 //
 // In the main process:
 //
@@ -12,7 +12,14 @@
 //   integration.Initialize(context);
 //   std::shared_ptr<node::Environment> environment =
 //       integration.CreateEnvironment(context, script_environment.platform());
+//   integration.SetEnvironment(environment.get());
 //   integration.LoadEnvironment(environment.get());   // bootstrap, init script, then process "run"
+//   integration.RunStartupLoop();                     // until the script calls process._endStartLoop()
+//   ...
+//   integration.PrepareEmbedThread();
+//   integration.StartPolling();                       // the thread's task loop now drives the event loop
+//   ... main loop ...
+//   integration.SetEnvironment(nullptr);              // before the environment is released
 //
 // Releasing the last reference of the shared handle frees the environment and its isolate data.
 
@@ -26,6 +33,7 @@
 #include <vector>
 
 #include "engine/base/callback.h"
+#include "src/runtime/event_loop_embedding.h"
 #include "src/runtime/script_runtime_options.h"
 
 namespace runtime {
@@ -84,6 +92,16 @@ class ScriptRuntimeIntegration {
   // Set by the process object's _endStartLoop() without a caller-supplied method.
   bool stop_requested() const { return stop_requested_; }
 
+  // The environment the event loop's runs are made in: one this integration created, or null (before it is
+  // released). Not owned.
+  void SetEnvironment(node::Environment* environment);
+  // Main process only (other kinds return at once), before polling starts: runs the event loop in blocking
+  // turns until the stop flag is set or the loop has no work left (see EventLoopEmbedding::RunStartupLoop).
+  void RunStartupLoop();
+  // See EventLoopEmbedding.
+  void PrepareEmbedThread() { event_loop_embedding_->PrepareEmbedThread(); }
+  void StartPolling() { event_loop_embedding_->StartPolling(); }
+
   void SetFusesForTesting(const Fuses& fuses) { fuses_ = fuses; }
   // Environment flags added to the kind's own, for tests whose process already has an environment that owns
   // the process-wide inspector.
@@ -96,6 +114,11 @@ class ScriptRuntimeIntegration {
   uv_loop_t private_loop_{};
   uv_loop_t* loop_ = nullptr;
   bool stop_requested_ = false;
+  // The environment created last, and its context, which its deleter empties.
+  node::Environment* created_environment_ = nullptr;
+  std::shared_ptr<const v8::Global<v8::Context>> created_environment_context_;
+  // Ends before the private loop closes.
+  std::unique_ptr<EventLoopEmbedding> event_loop_embedding_;
 };
 
 // The start-execution callback of every script-runtime environment of this runtime, for node::LoadEnvironment

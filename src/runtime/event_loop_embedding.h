@@ -1,0 +1,122 @@
+#pragma once
+
+// Runs the script runtime's event loop beside the thread's task loop without ever blocking the thread on it.
+// An embed thread waits until the event loop has something to do (an event on its backend, or its next timer
+// due), then posts a task to the main thread that runs the event loop once without blocking and hands the
+// turn back. A counting semaphore is the turn token, so the two threads never touch the event loop together.
+//
+//   runtime::EventLoopEmbedding embedding(uv_default_loop());
+//   embedding.SetEnvironment(environment, context);   // the environment's script callbacks run in `context`
+//   embedding.RunStartupLoop(stop_requested);         // optional: spin until the application's start-up is done
+//   embedding.PrepareEmbedThread();
+//   embedding.StartPolling();                         // from here on the thread's task loop drives the event loop
+//   ... base::RunLoop().Run() ...
+//   embedding.SetEnvironment(nullptr, nullptr);       // before the environment is freed
+//
+// The event loop's memory is touched on the main thread only: the embed thread waits on the loop's backend
+// descriptor (kernel state) with a timeout that the main thread computed before handing over the turn. Script
+// code that engine tasks run may start timers or I/O while the embed thread waits; so after every engine task
+// other than the run-once task, while the embed thread has the turn, the main thread signals the wake-up
+// handle and the wait starts over with what the loop has become.
+//
+// Main thread only, except where a member says otherwise; destroyed on the main thread. Destruction ends the
+// embed thread promptly (also from inside its wait) and runs the event loop no more: run-once tasks still
+// queued are bound to a weak pointer and do nothing.
+
+#include <node.h>
+#include <uv.h>
+#include <v8.h>
+
+#include <atomic>
+#include <memory>
+
+#include "engine/base/callback.h"
+#include "engine/base/ref_counted.h"
+#include "engine/base/task_observer.h"
+#include "engine/base/task_runner.h"
+#include "engine/base/weak_ptr.h"
+
+namespace runtime {
+
+class EventLoopEmbedding : private base::TaskObserver {
+ public:
+  // `loop` must outlive the embedding.
+  explicit EventLoopEmbedding(uv_loop_t* loop);
+  EventLoopEmbedding(const EventLoopEmbedding&) = delete;
+  EventLoopEmbedding& operator=(const EventLoopEmbedding&) = delete;
+  ~EventLoopEmbedding() override;
+
+  // The environment whose loop runs are made in `context`, on the current isolate. `context` is shared with
+  // the environment's owner, who empties it when the environment is freed: from then on the run-once task does
+  // nothing, like without an environment. Null clears both. Not owned.
+  void SetEnvironment(node::Environment* environment, std::shared_ptr<const v8::Global<v8::Context>> context);
+
+  // Starts the embed thread, which waits for its first turn. Once: later calls, and calls after polling has
+  // started, do nothing.
+  void PrepareEmbedThread();
+
+  // Remembers the calling thread's task runner as the one run-once tasks go to, and runs the loop once right
+  // here, which gives the embed thread its first turn. Once: later calls do nothing. Without an environment
+  // the loop does not run and the embed thread never gets a turn.
+  void StartPolling();
+
+  // Before polling starts, with an environment set: runs the loop in blocking turns until `should_stop` says
+  // so (checked before every turn) or the loop has no work left; in the latter case the thread's ready tasks
+  // run before it returns. A turn waits for the loop's next event: whatever makes `should_stop` true from
+  // inside a turn should also uv_stop() the loop, so that the turn returns at once.
+  void RunStartupLoop(const base::RepeatingCallback<bool()>& should_stop);
+
+  uv_loop_t* loop() const { return loop_; }
+
+ protected:
+  // Embed thread, holding the turn: blocks until the loop's backend has an event ready, the loop's next timer
+  // is due or the wake-up handle is signalled, without running any loop callback. May return early.
+  virtual void PollEvents();
+  // How long PollEvents may wait at most, in milliseconds; -1 for no limit. Read on the embed thread only.
+  int poll_timeout_ms() const { return poll_timeout_ms_; }
+
+ private:
+  static void EmbedThreadEntry(void* self);
+  // Embed thread.
+  void EmbedThreadMain();
+  void WakeupMainThread();
+
+  // The run-once task, and the same when it runs as a posted task.
+  void RunOnce();
+  void RunOnceTask();
+
+  // base::TaskObserver:
+  void WillProcessTask() override {}
+  void DidProcessTask() override;
+
+  uv_loop_t* const loop_;
+  scoped_refptr<base::SingleThreadTaskRunner> main_task_runner_;
+  bool polling_started_ = false;
+  bool embed_thread_started_ = false;
+  std::atomic<bool> embed_closed_{false};
+
+  // Initialised on the loop by PrepareEmbedThread; freed by its close callback.
+  uv_async_t* wakeup_handle_;
+  bool wakeup_handle_initialized_ = false;
+  uv_thread_t embed_thread_{};
+  uv_sem_t embed_semaphore_;
+  // The embed thread's own epoll set, holding the loop's backend descriptor.
+  int poll_descriptor_ = -1;
+  // How long the next wait may last (-1: no limit), written by the main thread before each semaphore post
+  // and read by the embed thread after its wait on the semaphore.
+  int poll_timeout_ms_ = 0;
+
+  // Main thread: true from the semaphore post of a run-once task until the next run-once task starts, while
+  // the embed thread may be waiting on the loop.
+  bool embed_thread_has_turn_ = false;
+  // Main thread: the task that just ran was the run-once task, whose loop run left the turn up to date.
+  bool run_once_task_just_ran_ = false;
+
+  node::Environment* environment_ = nullptr;
+  std::shared_ptr<const v8::Global<v8::Context>> context_;
+  v8::Isolate* isolate_ = nullptr;
+
+  base::WeakPtrFactory<EventLoopEmbedding> weak_factory_{this};
+};
+
+}  // namespace runtime

@@ -1,0 +1,436 @@
+#include "src/runtime/event_loop_embedding.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/base/bind.h"
+#include "engine/base/logging.h"
+#include "engine/base/run_loop.h"
+#include "engine/base/single_thread_task_executor.h"
+#include "engine/base/task_runner.h"
+#include "src/binding/dictionary.h"
+#include "src/runtime/script_runtime_integration.h"
+#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/node_process.h"
+
+namespace runtime {
+namespace {
+
+// What the embed thread's waits did, kept apart from the embedding so that it can be read after it is gone.
+struct PollRecord {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int started = 0;
+  int finished = 0;
+  // Called on the embed thread with each wait's timeout, before the wait.
+  std::function<void(int)> on_poll_started;
+
+  void WaitFor(const int PollRecord::*counter, int count) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return this->*counter >= count; });
+  }
+  int Get(const int PollRecord::*counter) {
+    std::lock_guard lock(mutex);
+    return this->*counter;
+  }
+};
+
+class RecordedEmbedding : public EventLoopEmbedding {
+ public:
+  RecordedEmbedding(uv_loop_t* loop, PollRecord* record) : EventLoopEmbedding(loop), record_(record) {}
+
+ protected:
+  void PollEvents() override {
+    Count(&PollRecord::started);
+    {
+      std::lock_guard lock(record_->mutex);
+      if (record_->on_poll_started) record_->on_poll_started(poll_timeout_ms());
+    }
+    EventLoopEmbedding::PollEvents();
+    Count(&PollRecord::finished);
+  }
+
+ private:
+  void Count(int PollRecord::*counter) {
+    {
+      std::lock_guard lock(record_->mutex);
+      ++(record_->*counter);
+    }
+    record_->changed.notify_all();
+  }
+
+  PollRecord* const record_;
+};
+
+// Counts the posts and hands the tasks to `target`, or drops them without one.
+class CountingTaskRunner : public base::SingleThreadTaskRunner {
+ public:
+  explicit CountingTaskRunner(scoped_refptr<base::SingleThreadTaskRunner> target = nullptr)
+      : target_(std::move(target)) {}
+
+  bool PostDelayedTask(base::OnceClosure task, base::TimeDelta delay) override {
+    bool posted = !target_ || target_->PostDelayedTask(std::move(task), delay);
+    ++posts;
+    return posted;
+  }
+  bool PostNonNestableDelayedTask(base::OnceClosure task, base::TimeDelta delay) override {
+    bool posted = !target_ || target_->PostNonNestableDelayedTask(std::move(task), delay);
+    ++posts;
+    return posted;
+  }
+  bool RunsTasksInCurrentSequence() const override { return !target_ || target_->RunsTasksInCurrentSequence(); }
+
+  void WaitForPosts(int count) const {
+    while (posts.load() < count) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  std::atomic<int> posts{0};
+
+ private:
+  ~CountingTaskRunner() override = default;
+
+  const scoped_refptr<base::SingleThreadTaskRunner> target_;
+};
+
+// The fixture's environment with the main thread's task loop, scripts that report to the test through
+// record() and quit(), and a count of the event loop's turns.
+class EventLoopEmbeddingTest : public binding::BindingTest {
+ protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    if (HasFatalFailure()) return;
+    executor_ = std::make_unique<base::SingleThreadTaskExecutor>();
+    main_thread_ = std::this_thread::get_id();
+    context_holder_ = std::make_shared<v8::Global<v8::Context>>(isolate(), context());
+    InstallReporters(context());
+    CountTurnsOf(event_loop());
+  }
+
+  void TearDown() override {
+    embedding_.reset();
+    for (uv_prepare_t* counter : turn_counters_) {
+      uv_close(reinterpret_cast<uv_handle_t*>(counter),
+               [](uv_handle_t* h) { delete reinterpret_cast<uv_prepare_t*>(h); });
+    }
+    // The closed handles go with one more turn, which nothing else runs any more.
+    uv_run(event_loop(), UV_RUN_NOWAIT);
+    uv_run(uv_default_loop(), UV_RUN_NOWAIT);
+    if (bare_loop_) {
+      uv_run(bare_loop_.get(), UV_RUN_NOWAIT);
+      EXPECT_EQ(uv_loop_close(bare_loop_.get()), 0) << "a handle is still open on the bare loop";
+    }
+    context_holder_->Reset();
+    executor_.reset();
+    BindingTest::TearDown();
+  }
+
+  RecordedEmbedding* CreateEmbedding(bool with_environment = true, uv_loop_t* loop = nullptr) {
+    embedding_ = std::make_unique<RecordedEmbedding>(loop ? loop : event_loop(), &polls_);
+    if (with_environment) embedding_->SetEnvironment(env(), context_holder_);
+    return embedding_.get();
+  }
+
+  void InstallReporters(v8::Local<v8::Context> target) {
+    v8::Context::Scope scope(target);
+    binding::Dictionary global(isolate(), target->Global());
+    ASSERT_TRUE(
+        global.SetMethod("record", base::BindRepeating(&EventLoopEmbeddingTest::Record, base::Unretained(this))));
+    ASSERT_TRUE(global.SetMethod("quit", base::BindRepeating(&EventLoopEmbeddingTest::Quit, base::Unretained(this))));
+  }
+
+  // Counts every turn of `loop`, without keeping it alive.
+  void CountTurnsOf(uv_loop_t* loop) {
+    auto* counter = new uv_prepare_t{};
+    counter->data = &loop_turns_;
+    ASSERT_EQ(uv_prepare_init(loop, counter), 0);
+    ASSERT_EQ(uv_prepare_start(counter, [](uv_prepare_t* h) { ++*static_cast<int*>(h->data); }), 0);
+    uv_unref(reinterpret_cast<uv_handle_t*>(counter));
+    turn_counters_.push_back(counter);
+  }
+
+  // Runs the main thread's task loop until a script calls quit() or `records_until_quit` records are in;
+  // returns at once when that happened already.
+  void RunUntilQuit(int records_until_quit = -1) {
+    records_until_quit_ = records_until_quit;
+    if (!QuitDue()) {
+      base::RunLoop run_loop;
+      quit_ = run_loop.QuitClosure();
+      run_loop.Run();
+      quit_.Reset();
+    }
+    quit_called_ = false;
+  }
+
+  void PostToMainThread(base::OnceClosure task) { ASSERT_TRUE(executor_->task_runner()->PostTask(std::move(task))); }
+
+  // An engine task that runs `source`.
+  base::OnceClosure ScriptTask(std::string source) {
+    return base::BindOnce([](EventLoopEmbeddingTest* test, const std::string& code) { test->Run(code); },
+                          base::Unretained(this), std::move(source));
+  }
+
+  // Engine tasks that each run `source` once and post the next, `count` in all.
+  void PostScriptTaskChain(std::string source, int count) {
+    PostToMainThread(base::BindOnce(
+        [](EventLoopEmbeddingTest* test, const std::string& code, int remaining) {
+          test->Run(code);
+          if (remaining > 1) test->PostScriptTaskChain(code, remaining - 1);
+        },
+        base::Unretained(this), std::move(source), count));
+  }
+
+  // An event loop with nothing on it that the test does not put there: unlike the environment's, whose
+  // timers limit every wait, a wait on it lasts until something wakes it.
+  uv_loop_t* BareLoop() {
+    if (!bare_loop_) {
+      bare_loop_ = std::make_unique<uv_loop_t>();
+      CHECK_EQ(uv_loop_init(bare_loop_.get()), 0);
+      CountTurnsOf(bare_loop_.get());
+    }
+    return bare_loop_.get();
+  }
+
+  int records_ = 0;
+  int records_off_main_thread_ = 0;
+  int loop_turns_ = 0;
+  PollRecord polls_;
+  std::unique_ptr<base::SingleThreadTaskExecutor> executor_;
+  std::shared_ptr<v8::Global<v8::Context>> context_holder_;
+  std::unique_ptr<RecordedEmbedding> embedding_;
+
+ private:
+  void Record() {
+    ++records_;
+    if (std::this_thread::get_id() != main_thread_) ++records_off_main_thread_;
+    if (QuitDue() && quit_) quit_.Run();
+  }
+  void Quit() {
+    quit_called_ = true;
+    if (quit_) quit_.Run();
+  }
+  bool QuitDue() const { return quit_called_ || (records_until_quit_ >= 0 && records_ >= records_until_quit_); }
+
+  std::thread::id main_thread_;
+  base::RepeatingClosure quit_;
+  bool quit_called_ = false;
+  int records_until_quit_ = -1;
+  std::vector<uv_prepare_t*> turn_counters_;
+  std::unique_ptr<uv_loop_t> bare_loop_;
+};
+
+TEST_F(EventLoopEmbeddingTest, TimerFiresOnTheMainThreadThroughTheEmbedThread) {
+  RecordedEmbedding* embedding = CreateEmbedding();
+  embedding->PrepareEmbedThread();
+  embedding->StartPolling();
+  PostToMainThread(ScriptTask("setTimeout(() => { record(); quit(); }, 50)"));
+
+  RunUntilQuit();
+  EXPECT_EQ(records_, 1);
+  EXPECT_EQ(records_off_main_thread_, 0);
+  // Loop runs after the first come only from the embed thread's waits.
+  EXPECT_GE(polls_.Get(&PollRecord::finished), 1);
+}
+
+TEST_F(EventLoopEmbeddingTest, StartPollingTwiceRunsTheLoopOnceAndKeepsTheFirstRunner) {
+  RecordedEmbedding* embedding = CreateEmbedding();
+  embedding->PrepareEmbedThread();
+  embedding->StartPolling();
+  EXPECT_EQ(loop_turns_, 1);
+
+  auto other_runner = base::MakeRefCounted<CountingTaskRunner>();
+  {
+    base::SingleThreadTaskRunner::CurrentDefaultHandle other_default(other_runner);
+    embedding->StartPolling();
+    embedding->PrepareEmbedThread();
+  }
+  EXPECT_EQ(loop_turns_, 1);
+
+  // A timer started by an engine task: the embed thread wakes for it and posts to the first runner.
+  PostToMainThread(ScriptTask("setTimeout(() => quit(), 10)"));
+  RunUntilQuit();
+  EXPECT_GT(loop_turns_, 1);
+  EXPECT_EQ(other_runner->posts.load(), 0);
+}
+
+TEST_F(EventLoopEmbeddingTest, TimerStartedByAnEngineTaskRestartsTheEmbedThreadsWait) {
+  RecordedEmbedding* embedding = CreateEmbedding();
+  embedding->PrepareEmbedThread();
+  embedding->StartPolling();
+  polls_.WaitFor(&PollRecord::started, 1);
+
+  // The wait in progress knows nothing of the timer; unless the engine task's end restarts it, the timer is
+  // found only when that wait ends by itself, and by then it has fired.
+  base::RunLoop run_loop;
+  {
+    std::lock_guard lock(polls_.mutex);
+    polls_.on_poll_started = [quit = run_loop.QuitClosure()](int timeout_ms) {
+      if (timeout_ms > 0 && timeout_ms <= 5000) quit.Run();
+    };
+  }
+  PostToMainThread(ScriptTask("globalThis.timer = setTimeout(() => { record(); quit(); }, 5000)"));
+  run_loop.Run();
+  EXPECT_EQ(records_, 0);
+  Run("clearTimeout(globalThis.timer)");
+  std::lock_guard lock(polls_.mutex);
+  polls_.on_poll_started = nullptr;
+}
+
+TEST_F(EventLoopEmbeddingTest, DestructionEndsTheEmbedThreadAndRunsTheLoopNoMore) {
+  struct Case {
+    const char* name;
+    bool event_first;  // an event ends the wait, and its run-once task is queued when the embedding goes
+  };
+  const Case cases[] = {
+      {"inside a wait without a limit", false},
+      {"with the run-once task of an ended wait queued", true},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    polls_.started = polls_.finished = 0;
+    // The environment's loop runs in its context, on a loop of the test's.
+    RecordedEmbedding* embedding = CreateEmbedding(/*with_environment=*/true, BareLoop());
+    uv_async_t event{};
+    int event_handled = 0;
+    event.data = &event_handled;
+    ASSERT_EQ(uv_async_init(BareLoop(), &event, [](uv_async_t* a) { ++*static_cast<int*>(a->data); }), 0);
+
+    auto main_runner = base::MakeRefCounted<CountingTaskRunner>(executor_->task_runner());
+    {
+      base::SingleThreadTaskRunner::CurrentDefaultHandle counted_default(main_runner);
+      embedding->PrepareEmbedThread();
+      embedding->StartPolling();
+    }
+    polls_.WaitFor(&PollRecord::started, 1);
+    if (test_case.event_first) {
+      uv_async_send(&event);
+      main_runner->WaitForPosts(1);
+    }
+
+    int turns = loop_turns_;
+    embedding_.reset();  // returns only once the embed thread has ended, also from inside its wait
+    EXPECT_EQ(polls_.Get(&PollRecord::started), 1);
+    EXPECT_EQ(polls_.Get(&PollRecord::finished), 1);
+
+    base::RunLoop().RunUntilIdle();  // a run-once task posted before the end does nothing
+    EXPECT_EQ(loop_turns_, turns);
+    EXPECT_EQ(event_handled, 0);
+    uv_close(reinterpret_cast<uv_handle_t*>(&event), nullptr);
+    uv_run(BareLoop(), UV_RUN_NOWAIT);
+  }
+}
+
+TEST_F(EventLoopEmbeddingTest, WithoutEnvironmentTheEmbedThreadNeverGetsATurn) {
+  RecordedEmbedding* embedding = CreateEmbedding(/*with_environment=*/false);
+  Run("setTimeout(() => record(), 0)");
+  embedding->PrepareEmbedThread();
+  embedding->StartPolling();
+  base::RunLoop().RunUntilIdle();
+  EXPECT_EQ(loop_turns_, 0);
+
+  embedding_.reset();  // joins the thread still waiting for its first turn
+  EXPECT_EQ(polls_.Get(&PollRecord::started), 0);
+  EXPECT_EQ(records_, 0);
+}
+
+TEST_F(EventLoopEmbeddingTest, StartupLoopWithoutWorkLeftRunsTheReadyTasksAndReturns) {
+  RecordedEmbedding* embedding = CreateEmbedding();
+  Run("setTimeout(() => record(), 5)");
+  bool engine_task_ran = false;
+  PostToMainThread(base::BindOnce([](bool* ran) { *ran = true; }, &engine_task_ran));
+
+  embedding->RunStartupLoop(base::BindRepeating([] { return false; }));
+  EXPECT_EQ(records_, 1);
+  EXPECT_TRUE(engine_task_ran);
+}
+
+TEST_F(EventLoopEmbeddingTest, TenThousandTimersInterleavedWithEngineTasksAllFireOnTheMainThread) {
+  constexpr int kTimers = 10000;
+  // Every engine task starts one timer (delays 0 to 6 ms) and posts the next task, so timers become due
+  // while the embed thread waits and while engine tasks are queued.
+  Run("let started = 0; globalThis.startTimer = () => setTimeout(() => record(), started++ % 7);");
+  RecordedEmbedding* embedding = CreateEmbedding();
+  embedding->PrepareEmbedThread();
+  embedding->StartPolling();
+  PostScriptTaskChain("startTimer()", kTimers);
+
+  RunUntilQuit(kTimers);
+  EXPECT_EQ(records_, kTimers);
+  EXPECT_EQ(records_off_main_thread_, 0);
+}
+
+// The integration's half: the environment it created, its stop method and its loop.
+TEST_F(EventLoopEmbeddingTest, StartupLoopReturnsAtTheStopMethodAndPendingTimersFireLater) {
+  ScriptRuntimeIntegration integration(ScriptRuntimeIntegration::Kind::kBrowser);
+  integration.AddEnvironmentFlagsForTesting(node::EnvironmentFlags::kNoCreateInspector);
+  v8::Local<v8::Context> script_context = node::NewContext(isolate());
+  std::shared_ptr<node::Environment> environment =
+      integration.CreateEnvironmentWithArgs(script_context, testing_support::NodePlatform(), {"/opt/k/kestrane"}, {});
+  integration.SetEnvironment(environment.get());
+  {
+    v8::Context::Scope scope(script_context);
+    integration.LoadEnvironment(environment.get());
+  }
+  InstallReporters(script_context);
+  CountTurnsOf(integration.loop());
+  {
+    v8::Context::Scope scope(script_context);
+    v8::TryCatch try_catch(isolate());
+    v8::Local<v8::Script> script;
+    // The spin must not wait for the long timer once stopped; the short one starts in the turn that stops
+    // the spin, so it is still pending when the spin returns.
+    ASSERT_TRUE(v8::Script::Compile(script_context, gin::StringToV8(isolate(), R"(
+          globalThis.longTimer = setTimeout(() => record(), 10000);
+          setTimeout(() => {
+            process._endStartLoop();
+            setTimeout(() => { record(); quit(); }, 50);
+          }, 1);)"))
+                    .ToLocal(&script));
+    ASSERT_FALSE(script->Run(script_context).IsEmpty()) << ToUtf8(try_catch.Exception());
+  }
+
+  integration.RunStartupLoop();
+  EXPECT_TRUE(integration.stop_requested());
+  EXPECT_EQ(records_, 0);
+  int startup_turns = loop_turns_;
+
+  integration.PrepareEmbedThread();
+  integration.StartPolling();
+  RunUntilQuit();
+  EXPECT_EQ(records_, 1);
+  EXPECT_EQ(records_off_main_thread_, 0);
+  EXPECT_GT(loop_turns_, startup_turns);
+  {
+    v8::Context::Scope scope(script_context);
+    v8::Local<v8::Script> script;
+    ASSERT_TRUE(v8::Script::Compile(script_context, gin::StringToV8(isolate(), "clearTimeout(globalThis.longTimer)"))
+                    .ToLocal(&script));
+    ASSERT_FALSE(script->Run(script_context).IsEmpty());
+  }
+  integration.SetEnvironment(nullptr);
+}
+
+TEST_F(EventLoopEmbeddingTest, IntegrationEndsItsEmbedThreadOfEveryKindWithoutEnvironment) {
+  using Kind = ScriptRuntimeIntegration::Kind;
+  for (Kind kind : {Kind::kBrowser, Kind::kRenderer, Kind::kUtility, Kind::kPrivateLoop}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    auto integration = std::make_unique<ScriptRuntimeIntegration>(kind);
+    integration->RunStartupLoop();  // nothing to run in: returns at once
+    integration->PrepareEmbedThread();
+    integration->StartPolling();
+    base::RunLoop().RunUntilIdle();
+    // Joins the thread; the private loop closes with the wake-up handle closed first.
+    integration.reset();
+  }
+}
+
+}  // namespace
+}  // namespace runtime
