@@ -46,7 +46,7 @@ bool GetHomeDirectory(FilePath* result) {
   return true;
 }
 
-// An XDG base directory: the variable when it holds an absolute path (the specification says relative values
+// An XDG base directory: the variable when it holds an absolute path (the XDG rules say relative values
 // are to be ignored), else the fallback under the home directory.
 bool GetXdgDirectory(const char* variable, std::string_view fallback_under_home, FilePath* result) {
   if (const char* value = getenv(variable); value && value[0] == '/') {
