@@ -56,29 +56,22 @@ bool ChildProcessSecurityPolicy::IsWebSafeScheme(std::string_view scheme) const 
   return web_safe_schemes_.count(base::ToLowerASCII(scheme)) != 0;
 }
 
-void ChildProcessSecurityPolicy::GrantRequestScheme(int child_id, std::string_view scheme) {
+void ChildProcessSecurityPolicy::Grant(int child_id, std::set<std::string> ChildGrants::*grants, std::string value) {
+  if (value.empty()) return;
   std::lock_guard lock(mutex_);
-  if (auto child = children_.find(child_id); child != children_.end()) {
-    child->second.request_schemes.insert(base::ToLowerASCII(scheme));
-  }
+  if (auto child = children_.find(child_id); child != children_.end()) (child->second.*grants).insert(std::move(value));
+}
+
+void ChildProcessSecurityPolicy::GrantRequestScheme(int child_id, std::string_view scheme) {
+  Grant(child_id, &ChildGrants::request_schemes, base::ToLowerASCII(scheme));
 }
 
 void ChildProcessSecurityPolicy::GrantRequestOrigin(int child_id, std::string_view origin) {
-  std::string normalized = OriginOf(origin);
-  if (normalized.empty()) return;
-  std::lock_guard lock(mutex_);
-  if (auto child = children_.find(child_id); child != children_.end()) {
-    child->second.request_origins.insert(std::move(normalized));
-  }
+  Grant(child_id, &ChildGrants::request_origins, OriginOf(origin));
 }
 
 void ChildProcessSecurityPolicy::GrantCommitOrigin(int child_id, std::string_view origin) {
-  std::string normalized = OriginOf(origin);
-  if (normalized.empty()) return;
-  std::lock_guard lock(mutex_);
-  if (auto child = children_.find(child_id); child != children_.end()) {
-    child->second.commit_origins.insert(std::move(normalized));
-  }
+  Grant(child_id, &ChildGrants::commit_origins, OriginOf(origin));
 }
 
 bool ChildProcessSecurityPolicy::CanRequestURL(int child_id, std::string_view url) const {

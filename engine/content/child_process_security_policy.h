@@ -53,6 +53,9 @@ class ChildProcessSecurityPolicy {
   ChildProcessSecurityPolicy();
   ~ChildProcessSecurityPolicy() = delete;
 
+  // Adds `value` to one of a known child's grant sets; an empty value or an unknown child grants nothing.
+  void Grant(int child_id, std::set<std::string> ChildGrants::*grants, std::string value);
+
   mutable std::mutex mutex_;
   std::set<std::string> web_safe_schemes_;
   std::map<int, ChildGrants> children_;
