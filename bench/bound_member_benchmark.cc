@@ -26,6 +26,8 @@
 #include "src/binding/function_template.h"
 #include "src/binding/prototype_builder.h"
 #include "src/binding/script_wrapper_base.h"
+#include "tests/support/entered_environment.h"
+#include "tests/support/node_process.h"
 
 namespace {
 
@@ -91,16 +93,7 @@ void PlainCheckedMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 // One Node environment for the whole run, locked, entered and with its context entered.
 class Environment {
  public:
-  explicit Environment(node::MultiIsolatePlatform* platform) {
-    std::vector<std::string> errors;
-    setup_ = node::CommonEnvironmentSetup::Create(platform, &errors, std::vector<std::string>{"bench"},
-                                                  std::vector<std::string>{});
-    CHECK(setup_) << (errors.empty() ? "no environment" : errors.front());
-    locker_.emplace(isolate());
-    isolate_scope_.emplace(isolate());
-    handle_scope_.emplace(isolate());
-    context_scope_.emplace(context());
-    CHECK(!node::LoadEnvironment(setup_->env(), "").IsEmpty());
+  Environment() {
     isolate_data_ = std::make_unique<gin::PerIsolateData>(isolate());
     Install();
   }
@@ -109,17 +102,10 @@ class Environment {
     g_counter_class = nullptr;
     counter_class_.Reset();
     isolate_data_->NotifyIsolateWillBeDisposed();
-    node::Stop(setup_->env());
-    context_scope_.reset();
-    handle_scope_.reset();
-    isolate_scope_.reset();
-    locker_.reset();
-    setup_.reset();
-    isolate_data_.reset();
   }
 
-  v8::Isolate* isolate() const { return setup_->isolate(); }
-  v8::Local<v8::Context> context() const { return setup_->context(); }
+  v8::Isolate* isolate() const { return environment_.isolate(); }
+  v8::Local<v8::Context> context() const { return environment_.context(); }
 
   v8::Local<v8::Script> Compile(const std::string& source) {
     return v8::Script::Compile(context(), gin::StringToV8(isolate(), source)).ToLocalChecked();
@@ -154,12 +140,9 @@ class Environment {
     SetGlobal("counter", wrapper);
   }
 
-  std::unique_ptr<node::CommonEnvironmentSetup> setup_;
-  std::optional<v8::Locker> locker_;
-  std::optional<v8::Isolate::Scope> isolate_scope_;
-  std::optional<v8::HandleScope> handle_scope_;
-  std::optional<v8::Context::Scope> context_scope_;
+  // Members go in reverse order: the per-isolate data outlives the environment and its isolate.
   std::unique_ptr<gin::PerIsolateData> isolate_data_;
+  testing_support::EnteredEnvironment environment_{"bench"};
   v8::Global<v8::FunctionTemplate> counter_class_;
 };
 
@@ -191,17 +174,14 @@ BENCHMARK(BM_Method_PlainChecked);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  std::vector<std::string> args = {argv[0]};
-  auto init = node::InitializeOncePerProcess(args, {node::ProcessInitializationFlags::kNoDefaultSignalHandling,
-                                                    node::ProcessInitializationFlags::kNoPrintHelpOrVersionOutput});
-  CHECK(!init->early_return() && init->platform()) << "Node did not start";
+  testing_support::InitializeNodeProcess(argv[0]);
   {
-    Environment environment(init->platform());
+    Environment environment;
     g_environment = &environment;
     benchmark::RunSpecifiedBenchmarks();
     g_environment = nullptr;
   }
   benchmark::Shutdown();
-  node::TearDownOncePerProcess();
+  testing_support::ShutdownNodeProcess();
   return 0;
 }

@@ -9,30 +9,9 @@ namespace testing_support {
 NodeTest::NodeTest() = default;
 NodeTest::~NodeTest() = default;
 
-void NodeTest::SetUp() {
-  std::vector<std::string> errors;
-  setup_ = node::CommonEnvironmentSetup::Create(NodePlatform(), &errors, std::vector<std::string>{"node-test"},
-                                                std::vector<std::string>{});
-  ASSERT_TRUE(setup_) << (errors.empty() ? "unknown error" : errors.front());
-  locker_.emplace(isolate());
-  isolate_scope_.emplace(isolate());
-  handle_scope_.emplace(isolate());
-  context_scope_.emplace(context());
-  // Finish Node's bootstrap and give test scripts a plain require().
-  v8::MaybeLocal<v8::Value> loaded = node::LoadEnvironment(
-      env(), "globalThis.require = require('module').createRequire(process.cwd() + '/');");
-  ASSERT_FALSE(loaded.IsEmpty());
-}
+void NodeTest::SetUp() { environment_ = std::make_unique<EnteredEnvironment>("node-test"); }
 
-void NodeTest::TearDown() {
-  if (!setup_) return;
-  node::Stop(env());
-  context_scope_.reset();
-  handle_scope_.reset();
-  isolate_scope_.reset();
-  locker_.reset();
-  setup_.reset();
-}
+void NodeTest::TearDown() { environment_.reset(); }
 
 v8::MaybeLocal<v8::Value> NodeTest::Run(std::string_view source) {
   v8::EscapableHandleScope scope(isolate());

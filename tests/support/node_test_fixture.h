@@ -8,9 +8,10 @@
 #include <v8.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "tests/support/entered_environment.h"
 
 namespace testing_support {
 
@@ -22,10 +23,10 @@ class NodeTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  v8::Isolate* isolate() const { return setup_->isolate(); }
-  v8::Local<v8::Context> context() const { return setup_->context(); }
-  node::Environment* env() const { return setup_->env(); }
-  uv_loop_t* event_loop() const { return setup_->event_loop(); }
+  v8::Isolate* isolate() const { return environment_->isolate(); }
+  v8::Local<v8::Context> context() const { return environment_->context(); }
+  node::Environment* env() const { return environment_->env(); }
+  uv_loop_t* event_loop() const { return environment_->event_loop(); }
 
   // Compiles and runs `source` in the environment's context. A thrown exception fails the test and gives
   // an empty handle.
@@ -46,11 +47,7 @@ class NodeTest : public ::testing::Test {
   void RunPendingTasks();
 
  private:
-  std::unique_ptr<node::CommonEnvironmentSetup> setup_;
-  std::optional<v8::Locker> locker_;
-  std::optional<v8::Isolate::Scope> isolate_scope_;
-  std::optional<v8::HandleScope> handle_scope_;
-  std::optional<v8::Context::Scope> context_scope_;
+  std::unique_ptr<EnteredEnvironment> environment_;
 };
 
 }  // namespace testing_support

@@ -16,6 +16,7 @@
 #include "engine/base/logging.h"
 #include "engine/gin/converter.h"
 #include "engine/gin/per_isolate_data.h"
+#include "tests/support/entered_environment.h"
 #include "tests/support/node_process.h"
 #include "tests/support/node_test_fixture.h"
 
@@ -50,34 +51,15 @@ class BindingTest : public testing_support::NodeTest {
 // lifetime. Handles of the test's own isolate must not be used meanwhile.
 class SecondEnvironment {
  public:
-  SecondEnvironment() {
-    std::vector<std::string> errors;
-    // Not the process's main environment: it owns no process state, and Node allows only one inspector.
-    setup_ = node::CommonEnvironmentSetup::Create(testing_support::NodePlatform(), &errors,
-                                                  std::vector<std::string>{"second"}, std::vector<std::string>{},
-                                                  node::EnvironmentFlags::kNoCreateInspector);
-    CHECK(setup_) << (errors.empty() ? "no second environment" : errors.front());
-    locker_.emplace(isolate());
-    isolate_scope_.emplace(isolate());
-    handle_scope_.emplace(isolate());
-    context_scope_.emplace(context());
-    CHECK(!node::LoadEnvironment(setup_->env(), "").IsEmpty());
+  // Not the process's main environment: it owns no process state, and Node allows only one inspector.
+  SecondEnvironment() : environment_("second", node::EnvironmentFlags::kNoCreateInspector) {
     isolate_data_ = std::make_unique<gin::PerIsolateData>(isolate());
   }
 
-  ~SecondEnvironment() {
-    isolate_data_->NotifyIsolateWillBeDisposed();
-    node::Stop(setup_->env());
-    context_scope_.reset();
-    handle_scope_.reset();
-    isolate_scope_.reset();
-    locker_.reset();
-    setup_.reset();
-    isolate_data_.reset();
-  }
+  ~SecondEnvironment() { isolate_data_->NotifyIsolateWillBeDisposed(); }
 
-  v8::Isolate* isolate() const { return setup_->isolate(); }
-  v8::Local<v8::Context> context() const { return setup_->context(); }
+  v8::Isolate* isolate() const { return environment_.isolate(); }
+  v8::Local<v8::Context> context() const { return environment_.context(); }
 
   // Runs `source` in the environment's context; empty when it threw.
   v8::MaybeLocal<v8::Value> Run(std::string_view source) {
@@ -93,12 +75,10 @@ class SecondEnvironment {
   }
 
  private:
-  std::unique_ptr<node::CommonEnvironmentSetup> setup_;
-  std::optional<v8::Locker> locker_;
-  std::optional<v8::Isolate::Scope> isolate_scope_;
-  std::optional<v8::HandleScope> handle_scope_;
-  std::optional<v8::Context::Scope> context_scope_;
+  // Torn down the way an owner of an isolate tears it down: told first (in the destructor's body), deleted
+  // after the environment and its isolate are gone (members go in reverse order).
   std::unique_ptr<gin::PerIsolateData> isolate_data_;
+  testing_support::EnteredEnvironment environment_;
 };
 
 }  // namespace binding
