@@ -20,6 +20,7 @@
 #include "engine/base/callback.h"
 #include "engine/base/logging.h"
 #include "engine/gin/arguments.h"
+#include "engine/gin/callback_traits.h"
 #include "engine/gin/per_isolate_data.h"
 
 namespace gin {
@@ -76,21 +77,6 @@ class CallbackHolder : public CallbackHolderBase {
 
 namespace internal {
 
-// What a parameter is converted into: the plain type for values and references, the non-const pointer for
-// pointers (a const method's receiver is still unwrapped as T*).
-template <typename Param>
-struct StoredArgument {
-  using Type = std::remove_cvref_t<Param>;
-};
-template <typename T>
-struct StoredArgument<T*> {
-  using Type = std::remove_const_t<T>*;
-};
-template <typename T>
-struct StoredArgument<T* const> : StoredArgument<T*> {};
-template <typename Param>
-using StoredArgumentType = typename StoredArgument<Param>::Type;
-
 template <typename Stored>
 bool TakeArgument(Arguments* args, const InvokerOptions& options, bool is_first, Stored* out) {
   if constexpr (std::is_same_v<Stored, v8::Isolate*>) {
@@ -139,23 +125,6 @@ struct Dispatcher<R(Params...)> {
     }
   }
 };
-
-// Members of wrapped classes as callbacks whose first parameter is the object.
-template <typename R, typename T, typename... Params>
-base::RepeatingCallback<R(T*, Params...)> BindMember(R (T::*method)(Params...)) {
-  return base::BindRepeating(
-      [method](T* self, Params... params) -> R { return (self->*method)(std::forward<Params>(params)...); });
-}
-template <typename R, typename T, typename... Params>
-base::RepeatingCallback<R(T*, Params...)> BindMember(R (T::*method)(Params...) const) {
-  return base::BindRepeating(
-      [method](T* self, Params... params) -> R { return (self->*method)(std::forward<Params>(params)...); });
-}
-
-template <typename T>
-struct IsRepeatingCallback : std::false_type {};
-template <typename Signature>
-struct IsRepeatingCallback<base::RepeatingCallback<Signature>> : std::true_type {};
 
 }  // namespace internal
 

@@ -16,6 +16,7 @@
 
 #include <type_traits>
 
+#include "engine/gin/callback_traits.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/conversion_error.h"
 #include "src/binding/converter.h"
@@ -140,24 +141,7 @@ class ArgumentHolder<ErrorRaiser> {
   v8::Isolate* isolate_ = nullptr;
 };
 
-namespace internal {
-
-// What a parameter is converted into: the plain type for values and references, the non-const pointer for
-// pointers (a const method's receiver is still unwrapped as T*).
 template <typename Param>
-struct StoredArgument {
-  using Type = std::remove_cvref_t<Param>;
-};
-template <typename T>
-struct StoredArgument<T*> {
-  using Type = std::remove_const_t<T>*;
-};
-template <typename T>
-struct StoredArgument<T* const> : StoredArgument<T*> {};
-
-}  // namespace internal
-
-template <typename Param>
-using ArgumentHolderFor = ArgumentHolder<typename internal::StoredArgument<Param>::Type>;
+using ArgumentHolderFor = ArgumentHolder<gin::internal::StoredArgumentType<Param>>;
 
 }  // namespace binding

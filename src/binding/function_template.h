@@ -25,6 +25,7 @@
 #include "engine/base/bind.h"
 #include "engine/base/callback.h"
 #include "engine/base/logging.h"
+#include "engine/gin/callback_traits.h"
 #include "src/binding/argument_holder.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/function_data_holder.h"
@@ -100,23 +101,6 @@ struct Dispatcher<R(Params...)> {
   }
 };
 
-// Methods as callbacks whose first parameter is the object.
-template <typename R, typename T, typename... Params>
-base::RepeatingCallback<R(T*, Params...)> BindMember(R (T::*method)(Params...)) {
-  return base::BindRepeating(
-      [method](T* self, Params... params) -> R { return (self->*method)(std::forward<Params>(params)...); });
-}
-template <typename R, typename T, typename... Params>
-base::RepeatingCallback<R(T*, Params...)> BindMember(R (T::*method)(Params...) const) {
-  return base::BindRepeating(
-      [method](T* self, Params... params) -> R { return (self->*method)(std::forward<Params>(params)...); });
-}
-
-template <typename T>
-struct IsRepeatingCallback : std::false_type {};
-template <typename Signature>
-struct IsRepeatingCallback<base::RepeatingCallback<Signature>> : std::true_type {};
-
 }  // namespace internal
 
 template <typename Signature>
@@ -138,9 +122,9 @@ v8::Local<v8::FunctionTemplate> CreateMemberFunctionTemplate(v8::Isolate* isolat
                                                              const char* type_name) {
   using Decayed = std::decay_t<Functor>;
   if constexpr (std::is_member_function_pointer_v<Decayed>) {
-    return CreateFunctionTemplate(isolate, internal::BindMember(functor),
+    return CreateFunctionTemplate(isolate, gin::internal::BindMember(functor),
                                   InvokerOptions{.holder_is_first_argument = true, .holder_type = type_name});
-  } else if constexpr (internal::IsRepeatingCallback<Decayed>::value) {
+  } else if constexpr (gin::internal::IsRepeatingCallback<Decayed>::value) {
     return CreateFunctionTemplate(isolate, std::forward<Functor>(functor));
   } else {
     return CreateFunctionTemplate(isolate, base::BindRepeating(std::forward<Functor>(functor)));

@@ -1,6 +1,5 @@
 #include "engine/base/file_util.h"
 
-#include <dirent.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +13,7 @@
 
 #include "engine/base/scoped_temp_dir.h"
 #include "tests/support/scoped_file_size_limit.h"
+#include "tests/support/list_directory.h"
 
 namespace base {
 namespace {
@@ -21,17 +21,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-std::vector<std::string> ListDirectory(const FilePath& dir) {
-  std::vector<std::string> names;
-  DIR* stream = opendir(dir.value().c_str());
-  if (!stream) return names;
-  while (dirent* entry = readdir(stream)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(stream);
-  return names;
-}
+using testing_support::ListDirectory;
 
 mode_t ModeOf(const FilePath& path) {
   struct stat info;

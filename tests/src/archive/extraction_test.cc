@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,6 +17,7 @@
 #include "src/archive/shared_archive.h"
 #include "tests/src/archive/archive_test_util.h"
 #include "tests/support/scoped_file_size_limit.h"
+#include "tests/support/list_directory.h"
 
 namespace archive {
 namespace {
@@ -26,17 +26,6 @@ using test::ArchiveBuilder;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
 
-std::vector<std::string> ListFolder(const base::FilePath& dir) {
-  std::vector<std::string> names;
-  DIR* stream = opendir(dir.value().c_str());
-  if (!stream) return names;
-  while (dirent* entry = readdir(stream)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(stream);
-  return names;
-}
 
 std::string ReadDisk(const base::FilePath& path) {
   std::string contents;
@@ -125,10 +114,10 @@ TEST_F(ExtractionTest, APackedEntryIsCopiedOnceWithItsExtensionAndDeletedWithThe
   base::FilePath through_link;
   ASSERT_TRUE(archive->ExtractToDisk(base::FilePath("current/util.js"), &through_link));
   EXPECT_EQ("module.exports = 1", ReadDisk(through_link));
-  EXPECT_THAT(ListFolder(temp_files_.GetPath()), SizeIs(4));
+  EXPECT_THAT(testing_support::ListDirectory(temp_files_.GetPath()), SizeIs(4));
 
   archive = nullptr;
-  EXPECT_THAT(ListFolder(temp_files_.GetPath()), IsEmpty());
+  EXPECT_THAT(testing_support::ListDirectory(temp_files_.GetPath()), IsEmpty());
 }
 
 TEST_F(ExtractionTest, AnUnpackedEntryIsThePathBesideTheArchiveWhetherOrNotItExists) {
@@ -142,7 +131,7 @@ TEST_F(ExtractionTest, AnUnpackedEntryIsThePathBesideTheArchiveWhetherOrNotItExi
   base::FilePath again;
   EXPECT_TRUE(archive->ExtractToDisk(base::FilePath("native/addon.node"), &again));
   EXPECT_EQ(out, again);
-  EXPECT_THAT(ListFolder(temp_files_.GetPath()), IsEmpty());
+  EXPECT_THAT(testing_support::ListDirectory(temp_files_.GetPath()), IsEmpty());
 }
 
 TEST_F(ExtractionTest, AnUnpackedEntryNeverLeadsOutOfTheUnpackedFolder) {
@@ -170,14 +159,14 @@ TEST_F(ExtractionTest, FailedExtractionsLeaveNoFileBehind) {
   base::FilePath out;
   EXPECT_FALSE(archive->ExtractToDisk(base::FilePath("missing.js"), &out));
   EXPECT_FALSE(archive->ExtractToDisk(base::FilePath("lib"), &out));
-  EXPECT_THAT(ListFolder(temp_files_.GetPath()), IsEmpty());
+  EXPECT_THAT(testing_support::ListDirectory(temp_files_.GetPath()), IsEmpty());
 
   // A write that stops part-way is a failure, not a shorter copy.
   {
     ScopedFileSizeLimit limit(1000);
     EXPECT_FALSE(archive->ExtractToDisk(base::FilePath("img/icon.png"), &out));
   }
-  EXPECT_THAT(ListFolder(temp_files_.GetPath()), IsEmpty());
+  EXPECT_THAT(testing_support::ListDirectory(temp_files_.GetPath()), IsEmpty());
   // Nothing was entered either: the next attempt copies again.
   ASSERT_TRUE(archive->ExtractToDisk(base::FilePath("img/icon.png"), &out));
   EXPECT_EQ(std::string(3000, 'p'), ReadDisk(out));
@@ -193,7 +182,7 @@ TEST_F(ExtractionTest, AnEntryCutOffByATruncatedArchiveIsNotCopied) {
 
   base::FilePath out;
   EXPECT_FALSE(archive->ExtractToDisk(base::FilePath("img/icon.png"), &out));
-  EXPECT_THAT(ListFolder(temp_files_.GetPath()), IsEmpty());
+  EXPECT_THAT(testing_support::ListDirectory(temp_files_.GetPath()), IsEmpty());
   std::string contents;
   EXPECT_FALSE(ReadWholeFile(archive_path_.Append("img/icon.png"), &contents, test::FuseOffCheck()));
 }
@@ -211,7 +200,7 @@ TEST_F(ExtractionTest, AChangedByteInACheckedEntryStopsTheProcessBeforeAnythingI
         archive->ExtractToDisk(base::FilePath("img/icon.png"), &out);
       },
       "does not match its integrity record");
-  EXPECT_THAT(ListFolder(watched), IsEmpty());
+  EXPECT_THAT(testing_support::ListDirectory(watched), IsEmpty());
 
   // Unchanged entries of the same archive copy out fine.
   auto archive = OpenArchive(CheckedHeader());
@@ -270,7 +259,7 @@ TEST_F(ReadWholeFileTest, ReadsEntriesThroughTheArchiveAndEverythingElseFromTheD
   ASSERT_TRUE(base::DeleteFile(app_dir_.GetPath().Append("app.pelk.unpacked/native/addon.node")));
   EXPECT_FALSE(ReadWholeFile(archive_path_.Append("native/addon.node"), &contents, check));
   // No packed entry needed a temporary copy.
-  EXPECT_THAT(ListFolder(temp_files_.GetPath()), IsEmpty());
+  EXPECT_THAT(testing_support::ListDirectory(temp_files_.GetPath()), IsEmpty());
 }
 
 TEST_F(ReadWholeFileTest, AnArchiveThatFailedIsTriedAgainAndOneThatOpenedStaysAsItWas) {
