@@ -13,6 +13,12 @@
 
 'use strict';
 
+// Paths inside application archives work with the file functions and require() in every process type.
+require('kestrane/js2c/archive/install');
+
+// require('kestrane') gives application code the runtime's modules of this process type.
+require('kestrane/js2c/public_module');
+
 if (typeof process.type === 'string') {
   // The init script's id is the runtime's own argument: scripts see [program, their arguments...].
   const [initScriptId] = process.argv.splice(1, 1);

@@ -88,15 +88,17 @@ bool ReadUserDirectory(std::string_view name, const FilePath& home, FilePath* re
   return false;
 }
 
-bool GetDownloadsDirectory(FilePath* result) {
-  if (const char* value = getenv("XDG_DOWNLOAD_DIR"); value && value[0] == '/') {
+// A user folder: its XDG variable when it holds an absolute path, else its line in user-dirs.dirs, else the
+// folder of the usual English name in the home directory.
+bool GetUserDirectory(const char* variable, std::string_view fallback_under_home, FilePath* result) {
+  if (const char* value = getenv(variable); value && value[0] == '/') {
     *result = FilePath(value);
     return true;
   }
   FilePath home;
   if (!GetHomeDirectory(&home)) return false;
-  if (ReadUserDirectory("XDG_DOWNLOAD_DIR", home, result)) return true;
-  *result = home.Append("Downloads");
+  if (ReadUserDirectory(variable, home, result)) return true;
+  *result = home.Append(fallback_under_home);
   return true;
 }
 
@@ -127,7 +129,17 @@ bool BasePathProvider(int key, FilePath* result) {
     case DIR_LOGS:
       return GetXdgDirectory("XDG_STATE_HOME", ".local/state", result);
     case DIR_DEFAULT_DOWNLOADS:
-      return GetDownloadsDirectory(result);
+      return GetUserDirectory("XDG_DOWNLOAD_DIR", "Downloads", result);
+    case DIR_USER_DESKTOP:
+      return GetUserDirectory("XDG_DESKTOP_DIR", "Desktop", result);
+    case DIR_USER_DOCUMENTS:
+      return GetUserDirectory("XDG_DOCUMENTS_DIR", "Documents", result);
+    case DIR_USER_MUSIC:
+      return GetUserDirectory("XDG_MUSIC_DIR", "Music", result);
+    case DIR_USER_PICTURES:
+      return GetUserDirectory("XDG_PICTURES_DIR", "Pictures", result);
+    case DIR_USER_VIDEOS:
+      return GetUserDirectory("XDG_VIDEOS_DIR", "Videos", result);
     default:
       return false;
   }

@@ -4,7 +4,7 @@
 // be overridden (PathService::Override), which is how tests move them into temporary directories.
 //
 // Keys that others answer, which new keys here must not take: 1001 and 1008 (the embedder's user-data
-// directories), 8 and 1009-1012 (further user folders, still to come), 11000-11004 (the runtime's provider).
+// directories), 11000-11004 (the runtime's provider).
 
 #include "engine/base/file_path.h"
 
@@ -28,6 +28,11 @@ enum BasePathKey {
   // $HOME when set and not empty, else the home directory of the user in the password database.
   DIR_HOME = 6,
 
+  // The user's folders, each found as DIR_DEFAULT_DOWNLOADS is: XDG_DESKTOP_DIR (else ~/Desktop),
+  // XDG_DOCUMENTS_DIR (~/Documents), XDG_MUSIC_DIR (~/Music), XDG_PICTURES_DIR (~/Pictures), XDG_VIDEOS_DIR
+  // (~/Videos).
+  DIR_USER_DESKTOP = 8,
+
   // Per-user application data: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config. Applications
   // add their own sub-directory.
   DIR_APP_DATA = 111,
@@ -37,6 +42,10 @@ enum BasePathKey {
   // Where logs go when nothing else is said: $XDG_STATE_HOME when absolute, else ~/.local/state (the XDG
   // place for logs and history).
   DIR_LOGS = 1000,
+  DIR_USER_DOCUMENTS = 1009,
+  DIR_USER_MUSIC = 1010,
+  DIR_USER_PICTURES = 1011,
+  DIR_USER_VIDEOS = 1012,
   // The user's downloads folder: XDG_DOWNLOAD_DIR from ~/.config/user-dirs.dirs (or the environment), else
   // ~/Downloads.
   DIR_DEFAULT_DOWNLOADS = 1014,

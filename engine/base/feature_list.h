@@ -38,6 +38,10 @@ class FeatureList {
   bool IsFeatureEnabled(const Feature& feature) const;
   bool IsFeatureOverridden(std::string_view name) const;
 
+  // The names switched on and off by InitializeFromCommandLine, in byte order.
+  const std::set<std::string, std::less<>>& enabled_feature_names() const { return enabled_; }
+  const std::set<std::string, std::less<>>& disabled_feature_names() const { return disabled_; }
+
   // Installs the process instance, replacing (and destroying) an earlier one.
   static void SetInstance(std::unique_ptr<FeatureList> instance);
   // Null when none is installed.

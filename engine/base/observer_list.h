@@ -14,7 +14,8 @@
 // - An observer destroyed while still registered is skipped: entries hold their observers weakly.
 // - The list may be destroyed during a walk: the walk then ends after the current call.
 // - Removed entries are dropped once the outermost walk ends.
-// Adding an observer that is present already does nothing: it stays at its place and is called once per walk.
+// Adding an observer that is present already logs an error and does nothing else: it stays at its place and is
+// called once per walk.
 //
 // `check_empty`: the list CHECKs at destruction that no (live) observer is still registered.
 // `allow_reentrancy`: when false, starting a walk while another one is running is a CHECK.
@@ -117,7 +118,11 @@ class ObserverList {
 
   void AddObserver(ObserverType* observer) {
     CHECK(observer);
-    if (HasObserver(observer)) return;
+    if (HasObserver(observer)) {
+      // A caller's mistake, not the list's: said once in the log, and the list stays as it is.
+      LOG(ERROR) << "Observers can only be added once!";
+      return;
+    }
     entries_.emplace_back(observer);
   }
 

@@ -44,6 +44,8 @@ int ExitCodeFromStatus(int status) {
 
 ProcessId GetCurrentProcId() { return getpid(); }
 
+bool IsCurrentProcessElevated() { return geteuid() == 0; }
+
 ProcessId GetParentProcessId(ProcessId process) {
   if (process == getpid()) return getppid();
   std::string stat;

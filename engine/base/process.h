@@ -19,6 +19,8 @@ using ProcessId = pid_t;
 inline constexpr ProcessId kNullProcessId = 0;
 
 ProcessId GetCurrentProcId();
+// True when this process runs with the administrator's rights: its effective user is root.
+bool IsCurrentProcessElevated();
 // The parent of `process` (read from /proc), or kNullProcessId when it is unknown: no such process, or a
 // parent outside this process's pid namespace. A process whose parent has ended is adopted, usually by
 // process 1, and reports its adopter.

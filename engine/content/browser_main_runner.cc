@@ -6,6 +6,7 @@
 #include "engine/base/run_loop.h"
 #include "engine/base/single_thread_task_executor.h"
 #include "engine/base/thread.h"
+#include "engine/base/thread_pool.h"
 #include "engine/content/browser_main_parts.h"
 #include "engine/content/browser_thread.h"
 
@@ -31,8 +32,32 @@ class ScopedBrowserThread {
   const BrowserThread::ID identifier_;
 };
 
+// The main process's worker pool, unless the process made one before (tests do). Shut down once the main
+// loop is over, which runs what the stages' shut-down posted to it (files being saved); deleted last.
+class ScopedThreadPool {
+ public:
+  ScopedThreadPool() : owned_(!base::ThreadPoolInstance::Get()) {
+    if (!owned_) return;
+    base::ThreadPoolInstance::Create("Browser");
+    base::ThreadPoolInstance::Get()->Start(base::RecommendedMaxNumberOfThreadsInThreadGroup(3, 8, 0.1, 0));
+  }
+  ScopedThreadPool(const ScopedThreadPool&) = delete;
+  ScopedThreadPool& operator=(const ScopedThreadPool&) = delete;
+  ~ScopedThreadPool() {
+    if (owned_) base::ThreadPoolInstance::Destroy();
+  }
+
+  void Shutdown() {
+    if (owned_) base::ThreadPoolInstance::Get()->Shutdown();
+  }
+
+ private:
+  const bool owned_;
+};
+
 // Everything the stages share, torn down in reverse order of creation.
 struct MainProcessState {
+  ScopedThreadPool thread_pool;
   base::SingleThreadTaskExecutor main_executor;
   std::unique_ptr<ScopedBrowserThread> ui;
   std::unique_ptr<BrowserMainParts> parts;
@@ -52,6 +77,7 @@ void StopIoThread(MainProcessState& state) {
   state.io_thread->Stop();
   state.io.reset();
   state.io_thread.reset();
+  state.thread_pool.Shutdown();
   state.parts->ThreadsDestroyed();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
-// Runs the main process: the main thread's task executor (the UI thread), the browser main parts' stages
-// in their order (browser_main_parts.h), the IO thread between the thread stages, and the main loop.
+// Runs the main process: the main thread's task executor (the UI thread), the worker pool (unless the
+// process has one already; it shuts down after the main loop, before ThreadsDestroyed), the browser main
+// parts' stages in their order (browser_main_parts.h), the IO thread between the thread stages, and the
+// main loop.
 // ContentMain runs it for the main process.
 
 #include "engine/content/content_browser_client.h"

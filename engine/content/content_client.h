@@ -5,7 +5,14 @@
 // to the main delegate.
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "engine/base/ref_counted.h"
+#include "engine/base/ref_counted_memory.h"
+#include "engine/content/content_plugin_info.h"
+#include "engine/ui/image.h"
+#include "engine/ui/resource_scale_factor.h"
 
 namespace content {
 
@@ -36,6 +43,14 @@ class ContentClient {
 
   // Called once per process, before the process type's main runs: appends the embedder's schemes.
   virtual void AddAdditionalSchemes(ContentSchemes* schemes);
+  // Appends the embedder's built-in plugins.
+  virtual void AddPlugins(std::vector<ContentPluginInfo>* plugins);
+
+  // The embedder's resources; the defaults answer that there are none (empty text, bytes or image, null).
+  virtual std::u16string GetLocalizedString(int message_id);
+  virtual std::string_view GetDataResource(int resource_id, ui::ResourceScaleFactor scale_factor);
+  virtual scoped_refptr<base::RefCountedBytes> GetDataResourceBytes(int resource_id);
+  virtual gfx::Image GetNativeImageNamed(int resource_id);
 
   // Null until ContentMain has asked the main delegate for the client of this process type.
   ContentBrowserClient* browser() const { return browser_; }

@@ -10,13 +10,14 @@
 
 #include "engine/base/no_destructor.h"
 #include "engine/crash/crash_reporter_client.h"
+#include "src/app/path_keys.h"
 
 namespace app {
 
 // A non-empty value moves the crash-dump directory there.
 inline constexpr char kCrashDumpDirectoryVariable[] = "KESTRANE_CRASHDUMP_DIR";
 // The path key of the crash-dump directory.
-inline constexpr int kCrashDumpsPathKey = 11004;
+inline constexpr int kCrashDumpsPathKey = runtime::DIR_CRASH_DUMPS;
 
 class CrashReporterClient : public crash::CrashReporterClient {
  public:

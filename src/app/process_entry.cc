@@ -1,6 +1,5 @@
 #include "src/app/process_entry.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,7 +9,9 @@
 #include "engine/base/command_line.h"
 #include "engine/base/utf_string_conversions.h"
 #include "src/app/command_line_check.h"
+#include "engine/content/content_main.h"
 #include "src/app/crash_handler_entry.h"
+#include "src/app/main_delegate.h"
 #include "src/app/process_arguments.h"
 #include "src/app/script_runtime_main.h"
 #include "src/browser/relauncher.h"
@@ -21,6 +22,8 @@ namespace {
 static_assert(sizeof(kNoAttachConsoleVariable) - 1 == 26);
 
 constexpr char kProcessTypeSwitch[] = "type";
+
+EngineMainForTesting g_engine_main_for_testing = nullptr;
 
 std::vector<std::u16string> ToUTF16(const std::vector<std::string>& arguments) {
   std::vector<std::u16string> converted;
@@ -41,14 +44,15 @@ int RunMainProcessRoad(int argc, const char* const* argv, const base::CommandLin
   for (const std::u16string& argument : arguments) pointers.push_back(argument.c_str());
   runtime::ProcessArguments::Init(static_cast<int>(pointers.size()), pointers.data());
 
-  std::fprintf(stderr,
-               "kestrane: the main-process road (the browser engine) is not available yet. To run a script, set "
-               "%s in the environment: %s= kestrane script.js\n",
-               kScriptRuntimeVariable, kScriptRuntimeVariable);
-  return kMainProcessRoadUnavailableExitCode;
+  if (g_engine_main_for_testing) return g_engine_main_for_testing();
+  base::AtExitManager exit_manager;
+  MainDelegate delegate;
+  return content::ContentMain(content::ContentMainParams(&delegate));
 }
 
 }  // namespace
+
+void SetEngineMainForTesting(EngineMainForTesting engine_main) { g_engine_main_for_testing = engine_main; }
 
 bool ShouldRunAsScriptRuntime(bool run_as_script_runtime_fuse, const base::Environment& environment) {
   return run_as_script_runtime_fuse && environment.HasVar(kScriptRuntimeVariable);

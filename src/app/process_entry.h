@@ -7,7 +7,8 @@
 //   2. With --type=crash-handler: the crash handler (crash_handler_entry.h).
 //   3. Otherwise the main-process road, which starts the engine for every other process type. It first
 //      refuses a command line with anything behind a URL-like argument (runtime::CheckCommandLineArguments)
-//      with exit code -1, then keeps the raw arguments (runtime::ProcessArguments).
+//      with exit code -1, then keeps the raw arguments (runtime::ProcessArguments) and runs the engine's main
+//      function with the runtime's main delegate (main_delegate.h).
 //
 // The value the road returns is the process's exit code.
 
@@ -22,11 +23,14 @@ inline constexpr char kScriptRuntimeVariable[] = "KESTRANE_SCRIPT_RUNTIME";
 inline constexpr char kNoAttachConsoleVariable[] = "KESTRANE_NO_ATTACH_CONSOLE";
 
 inline constexpr int kRefusedCommandLineExitCode = -1;
-// What the main-process road returns while it cannot start the engine yet.
-inline constexpr int kMainProcessRoadUnavailableExitCode = 1;
 
 // The first choice of the entry. With `run_as_script_runtime_fuse` off the variable is not consulted at all.
 bool ShouldRunAsScriptRuntime(bool run_as_script_runtime_fuse, const base::Environment& environment);
+
+// Runs in place of the engine's main function on the main-process road; null restores it. The engine's main
+// function starts the script engine, which a process can do only once: tests of the road's own steps use this.
+using EngineMainForTesting = int (*)();
+void SetEngineMainForTesting(EngineMainForTesting engine_main);
 
 // Runs the chosen road with main()'s arguments (UTF-8, program path first) and returns the exit code. main()
 // passes the built fuse; tests pass either value. Once per process, on the main thread.

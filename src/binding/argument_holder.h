@@ -9,14 +9,17 @@
 //
 // When the member takes its receiver first, the holder at index 0 takes the receiver instead. A receiver
 // whose native object is gone fails with the destroyed-object error before anything is converted; a receiver
-// of another class fails with the receiver error. A missing or unconvertible argument fails with the generic
+// of another class fails with the receiver error. The helper library's wrappable classes, which script cannot
+// destroy, only have their class tested. A missing or unconvertible argument fails with the generic
 // argument error. Each failing holder has thrown its error when Take returns false.
 
 #include <v8.h>
 
+#include <concepts>
 #include <type_traits>
 
 #include "engine/gin/callback_traits.h"
+#include "engine/gin/wrappable.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/conversion_error.h"
 #include "src/binding/converter.h"
@@ -80,6 +83,27 @@ class ArgumentHolder<T*> {
         ThrowConversionError(args, options, index);
         return false;
     }
+    return false;
+  }
+
+  T* value() { return value_; }
+
+ private:
+  T* value_ = nullptr;
+};
+
+// Objects of the helper library's wrappable classes: script cannot destroy them, so as the receiver only
+// their class is tested, and any other object is a receiver of another class.
+template <typename T>
+requires(std::derived_from<T, gin::WrappableBase> && !OwnWrapperClass<T>)
+class ArgumentHolder<T*> {
+ public:
+  bool Take(CallArguments* args, const InvokerOptions& options, int index) {
+    const bool taken = index == 0 && options.holder_is_first_argument
+                           ? Converter<T*>::FromScript(args->isolate(), args->GetReceiver(), &value_)
+                           : args->GetNext(&value_);
+    if (taken) return true;
+    ThrowConversionError(args, options, index);
     return false;
   }
 

@@ -9,6 +9,7 @@ v8::Local<v8::Value> Converter<base::FilePath>::ToScript(v8::Isolate* isolate, c
 }
 
 bool Converter<base::FilePath>::FromScript(v8::Isolate* isolate, v8::Local<v8::Value> value, base::FilePath* out) {
+  if (!value.IsEmpty() && value->IsNull()) return true;
   std::string text;
   if (!Converter<std::string>::FromScript(isolate, value, &text)) return false;
   *out = base::FilePath::FromUTF8Unsafe(text);

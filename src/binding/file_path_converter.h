@@ -1,6 +1,8 @@
 #pragma once
 
-// File paths cross as their UTF-8 text; only a script string converts to a path. Lists of paths
+// File paths cross as their UTF-8 text. A script string converts to a path (the empty string to the empty
+// path); null converts too but leaves the target as it was, so that an optional path argument given as null
+// keeps its default. Every other value, undefined included, fails. Lists of paths
 // (std::vector<base::FilePath>) cross as arrays of such strings through the list converter.
 
 #include <v8.h>

@@ -62,18 +62,26 @@ struct LowerCaseAscii {
   }
 };
 
+// The entry of `table` named exactly `text`, or null.
+template <size_t N>
+const EnumNameEntry* FindEnumEntry(const std::array<EnumNameEntry, N>& table, std::string_view text) {
+  DCHECK(IsSortedByName(table)) << "enumeration names out of order";
+  auto found = std::lower_bound(table.begin(), table.end(), text,
+                                [](const EnumNameEntry& entry, std::string_view key) { return entry.text() < key; });
+  if (found == table.end() || found->text() != text) return nullptr;
+  return &*found;
+}
+
 // Stores the value named by the script string `value` in `*out`. False, with `*out` unchanged, when the
 // value is not a string or the (transformed) text is not a name in `table`.
 template <size_t N, typename Out, typename Transform = KeepText>
 bool LookupEnumByName(v8::Isolate* isolate, v8::Local<v8::Value> value, const std::array<EnumNameEntry, N>& table,
                       Out* out, Transform transform = {}) {
-  DCHECK(IsSortedByName(table)) << "enumeration names out of order";
   std::string text;
   if (!Converter<std::string>::FromScript(isolate, value, &text)) return false;
   transform(text);
-  auto found = std::lower_bound(table.begin(), table.end(), std::string_view(text),
-                                [](const EnumNameEntry& entry, std::string_view key) { return entry.text() < key; });
-  if (found == table.end() || found->text() != text) return false;
+  const EnumNameEntry* found = FindEnumEntry(table, text);
+  if (!found) return false;
   *out = static_cast<Out>(found->value);
   return true;
 }

@@ -30,11 +30,12 @@
 #include "engine/base/pref_store.h"
 #include "engine/base/pref_value_map_store.h"
 #include "engine/base/ref_counted.h"
+#include "src/app/path_keys.h"
 
 namespace browser {
 
 // The path-service key of the user-data directory, whose answer holds the local-state file.
-inline constexpr int kUserDataDirPathKey = 11002;
+inline constexpr int kUserDataDirPathKey = runtime::DIR_SESSION_DATA;
 inline constexpr char kLocalStateFileName[] = "local-state";
 
 // The proxy configuration (a base::ProxyConfigDictionary value).

@@ -21,7 +21,10 @@ struct ModuleRegistration {
 // In registration order within each group. A module that several process types may load, but not all, has a row
 // in each of their groups; no process runs two of those groups.
 constexpr ModuleRegistration kRegistrations[] = {
+    {ModuleGroup::kBrowser, &ModuleRegistrationStub<BuiltinModule::kApp>},
     {ModuleGroup::kBrowser, &ModuleRegistrationStub<BuiltinModule::kEventEmitter>},
+    {ModuleGroup::kCommon, &ModuleRegistrationStub<BuiltinModule::kArchive>},
+    {ModuleGroup::kCommon, &ModuleRegistrationStub<BuiltinModule::kFeatures>},
     {ModuleGroup::kCommon, &ModuleRegistrationStub<BuiltinModule::kScriptEngineUtil>},
     {ModuleGroup::kUtility, &ModuleRegistrationStub<BuiltinModule::kEventEmitter>},
 };

@@ -20,7 +20,10 @@
 namespace runtime {
 
 enum class BuiltinModule {
+  kApp,
   kEventEmitter,
+  kArchive,
+  kFeatures,
   kScriptEngineUtil,
 };
 
@@ -48,7 +51,13 @@ void RegisterModuleRecord(node::node_module* record);
 template <BuiltinModule kModule>
 void ModuleRegistrationStub();
 template <>
+void ModuleRegistrationStub<BuiltinModule::kApp>();
+template <>
 void ModuleRegistrationStub<BuiltinModule::kEventEmitter>();
+template <>
+void ModuleRegistrationStub<BuiltinModule::kArchive>();
+template <>
+void ModuleRegistrationStub<BuiltinModule::kFeatures>();
 template <>
 void ModuleRegistrationStub<BuiltinModule::kScriptEngineUtil>();
 

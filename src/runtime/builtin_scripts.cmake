@@ -10,6 +10,8 @@ set(KESTRANE_BUILTIN_SCRIPT_DELIMITER "kestrane_js2c")
 
 if(CMAKE_SCRIPT_MODE_FILE)
   file(GLOB_RECURSE scripts RELATIVE ${LIB_DIR} ${LIB_DIR}/*.js)
+  # The default application is an application like any other, packed into the resources folder.
+  list(FILTER scripts EXCLUDE REGEX "^default_app/")
   # Sorted by id (byte order), which the lookup's binary search relies on.
   list(SORT scripts)
   set(sources "")

@@ -16,13 +16,16 @@
 #include "engine/base/logging.h"
 #include "engine/base/path_service.h"
 #include "engine/base/utf_string_conversions.h"
+#include "engine/content/engine_version.h"
 #include "src/app/process_arguments.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/event_emission.h"
+#include "src/runtime/application_shutdown.h"
 #include "src/runtime/builtin_module_registration.h"
 #include "src/runtime/builtin_scripts.h"
 #include "src/runtime/event_object_constructor.h"
 #include "src/runtime/isolate_hooks.h"
+#include "src/runtime/packaged_application.h"
 #include "src/runtime/run_builtin_script.h"
 #include "product_version.h"
 
@@ -39,7 +42,6 @@ constexpr char kResourcesPathProperty[] = "resourcesPath";
 constexpr char kHelperExecPathProperty[] = "helperExecPath";
 constexpr char kVersionsProperty[] = "versions";
 constexpr char kEngineVersionKey[] = "engine";
-constexpr char kEngineVersionText[] = "headless-0.1.0";
 constexpr char kLoadEvent[] = "run";
 constexpr char kProcessParameter[] = "process";
 constexpr char kRequireParameter[] = "require";
@@ -74,14 +76,6 @@ struct EnvironmentDeleter {
     node::FreeIsolateData(isolate_data);
   }
 };
-
-// Not an application setting yet: packaged applications are the application object's to tell.
-// TODO(app object): ask api::App::IsPackaged once the application object exists.
-bool IsApplicationPackaged() { return false; }
-
-// A shut-down application ends the start-up spin as the stop flag does.
-// TODO(app object): ask the browser application whether it has shut down once it exists.
-bool HasApplicationShutDown() { return false; }
 
 v8::Local<v8::String> ToScriptString(v8::Isolate* isolate, std::string_view text) {
   return v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kNormal, static_cast<int>(text.size()))
@@ -216,7 +210,7 @@ void ScriptRuntimeIntegration::Initialize(v8::Local<v8::Context> context) {
   RegisterBuiltinModules();
 
   std::unique_ptr<base::Environment> environment = base::Environment::Create();
-  SanitizeRuntimeOptionVariables(environment.get(), fuses_.script_runtime_option_variables, IsApplicationPackaged());
+  SanitizeRuntimeOptionVariables(environment.get(), fuses_.script_runtime_option_variables, IsPackagedApplication());
 
   // The runtime leaves signals alone here (see ProcessInitializationFlagsFor); a write to a closed pipe or
   // socket must come back as an error, as the runtime's streams expect, not end the process.
@@ -367,21 +361,24 @@ void ScriptRuntimeIntegration::SetEnvironment(node::Environment* environment) {
 void ScriptRuntimeIntegration::RunStartupLoop() {
   if (kind_ != Kind::kBrowser) return;
   event_loop_embedding_->RunStartupLoop(base::BindRepeating(
+      // A shut-down application ends the start-up spin as the stop flag does.
       [](const ScriptRuntimeIntegration* self) { return self->stop_requested_ || HasApplicationShutDown(); },
       base::Unretained(this)));
 }
 
-void ScriptRuntimeIntegration::LoadEnvironment(node::Environment* environment) {
+bool ScriptRuntimeIntegration::LoadEnvironment(node::Environment* environment) {
   v8::Isolate* isolate = v8::Isolate::GetCurrent();
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Object> process_object;
-  node::LoadEnvironment(environment, [&process_object](const node::StartExecutionCallbackInfo& info) {
-    process_object = info.process_object;
-    return StartScriptRuntimeExecution(info);
-  });
-  if (process_object.IsEmpty()) return;
+  const bool started =
+      !node::LoadEnvironment(environment, [&process_object](const node::StartExecutionCallbackInfo& info) {
+         process_object = info.process_object;
+         return StartScriptRuntimeExecution(info);
+       }).IsEmpty();
+  if (process_object.IsEmpty()) return false;
   v8::Context::Scope context_scope(process_object->GetCreationContextChecked());
   binding::EmitEvent(isolate, process_object, kLoadEvent);
+  return started;
 }
 
 v8::MaybeLocal<v8::Value> StartScriptRuntimeExecution(const node::StartExecutionCallbackInfo& info) {
@@ -404,7 +401,7 @@ v8::MaybeLocal<v8::Value> StartScriptRuntimeExecution(const node::StartExecution
       process->Get(context, versions_name).ToLocal(&versions) && versions->IsObject()) {
     v8::Local<v8::Object> versions_object = versions.As<v8::Object>();
     DefineReadOnly(context, versions_object, kRuntimeProductName, ToScriptString(isolate, std::string("v") + product::kVersion));
-    DefineReadOnly(context, versions_object, kEngineVersionKey, ToScriptString(isolate, kEngineVersionText));
+    DefineReadOnly(context, versions_object, kEngineVersionKey, ToScriptString(isolate, content::kEngineVersionText));
   }
 
   v8::Local<v8::Value> result;

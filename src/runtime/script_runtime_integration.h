@@ -86,8 +86,9 @@ class ScriptRuntimeIntegration {
 
   // Starts `environment`, whose context must be the current one (as it is for the process isolate's
   // context): the runtime's own bootstrap, then the runtime's bootstrap script (see
-  // runtime::StartScriptRuntimeExecution), then the "run" event on the process object.
-  void LoadEnvironment(node::Environment* environment);
+  // runtime::StartScriptRuntimeExecution), then the "run" event on the process object. False when the
+  // runtime's scripts failed (the error has been logged): the environment runs no application.
+  bool LoadEnvironment(node::Environment* environment);
 
   // Set by the process object's _endStartLoop() without a caller-supplied method.
   bool stop_requested() const { return stop_requested_; }

@@ -49,8 +49,6 @@ bool Contains(const std::array<std::string_view, N>& table, std::string_view nam
 // A switch's or option's name: the text before its first "=".
 std::string_view NameOf(std::string_view argument) { return argument.substr(0, argument.find('=')); }
 
-constexpr char kOptionSeparator = ' ';
-
 constexpr char kOptionVariablesOffWarning[] = "The script runtime's option variables are switched off";
 constexpr char kDeniedOptionPrefix[] = "Removed option '";
 constexpr char kDeniedOptionSuffix[] = "' from NODE_OPTIONS: refused.";
@@ -70,7 +68,7 @@ std::vector<OptionSpan> SplitIntoOptions(std::string_view value) {
   std::vector<OptionSpan> options;
   size_t start = 0;
   while (start <= value.size()) {
-    size_t stop = value.find(kOptionSeparator, start);
+    size_t stop = value.find(kRuntimeOptionSeparator, start);
     if (stop == std::string_view::npos) stop = value.size();
     size_t begin = start;
     size_t end = stop;

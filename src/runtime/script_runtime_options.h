@@ -30,6 +30,8 @@ inline constexpr char kRuntimeProductName[] = "kestrane";
 // The option variables the script runtime reads: extra certificates, and extra command-line options.
 inline constexpr char kExtraCertificatesVariable[] = "NODE_EXTRA_CA_CERTS";
 inline constexpr char kRuntimeOptionsVariable[] = "NODE_OPTIONS";
+// What separates the options in kRuntimeOptionsVariable's value.
+inline constexpr char kRuntimeOptionSeparator = ' ';
 // Set, the main process's error-mode clean-up also runs in other processes (no effect off Windows).
 inline constexpr char kDefaultErrorModeVariable[] = "KESTRANE_DEFAULT_ERROR_MODE";
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/logging.h"
+
 namespace base {
 namespace {
 
@@ -49,7 +51,21 @@ TEST_F(ObserverListTest, WalksInInsertionOrderAndIgnoresDuplicates) {
   list_.AddObserver(&b_);
   list_.AddObserver(&a_);
   list_.AddObserver(&c_);
-  list_.AddObserver(&b_);  // present: nothing changes
+  {
+    // Present: nothing changes, and the log says so.
+    static std::vector<std::string>* logged;
+    std::vector<std::string> messages;
+    logged = &messages;
+    logging::LogMessageHandler previous = logging::GetLogMessageHandler();
+    logging::SetLogMessageHandler([](logging::LogSeverity, const char*, int, const std::string& message) {
+      logged->push_back(message);
+      return true;
+    });
+    list_.AddObserver(&b_);
+    logging::SetLogMessageHandler(previous);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Observers can only be added once!"), std::string::npos);
+  }
   Notify(list_);
   EXPECT_EQ(log_, (std::vector<std::string>{"b", "a", "c"}));
   EXPECT_TRUE(list_.HasObserver(&a_));

@@ -10,6 +10,7 @@
 #include "engine/base/base_paths.h"
 #include "engine/base/file_util.h"
 #include "engine/base/scoped_temp_dir.h"
+#include "tests/support/scoped_environment_variable.h"
 
 namespace base {
 namespace {
@@ -44,29 +45,7 @@ bool LaterProvider(int key, FilePath* result) {
   return true;
 }
 
-// Sets or removes an environment variable for one test.
-class ScopedEnvironmentVariable {
- public:
-  ScopedEnvironmentVariable(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = getenv(name)) saved_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironmentVariable() {
-    if (saved_) {
-      setenv(name_, saved_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
+using testing_support::ScopedEnvironmentVariable;
 
 class PathServiceTest : public ::testing::Test {
  protected:
@@ -194,6 +173,34 @@ TEST_F(PathServiceTest, DownloadsComeFromTheUserDirectoriesFile) {
   ASSERT_TRUE(WriteFile(temp_dir_.GetPath().Append("user-dirs.dirs"), "XDG_DOWNLOAD_DIR=\"$HOME/\"\n"));
   PathService::ResetForTesting();
   EXPECT_EQ(FilePath("/home/someone/Downloads"), Get(DIR_DEFAULT_DOWNLOADS));  // "$HOME/" means not set
+}
+
+TEST_F(PathServiceTest, EveryUserFolderHasItsVariableItsFileLineAndItsDefault) {
+  ScopedEnvironmentVariable home("HOME", "/home/someone");
+  ScopedEnvironmentVariable config("XDG_CONFIG_HOME", temp_dir_.GetPath().value());
+  struct Case {
+    int key;
+    const char* variable;
+    const char* fallback;
+  } cases[] = {
+      {DIR_USER_DESKTOP, "XDG_DESKTOP_DIR", "Desktop"},     {DIR_USER_DOCUMENTS, "XDG_DOCUMENTS_DIR", "Documents"},
+      {DIR_USER_MUSIC, "XDG_MUSIC_DIR", "Music"},           {DIR_USER_PICTURES, "XDG_PICTURES_DIR", "Pictures"},
+      {DIR_USER_VIDEOS, "XDG_VIDEOS_DIR", "Videos"},        {DIR_DEFAULT_DOWNLOADS, "XDG_DOWNLOAD_DIR", "Downloads"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnvironmentVariable variable(c.variable, std::nullopt);
+    ASSERT_TRUE(WriteFile(temp_dir_.GetPath().Append("user-dirs.dirs"), ""));
+    PathService::ResetForTesting();
+    EXPECT_EQ(FilePath("/home/someone").Append(c.fallback), Get(c.key)) << c.variable;
+
+    ASSERT_TRUE(WriteFile(temp_dir_.GetPath().Append("user-dirs.dirs"),
+                          std::string(c.variable) + "=\"$HOME/Mine " + c.fallback + "\"\n"));
+    PathService::ResetForTesting();
+    EXPECT_EQ(FilePath("/home/someone/Mine " + std::string(c.fallback)), Get(c.key)) << c.variable;
+  }
+  ScopedEnvironmentVariable music("XDG_MUSIC_DIR", "/srv/music");
+  PathService::ResetForTesting();
+  EXPECT_EQ(FilePath("/srv/music"), Get(DIR_USER_MUSIC));
 }
 
 }  // namespace

@@ -204,9 +204,11 @@ TEST_F(KestraneExecutableTest, MainProcessRoadChecksTheCommandLineFirst) {
   EXPECT_THAT(refused.err, IsEmpty());
   EXPECT_THAT(refused.out, IsEmpty());
 
-  const Outcome accepted = Start({"myapp:open", "--", "--not-a-switch"});
-  EXPECT_EQ(accepted.exit_code, kMainProcessRoadUnavailableExitCode);
-  EXPECT_THAT(accepted.err, HasSubstr(kScriptRuntimeVariable));
+  // Accepted, the line reaches the default application, which finds no application at the URL-like path.
+  const Outcome accepted = Start({"--user-data-dir=" + temp_dir_.GetPath().Append("user-data").value(), "myapp:open",
+                                  "--", "--not-a-switch"});
+  EXPECT_EQ(accepted.exit_code, 1);
+  EXPECT_THAT(accepted.err, HasSubstr("cannot start the application"));
 }
 
 }  // namespace

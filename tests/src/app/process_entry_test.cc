@@ -49,14 +49,20 @@ class ScopedVariable {
   std::optional<std::string> previous_;
 };
 
+// The engine's main function in place of the real one, which starts the script engine (once per process).
+constexpr int kEngineMainExitCode = 77;
+int FakeEngineMain() { return kEngineMainExitCode; }
+
 // Each test starts without a process command line and without kept arguments.
 class ProcessEntryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     base::CommandLine::Reset();
     runtime::ProcessArguments::Init(0, nullptr);
+    SetEngineMainForTesting(&FakeEngineMain);
   }
   void TearDown() override {
+    SetEngineMainForTesting(nullptr);
     base::CommandLine::Reset();
     runtime::ProcessArguments::Init(0, nullptr);
   }
@@ -96,15 +102,14 @@ TEST_F(ProcessEntryTest, ScriptRuntimeRoadNeedsTheFuseAndThePresenceOfTheVariabl
 TEST_F(ProcessEntryTest, WithTheFuseOffTheVariableLeadsToTheMainProcessRoad) {
   ScopedVariable variable(kScriptRuntimeVariable, "");
   std::string errors;
-  EXPECT_EQ(RunEntry({"kestrane", "script.js"}, /*fuse=*/false, &errors), kMainProcessRoadUnavailableExitCode);
-  EXPECT_THAT(errors, HasSubstr("main-process road"));
+  EXPECT_EQ(RunEntry({"kestrane", "script.js"}, /*fuse=*/false, &errors), kEngineMainExitCode);
   EXPECT_EQ(runtime::ProcessArguments::Get(), (std::vector<std::u16string>{u"kestrane", u"script.js"}));
 }
 
 TEST_F(ProcessEntryTest, MainProcessRoadKeepsTheRawArgumentsAsUtf16) {
   std::string errors;
   EXPECT_EQ(RunEntry({"/opt/kestrane", "--flag=\xc3\xa9t\xc3\xa9", "app:x", "--", "y"}, /*fuse=*/true, &errors),
-            kMainProcessRoadUnavailableExitCode);
+            kEngineMainExitCode);
   EXPECT_EQ(runtime::ProcessArguments::Get(),
             (std::vector<std::u16string>{u"/opt/kestrane", u"--flag=\u00e9t\u00e9", u"app:x", u"--", u"y"}));
 }

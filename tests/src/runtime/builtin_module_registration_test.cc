@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/base/command_line.h"
+#include "src/archive/module/archive_module.h"
 #include "src/binding/event_emitter_module.h"
+#include "src/browser/api/app.h"
+#include "src/browser/browser_application.h"
+#include "src/common/api/features_module.h"
+#include "src/runtime/process_type.h"
 #include "src/runtime/v8_util_module.h"
 #include "tests/src/binding/binding_test_fixture.h"
 #include "tests/src/runtime/builtin_modules_test_support.h"
@@ -21,7 +27,8 @@ constexpr char kReportSwitch[] = "report-builtin-modules";
 constexpr char kReportSwitchArgument[] = "--report-builtin-modules";
 
 // Every module that some process type registers.
-const char* const kAllModuleNames[] = {binding::kEventEmitterModuleName, kScriptEngineUtilModuleName};
+const char* const kAllModuleNames[] = {api::kAppModuleName, binding::kEventEmitterModuleName, api::kArchiveModuleName,
+                                       api::kFeaturesModuleName, kScriptEngineUtilModuleName};
 
 std::string Join(const std::vector<std::string>& names) {
   std::string joined;
@@ -37,6 +44,14 @@ TEST_F(BuiltinModulesChild, Report) {
     GTEST_SKIP() << "runs in the children of BuiltinModules.EachProcessTypeRegistersItsGroupsInOrder";
   }
   printf("registered: %s\n", Join(RegisteredModuleNames()).c_str());
+  // The app module needs what the main parts and the init script give it: the application object and the
+  // event-emitter prototype.
+  std::unique_ptr<browser::BrowserApplication> application;
+  if (IsBrowserProcess()) {
+    application = std::make_unique<browser::BrowserApplication>();
+    RunToString("process._linkedBinding('kestrane_event_emitter')"
+                "    .setEventEmitterPrototype(require('events').EventEmitter.prototype)");
+  }
   std::vector<std::string> outcomes;
   for (const char* name : kAllModuleNames) {
     std::string load = "try { typeof process._linkedBinding('";
@@ -52,16 +67,19 @@ struct ProcessTypeCase {
 };
 
 TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
+  const std::string app = api::kAppModuleName;
   const std::string emitter = binding::kEventEmitterModuleName;
+  const std::string archive = api::kArchiveModuleName;
+  const std::string features = api::kFeaturesModuleName;
   const std::string util = kScriptEngineUtilModuleName;
   const ProcessTypeCase kCases[] = {
       // The main process: its own group, then the common one.
-      {{}, {emitter, util}},
-      {{"--type=renderer"}, {util}},
+      {{}, {app, emitter, archive, features, util}},
+      {{"--type=renderer"}, {archive, features, util}},
       // The utility process's group repeats some of the main process's modules, after the common group.
-      {{"--type=utility"}, {util, emitter}},
+      {{"--type=utility"}, {archive, features, util, emitter}},
       // Any other child gets the common group alone.
-      {{"--type=gpu-process"}, {util}},
+      {{"--type=gpu-process"}, {archive, features, util}},
   };
   for (const ProcessTypeCase& test_case : kCases) {
     std::vector<std::string> switches = test_case.switches;

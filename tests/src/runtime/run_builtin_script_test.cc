@@ -143,6 +143,8 @@ TEST_F(RunBuiltinScriptTest, PlainScriptRuntimeRunsTheScriptAsItsMainModule) {
   Run("globalThis.fakeProcess = {argv: ['/usr/bin/kestrane', 'scripts/main.js', '--flag']};"
       "globalThis.fakeRequire = (id) => {"
       "  if (id === 'module') return {runMain(entry) { globalThis.ranMain = entry; }};"
+      // What the bootstrap installs in every environment first (the runtime's own scripts) is not this test's.
+      "  if (id.startsWith('kestrane/js2c/')) return undefined;"
       "  return require(id);"
       "};");
   v8::Local<v8::Value> entry;
@@ -161,7 +163,9 @@ TEST_F(RunBuiltinScriptTest, PlainScriptRuntimeWithoutAScriptDoesNothing) {
   v8::HandleScope scope(isolate());
   v8::Local<v8::Value> result;
   ASSERT_TRUE(
-      RunBootstrap("({argv: ['/usr/bin/kestrane']})", "(() => { throw new Error('no require'); })").ToLocal(&result));
+      RunBootstrap("({argv: ['/usr/bin/kestrane']})",
+                   "((id) => { if (!id.startsWith('kestrane/js2c/')) throw new Error('no require'); })")
+          .ToLocal(&result));
   EXPECT_TRUE(result->IsUndefined());
 }
 

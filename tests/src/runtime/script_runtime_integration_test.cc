@@ -129,10 +129,11 @@ TEST_F(ScriptRuntimeIntegrationTest, InitScriptIdIsTheSecondArgument) {
     errors().clear();
     Created created = Create(kind, kFolderAllowed, {"/opt/k/kestrane", "app", "--flag"});
     Load(created);
-    // The bootstrap found the init script's id right after the program (none is built in yet, so loading it
-    // fails) and took it out again: scripts see only their own arguments.
+    // The bootstrap found the init script's id right after the program and took it out again: scripts see only
+    // their own arguments. Here every init script fails: the main process's needs the main parts' application
+    // object, the others are not built in yet.
     std::string init_script_id = "kestrane/js2c/" + std::string(EnvironmentTypeName(kind)) + "_init";
-    EXPECT_THAT(errors(), ElementsAre(HasSubstr("No built-in script " + init_script_id)));
+    EXPECT_THAT(errors(), ElementsAre(HasSubstr("built-in script " + init_script_id)));
     EXPECT_EQ(RunIn(created.context, "JSON.stringify(process.argv.slice(1))"), R"(["app","--flag"])");
     EXPECT_EQ(RunIn(created.context, "process.argv0"), "/opt/k/kestrane");
   }

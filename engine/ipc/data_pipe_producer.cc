@@ -1,0 +1,128 @@
+#include "engine/ipc/data_pipe_producer.h"
+
+#include <atomic>
+#include <utility>
+#include <vector>
+
+#include "engine/base/bind.h"
+#include "engine/base/logging.h"
+#include "engine/base/task_runner.h"
+#include "engine/base/thread_pool.h"
+
+namespace ipc {
+
+// Lives on the file sequence while the write runs; the DataPipeProducer only holds it to cancel it.
+class DataPipeProducer::SequenceState : public base::RefCountedThreadSafe<SequenceState> {
+ public:
+  SequenceState(DataPipeProducerHandle producer, std::unique_ptr<DataSource> source,
+                scoped_refptr<base::SequencedTaskRunner> file_runner,
+                scoped_refptr<base::SequencedTaskRunner> reply_runner, base::OnceCallback<void(Result)> reply)
+      : producer_(std::move(producer)),
+        source_(std::move(source)),
+        file_runner_(std::move(file_runner)),
+        reply_runner_(std::move(reply_runner)),
+        reply_(std::move(reply)) {}
+
+  void Start() {
+    file_runner_->PostTask(base::BindOnce(&SequenceState::BeginOnFileSequence, scoped_refptr<SequenceState>(this)));
+  }
+
+  // Any sequence.
+  void Cancel() {
+    cancelled_.store(true, std::memory_order_relaxed);
+    file_runner_->PostTask(base::BindOnce(&SequenceState::Step, scoped_refptr<SequenceState>(this)));
+  }
+
+ private:
+  friend class base::RefCountedThreadSafe<SequenceState>;
+  ~SequenceState() = default;
+
+  static constexpr size_t kChunkSize = 64 * 1024;
+
+  void BeginOnFileSequence() {
+    if (finished_) return;
+    // The callback holds this state; Finish() drops it with the pipe end, which ends the cycle.
+    producer_.SetWritableCallback(base::BindRepeating(&SequenceState::Step, scoped_refptr<SequenceState>(this)));
+    Step();
+  }
+
+  void Step() {
+    if (finished_) return;
+    if (cancelled_.load(std::memory_order_relaxed)) {
+      Finish(Result::kAborted);
+      return;
+    }
+    while (true) {
+      if (pending_position_ == pending_.size()) {
+        pending_.resize(kChunkSize);
+        const DataSource::ReadResult read = source_->Read(offset_, pending_);
+        pending_.resize(read.bytes_read);
+        pending_position_ = 0;
+        offset_ += read.bytes_read;
+        // Bytes read before a failure are not passed on: the stream ends with the failure instead.
+        if (read.result != Result::kOk) {
+          Finish(read.result);
+          return;
+        }
+        if (read.bytes_read == 0) {
+          Finish(Result::kOk);
+          return;
+        }
+      }
+      size_t written = 0;
+      const Result result = producer_.WriteData(
+          std::span<const uint8_t>(pending_.data() + pending_position_, pending_.size() - pending_position_), &written);
+      if (result == Result::kShouldWait) return;  // the writable callback brings us back
+      if (result != Result::kOk) {
+        Finish(result);
+        return;
+      }
+      pending_position_ += written;
+    }
+  }
+
+  void Finish(Result result) {
+    finished_ = true;
+    // Close the pipe first, so that the consumer has seen the end when the reply arrives; the source goes
+    // here too, on the sequence that read it.
+    producer_.reset();
+    source_.reset();
+    if (!cancelled_.load(std::memory_order_relaxed)) {
+      reply_runner_->PostTask(base::BindOnce(std::move(reply_), result));
+    }
+  }
+
+  DataPipeProducerHandle producer_;
+  std::unique_ptr<DataSource> source_;
+  const scoped_refptr<base::SequencedTaskRunner> file_runner_;
+  const scoped_refptr<base::SequencedTaskRunner> reply_runner_;
+  base::OnceCallback<void(Result)> reply_;
+  std::atomic<bool> cancelled_{false};
+  bool finished_ = false;
+  uint64_t offset_ = 0;
+  std::vector<uint8_t> pending_;
+  size_t pending_position_ = 0;
+};
+
+DataPipeProducer::DataPipeProducer(DataPipeProducerHandle producer) : producer_(std::move(producer)) {}
+
+DataPipeProducer::~DataPipeProducer() {
+  if (state_) state_->Cancel();
+}
+
+void DataPipeProducer::Write(std::unique_ptr<DataSource> source, CompletionCallback callback) {
+  CHECK(!state_) << "a DataPipeProducer writes once";
+  CHECK(producer_.is_valid());
+  state_ = base::MakeRefCounted<SequenceState>(
+      std::move(producer_), std::move(source), base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()}),
+      base::SequencedTaskRunner::CurrentDefaultHandle::Get(),
+      base::BindOnce(&DataPipeProducer::OnWriteDone, weak_factory_.GetWeakPtr(), std::move(callback)));
+  state_->Start();
+}
+
+void DataPipeProducer::OnWriteDone(CompletionCallback callback, Result result) {
+  state_ = nullptr;
+  std::move(callback).Run(result);
+}
+
+}  // namespace ipc

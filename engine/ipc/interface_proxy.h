@@ -1,0 +1,41 @@
+#pragma once
+
+// The calling side's stand-in for an implementation of interface I: each method turns into a call posted
+// through the pipe. An interface declares its proxy as I::Proxy, one line per method:
+//
+//   class UrlLoaderClient::Proxy : public ipc::InterfaceProxy<UrlLoaderClient> {
+//    public:
+//     using InterfaceProxy::InterfaceProxy;
+//     void OnComplete(const UrlLoaderCompletionStatus& status) override { Post(&UrlLoaderClient::OnComplete, status); }
+//   };
+//
+// The arguments are copied or moved into the call here, so the receiver never sees the caller's objects; a
+// cross-process transport will write them out at this same point.
+
+#include <type_traits>
+#include <utility>
+
+#include "engine/base/bind.h"
+#include "engine/base/ref_counted.h"
+#include "engine/ipc/pipe_state.h"
+
+namespace ipc {
+
+template <typename Interface>
+class InterfaceProxy : public Interface {
+ public:
+  explicit InterfaceProxy(scoped_refptr<internal::PipeState<Interface>> state) : state_(std::move(state)) {}
+
+ protected:
+  template <typename Method, typename... Args>
+  void Post(Method method, Args&&... args) {
+    state_->SendCall(base::BindOnce([](Method bound_method, std::decay_t<Args>... bound_args,
+                                       Interface* impl) { (impl->*bound_method)(std::move(bound_args)...); },
+                                    method, std::forward<Args>(args)...));
+  }
+
+ private:
+  scoped_refptr<internal::PipeState<Interface>> state_;
+};
+
+}  // namespace ipc

@@ -1,0 +1,21 @@
+#pragma once
+
+// MIME types from file name extensions, and from the first bytes of a body when the name tells nothing.
+
+#include <string>
+#include <string_view>
+
+#include "engine/base/file_path.h"
+
+namespace net {
+
+// The type for `extension` (without the dot, any case): "html" -> "text/html". False for an unknown extension.
+bool GetMimeTypeFromExtension(std::string_view extension, std::string* mime_type);
+// The same for the final extension of `path`.
+bool GetMimeTypeFromFile(const base::FilePath& path, std::string* mime_type);
+
+// A type for a body that starts with `content`: a known file signature, an HTML or XML opening, else
+// "text/plain" for bytes that look like text and "application/octet-stream" for binary ones.
+std::string SniffMimeType(std::string_view content);
+
+}  // namespace net

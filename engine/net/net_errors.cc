@@ -1,0 +1,25 @@
+#include "engine/net/net_errors.h"
+
+namespace net {
+
+std::string ErrorToString(int error) {
+  switch (error) {
+    case OK:
+      return "net::OK";
+    case ERR_FAILED:
+      return "net::ERR_FAILED";
+    case ERR_ABORTED:
+      return "net::ERR_ABORTED";
+    case ERR_FILE_NOT_FOUND:
+      return "net::ERR_FILE_NOT_FOUND";
+    case ERR_ACCESS_DENIED:
+      return "net::ERR_ACCESS_DENIED";
+    case ERR_INSUFFICIENT_RESOURCES:
+      return "net::ERR_INSUFFICIENT_RESOURCES";
+    case ERR_REQUESTED_RANGE_NOT_SATISFIABLE:
+      return "net::ERR_REQUESTED_RANGE_NOT_SATISFIABLE";
+  }
+  return "net::" + std::to_string(error);
+}
+
+}  // namespace net

@@ -1,0 +1,22 @@
+#pragma once
+
+// Network error codes, as loaders report them in their completion status. 0 is success; failures are negative.
+
+#include <string>
+
+namespace net {
+
+enum Error : int {
+  OK = 0,
+  ERR_FAILED = -2,
+  ERR_ABORTED = -3,
+  ERR_FILE_NOT_FOUND = -6,
+  ERR_ACCESS_DENIED = -10,
+  ERR_INSUFFICIENT_RESOURCES = -12,
+  ERR_REQUESTED_RANGE_NOT_SATISFIABLE = -328,
+};
+
+// "net::OK", "net::ERR_FILE_NOT_FOUND"; "net::<code>" for a code without a name here.
+std::string ErrorToString(int error);
+
+}  // namespace net

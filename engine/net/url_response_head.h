@@ -1,0 +1,26 @@
+#pragma once
+
+// The start of a response, sent to the client before the body.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/base/ref_counted.h"
+#include "engine/base/time.h"
+#include "engine/net/http_response_headers.h"
+
+namespace net {
+
+struct UrlResponseHead {
+  base::TimeTicks request_start;
+  base::TimeTicks response_start;
+  // May be shared with the code that made the loader.
+  scoped_refptr<HttpResponseHeaders> headers;
+  std::string mime_type;
+  // -1 when unknown.
+  int64_t content_length = -1;
+  // The MIME type came from the body's bytes, not from the resource's name.
+  bool did_mime_sniff = false;
+};
+
+}  // namespace net

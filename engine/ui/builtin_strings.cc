@@ -1,0 +1,17 @@
+#include "engine/ui/builtin_strings.h"
+
+#include <map>
+
+#include "engine/base/no_destructor.h"
+
+namespace ui {
+
+const std::u16string* FindBuiltinString(int message_id) {
+  static const base::NoDestructor<std::map<int, std::u16string>> kStrings(std::map<int, std::u16string>{
+      {kUiFontScalePercentMessageId, u"100"},
+  });
+  auto it = kStrings->find(message_id);
+  return it == kStrings->end() ? nullptr : &it->second;
+}
+
+}  // namespace ui

@@ -1,0 +1,19 @@
+#pragma once
+
+// The toolkit's own localized strings, in the built-in locale. A locale's pack may replace any of them.
+
+#include <string>
+
+namespace ui {
+
+// The locale whose strings are built in, loaded when no pack matches the asked locale.
+inline constexpr char kBuiltinLocale[] = "en-US";
+
+// The percentage by which the toolkit scales its UI font for this locale, as decimal digits ("100": the
+// font's own size). Locales whose script needs larger glyphs to stay legible give more.
+inline constexpr int kUiFontScalePercentMessageId = 400;
+
+// The built-in text of `message_id`; null when none is built in.
+const std::u16string* FindBuiltinString(int message_id);
+
+}  // namespace ui

@@ -1,0 +1,50 @@
+#pragma once
+
+// One resource pack file: localized strings by message id and raw data by resource id. A pack is JSON text:
+//
+//   {
+//     "strings": { "400": "100" },                    // message id -> UTF-8 text
+//     "data": {
+//       "1200": "body { margin: 0 }",                 // resource id -> the UTF-8 bytes of the text
+//       "1201": { "base64": "iVBORw0KGgo..." }        // or -> the decoded bytes
+//     }
+//   }
+//
+// Ids are decimal integers. Both members are optional; comments and trailing commas are allowed.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/base/file_path.h"
+#include "engine/base/ref_counted.h"
+#include "engine/base/ref_counted_memory.h"
+
+namespace ui {
+
+class ResourcePack {
+ public:
+  ResourcePack(const ResourcePack&) = delete;
+  ResourcePack& operator=(const ResourcePack&) = delete;
+  ~ResourcePack();
+
+  // Null (and a warning in the log) when the file cannot be read or is not a pack: not JSON, a member of the
+  // wrong type, an id that is not a decimal integer, base64 that does not decode. Nothing of such a file is
+  // used.
+  static std::unique_ptr<ResourcePack> LoadFromPath(const base::FilePath& path);
+  // The same for pack text already in memory; `origin` names it in the log.
+  static std::unique_ptr<ResourcePack> Parse(std::string_view text, std::string_view origin);
+
+  // Null when the pack has no such entry.
+  const std::u16string* FindString(int message_id) const;
+  const scoped_refptr<base::RefCountedBytes>* FindData(int resource_id) const;
+
+ private:
+  ResourcePack();
+
+  std::map<int, std::u16string> strings_;
+  std::map<int, scoped_refptr<base::RefCountedBytes>> data_;
+};
+
+}  // namespace ui

@@ -1,0 +1,74 @@
+// The main process's init script, run by the bootstrap as a function of (process, require). It finds the
+// application in the resources folder, gives the application object the application's name, version and
+// path from its package.json, and returns the function that runs the application's main script as the main
+// module.
+//
+// Search: each name of the search list (a private property of the global object, set by the runtime) under
+// process.resourcesPath; the first that exists is the application, an archive ("app.pelk") or a folder
+// ("app"). The last name is the runtime's own default application, which runs the application named on the
+// command line.
+//
+// The start-up spin of the event loop ends through process._endStartLoop(): the main script has run (or
+// failed) and everything it scheduled runs once the main loop is up. It must be called whatever happens, or
+// the engine's main loop never starts.
+
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const Module = require('module');
+
+const v8Util = process._linkedBinding('kestrane_v8_util');
+process._linkedBinding('kestrane_event_emitter').setEventEmitterPrototype(require('events').EventEmitter.prototype);
+const { app } = process._linkedBinding('kestrane_app');
+
+// An application that cannot start must not look like one that ran: the error, then exit code 1.
+function failStartup(message, error) {
+  console.error(error ? `${message}\n${error.stack || error}` : message);
+  process.exit(1);
+}
+
+function findApplication() {
+  const searchNames = v8Util.getHiddenValue(globalThis, 'appSearchPaths');
+  for (const name of searchNames) {
+    const candidate = path.join(process.resourcesPath, name);
+    if (fs.existsSync(candidate)) return candidate;
+  }
+  return undefined;
+}
+
+function readPackage(applicationPath) {
+  const packagePath = path.join(applicationPath, 'package.json');
+  let text;
+  try {
+    text = fs.readFileSync(packagePath, 'utf8');
+  } catch (error) {
+    failStartup(`Cannot read the application's package.json at ${packagePath}`, error);
+  }
+  try {
+    return JSON.parse(text);
+  } catch (error) {
+    failStartup(`The application's package.json at ${packagePath} is not valid JSON`, error);
+  }
+}
+
+const applicationPath = findApplication();
+if (applicationPath === undefined) {
+  const searchNames = v8Util.getHiddenValue(globalThis, 'appSearchPaths');
+  failStartup(`No application found in ${process.resourcesPath} (looked for ${searchNames.join(', ')})`);
+}
+const packageJson = readPackage(applicationPath);
+if (typeof packageJson.name === 'string' && packageJson.name !== '') app.setName(packageJson.name);
+if (typeof packageJson.version === 'string' && packageJson.version !== '') app.setVersion(packageJson.version);
+app.setAppPath(applicationPath);
+const mainPath = path.resolve(applicationPath, typeof packageJson.main === 'string' ? packageJson.main : 'index.js');
+
+return function runApplicationMain() {
+  try {
+    Module._load(mainPath, null, /* isMain */ true);
+  } catch (error) {
+    failStartup(`The application's main script ${mainPath} failed to load`, error);
+  } finally {
+    process._endStartLoop();
+  }
+};

@@ -1,0 +1,45 @@
+// The runtime's public script module: require('kestrane') in application code gives an object that holds the
+// runtime's modules of this process type under their script names. The modules themselves are native
+// modules of the runtime, which only the runtime's own scripts reach; this script hands them on.
+//
+// Run once per environment by the bootstrap, as a function of (process, require): it teaches the script
+// runtime's module loader the request 'kestrane' (also through require.resolve, which gives the name
+// itself, as for the script runtime's own built-in modules). The object is built on the first request,
+// by which time the process's init script has set up what the modules need.
+
+'use strict';
+
+const Module = require('module');
+
+const kPublicModuleName = 'kestrane';
+
+// Per process type: each script name and how to reach its module.
+const kModulesByProcessType = {
+  browser: {
+    app: () => process._linkedBinding('kestrane_app').app,
+  },
+};
+
+const modules = kModulesByProcessType[process.type];
+if (modules === undefined) return;
+
+let publicModule;
+function getPublicModule() {
+  if (publicModule === undefined) {
+    publicModule = {};
+    for (const [name, load] of Object.entries(modules)) publicModule[name] = load();
+  }
+  return publicModule;
+}
+
+const originalLoad = Module._load;
+Module._load = function loadWithPublicModule(request, parent, isMain) {
+  if (request === kPublicModuleName) return getPublicModule();
+  return Reflect.apply(originalLoad, this, arguments);
+};
+
+const originalResolveFilename = Module._resolveFilename;
+Module._resolveFilename = function resolveWithPublicModule(request, ...rest) {
+  if (request === kPublicModuleName) return kPublicModuleName;
+  return Reflect.apply(originalResolveFilename, this, [request, ...rest]);
+};

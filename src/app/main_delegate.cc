@@ -1,0 +1,145 @@
+#include "src/app/main_delegate.h"
+
+#include "build_fuses.h"
+#include "engine/base/command_line.h"
+#include "engine/base/environment.h"
+#include "engine/base/file_path.h"
+#include "engine/base/path_service.h"
+#include "engine/base/stack_dumping.h"
+#include "engine/content/content_switches.h"
+#include "engine/content/process_types.h"
+#include "engine/crash/crash_reporting.h"
+#include "src/app/content_client.h"
+#include "src/app/crash_keys.h"
+#include "src/app/crash_reporter_client.h"
+#include "src/app/feature_list_setup.h"
+#include "src/app/logging_setup.h"
+#include "src/app/path_provider.h"
+#include "src/app/renderer_sandbox.h"
+#include "src/app/resource_bundle_loader.h"
+#include "src/browser/browser_client.h"
+#include "src/browser/relauncher.h"
+#include "src/renderer/sandboxed_renderer_client.h"
+#include "src/renderer/script_integrated_renderer_client.h"
+#include "src/runtime/process_type.h"
+#include "src/utility/utility_client.h"
+
+namespace app {
+namespace {
+
+static_assert(sizeof(kBrowserSnapshotFileName) - 1 == 31);
+
+// Child processes whose resources follow the main process's locale.
+bool UsesLocalizedResources(const std::string& process_type) {
+  return process_type == content::kRendererProcess || process_type == content::kUtilityProcess ||
+         process_type == content::kPpapiPluginProcess;
+}
+
+}  // namespace
+
+MainDelegate::MainDelegate() = default;
+
+MainDelegate::~MainDelegate() {
+  utility_client_.reset();
+  renderer_client_.reset();
+  gpu_client_.reset();
+  content_client_.reset();
+  browser_client_.reset();
+}
+
+content::ContentClient* MainDelegate::CreateContentClient() {
+  content_client_ = std::make_unique<ContentClient>();
+  return content_client_.get();
+}
+
+std::optional<int> MainDelegate::BasicStartupComplete() {
+  base::CommandLine* command_line = base::CommandLine::ForCurrentProcess();
+  // (The main process of a console-less program would start its own console line here; a Linux process
+  // writes to the streams it inherited, so there is nothing to begin.)
+  std::unique_ptr<base::Environment> environment = base::Environment::Create();
+  if (environment->HasVar(kEnableStackDumpingVariable)) base::EnableInProcessStackDumping();
+  if (environment->HasVar(kDisableSandboxVariable)) command_line->AppendSwitch(content::kNoSandboxSwitch);
+
+  runtime::RegisterPathProvider();
+  return std::nullopt;
+}
+
+std::string_view MainDelegate::GetSnapshotDataName() const {
+  if (fuses::kBrowserSnapshot && runtime::IsBrowserProcess()) return kBrowserSnapshotFileName;
+  return {};
+}
+
+void MainDelegate::PreSandboxStartup() {
+  const base::CommandLine& command_line = *base::CommandLine::ForCurrentProcess();
+  const std::string process_type = runtime::GetProcessType();
+
+  const base::FilePath user_data_dir = command_line.GetSwitchValuePath(runtime::kUserDataDirSwitch);
+  if (!user_data_dir.empty()) {
+    base::PathService::OverrideAndCreateIfNeeded(runtime::DIR_USER_DATA, user_data_dir, /*is_absolute=*/false,
+                                                 /*create=*/true);
+  }
+
+  if (UsesLocalizedResources(process_type)) {
+    runtime::LoadResourceBundle(command_line.GetSwitchValueASCII(kLangSwitch));
+  }
+
+  if (!runtime::IsBrowserProcess()) {
+    CrashReporterClient::Create();
+    crash::InitializeCrashReporting(/*initial_client=*/false, process_type);
+  }
+  runtime::SetProcessTypeCrashKey(command_line);
+  runtime::SetPlatformCrashKey();
+}
+
+void MainDelegate::SandboxInitialized(const std::string& process_type) {
+  runtime::SetUpLogging(*base::CommandLine::ForCurrentProcess(), /*early=*/process_type.empty());
+}
+
+std::variant<int, content::ContentMainParams> MainDelegate::RunProcess(const std::string& process_type,
+                                                                      content::ContentMainParams params) {
+  if (process_type != browser::kRelauncherProcessType) return params;
+  const base::CommandLine::StringVector& argv = base::CommandLine::ForCurrentProcess()->argv();
+  std::vector<const char*> pointers;
+  pointers.reserve(argv.size());
+  for (const std::string& argument : argv) pointers.push_back(argument.c_str());
+  return browser::Relauncher::RunRelaunchHelper(static_cast<int>(pointers.size()), pointers.data());
+}
+
+bool MainDelegate::ShouldCreateFeatureList(content::InvokedIn invoked_in) {
+  return invoked_in == content::InvokedIn::kChildProcess;
+}
+
+bool MainDelegate::ShouldLockSchemeRegistry(content::InvokedIn invoked_in) {
+  return ShouldCreateFeatureList(invoked_in);
+}
+
+std::optional<int> MainDelegate::PostEarlyInitialization() {
+  runtime::InitializeFeatureList();
+  return std::nullopt;
+}
+
+content::ContentBrowserClient* MainDelegate::CreateContentBrowserClient() {
+  browser_client_ = std::make_unique<browser::BrowserClient>();
+  return browser_client_.get();
+}
+
+content::ContentRendererClient* MainDelegate::CreateContentRendererClient() {
+  if (runtime::IsRendererSandboxed(*base::CommandLine::ForCurrentProcess())) {
+    renderer_client_ = std::make_unique<renderer::SandboxedRendererClient>();
+  } else {
+    renderer_client_ = std::make_unique<renderer::ScriptIntegratedRendererClient>();
+  }
+  return renderer_client_.get();
+}
+
+content::ContentUtilityClient* MainDelegate::CreateContentUtilityClient() {
+  utility_client_ = std::make_unique<utility::UtilityClient>();
+  return utility_client_.get();
+}
+
+content::ContentGpuClient* MainDelegate::CreateContentGpuClient() {
+  gpu_client_ = std::make_unique<content::ContentGpuClient>();
+  return gpu_client_.get();
+}
+
+}  // namespace app

@@ -1,0 +1,25 @@
+#pragma once
+
+// The archive module, which every process type may load: read access to application archives for scripts.
+//
+//   const { splitPath, Archive } = process._linkedBinding('kestrane_archive');
+//   splitPath('/opt/app/resources/app.pelk/lib/main.js');
+//       // { isPelk: true, pelkPath: '/opt/app/resources/app.pelk', filePath: 'lib/main.js' }
+//   const archive = new Archive('/opt/app/resources/app.pelk');
+//   archive.stat('lib');          // { size, offset, type: 2 }
+//   archive.readdir('lib');       // ['main.js', ...]
+//
+// The members and result keys are listed in docs/api.md. The runtime's start-up scripts (lib/archive/) route
+// the script runtime's file functions and its module loader through this module.
+
+#include <v8.h>
+
+namespace api {
+
+inline constexpr char kArchiveModuleName[] = "kestrane_archive";
+
+// The module's initialiser: sets the split function and the archive class on `exports`.
+void InitializeArchiveModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,
+                             v8::Local<v8::Context> context, void* priv);
+
+}  // namespace api

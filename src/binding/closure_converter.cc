@@ -1,0 +1,45 @@
+#include "src/binding/closure_converter.h"
+
+#include <node.h>
+
+#include "engine/base/bind.h"
+#include "src/binding/locker.h"
+#include "src/binding/microtask_guard.h"
+#include "src/binding/ref_counted_persistent.h"
+
+namespace binding {
+
+namespace {
+
+void RunFunction(v8::Isolate* isolate, const scoped_refptr<RefCountedPersistent<v8::Function>>& holder) {
+  Locker locker(isolate);
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Function> function = holder->GetHandle(isolate);
+  if (function.IsEmpty()) return;
+  v8::Local<v8::Context> context;
+  if (!function->GetCreationContext().ToLocal(&context)) return;
+  MicrotaskGuard microtasks(isolate, context->GetMicrotaskQueue(), /*skip_checkpoint=*/false,
+                            v8::MicrotasksScope::kRunMicrotasks);
+  v8::Context::Scope context_scope(context);
+  if (node::GetCurrentEnvironment(context)) {
+    // The script runtime's own call: its ticks run afterwards and an exception reaches its uncaught handling.
+    node::CallbackScope callback_scope(isolate, v8::Object::New(isolate), {0, 0});
+    (void)node::MakeCallback(isolate, function, function, 0, nullptr, {0, 0});
+    return;
+  }
+  // Outside the script runtime there is no one to report an exception to.
+  v8::TryCatch try_catch(isolate);
+  if (function->Call(context, function, 0, nullptr).IsEmpty()) return;
+}
+
+}  // namespace
+
+bool Converter<base::RepeatingClosure>::FromScript(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                                   base::RepeatingClosure* out) {
+  if (value.IsEmpty() || !value->IsFunction()) return false;
+  *out = base::BindRepeating(&RunFunction, isolate,
+                             RefCountedPersistent<v8::Function>::Create(isolate, value.As<v8::Function>()));
+  return true;
+}
+
+}  // namespace binding

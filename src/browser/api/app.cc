@@ -1,0 +1,299 @@
+#include "src/browser/api/app.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/base/bind.h"
+#include "engine/base/logging.h"
+#include "engine/base/path_service.h"
+#include "engine/base/scoped_allow_blocking.h"
+#include "engine/content/render_process_host.h"
+#include "src/app/path_keys.h"
+#include "src/binding/dictionary.h"
+#include "src/binding/event_emitter_template.h"
+#include "src/binding/file_path_converter.h"
+#include "src/binding/function_template.h"
+#include "src/binding/value_converter.h"
+#include "src/browser/api/app_path_names.h"
+#include "src/browser/api/engine_feature_overrides.h"
+#include "src/browser/api/locale_country_code.h"
+#include "src/browser/browser_application.h"
+#include "src/browser/browser_client.h"
+#include "src/browser/browser_process_object.h"
+#include "src/browser/main_parts.h"
+#include "src/runtime/application_shutdown.h"
+#include "src/runtime/builtin_module_registration.h"
+#include "src/runtime/packaged_application.h"
+#include "src/runtime/process_metrics.h"
+
+namespace api {
+
+namespace {
+
+App* g_app = nullptr;
+
+// Event names.
+constexpr char kBeforeQuitEvent[] = "before-quit";
+constexpr char kWillQuitEvent[] = "will-quit";
+constexpr char kWindowAllClosedEvent[] = "window-all-closed";
+constexpr char kQuitEvent[] = "quit";
+constexpr char kOpenFileEvent[] = "open-file";
+constexpr char kOpenUrlEvent[] = "open-url";
+constexpr char kActivateEvent[] = "activate";
+constexpr char kWillFinishLaunchingEvent[] = "will-finish-launching";
+constexpr char kReadyEvent[] = "ready";
+constexpr char kAccessibilitySupportChangedEvent[] = "accessibility-support-changed";
+
+// Errors.
+constexpr char kPathNotAbsoluteError[] = "Path must be absolute";
+constexpr char kSetPathFailedError[] = "Failed to set path";
+constexpr char kNoApplicationObjectError[] = "The app module needs the main process's application object";
+constexpr char kSystemLocaleNotReadyError[] = "app.getSystemLocale() can only be called after app is ready";
+
+// The folder of the user-data directory that logs go to when the application names none.
+constexpr char kDefaultLogsFolder[] = "logs";
+
+bool HasApplicationShutDown() {
+  browser::BrowserApplication* application = browser::BrowserApplication::Get();
+  return application && application->IsShutdown();
+}
+
+// A member bound to the application object: the object is taken once, when the template is made.
+template <typename Method>
+v8::Local<v8::FunctionTemplate> ApplicationMember(v8::Isolate* isolate, browser::BrowserApplication* application,
+                                                  Method method) {
+  return binding::CreateFunctionTemplate(isolate, base::BindRepeating(method, base::Unretained(application)));
+}
+
+// A member bound to the App: the receiver is unwrapped as one.
+template <typename Method>
+v8::Local<v8::FunctionTemplate> AppMember(v8::Isolate* isolate, Method method) {
+  return binding::CreateMemberFunctionTemplate(isolate, method, "App");
+}
+
+}  // namespace
+
+gin::WrapperInfo App::kWrapperInfo;
+
+// static
+App* App::Get() {
+  // The wrapper owns the object once it has one, and ends it with the script engine; the next use (in a
+  // test's next isolate) makes a new one.
+  if (!g_app) new App();
+  return g_app;
+}
+
+App::App() {
+  g_app = this;
+  if (browser::BrowserClient* client = browser::BrowserClient::Get()) client->SetApp(this);
+  if (browser::BrowserApplication* application = browser::BrowserApplication::Get()) {
+    application->AddObserver(this);
+  }
+  runtime::SetApplicationShutDownQuery(&HasApplicationShutDown);
+  process_metrics_.emplace_back(kMainProcessId,
+                                std::make_unique<ProcessMetric>(kBrowserProcessType, base::Process::Current(),
+                                                                runtime::ProcessMetrics::CreateCurrentProcessMetrics(),
+                                                                "", ""));
+}
+
+App::~App() {
+  if (browser::BrowserClient* client = browser::BrowserClient::Get(); client && client->app() == this) {
+    client->SetApp(nullptr);
+  }
+  if (browser::BrowserApplication* application = browser::BrowserApplication::Get()) {
+    application->RemoveObserver(this);
+  }
+  // The records go last first.
+  while (!process_metrics_.empty()) process_metrics_.pop_back();
+  wrapper_context_.Reset();
+  g_app = nullptr;
+}
+
+// static
+void App::InitializeModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/,
+                           v8::Local<v8::Context> context, void* /*priv*/) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope handle_scope(isolate);
+  // The main parts make the application object before any script runs; a script environment without them
+  // (a test's) cannot load the module.
+  if (!browser::BrowserApplication::Get()) {
+    binding::ErrorRaiser(isolate).ThrowError(kNoApplicationObjectError);
+    return;
+  }
+  App* app = Get();
+  v8::Local<v8::Object> wrapper;
+  CHECK(app->GetWrapper(isolate).ToLocal(&wrapper)) << "the app object has no wrapper";
+  if (app->wrapper_context_.IsEmpty()) {
+    app->isolate_ = isolate;
+    app->wrapper_context_.Reset(isolate, wrapper->GetCreationContextChecked());
+  }
+  binding::Dictionary(isolate, exports).Set(kAppExportName, wrapper.As<v8::Value>());
+}
+
+gin::ObjectTemplateBuilder App::GetObjectTemplateBuilder(v8::Isolate* isolate) {
+  // The module's initialiser made sure that the application object exists.
+  browser::BrowserApplication* application = browser::BrowserApplication::Get();
+  CHECK(application) << "the app module needs the application object";
+  using browser::BrowserApplication;
+  // In the order of the module's member table.
+  return binding::GetEmitterClassTemplateBuilder(isolate, &kWrapperInfo, GetTypeName())
+      .SetMethod("quit", ApplicationMember(isolate, application, &BrowserApplication::Quit))
+      .SetMethod("exit", ApplicationMember(isolate, application,
+                                           static_cast<void (BrowserApplication::*)(binding::CallArguments*)>(
+                                               &BrowserApplication::Exit)))
+      .SetMethod("focus", ApplicationMember(isolate, application, &BrowserApplication::FocusFirstWindow))
+      .SetMethod("getVersion", ApplicationMember(isolate, application, &BrowserApplication::GetVersion))
+      .SetMethod("setVersion", ApplicationMember(isolate, application, &BrowserApplication::SetVersion))
+      .SetMethod("getName", ApplicationMember(isolate, application, &BrowserApplication::GetName))
+      .SetMethod("setName", ApplicationMember(isolate, application, &BrowserApplication::SetName))
+      .SetMethod("isReady", ApplicationMember(isolate, application, &BrowserApplication::IsReady))
+      .SetMethod("whenReady", ApplicationMember(isolate, application, &BrowserApplication::WhenReady))
+      .SetMethod("getBadgeCount", ApplicationMember(isolate, application, &BrowserApplication::GetBadgeCount))
+      .SetProperty("isPackaged", AppMember(isolate, &App::IsPackaged), v8::Local<v8::FunctionTemplate>())
+      .SetMethod("setAppPath", AppMember(isolate, &App::SetAppPath))
+      .SetMethod("getAppPath", AppMember(isolate, &App::GetAppPath))
+      .SetMethod("setPath", AppMember(isolate, &App::SetPath))
+      .SetMethod("getPath", AppMember(isolate, &App::GetPath))
+      .SetMethod("setAppLogsPath", AppMember(isolate, &App::SetAppLogsPath))
+      .SetMethod("setActivityType", AppMember(isolate, &App::SetActivityType))
+      .SetMethod("getLocale", AppMember(isolate, &App::GetLocale))
+      .SetMethod("getEngineFeatureOverrides",
+                 binding::CreateMemberFunctionTemplate(isolate, &GetEngineFeatureOverrides, nullptr))
+      .SetMethod("getSystemLocale", AppMember(isolate, &App::GetSystemLocale))
+      .SetMethod("getLocaleCountryCode", AppMember(isolate, &App::GetLocaleCountryCode))
+      .SetProperty("runningWithElevatedRights", AppMember(isolate, &App::IsRunningElevated),
+                   v8::Local<v8::FunctionTemplate>());
+}
+
+void App::OnRenderProcessReady(content::RenderProcessHost* host) {
+  RecordChildProcess(kRendererProcessType, host->GetID(), host->GetProcess(), "", "");
+}
+
+void App::OnRenderProcessExited(content::RenderProcessHost* host) { RemoveChildProcess(host->GetID()); }
+
+void App::RecordChildProcess(int32_t type, int id, const base::Process& process, const std::string& service_name,
+                             const std::string& name) {
+  auto record = std::make_unique<ProcessMetric>(type, process,
+                                                runtime::ProcessMetrics::CreateProcessMetrics(process.Pid()),
+                                                service_name, name);
+  auto found = std::lower_bound(process_metrics_.begin(), process_metrics_.end(), id,
+                                [](const auto& entry, int key) { return entry.first < key; });
+  if (found != process_metrics_.end() && found->first == id) {
+    found->second = std::move(record);
+  } else {
+    process_metrics_.emplace(found, id, std::move(record));
+  }
+}
+
+void App::RemoveChildProcess(int id) {
+  auto found = std::lower_bound(process_metrics_.begin(), process_metrics_.end(), id,
+                                [](const auto& entry, int key) { return entry.first < key; });
+  if (found != process_metrics_.end() && found->first == id) process_metrics_.erase(found);
+}
+
+bool App::IsPackaged() { return runtime::IsPackagedApplication(); }
+
+base::FilePath App::GetPath(binding::ErrorRaiser errors, const std::string& name) {
+  int key = AppPathKeyForName(name);
+  base::FilePath path;
+  if (key >= 0 && base::PathService::Get(key, &path)) return path;
+  errors.ThrowError("Failed to get '" + name + "' path");
+  return base::FilePath();
+}
+
+void App::SetPath(binding::ErrorRaiser errors, const std::string& name, const base::FilePath& path) {
+  if (!path.IsAbsolute()) return errors.ThrowError(kPathNotAbsoluteError);
+  int key = AppPathKeyForName(name);
+  if (key < 0 || !base::PathService::OverrideAndCreateIfNeeded(key, path, /*is_absolute=*/true, /*create=*/false)) {
+    errors.ThrowError(kSetPathFailedError);
+  }
+}
+
+void App::SetAppLogsPath(binding::ErrorRaiser errors, binding::CallArguments* args) {
+  // An argument that is no path counts as none.
+  base::FilePath path;
+  if (args->GetNext(&path)) {
+    if (!path.IsAbsolute()) return errors.ThrowError(kPathNotAbsoluteError);
+    base::ScopedAllowBlocking allow_blocking;
+    base::PathService::Override(runtime::DIR_APP_LOGS, path);
+    return;
+  }
+  base::FilePath user_data;
+  if (!base::PathService::Get(runtime::DIR_USER_DATA, &user_data)) return;
+  base::ScopedAllowBlocking allow_blocking;
+  base::PathService::Override(runtime::DIR_APP_LOGS, user_data.Append(kDefaultLogsFolder));
+}
+
+void App::SetActivityType(const std::string& /*type*/) {
+  // The desktop has no activity types to report on this platform.
+}
+
+std::string App::GetLocale() {
+  browser::BrowserProcessObject* browser_process = browser::BrowserProcessObject::Get();
+  return browser_process ? browser_process->GetApplicationLocale() : std::string();
+}
+
+std::string App::GetSystemLocale(binding::ErrorRaiser errors) {
+  browser::BrowserApplication* application = browser::BrowserApplication::Get();
+  if (!application || !application->IsReady()) {
+    errors.ThrowError(kSystemLocaleNotReadyError);
+    return std::string();
+  }
+  browser::BrowserProcessObject* browser_process = browser::BrowserProcessObject::Get();
+  return browser_process ? browser_process->GetSystemLocale() : std::string();
+}
+
+std::string App::GetLocaleCountryCode() { return api::GetLocaleCountryCode(); }
+
+bool App::IsRunningElevated() { return base::IsCurrentProcessElevated(); }
+
+void App::OnBeforeQuit(bool* prevent_default) {
+  if (Emit(kBeforeQuitEvent)) *prevent_default = true;
+}
+
+void App::OnWillQuit(bool* prevent_default) {
+  if (Emit(kWillQuitEvent)) *prevent_default = true;
+}
+
+void App::OnAllWindowsClosed() { Emit(kWindowAllClosedEvent); }
+
+void App::OnQuit() {
+  browser::MainParts* main_parts = browser::MainParts::Get();
+  Emit(kQuitEvent, main_parts ? main_parts->GetExitCode() : 0);
+}
+
+void App::OnPreventableTextNotification(bool* prevent_default, const std::string& text) {
+  if (Emit(kOpenFileEvent, text)) *prevent_default = true;
+}
+
+void App::OnTextNotification(const std::string& text) { Emit(kOpenUrlEvent, text); }
+
+void App::OnFlagNotification(bool flag) { Emit(kActivateEvent, flag); }
+
+void App::OnWillFinishLaunching() { Emit(kWillFinishLaunchingEvent); }
+
+void App::OnFinishedLaunching(base::Value::Dict launch_info) {
+  Emit(kReadyEvent, base::Value(std::move(launch_info)));
+}
+
+void App::OnAccessibilitySupportChanged() {
+  // The engine has no accessibility support to switch on.
+  Emit(kAccessibilitySupportChangedEvent, false);
+}
+
+}  // namespace api
+
+namespace runtime {
+
+namespace {
+
+node::node_module g_app_module_record = MakeModuleRecord(api::kAppModuleName, &api::App::InitializeModule);
+
+}  // namespace
+
+template <>
+void ModuleRegistrationStub<BuiltinModule::kApp>() {
+  RegisterModuleRecord(&g_app_module_record);
+}
+
+}  // namespace runtime

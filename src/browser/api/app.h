@@ -1,0 +1,131 @@
+#pragma once
+
+// The app module's one object: the running application as the main script sees it. It turns the
+// application object's life-cycle notifications into events on its wrapper ("will-finish-launching",
+// "ready", "before-quit", "will-quit", "quit", ...), binds the application object's own operations (quit,
+// exit, name, version, readiness) and adds the application's paths, its packaged test and its locales. It
+// also keeps one process record per live process of the application: the main process under id -1, and each
+// renderer from its ready notice to its exit.
+//
+//   const { app } = process._linkedBinding('kestrane_app');   // the runtime's own scripts only
+//   app.on('before-quit', (event) => event.preventDefault());
+//   await app.whenReady();
+//
+// The object is made on first use (App::Get) and lives until the script engine that holds its wrapper goes;
+// until the module has made its wrapper, notifications emit nothing and count as not prevented.
+//
+// Main thread only.
+
+#include <v8.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/base/file_path.h"
+#include "engine/base/process.h"
+#include "engine/gin/object_template_builder.h"
+#include "engine/gin/wrappable.h"
+#include "src/binding/call_arguments.h"
+#include "src/binding/error_raiser.h"
+#include "src/binding/event_emission.h"
+#include "src/browser/api/process_metric.h"
+#include "src/browser/browser_application_observer.h"
+
+namespace content {
+class RenderProcessHost;
+}
+
+namespace api {
+
+// The name of the module's record (the module's name is "app"), and of its one export.
+inline constexpr char kAppModuleName[] = "kestrane_app";
+inline constexpr char kAppExportName[] = "app";
+
+class App : public gin::Wrappable<App>, public browser::BrowserApplicationObserver {
+ public:
+  static gin::WrapperInfo kWrapperInfo;
+
+  // The id of the main process's own record: the engine's invalid child-process id.
+  static constexpr int kMainProcessId = -1;
+
+  using ProcessMetricList = std::vector<std::pair<int, std::unique_ptr<ProcessMetric>>>;
+
+  // The one object, made on first use.
+  static App* Get();
+
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // The module's initialiser: exports the object's wrapper under kAppExportName.
+  static void InitializeModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,
+                               v8::Local<v8::Context> context, void* priv);
+
+  // gin::WrappableBase:
+  gin::ObjectTemplateBuilder GetObjectTemplateBuilder(v8::Isolate* isolate) override;
+  const char* GetTypeName() override { return "App"; }
+
+  // For the browser client: a renderer process is ready, or has exited.
+  void OnRenderProcessReady(content::RenderProcessHost* host);
+  void OnRenderProcessExited(content::RenderProcessHost* host);
+
+  // The application's folder or archive, as the start-up script gave it; empty until then. Renderers get it
+  // on their command line.
+  base::FilePath GetAppPath() const { return app_path_; }
+  void SetAppPath(const base::FilePath& app_path) { app_path_ = app_path; }
+
+  // The records of the live processes, sorted by id (the main process's first).
+  const ProcessMetricList& process_metrics() const { return process_metrics_; }
+  // A record for the child process `id`, replacing the one it had.
+  void RecordChildProcess(int32_t type, int id, const base::Process& process, const std::string& service_name,
+                          const std::string& name);
+  void RemoveChildProcess(int id);
+
+  // Members of the script object (see docs/api.md for their names).
+  bool IsPackaged();
+  base::FilePath GetPath(binding::ErrorRaiser errors, const std::string& name);
+  void SetPath(binding::ErrorRaiser errors, const std::string& name, const base::FilePath& path);
+  void SetAppLogsPath(binding::ErrorRaiser errors, binding::CallArguments* args);
+  void SetActivityType(const std::string& type);
+  std::string GetLocale();
+  std::string GetSystemLocale(binding::ErrorRaiser errors);
+  std::string GetLocaleCountryCode();
+  bool IsRunningElevated();
+
+ private:
+  App();
+  ~App() override;
+
+  // Emits `name` with a fresh event object and `values` on the wrapper; true when a listener prevented the
+  // default. Nothing is emitted, and the answer is false, while there is no wrapper.
+  template <typename... Values>
+  bool Emit(std::string_view name, const Values&... values) {
+    if (wrapper_context_.IsEmpty()) return false;
+    v8::HandleScope handle_scope(isolate_);
+    v8::Context::Scope context_scope(wrapper_context_.Get(isolate_));
+    return binding::EmitPreventableEvent(isolate_, this, name, values...);
+  }
+
+  // browser::BrowserApplicationObserver:
+  void OnBeforeQuit(bool* prevent_default) override;
+  void OnWillQuit(bool* prevent_default) override;
+  void OnAllWindowsClosed() override;
+  void OnQuit() override;
+  void OnPreventableTextNotification(bool* prevent_default, const std::string& text) override;
+  void OnTextNotification(const std::string& text) override;
+  void OnFlagNotification(bool flag) override;
+  void OnWillFinishLaunching() override;
+  void OnFinishedLaunching(base::Value::Dict launch_info) override;
+  void OnAccessibilitySupportChanged() override;
+
+  base::FilePath app_path_;
+  ProcessMetricList process_metrics_;
+  // The isolate and context of the wrapper, once the module has made it.
+  v8::Isolate* isolate_ = nullptr;
+  v8::Global<v8::Context> wrapper_context_;
+};
+
+}  // namespace api

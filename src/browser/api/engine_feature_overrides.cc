@@ -1,0 +1,28 @@
+#include "src/browser/api/engine_feature_overrides.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/base/feature_list.h"
+#include "engine/gin/converter.h"
+#include "engine/gin/dictionary.h"
+
+namespace api {
+
+v8::Local<v8::Value> GetEngineFeatureOverrides(v8::Isolate* isolate) {
+  std::vector<std::string> enabled;
+  std::vector<std::string> disabled;
+  if (const base::FeatureList* features = base::FeatureList::GetInstance()) {
+    // A feature named in both lists is disabled.
+    for (const std::string& name : features->enabled_feature_names()) {
+      if (!features->disabled_feature_names().contains(name)) enabled.push_back(name);
+    }
+    disabled.assign(features->disabled_feature_names().begin(), features->disabled_feature_names().end());
+  }
+  gin::Dictionary overrides = gin::Dictionary::CreateEmpty(isolate);
+  overrides.Set("enabled", enabled);
+  overrides.Set("disabled", disabled);
+  return gin::ConvertToV8(isolate, overrides);
+}
+
+}  // namespace api

@@ -1,0 +1,116 @@
+#pragma once
+
+// The main process's application object: whether the application has finished launching (is ready), is
+// quitting, exiting with a code or has shut down, and the closure that ends the engine's main loop. The main
+// parts own the one instance and call its start-up notifications; the app module binds its operations for
+// scripts and turns its notifications into script events.
+//
+// A quit is negotiated: the before-quit observers may veto it before any window is asked to close, each
+// window may refuse to close, and the will-quit observers may veto it again once every window has gone; only
+// then does the application shut down and post the main loop's quit closure. Exiting with a code skips both
+// vetoes and closes the windows without asking them.
+//
+// Main thread only.
+
+#include <v8.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/base/callback.h"
+#include "engine/base/observer_list.h"
+#include "engine/base/values.h"
+#include "src/browser/browser_application_observer.h"
+#include "src/browser/window/open_window_list_observer.h"
+
+namespace binding {
+class CallArguments;
+template <typename T>
+class Promise;
+}  // namespace binding
+
+namespace browser {
+
+class BrowserApplication : public OpenWindowListObserver {
+ public:
+  // Stands in for the main parts' exit-code slot: true when the code was taken.
+  using ExitCodeSink = base::RepeatingCallback<bool(int)>;
+
+  BrowserApplication();
+  BrowserApplication(const BrowserApplication&) = delete;
+  BrowserApplication& operator=(const BrowserApplication&) = delete;
+  ~BrowserApplication() override;
+
+  // The live application object; null while there is none.
+  static BrowserApplication* Get();
+
+  // Starts the negotiated quit; does nothing while one is in progress.
+  void Quit();
+  // Exits with the next script argument as the code when it is a number, else 0.
+  void Exit(binding::CallArguments* args);
+  // Exits with `code`: before the main loop is set up the process ends at once with it; afterwards every
+  // window is closed without asking and the application shuts down.
+  void Exit(int code);
+
+  // Focuses the earliest created visible window, if any.
+  void FocusFirstWindow();
+
+  // The name and version set by the application, else the platform's defaults. Setting an empty text brings
+  // the default back.
+  std::string GetName() const;
+  void SetName(const std::string& name);
+  std::string GetVersion() const;
+  void SetVersion(const std::string& version);
+
+  // The start-up notifications, in the order the main parts call them.
+  void NotifyBeforeCreateThreads();
+  void NotifyWillFinishLaunching();
+  // The application becomes ready: the user-data directory exists, the ready promise resolves, then the
+  // observers hear of it.
+  void DidFinishLaunching(base::Value::Dict launch_info);
+  void NotifyBeforeMainLoopRun();
+  // Runs once the application has shut down; posted at once when it already has.
+  void SetMainLoopQuitClosure(base::OnceClosure quit_closure);
+
+  void NotifyAccessibilitySupportChanged();
+
+  // The promise that resolves when the application is ready: the same promise on every call, created on
+  // `isolate` by the first one.
+  v8::Local<v8::Promise> WhenReady(v8::Isolate* isolate);
+
+  int GetBadgeCount() const { return badge_count_; }
+
+  // Adding an observer that is present already does nothing.
+  void AddObserver(BrowserApplicationObserver* observer);
+  void RemoveObserver(BrowserApplicationObserver* observer);
+
+  bool IsReady() const { return ready_; }
+  bool IsShutdown() const { return shutdown_; }
+
+  // Exit hands its code to `sink` instead of the main parts.
+  void SetExitCodeSinkForTesting(ExitCodeSink sink);
+
+ private:
+  // True when no observer prevented the quit.
+  bool NotifyBeforeQuit();
+  // Asks the will-quit observers, then shuts down unless one of them prevented it.
+  void NotifyAndShutdown();
+  // Runs once: tells the observers and hands the quit closure to the main loop.
+  void Shutdown();
+
+  // OpenWindowListObserver:
+  void OnWindowCloseCancelled(PlatformWindow* window) override;
+  void OnAllWindowsClosed() override;
+
+  bool quitting_ = false;
+  base::ObserverList<BrowserApplicationObserver> observers_;
+  bool exiting_ = false;
+  bool ready_ = false;
+  bool shutdown_ = false;
+  base::OnceClosure quit_closure_;
+  int badge_count_ = 0;
+  std::unique_ptr<binding::Promise<void>> ready_promise_;
+  ExitCodeSink exit_code_sink_for_testing_;
+};
+
+}  // namespace browser

@@ -1,0 +1,180 @@
+#include "src/browser/browser_client.h"
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+#include "engine/base/base_paths.h"
+#include "engine/base/environment.h"
+#include "engine/base/file_path.h"
+#include "engine/base/file_util.h"
+#include "engine/base/logging.h"
+#include "engine/base/no_destructor.h"
+#include "engine/base/path_service.h"
+#include "engine/base/scoped_allow_blocking.h"
+#include "engine/base/string_util.h"
+#include "engine/content/content_switches.h"
+#include "engine/content/process_types.h"
+#include "engine/content/render_process_host.h"
+#include "engine/content/scheme_registry.h"
+#include "engine/crash/annotation.h"
+#include "src/app/path_keys.h"
+#include "src/app/path_provider.h"
+#include "src/browser/api/app.h"
+#include "src/browser/main_parts.h"
+#include "src/runtime/scheme_privilege_switches.h"
+
+namespace browser {
+namespace {
+
+static_assert(sizeof(kExpectedChildProgramCrashKey) - 1 == 30);
+static_assert(sizeof(kProfileInitScriptsVariable) - 1 == 29);
+static_assert(sizeof(kProfileInitScriptsSwitch) - 1 == 21);
+
+BrowserClient* g_browser_client = nullptr;
+
+using ChildProgramCrashKey = crash::StringAnnotation<256>;
+
+ChildProgramCrashKey& ExpectedChildProgramKey() {
+  static base::NoDestructor<ChildProgramCrashKey> key(kExpectedChildProgramCrashKey);
+  return *key;
+}
+
+ChildProgramCrashKey& ActualChildProgramKey() {
+  static base::NoDestructor<ChildProgramCrashKey> key(kActualChildProgramCrashKey);
+  return *key;
+}
+
+// The canonical form of `path`, or `path` itself when it does not exist (so that two missing programs are
+// still told apart).
+base::FilePath CanonicalOrSelf(const base::FilePath& path) {
+  base::FilePath absolute = base::MakeAbsoluteFilePath(path);
+  return absolute.empty() ? path : absolute;
+}
+
+// The engine's list that the child needs beyond its own default schemes.
+std::vector<std::string> ServiceWorkerSchemes() {
+  content::SchemeRegistry* registry = content::SchemeRegistry::Get();
+  if (!registry) return {};
+  return registry->schemes().service_worker_schemes;
+}
+
+}  // namespace
+
+const char* const BrowserClient::kCopiedSwitches[9] = {
+    runtime::kTrustworthySchemesSwitch, runtime::kCspExemptSchemesSwitch, runtime::kCorsSchemesSwitch,
+    runtime::kFetchSchemesSwitch,       runtime::kWorkerSchemesSwitch,    runtime::kStandardSchemesSwitch,
+    runtime::kStreamingSchemesSwitch,   runtime::kCodeCacheSchemesSwitch, content::kEnableSandboxSwitch,
+};
+
+BrowserClient::BrowserClient() { g_browser_client = this; }
+
+std::unique_ptr<content::BrowserMainParts> BrowserClient::MakeMainParts(const content::ContentMainParams&) {
+  return std::make_unique<MainParts>();
+}
+
+BrowserClient::~BrowserClient() { g_browser_client = nullptr; }
+
+BrowserClient* BrowserClient::Get() { return g_browser_client; }
+
+void BrowserClient::CheckChildProgram(const base::CommandLine& command_line) {
+  base::ScopedAllowBlocking allow_blocking;
+  const base::FilePath program = CanonicalOrSelf(command_line.GetProgram());
+  base::FilePath child_executable;
+  CHECK(base::PathService::Get(base::FILE_CHILD_PROCESS_EXE, &child_executable))
+      << "the child-process executable is unknown";
+  // Both sides resolved alike: the engine launches the key's path as it stands, which may hold links.
+  child_executable = CanonicalOrSelf(child_executable);
+
+  ExpectedChildProgramKey().Set(child_executable.AsUTF8Unsafe());
+  ActualChildProgramKey().Set(program.AsUTF8Unsafe());
+  CHECK(program == child_executable) << "a child process would run " << program.value()
+                                     << " instead of the child-process executable " << child_executable.value();
+  ExpectedChildProgramKey().Clear();
+  ActualChildProgramKey().Clear();
+}
+
+void BrowserClient::AddChildProcessSwitches(base::CommandLine* command_line, int child_process_id) {
+  CheckChildProgram(*command_line);
+
+  const std::string process_type = command_line->GetSwitchValueASCII(content::kProcessTypeSwitch);
+  const bool is_renderer = process_type == content::kRendererProcess;
+  const bool is_utility = process_type == content::kUtilityProcess;
+
+  // The zygote only forks renderers, which get the directory themselves.
+  if (process_type != content::kZygoteProcess) {
+    base::FilePath user_data_dir;
+    if (base::PathService::Get(runtime::DIR_USER_DATA, &user_data_dir)) {
+      command_line->AppendSwitchPath(runtime::kUserDataDirSwitch, user_data_dir);
+    }
+  }
+
+  if (!is_renderer && !is_utility) return;
+
+  command_line->CopySwitchesFrom(*base::CommandLine::ForCurrentProcess(), kCopiedSwitches);
+  if (is_utility || content::RenderProcessHost::FromID(child_process_id)) {
+    const std::vector<std::string> schemes = ServiceWorkerSchemes();
+    if (!schemes.empty()) {
+      command_line->AppendSwitchASCII(content::kServiceWorkerSchemesSwitch,
+                                      base::JoinString(schemes, std::string_view(&content::kSchemeListSeparator, 1)));
+    }
+  }
+
+  if (!is_renderer) return;
+
+  if (app_) command_line->AppendSwitchPath(kAppPathSwitch, app_->GetAppPath());
+  if (base::Environment::Create()->HasVar(kProfileInitScriptsVariable)) {
+    command_line->AppendSwitch(kProfileInitScriptsSwitch);
+  }
+  // The page's own switches (its preferences, and whether the process serves a sub-frame: GetPageForProcess
+  // and IsSubFrameProcess) join here once pages have preferences.
+}
+
+void BrowserClient::OnProcessLaunching(content::RenderProcessHost* host) {
+  // Registered exactly once, however often the host is announced.
+  host->RemoveObserver(this);
+  host->AddObserver(this);
+}
+
+void BrowserClient::NoteFrameProcess(content::WebContents* page, int process_id, bool frame_has_parent) {
+  auto entry = std::lower_bound(process_pages_.begin(), process_pages_.end(), process_id,
+                                [](const auto& item, int id) { return item.first < id; });
+  if (entry != process_pages_.end() && entry->first == process_id) {
+    entry->second = page;
+  } else {
+    process_pages_.insert(entry, {process_id, page});
+  }
+
+  auto sub_frame = std::lower_bound(sub_frame_processes_.begin(), sub_frame_processes_.end(), process_id);
+  const bool listed = sub_frame != sub_frame_processes_.end() && *sub_frame == process_id;
+  if (frame_has_parent && !listed) sub_frame_processes_.insert(sub_frame, process_id);
+  if (!frame_has_parent && listed) sub_frame_processes_.erase(sub_frame);
+}
+
+content::WebContents* BrowserClient::GetPageForProcess(int process_id) const {
+  auto entry = std::lower_bound(process_pages_.begin(), process_pages_.end(), process_id,
+                                [](const auto& item, int id) { return item.first < id; });
+  return entry != process_pages_.end() && entry->first == process_id ? entry->second : nullptr;
+}
+
+bool BrowserClient::IsSubFrameProcess(int process_id) const {
+  return std::binary_search(sub_frame_processes_.begin(), sub_frame_processes_.end(), process_id);
+}
+
+void BrowserClient::OnProcessHostDestroyed(content::RenderProcessHost* host) {
+  const int process_id = host->GetID();
+  std::erase_if(process_pages_, [process_id](const auto& item) { return item.first == process_id; });
+  std::erase(sub_frame_processes_, process_id);
+  host->RemoveObserver(this);
+}
+
+void BrowserClient::OnProcessReady(content::RenderProcessHost* host) {
+  if (app_) app_->OnRenderProcessReady(host);
+}
+
+void BrowserClient::OnProcessExited(content::RenderProcessHost* host,
+                                    const content::ChildProcessTerminationInfo& /*info*/) {
+  if (app_) app_->OnRenderProcessExited(host);
+}
+
+}  // namespace browser

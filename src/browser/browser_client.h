@@ -1,0 +1,107 @@
+#pragma once
+
+// The runtime's browser client: the policy object through which the engine, in the main process, asks the
+// runtime what to do. The main delegate makes the one of the process when the engine asks for it; the
+// engine owns it from then on, and BrowserClient::Get() answers it while it lives.
+//
+// Here: the switches that every child process the engine launches gets, and the bookkeeping of renderer
+// processes those switches depend on. The client watches every renderer host it hears of (it registers
+// itself when the renderer is about to launch) and forgets a process when its host goes.
+//
+// Switches a child gets, by its type:
+//
+//   every type but the zygote   --user-data-dir=<user-data directory>, when that directory is known
+//   renderer, utility           the main process's own values of kCopiedSwitches, where it has them;
+//                               --service-worker-schemes=<a,b,...> when schemes beyond the engine's own may
+//                               register service workers (utility processes always, renderers when their
+//                               host is live)
+//   renderer                    --app-path=<application path> while the application object exists;
+//                               --profile-kestrane-init when KESTRANE_PROFILE_INIT_SCRIPTS is set in the
+//                               main process (any value)
+//
+// Before any of that the client makes sure the child runs the engine's own child-process executable
+// (base::FILE_CHILD_PROCESS_EXE): anything else stops the process, with both paths in the crash report.
+//
+// Main (UI) thread only.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/command_line.h"
+#include "engine/content/content_browser_client.h"
+#include "engine/content/render_process_host_observer.h"
+
+namespace api {
+class App;
+}
+
+namespace content {
+class RenderProcessHost;
+class WebContents;
+}  // namespace content
+
+namespace browser {
+
+// The application path of a renderer (the directory or archive the application was started from).
+inline constexpr char kAppPathSwitch[] = "app-path";
+// Present in the main process's environment: renderers get kProfileInitScriptsSwitch and time their start-up
+// scripts.
+inline constexpr char kProfileInitScriptsVariable[] = "KESTRANE_PROFILE_INIT_SCRIPTS";
+inline constexpr char kProfileInitScriptsSwitch[] = "profile-kestrane-init";
+
+// Crash keys of the executable check: the engine's child-process executable, and the program the child was
+// about to run.
+inline constexpr char kExpectedChildProgramCrashKey[] = "child-process-expected-program";
+inline constexpr char kActualChildProgramCrashKey[] = "child-process-actual-program";
+
+class BrowserClient : public content::ContentBrowserClient, public content::RenderProcessHostObserver {
+ public:
+  // The switches that renderers and utility processes take over from the main process: the schemes scripts
+  // gave privileges to, and the switch that keeps renderers in their sandbox.
+  static const char* const kCopiedSwitches[9];
+
+  BrowserClient();
+  BrowserClient(const BrowserClient&) = delete;
+  BrowserClient& operator=(const BrowserClient&) = delete;
+  ~BrowserClient() override;
+
+  // The live client, or null.
+  static BrowserClient* Get();
+
+  // content::ContentBrowserClient:
+  // The main process's stages: the runtime's main parts.
+  std::unique_ptr<content::BrowserMainParts> MakeMainParts(const content::ContentMainParams& params) override;
+  void AddChildProcessSwitches(base::CommandLine* command_line, int child_process_id) override;
+  void OnProcessLaunching(content::RenderProcessHost* host) override;
+
+  // A frame of `page` (may be null) will use the renderer process `process_id`; `frame_has_parent` tells a
+  // sub-frame from a main frame. The last notice for a process wins.
+  void NoteFrameProcess(content::WebContents* page, int process_id, bool frame_has_parent);
+
+  // What the notices said of a process: the page it was last chosen for (null when none), and whether that
+  // was for a sub-frame.
+  content::WebContents* GetPageForProcess(int process_id) const;
+  bool IsSubFrameProcess(int process_id) const;
+
+  // Set by the application object while it exists (null otherwise); not owned.
+  void SetApp(api::App* app) { app_ = app; }
+  api::App* app() const { return app_; }
+
+  // content::RenderProcessHostObserver:
+  void OnProcessHostDestroyed(content::RenderProcessHost* host) override;
+  void OnProcessReady(content::RenderProcessHost* host) override;
+  void OnProcessExited(content::RenderProcessHost* host, const content::ChildProcessTerminationInfo& info) override;
+
+ private:
+  // Stops the process unless `command_line` runs the engine's child-process executable.
+  static void CheckChildProgram(const base::CommandLine& command_line);
+
+  // Sorted by process id, one entry per id.
+  std::vector<std::pair<int, content::WebContents*>> process_pages_;
+  // Sorted, unique.
+  std::vector<int> sub_frame_processes_;
+  api::App* app_ = nullptr;
+};
+
+}  // namespace browser

@@ -1,0 +1,160 @@
+#include "src/browser/main_parts.h"
+
+#include <node.h>
+#include <v8.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "engine/base/command_line.h"
+#include "engine/base/logging.h"
+#include "engine/base/run_loop.h"
+#include "engine/base/system_locale.h"
+#include "engine/base/values.h"
+#include "engine/content/browser_main_runner.h"
+#include "engine/ui/resource_bundle.h"
+#include "src/app/feature_list_setup.h"
+#include "src/app/logging_setup.h"
+#include "src/app/resource_bundle_loader.h"
+#include "src/browser/browser_application.h"
+#include "src/browser/browser_process_object.h"
+#include "src/browser/permissions/media_capture_devices.h"
+#include "src/browser/session_context.h"
+#include "src/runtime/process_bindings.h"
+#include "src/runtime/script_environment.h"
+#include "src/runtime/script_runtime_integration.h"
+
+namespace browser {
+namespace {
+
+MainParts* g_main_parts = nullptr;
+
+constexpr char kStartupScriptsFailedMessage[] =
+    "kestrane: the runtime's start-up scripts failed (start with --enable-logging to see the error)";
+constexpr int kStartupFailureExitCode = 1;
+
+v8::Local<v8::Object> GetProcessObject(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Value> process;
+  CHECK(context->Global()->Get(context, v8::String::NewFromUtf8Literal(isolate, "process")).ToLocal(&process) &&
+        process->IsObject())
+      << "the main script's environment has no process object";
+  return process.As<v8::Object>();
+}
+
+// process.exit() in the main process exits the application with its code, as the app module's exit does:
+// before the main loop runs that ends the process at once, afterwards it closes the windows and ends the
+// main loop. Scripts of the environment stop running either way, as after process.exit() anywhere.
+void ExitApplicationFromScript(node::Environment* environment, int exit_code) {
+  if (BrowserApplication* application = BrowserApplication::Get()) application->Exit(exit_code);
+  node::Stop(environment);
+}
+
+}  // namespace
+
+MainParts::MainParts()
+    : browser_process_object_(std::make_unique<BrowserProcessObject>()),
+      integration_(std::make_unique<runtime::ScriptRuntimeIntegration>(runtime::ScriptRuntimeKind::kBrowser)),
+      process_bindings_(std::make_unique<runtime::ProcessBindings>(integration_->loop())),
+      browser_application_(std::make_unique<BrowserApplication>()) {
+  CHECK(!g_main_parts) << "one main parts per process";
+  g_main_parts = this;
+}
+
+MainParts::~MainParts() {
+  browser_application_.reset();
+  environment_.reset();
+  script_environment_.reset();
+  process_bindings_.reset();
+  integration_.reset();
+  browser_process_object_.reset();
+  // A later main process in the same process (tests run several) loads the bundle afresh.
+  ui::ResourceBundle::CleanupSharedInstance();
+  g_main_parts = nullptr;
+}
+
+MainParts* MainParts::Get() { return g_main_parts; }
+
+bool MainParts::SetExitCode(int code) {
+  if (!exit_code_) return false;
+  exit_code_ = code;
+  if (content::BrowserMainRunner* runner = content::BrowserMainRunner::Get()) runner->SetResultCode(code);
+  return true;
+}
+
+int MainParts::GetExitCode() const { return exit_code_.value_or(0); }
+
+int MainParts::PrepareEarlyInit() { return GetExitCode(); }
+
+void MainParts::CreateScriptEnvironment() {
+  script_environment_.reset();
+  script_environment_ = std::make_unique<runtime::ScriptEnvironment>(integration_->loop(),
+                                                                     /*log_near_heap_limit=*/false);
+  v8::Isolate* isolate = script_environment_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+
+  integration_->Initialize(context);
+  environment_.reset();
+  environment_ = integration_->CreateEnvironment(context, script_environment_->platform());
+  node::SetProcessExitHandler(environment_.get(), &ExitApplicationFromScript);
+
+  process_bindings_->BindProcess(isolate, GetProcessObject(context));
+  script_environment_->CreateMicrotaskRunner();
+
+  integration_->SetEnvironment(environment_.get());
+  if (!integration_->LoadEnvironment(environment_.get())) {
+    // The runtime's own scripts failed, so no application runs: waiting for one would wait forever.
+    std::fprintf(stderr, "%s\n", kStartupScriptsFailedMessage);
+    browser_application_->Exit(kStartupFailureExitCode);
+  }
+  integration_->RunStartupLoop();
+
+  runtime::InitializeFeatureList();
+  runtime::SetUpLogging(*base::CommandLine::ForCurrentProcess(), /*early=*/false);
+  browser_process_object_->CreateLocalState();
+}
+
+void MainParts::ToolkitReady() {}
+
+int MainParts::PrepareThreads() {
+  browser_process_object_->SetSystemLocale(base::GetSystemLocale());
+  const std::string loaded_locale =
+      runtime::LoadResourceBundle(base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(app::kLangSwitch));
+  browser_process_object_->SetApplicationLocale(loaded_locale);
+  MediaCaptureDevices::GetInstance();
+  browser_application_->NotifyBeforeCreateThreads();
+  return 0;
+}
+
+void MainParts::ThreadsCreated() {}
+
+int MainParts::PreMainLoopRun() {
+  integration_->PrepareEmbedThread();
+  integration_->StartPolling();
+
+  browser_application_->NotifyWillFinishLaunching();
+  browser_application_->DidFinishLaunching(base::Value::Dict());
+  browser_application_->NotifyBeforeMainLoopRun();
+  return GetExitCode();
+}
+
+void MainParts::WillRunMainLoop(base::RunLoop& run_loop) {
+  exit_code_ = 0;
+  browser_application_->SetMainLoopQuitClosure(run_loop.QuitClosure());
+}
+
+void MainParts::PostMainLoopRun() {
+  script_environment_->DestroyMicrotaskRunner();
+
+  node::Stop(environment_.get());
+  integration_->SetEnvironment(nullptr);
+  environment_.reset();
+
+  SessionContext::DestroyAllContexts();
+  browser_process_object_->PostMainLoopRun();
+}
+
+void MainParts::ThreadsDestroyed() {}
+
+}  // namespace browser

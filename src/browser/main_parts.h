@@ -1,0 +1,85 @@
+#pragma once
+
+// The main process's stages (content::BrowserMainParts) and the runtime core they own: the browser-process
+// object, the script-runtime integration, the process bindings, the script environment, the main script's
+// script-runtime environment and the application object. One per process, reachable through Get().
+//
+// The stages, in the engine's order:
+//
+//   PrepareEarlyInit          returns the exit code when one is set (an application that exited)
+//   CreateScriptEnvironment   creates and loads the main script's environment: the bootstrap, the "browser"
+//                             init script and the application's main script run here, then the start-up
+//                             spin of the event loop; then the feature list, logging and the local state
+//   ToolkitReady
+//   PrepareThreads            locale and resource bundle; the application hears "before create threads"
+//   ThreadsCreated
+//   PreMainLoopRun            the event loop starts polling beside the main loop; the application finishes
+//                             launching (ready)
+//   WillRunMainLoop           the exit code becomes present (0); the main loop's quit closure goes to the
+//                             application
+//   PostMainLoopRun           shut-down: microtask runner, script environment, browsing profiles, local state
+//   ThreadsDestroyed
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/content/browser_main_parts.h"
+
+namespace node {
+class Environment;
+}
+
+namespace runtime {
+class ProcessBindings;
+class ScriptEnvironment;
+class ScriptRuntimeIntegration;
+}  // namespace runtime
+
+namespace browser {
+
+class BrowserApplication;
+class BrowserProcessObject;
+
+class MainParts : public content::BrowserMainParts {
+ public:
+  MainParts();
+  MainParts(const MainParts&) = delete;
+  MainParts& operator=(const MainParts&) = delete;
+  ~MainParts() override;
+
+  // The live main parts; null before they are made and after they are gone.
+  static MainParts* Get();
+
+  // Stores the code that the engine's main function returns, once the main loop is set up: true then.
+  // Before that, false and nothing changes (the caller ends the process itself).
+  bool SetExitCode(int code);
+  // 0 while no exit code is present.
+  int GetExitCode() const;
+
+  BrowserApplication* browser_application() { return browser_application_.get(); }
+  BrowserProcessObject* browser_process_object() { return browser_process_object_.get(); }
+  runtime::ScriptRuntimeIntegration* script_runtime_integration() { return integration_.get(); }
+
+  // content::BrowserMainParts:
+  int PrepareEarlyInit() override;
+  void CreateScriptEnvironment() override;
+  void ToolkitReady() override;
+  int PrepareThreads() override;
+  void ThreadsCreated() override;
+  int PreMainLoopRun() override;
+  void WillRunMainLoop(base::RunLoop& run_loop) override;
+  void PostMainLoopRun() override;
+  void ThreadsDestroyed() override;
+
+ private:
+  std::unique_ptr<BrowserProcessObject> browser_process_object_;
+  std::optional<int> exit_code_;
+  std::unique_ptr<runtime::ScriptRuntimeIntegration> integration_;
+  std::unique_ptr<runtime::ProcessBindings> process_bindings_;
+  std::unique_ptr<runtime::ScriptEnvironment> script_environment_;
+  std::shared_ptr<node::Environment> environment_;
+  std::unique_ptr<BrowserApplication> browser_application_;
+};
+
+}  // namespace browser

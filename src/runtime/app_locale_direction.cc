@@ -1,0 +1,11 @@
+#include "src/runtime/app_locale_direction.h"
+
+#include "engine/base/text_direction.h"
+
+namespace runtime {
+
+bool IsAppLocaleRightToLeft(std::string_view locale) {
+  return base::i18n::GetTextDirectionForLocale(locale) == base::i18n::TextDirection::kRightToLeft;
+}
+
+}  // namespace runtime

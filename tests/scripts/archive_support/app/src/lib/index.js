@@ -1,0 +1,1 @@
+module.exports = { name: 'lib-index', math: require('./math') };

@@ -1,0 +1,41 @@
+#!/bin/bash
+# Packs the fixture application (app/) with tools/pelk-pack.js and runs it from the archive: as the main script,
+# through require() and through the file functions (check_archive.js).
+#   run.sh <kestrane> <pelk-pack.js> <native add-on>
+# The executable runs in script-runtime mode (KESTRANE_SCRIPT_RUNTIME is set by the test).
+set -euo pipefail
+kestrane=$1 packer=$2 addon=$3
+here=$(cd "$(dirname "$0")" && pwd)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$here/app" "$work/app"
+mkdir -p "$work/app/native"
+cp "$addon" "$work/app/native/unpacked.node"
+cp "$addon" "$work/app/native/packed.node"
+# Links are made here rather than kept in the source tree.
+ln -s lib/math.js "$work/app/src/alias.js"
+ln -s src/lib "$work/app/current"
+"$kestrane" "$packer" "$work/app" "$work/resources/app.pelk" --unpack 'assets/unpacked.txt' --unpack 'bin/tool' \
+  --unpack 'native/unpacked.node' >/dev/null
+# The unpacked copy is changed after packing: reads that give this text came from the disk.
+printf 'changed on disk\n' > "$work/resources/app.pelk.unpacked/assets/unpacked.txt"
+
+# The entry in a sub-folder as the main script; its argument becomes its exit code.
+set +e
+"$kestrane" "$work/resources/app.pelk/src/main.js" 7
+code=$?
+set -e
+[ "$code" = 7 ] || { echo "run.sh: the archived main script exited with $code, not 7"; exit 1; }
+
+"$kestrane" "$here/check_archive.js" "$work/resources/app.pelk" "$work/app"
+
+# The same archive as the application of the main process: an executable in $work finds it in
+# $work/resources/app.pelk without being told (a hard link when the file system allows, else a copy).
+ln "$kestrane" "$work/kestrane" 2>/dev/null || cp "$kestrane" "$work/kestrane"
+set +e
+env -u KESTRANE_SCRIPT_RUNTIME "$work/kestrane" --user-data-dir="$work/user-data" 9
+code=$?
+set -e
+[ "$code" = 9 ] || { echo "run.sh: the main process ran the archived application with exit code $code, not 9"; exit 1; }
+echo "run.sh: the archived application runs"

@@ -1,0 +1,62 @@
+#pragma once
+
+// A native window for tests: it closes when asked unless told to refuse, and records what it was asked.
+
+#include <functional>
+
+#include "src/browser/window/open_window_list.h"
+#include "src/browser/window/platform_window.h"
+
+namespace browser {
+
+class FakePlatformWindow : public PlatformWindow {
+ public:
+  enum class OnClose {
+    kClose,   // closes at once
+    kRefuse,  // a close handler prevents it: the list hears of the refusal
+    kDefer,   // leaves the answer for later (a page still running its unload handlers)
+  };
+
+  explicit FakePlatformWindow(OnClose on_close = OnClose::kClose, bool visible = true, PlatformWindow* parent = nullptr)
+      : PlatformWindow(parent), on_close_(on_close), visible_(visible) {}
+
+  void Close() override {
+    ++close_requests_;
+    if (before_close_) before_close_();
+    switch (on_close_) {
+      case OnClose::kClose:
+        NotifyWindowClosed();
+        break;
+      case OnClose::kRefuse:
+        OpenWindowList::WindowCloseCancelled(this);
+        break;
+      case OnClose::kDefer:
+        break;
+    }
+  }
+  void CloseImmediately() override {
+    ++immediate_closes_;
+    if (before_close_) before_close_();
+    NotifyWindowClosed();
+  }
+  void Focus(bool focus) override { focused_ = focus; }
+  bool IsFocused() const override { return focused_; }
+  bool IsVisible() const override { return visible_; }
+
+  // Runs first in either close, before the window answers.
+  void set_before_close(std::function<void()> before_close) { before_close_ = std::move(before_close); }
+  void set_on_close(OnClose on_close) { on_close_ = on_close; }
+
+  int close_requests() const { return close_requests_; }
+  int immediate_closes() const { return immediate_closes_; }
+
+ private:
+  OnClose on_close_;
+  bool visible_;
+  bool focused_ = false;
+  int close_requests_ = 0;
+  int immediate_closes_ = 0;
+  std::function<void()> before_close_;
+};
+
+}  // namespace browser
