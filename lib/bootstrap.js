@@ -25,7 +25,12 @@ if (typeof process.type === 'string') {
   if (typeof initScriptId !== 'string' || !initScriptId.startsWith('kestrane/js2c/')) {
     throw new Error(`No init script for the ${process.type} process (argument 1 is ${initScriptId})`);
   }
-  return require(initScriptId);
+  const mainEntry = require(initScriptId);
+  // The runtime's native modules are the runtime's scripts' own, which have taken what they need by now;
+  // application code reaches the runtime through require('kestrane'). (A plain script runtime keeps the
+  // script runtime's usual process object.)
+  delete process._linkedBinding;
+  return mainEntry;
 }
 
 // -e and -p: the code runs as the script runtime's own [eval] entry does, in the global scope with a module

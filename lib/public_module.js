@@ -11,12 +11,15 @@
 
 const Module = require('module');
 
+// Taken now: the bootstrap removes it from the process object before application code runs.
+const linkedBinding = process._linkedBinding;
+
 const kPublicModuleName = 'kestrane';
 
 // Per process type: each script name and how to reach its module.
 const kModulesByProcessType = {
   browser: {
-    app: () => process._linkedBinding('kestrane_app').app,
+    app: () => linkedBinding('kestrane_app').app,
   },
 };
 

@@ -1,40 +1,46 @@
 // Timers on the script runtime's event loop: order by due time, ties in creation order, intervals,
-// immediates, cancellation and the promise form.
+// immediates, cancellation and the promise form. Each sequence is checked on its own, so that only orders the
+// loop guarantees are asserted, however late a busy machine runs the callbacks.
 'use strict';
 const { setTimeout: sleep, setImmediate: nextImmediate } = require('timers/promises');
-const step = require('./expect_steps')('timers', [
-  'sync-end', 'timeout-0-a', 'timeout-0-b', 'immediate', 'timeout-5', 'interval-1', 'interval-2', 'interval-3',
-  'timeout-60', 'nested-timeout', 'promise-sleep', 'promise-immediate',
-]);
+const expectSteps = require('./expect_steps');
 
-setTimeout(() => step('timeout-60'), 60);
-setTimeout(() => step('timeout-5'), 5);
-setTimeout(() => {
-  step('timeout-0-a');
-  // From a timer callback an immediate runs right after this turn's timers, before any later timer.
-  setImmediate(() => step('immediate'));
-}, 0);
-setTimeout(() => step('timeout-0-b'), 0);
-const cancelled = setTimeout(() => step('cancelled-timeout-ran'), 1);
+// Timers created together fire in due order, ties in creation order.
+const dueOrder = expectSteps('timers (due order)', ['timeout-0-a', 'timeout-0-b', 'timeout-5', 'timeout-60']);
+setTimeout(() => dueOrder('timeout-60'), 60);
+setTimeout(() => dueOrder('timeout-5'), 5);
+setTimeout(() => dueOrder('timeout-0-a'), 0);
+setTimeout(() => dueOrder('timeout-0-b'), 0);
+const cancelled = setTimeout(() => dueOrder('cancelled-timeout-ran'), 1);
 clearTimeout(cancelled);
 
+// From a timer callback an immediate runs right after this turn's timers, before a timer created beside it.
+const immediateOrder = expectSteps('timers (immediate)', ['timer', 'immediate', 'timer-created-in-timer']);
+setTimeout(() => {
+  immediateOrder('timer');
+  setTimeout(() => immediateOrder('timer-created-in-timer'), 0);
+  setImmediate(() => immediateOrder('immediate'));
+}, 0);
+
+// An interval repeats until cleared.
+const intervalOrder = expectSteps('timers (interval)', ['interval-1', 'interval-2', 'interval-3']);
 let ticks = 0;
 const interval = setInterval(() => {
-  step(`interval-${++ticks}`);
+  intervalOrder(`interval-${++ticks}`);
   if (ticks === 3) clearInterval(interval);
 }, 6);
 
-// A timer created inside a timer callback, due after everything above.
+// A timer created inside a timer callback, then the promise forms.
+const promiseOrder = expectSteps('timers (promises)', ['nested-timeout', 'promise-sleep', 'promise-immediate']);
 setTimeout(() => {
   setTimeout(async () => {
-    step('nested-timeout');
+    promiseOrder('nested-timeout');
     await sleep(5);
-    step('promise-sleep');
+    promiseOrder('promise-sleep');
     await nextImmediate();
-    step('promise-immediate');
+    promiseOrder('promise-immediate');
   }, 20);
 }, 70);
 
 // An unreferenced timer does not keep the process alive, so it never fires.
-setTimeout(() => step('unref-timer-ran'), 60000).unref();
-step('sync-end');
+setTimeout(() => dueOrder('unref-timer-ran'), 60000).unref();

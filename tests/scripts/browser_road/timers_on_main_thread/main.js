@@ -12,6 +12,8 @@ const kEngineTaskEvery = 50;
 
 check.expect(process.type === 'browser', `process.type is ${process.type}`);
 check.expect(isMainThread, 'the main script is not on the main thread');
+// The runtime's native modules are not the application's: it reaches the runtime through require('kestrane').
+check.expect(process._linkedBinding === undefined, 'application code can reach the native modules');
 
 const steps = [];
 Promise.resolve().then(() => steps.push('microtask of the main script'));
