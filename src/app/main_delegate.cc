@@ -97,6 +97,9 @@ void MainDelegate::SandboxInitialized(const std::string& process_type) {
 
 std::variant<int, content::ContentMainParams> MainDelegate::RunProcess(const std::string& process_type,
                                                                       content::ContentMainParams params) {
+  // ProcessEntry already sends the relauncher's own command lines to the relauncher before the engine starts
+  // (the application's arguments behind the separator may hold any switch); this serves the engine's main
+  // function when it is given such a line itself.
   if (process_type != browser::kRelauncherProcessType) return params;
   const base::CommandLine::StringVector& argv = base::CommandLine::ForCurrentProcess()->argv();
   std::vector<const char*> pointers;

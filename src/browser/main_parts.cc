@@ -115,8 +115,6 @@ void MainParts::CreateScriptEnvironment() {
   browser_process_object_->CreateLocalState();
 }
 
-void MainParts::ToolkitReady() {}
-
 int MainParts::PrepareThreads() {
   browser_process_object_->SetSystemLocale(base::GetSystemLocale());
   const std::string loaded_locale =
@@ -126,8 +124,6 @@ int MainParts::PrepareThreads() {
   browser_application_->NotifyBeforeCreateThreads();
   return 0;
 }
-
-void MainParts::ThreadsCreated() {}
 
 int MainParts::PreMainLoopRun() {
   integration_->PrepareEmbedThread();
@@ -154,7 +150,5 @@ void MainParts::PostMainLoopRun() {
   SessionContext::DestroyAllContexts();
   browser_process_object_->PostMainLoopRun();
 }
-
-void MainParts::ThreadsDestroyed() {}
 
 }  // namespace browser

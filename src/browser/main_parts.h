@@ -10,15 +10,15 @@
 //   CreateScriptEnvironment   creates and loads the main script's environment: the bootstrap, the "browser"
 //                             init script and the application's main script run here, then the start-up
 //                             spin of the event loop; then the feature list, logging and the local state
-//   ToolkitReady
 //   PrepareThreads            locale and resource bundle; the application hears "before create threads"
-//   ThreadsCreated
 //   PreMainLoopRun            the event loop starts polling beside the main loop; the application finishes
 //                             launching (ready)
 //   WillRunMainLoop           the exit code becomes present (0); the main loop's quit closure goes to the
 //                             application
 //   PostMainLoopRun           shut-down: microtask runner, script environment, browsing profiles, local state
-//   ThreadsDestroyed
+//
+// ToolkitReady, ThreadsCreated and ThreadsDestroyed have nothing to do yet: what they would hand to the engine
+// (the UI toolkit's delegates, the engine's registries) has no stand-in so far.
 
 #include <memory>
 #include <optional>
@@ -64,13 +64,10 @@ class MainParts : public content::BrowserMainParts {
   // content::BrowserMainParts:
   int PrepareEarlyInit() override;
   void CreateScriptEnvironment() override;
-  void ToolkitReady() override;
   int PrepareThreads() override;
-  void ThreadsCreated() override;
   int PreMainLoopRun() override;
   void WillRunMainLoop(base::RunLoop& run_loop) override;
   void PostMainLoopRun() override;
-  void ThreadsDestroyed() override;
 
  private:
   std::unique_ptr<BrowserProcessObject> browser_process_object_;
