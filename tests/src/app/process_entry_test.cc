@@ -16,6 +16,7 @@
 #include "src/app/crash_handler_entry.h"
 #include "src/app/process_arguments.h"
 #include "src/app/script_runtime_main.h"
+#include "tests/support/scoped_environment_variable.h"
 
 namespace app {
 namespace {
@@ -23,31 +24,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-// Sets (or, with nullopt, removes) a variable for the test's duration and restores what was there.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
-    std::string previous;
-    if (environment_->GetVar(name_, &previous)) previous_ = previous;
-    if (value) {
-      environment_->SetVar(name_, *value);
-    } else {
-      environment_->UnSetVar(name_);
-    }
-  }
-  ~ScopedVariable() {
-    if (previous_) {
-      environment_->SetVar(name_, *previous_);
-    } else {
-      environment_->UnSetVar(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::unique_ptr<base::Environment> environment_ = base::Environment::Create();
-  std::optional<std::string> previous_;
-};
+using ScopedVariable = testing_support::ScopedEnvironmentVariable;
 
 // The engine's main function in place of the real one, which starts the script engine (once per process).
 constexpr int kEngineMainExitCode = 77;
