@@ -1,5 +1,6 @@
 #include "engine/base/process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -72,7 +73,8 @@ Process::Process(Process&& other) noexcept
       pidfd_(std::exchange(other.pidfd_, -1)),
       is_current_(std::exchange(other.is_current_, false)),
       exited_(std::exchange(other.exited_, false)),
-      exit_code_(std::exchange(other.exit_code_, -1)) {}
+      exit_code_(std::exchange(other.exit_code_, -1)),
+      termination_signal_(std::exchange(other.termination_signal_, 0)) {}
 
 Process& Process::operator=(Process&& other) noexcept {
   if (this != &other) {
@@ -82,6 +84,7 @@ Process& Process::operator=(Process&& other) noexcept {
     is_current_ = std::exchange(other.is_current_, false);
     exited_ = std::exchange(other.exited_, false);
     exit_code_ = std::exchange(other.exit_code_, -1);
+    termination_signal_ = std::exchange(other.termination_signal_, 0);
   }
   return *this;
 }
@@ -96,6 +99,18 @@ void Process::Close() {
   is_current_ = false;
   exited_ = false;
   exit_code_ = -1;
+  termination_signal_ = 0;
+}
+
+Process Process::Duplicate() const {
+  Process copy;
+  copy.pid_ = pid_;
+  copy.pidfd_ = pidfd_ >= 0 ? fcntl(pidfd_, F_DUPFD_CLOEXEC, 0) : -1;
+  copy.is_current_ = is_current_;
+  copy.exited_ = exited_;
+  copy.exit_code_ = exit_code_;
+  copy.termination_signal_ = termination_signal_;
+  return copy;
 }
 
 bool Process::Terminate(int exit_code, bool wait) {
@@ -164,6 +179,7 @@ bool Process::WaitForExitWithTimeout(milliseconds timeout, int* exit_code) {
 void Process::RecordStatus(int status) {
   exited_ = true;
   exit_code_ = ExitCodeFromStatus(status);
+  termination_signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
 }  // namespace base

@@ -54,6 +54,13 @@ class Process {
   bool WaitForExit(int* exit_code);
   // The same with a limit; false when the process is still running after `timeout`.
   bool WaitForExitWithTimeout(std::chrono::milliseconds timeout, int* exit_code);
+  // Once a wait has seen a child end: the signal that ended it, so that a signal can be told from an exit
+  // code above 128. 0 when the child exited by itself, and for a process that is not a child.
+  int termination_signal() const { return termination_signal_; }
+
+  // Another handle on the same process, closed on its own: a copy of the pid file descriptor, so it can never
+  // reach a process that reused the id. What a wait has learnt comes along.
+  Process Duplicate() const;
 
   // Closes the handle; the process itself is not touched.
   void Close();
@@ -67,6 +74,7 @@ class Process {
   bool is_current_ = false;
   bool exited_ = false;
   int exit_code_ = -1;
+  int termination_signal_ = 0;
 };
 
 }  // namespace base

@@ -7,19 +7,11 @@
 #include "engine/base/launch.h"
 #include "engine/base/logging.h"
 #include "engine/base/path_service.h"
+#include "engine/content/content_browser_client.h"
+#include "engine/content/content_client.h"
 #include "engine/content/process_types.h"
 
 namespace content {
-
-namespace {
-
-ChildProcessTerminationInfo TerminationInfoFromExitCode(int exit_code) {
-  return {exit_code == 0 ? ChildProcessTerminationStatus::kNormalTermination
-                         : ChildProcessTerminationStatus::kAbnormalTermination,
-          exit_code};
-}
-
-}  // namespace
 
 base::CommandLine ChildProcessLauncher::MakeChildCommandLine(const std::string& process_type) {
   base::FilePath executable;
@@ -27,6 +19,15 @@ base::CommandLine ChildProcessLauncher::MakeChildCommandLine(const std::string& 
   base::CommandLine command_line(executable);
   command_line.AppendSwitchASCII(kProcessTypeSwitch, process_type);
   return command_line;
+}
+
+std::unique_ptr<ChildProcessLauncher> ChildProcessLauncher::LaunchChild(const std::string& process_type,
+                                                                        int child_process_id, Client* client) {
+  ContentClient* content_client = GetContentClient();
+  CHECK(content_client && content_client->browser()) << "child processes are launched by the main process";
+  base::CommandLine command_line = MakeChildCommandLine(process_type);
+  content_client->browser()->AddChildProcessSwitches(&command_line, child_process_id);
+  return std::make_unique<ChildProcessLauncher>(std::move(command_line), client);
 }
 
 ChildProcessLauncher::ChildProcessLauncher(base::CommandLine command_line, Client* client)
@@ -37,9 +38,8 @@ ChildProcessLauncher::ChildProcessLauncher(base::CommandLine command_line, Clien
   process_ = base::LaunchProcess(command_line_, base::LaunchOptions());
   if (!process_.IsValid()) {
     LOG(ERROR) << "Could not launch the child process " << command_line_.GetCommandLineString();
-    reply_runner->PostTask(
-        base::BindOnce(&ChildProcessLauncher::NotifyExited, weak_factory_.GetWeakPtr(),
-                       ChildProcessTerminationInfo{ChildProcessTerminationStatus::kLaunchFailed, -1}));
+    reply_runner->PostTask(base::BindOnce(&ChildProcessLauncher::NotifyExited, weak_factory_.GetWeakPtr(),
+                                          ChildProcessTerminationInfo{base::TERMINATION_STATUS_LAUNCH_FAILED, -1}));
     return;
   }
   reply_runner->PostTask(base::BindOnce(&ChildProcessLauncher::NotifyLaunched, weak_factory_.GetWeakPtr()));
@@ -50,8 +50,8 @@ ChildProcessLauncher::ChildProcessLauncher(base::CommandLine command_line, Clien
                           weak_launcher = weak_factory_.GetWeakPtr()]() mutable {
     int exit_code = -1;
     if (!child.WaitForExit(&exit_code)) LOG(ERROR) << "Lost track of child process " << child.Pid();
-    reply_runner->PostTask(base::BindOnce(&ChildProcessLauncher::NotifyExited, std::move(weak_launcher),
-                                          TerminationInfoFromExitCode(exit_code)));
+    const ChildProcessTerminationInfo info{TerminationStatusOfExit(exit_code, child.termination_signal()), exit_code};
+    reply_runner->PostTask(base::BindOnce(&ChildProcessLauncher::NotifyExited, std::move(weak_launcher), info));
   });
 }
 

@@ -35,6 +35,12 @@ class ChildProcessLauncher {
   // The command line a child of `process_type` starts with, before the browser client's switches.
   static base::CommandLine MakeChildCommandLine(const std::string& process_type);
 
+  // Launches a child of `process_type` (a "type" switch value) for the child with `child_process_id`: its
+  // command line is completed by the browser client (ContentBrowserClient::AddChildProcessSwitches), which
+  // the content client must have.
+  static std::unique_ptr<ChildProcessLauncher> LaunchChild(const std::string& process_type, int child_process_id,
+                                                           Client* client);
+
   // Launches at once. `command_line` is complete; the launcher only starts it. The creating thread needs a
   // current default task runner, on which `client` (which must outlive the launcher) hears about the child.
   ChildProcessLauncher(base::CommandLine command_line, Client* client);

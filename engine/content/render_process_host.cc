@@ -1,6 +1,5 @@
 #include "engine/content/render_process_host.h"
 
-#include <atomic>
 #include <map>
 
 #include "engine/base/logging.h"
@@ -21,11 +20,6 @@ std::map<int, RenderProcessHost*>& LiveHosts() {
 }
 
 }  // namespace
-
-int GenerateChildProcessId() {
-  static std::atomic<int> last_id{0};
-  return ++last_id;
-}
 
 RenderProcessHost::RenderProcessHost() : id_(GenerateChildProcessId()) {
   DCHECK(BrowserThread::CurrentlyOn(BrowserThread::UI));
@@ -52,13 +46,10 @@ void RenderProcessHost::Init() {
   CHECK(!launcher_) << "a renderer host launches once";
   ContentClient* content_client = GetContentClient();
   CHECK(content_client && content_client->browser()) << "renderers are launched by the main process";
-  ContentBrowserClient* browser_client = content_client->browser();
 
-  browser_client->OnProcessLaunching(this);
-  base::CommandLine command_line = ChildProcessLauncher::MakeChildCommandLine(kRendererProcess);
-  browser_client->AddChildProcessSwitches(&command_line, id_);
+  content_client->browser()->OnProcessLaunching(this);
   launcher_ =
-      std::make_unique<ChildProcessLauncher>(std::move(command_line), static_cast<ChildProcessLauncher::Client*>(this));
+      ChildProcessLauncher::LaunchChild(kRendererProcess, id_, static_cast<ChildProcessLauncher::Client*>(this));
 }
 
 const base::Process& RenderProcessHost::GetProcess() const {

@@ -12,6 +12,7 @@
 
 #include "engine/base/observer_list.h"
 #include "engine/base/process.h"
+#include "engine/content/child_process_id.h"
 #include "engine/content/child_process_launcher.h"
 #include "engine/content/render_process_host_observer.h"
 
@@ -52,8 +53,5 @@ class RenderProcessHost : private ChildProcessLauncher::Client {
   std::unique_ptr<ChildProcessLauncher> launcher_;
   base::ObserverList<RenderProcessHostObserver> observers_;
 };
-
-// A child process id not used before in this process: renderer hosts and other child hosts share them.
-int GenerateChildProcessId();
 
 }  // namespace content

@@ -7,12 +7,16 @@
 #include "engine/base/logging.h"
 #include "engine/base/path_service.h"
 #include "engine/base/scoped_allow_blocking.h"
+#include "engine/base/utf_string_conversions.h"
+#include "engine/content/gpu_data_manager.h"
+#include "engine/content/process_types.h"
 #include "engine/content/render_process_host.h"
 #include "src/app/path_keys.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/event_emitter_template.h"
 #include "src/binding/file_path_converter.h"
 #include "src/binding/function_template.h"
+#include "src/binding/process_exit_status_converter.h"
 #include "src/binding/value_converter.h"
 #include "src/browser/api/app_path_names.h"
 #include "src/browser/api/engine_feature_overrides.h"
@@ -43,6 +47,15 @@ constexpr char kActivateEvent[] = "activate";
 constexpr char kWillFinishLaunchingEvent[] = "will-finish-launching";
 constexpr char kReadyEvent[] = "ready";
 constexpr char kAccessibilitySupportChangedEvent[] = "accessibility-support-changed";
+constexpr char kGpuInfoUpdateEvent[] = "gpu-info-update";
+constexpr char kChildProcessGoneEvent[] = "child-process-gone";
+
+// Keys of the child-process-gone details.
+constexpr char kDetailsTypeKey[] = "type";
+constexpr char kDetailsReasonKey[] = "reason";
+constexpr char kDetailsExitCodeKey[] = "exitCode";
+constexpr char kDetailsServiceNameKey[] = "serviceName";
+constexpr char kDetailsNameKey[] = "name";
 
 // Errors.
 constexpr char kPathNotAbsoluteError[] = "Path must be absolute";
@@ -103,6 +116,8 @@ App::~App() {
   if (browser::BrowserApplication* application = browser::BrowserApplication::Get()) {
     application->RemoveObserver(this);
   }
+  content::GpuDataManager::GetInstance()->RemoveObserver(this);
+  content::BrowserChildProcessObserver::Remove(this);
   // The records go last first.
   while (!process_metrics_.empty()) process_metrics_.pop_back();
   wrapper_context_.Reset();
@@ -279,6 +294,47 @@ void App::OnFinishedLaunching(base::Value::Dict launch_info) {
 void App::OnAccessibilitySupportChanged() {
   // The engine has no accessibility support to switch on.
   Emit(kAccessibilitySupportChangedEvent, false);
+}
+
+void App::OnBeforeMainLoopRun() { content::BrowserChildProcessObserver::Add(this); }
+
+void App::OnBeforeCreateThreads() {
+  content::GpuDataManager* gpu = content::GpuDataManager::GetInstance();
+  gpu->AddObserver(this);
+  if (disable_hardware_acceleration_) gpu->DisableHardwareAcceleration();
+  if (disable_domain_blocking_for_3d_apis_) gpu->DisableDomainBlockingFor3DAPIs();
+}
+
+void App::OnGpuInfoUpdate() { Emit(kGpuInfoUpdateEvent); }
+
+void App::OnChildProcessLaunchedAndConnected(const content::ChildProcessData& data) {
+  RecordChildProcess(data.process_type, data.id, data.process, data.metrics_name, base::UTF16ToUTF8(data.name));
+}
+
+void App::OnChildProcessDisconnected(const content::ChildProcessData& data) { RemoveChildProcess(data.id); }
+
+void App::OnChildProcessCrashed(const content::ChildProcessData& data,
+                                const content::ChildProcessTerminationInfo& info) {
+  ChildProcessGone(data, info);
+}
+
+void App::OnChildProcessKilled(const content::ChildProcessData& data,
+                               const content::ChildProcessTerminationInfo& info) {
+  ChildProcessGone(data, info);
+}
+
+void App::ChildProcessGone(const content::ChildProcessData& data, const content::ChildProcessTerminationInfo& info) {
+  RemoveChildProcess(data.id);
+  if (wrapper_context_.IsEmpty()) return;
+  v8::HandleScope handle_scope(isolate_);
+  v8::Context::Scope context_scope(wrapper_context_.Get(isolate_));
+  binding::Dictionary details = binding::Dictionary::CreateEmpty(isolate_);
+  details.Set(kDetailsTypeKey, content::GetProcessTypeNameInEnglish(data.process_type));
+  details.Set(kDetailsReasonKey, info.status);
+  details.Set(kDetailsExitCodeKey, info.exit_code);
+  details.Set(kDetailsServiceNameKey, data.metrics_name);
+  if (!data.name.empty()) details.Set(kDetailsNameKey, data.name);
+  Emit(kChildProcessGoneEvent, details);
 }
 
 }  // namespace api

@@ -4,8 +4,10 @@
 // application object's life-cycle notifications into events on its wrapper ("will-finish-launching",
 // "ready", "before-quit", "will-quit", "quit", ...), binds the application object's own operations (quit,
 // exit, name, version, readiness) and adds the application's paths, its packaged test and its locales. It
-// also keeps one process record per live process of the application: the main process under id -1, and each
-// renderer from its ready notice to its exit.
+// also keeps one process record per live process of the application: the main process under id -1, each
+// renderer from its ready notice to its exit, and each other child process of the engine from its launch to
+// its end; a child that crashes or is killed is told to scripts ("child-process-gone"), and so are updates of
+// the engine's GPU information ("gpu-info-update").
 //
 //   const { app } = process._linkedBinding('kestrane_app');   // the runtime's own scripts only
 //   app.on('before-quit', (event) => event.preventDefault());
@@ -27,6 +29,9 @@
 
 #include "engine/base/file_path.h"
 #include "engine/base/process.h"
+#include "engine/content/browser_child_process_observer.h"
+#include "engine/content/child_process_id.h"
+#include "engine/content/gpu_data_manager_observer.h"
 #include "engine/gin/object_template_builder.h"
 #include "engine/gin/wrappable.h"
 #include "src/binding/call_arguments.h"
@@ -45,12 +50,15 @@ namespace api {
 inline constexpr char kAppModuleName[] = "kestrane_app";
 inline constexpr char kAppExportName[] = "app";
 
-class App : public gin::Wrappable<App>, public browser::BrowserApplicationObserver {
+class App : public gin::Wrappable<App>,
+            public browser::BrowserApplicationObserver,
+            public content::GpuDataManagerObserver,
+            public content::BrowserChildProcessObserver {
  public:
   static gin::WrapperInfo kWrapperInfo;
 
   // The id of the main process's own record: the engine's invalid child-process id.
-  static constexpr int kMainProcessId = -1;
+  static constexpr int kMainProcessId = content::kInvalidChildProcessId;
 
   using ProcessMetricList = std::vector<std::pair<int, std::unique_ptr<ProcessMetric>>>;
 
@@ -120,9 +128,28 @@ class App : public gin::Wrappable<App>, public browser::BrowserApplicationObserv
   void OnWillFinishLaunching() override;
   void OnFinishedLaunching(base::Value::Dict launch_info) override;
   void OnAccessibilitySupportChanged() override;
+  void OnBeforeMainLoopRun() override;
+  void OnBeforeCreateThreads() override;
+
+  // content::GpuDataManagerObserver:
+  void OnGpuInfoUpdate() override;
+
+  // content::BrowserChildProcessObserver:
+  void OnChildProcessLaunchedAndConnected(const content::ChildProcessData& data) override;
+  void OnChildProcessDisconnected(const content::ChildProcessData& data) override;
+  void OnChildProcessCrashed(const content::ChildProcessData& data,
+                             const content::ChildProcessTerminationInfo& info) override;
+  void OnChildProcessKilled(const content::ChildProcessData& data,
+                            const content::ChildProcessTerminationInfo& info) override;
+
+  // Forgets the child and tells scripts how it went.
+  void ChildProcessGone(const content::ChildProcessData& data, const content::ChildProcessTerminationInfo& info);
 
   base::FilePath app_path_;
   ProcessMetricList process_metrics_;
+  // Asked for before the engine's GPU data manager is set up; applied when the threads are created.
+  bool disable_hardware_acceleration_ = false;
+  bool disable_domain_blocking_for_3d_apis_ = false;
   // The isolate and context of the wrapper, once the module has made it.
   v8::Isolate* isolate_ = nullptr;
   v8::Global<v8::Context> wrapper_context_;

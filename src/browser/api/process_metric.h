@@ -18,14 +18,15 @@
 #include <string>
 
 #include "engine/base/process.h"
+#include "engine/content/process_types.h"
 #include "src/runtime/process_metrics.h"
 
 namespace api {
 
 // The engine's process-type codes that the app object gives its records: the main process and renderers.
 // Other child processes carry the code the engine reports for them.
-inline constexpr int32_t kBrowserProcessType = 2;
-inline constexpr int32_t kRendererProcessType = 3;
+inline constexpr int32_t kBrowserProcessType = content::PROCESS_TYPE_BROWSER;
+inline constexpr int32_t kRendererProcessType = content::PROCESS_TYPE_RENDERER;
 
 // In bytes.
 struct ProcessMemoryInfo {

@@ -222,6 +222,45 @@ TEST(ProcessTest, TerminateFallsBackToKillWhenTheSignalIsIgnored) {
   EXPECT_EQ(128 + SIGKILL, exit_code);
 }
 
+TEST(ProcessTest, TheEndingSignalIsToldApartFromAnExitCodeAbove128) {
+  struct Case {
+    const char* script;
+    int exit_code;
+    int signal;
+  } cases[] = {
+      {"exit 0", 0, 0},
+      {"exit 137", 137, 0},
+      {"kill -KILL $$", 128 + SIGKILL, SIGKILL},
+      {"ulimit -c 0; kill -SEGV $$", 128 + SIGSEGV, SIGSEGV},
+  };
+  for (const Case& c : cases) {
+    Process process = LaunchProcess({"/bin/sh", "-c", c.script}, LaunchOptions());
+    ASSERT_TRUE(process.IsValid()) << c.script;
+    EXPECT_EQ(0, process.termination_signal()) << c.script;
+    int exit_code = -1;
+    EXPECT_TRUE(process.WaitForExit(&exit_code)) << c.script;
+    EXPECT_EQ(c.exit_code, exit_code) << c.script;
+    EXPECT_EQ(c.signal, process.termination_signal()) << c.script;
+    // A duplicate knows what the wait learnt.
+    EXPECT_EQ(c.signal, process.Duplicate().termination_signal()) << c.script;
+  }
+}
+
+TEST(ProcessTest, ADuplicateOutlivesTheOriginalHandle) {
+  Process original = LaunchProcess({"/bin/sleep", "1000"}, LaunchOptions());
+  ASSERT_TRUE(original.IsValid());
+  Process duplicate = original.Duplicate();
+  EXPECT_EQ(original.Pid(), duplicate.Pid());
+  original.Close();
+  // The copy still reaches the child, and waits for it.
+  EXPECT_TRUE(duplicate.Terminate(0, /*wait=*/true));
+  int exit_code = -1;
+  EXPECT_TRUE(duplicate.WaitForExit(&exit_code));
+  EXPECT_EQ(128 + SIGTERM, exit_code);
+  EXPECT_TRUE(Process::Current().Duplicate().is_current());
+  EXPECT_FALSE(Process().Duplicate().IsValid());
+}
+
 TEST(ProcessTest, WaitsForAProcessThatIsNotAChild) {
   // The shell starts a sleeper in the background and ends at once: the sleeper is this test's grandchild.
   const RunResult shell = RunAndCapture({"/bin/sh", "-c", "sleep 1000 >/dev/null & echo $!"});

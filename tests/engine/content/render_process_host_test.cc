@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <memory>
@@ -13,16 +12,12 @@
 
 #include "engine/base/base_paths.h"
 #include "engine/base/command_line.h"
-#include "engine/base/file_util.h"
 #include "engine/base/path_service.h"
 #include "engine/base/run_loop.h"
-#include "engine/base/scoped_temp_dir.h"
-#include "engine/base/single_thread_task_executor.h"
-#include "engine/base/string_split.h"
 #include "engine/content/browser_thread.h"
 #include "engine/content/child_process_security_policy.h"
 #include "engine/content/content_browser_client.h"
-#include "engine/content/content_client.h"
+#include "tests/engine/content/child_launch_test.h"
 
 namespace content {
 namespace {
@@ -68,52 +63,10 @@ class RecordingObserver : public RenderProcessHostObserver {
 
 // The main process's side as a renderer launch needs it: the UI thread, a browser client and a child
 // executable, here a shell script that writes down its arguments.
-class RenderProcessHostTest : public ::testing::Test {
+class RenderProcessHostTest : public ChildLaunchTest<RecordingBrowserClient> {
  protected:
-  void SetUp() override {
-    BrowserThread::SetTaskRunnerForThread(BrowserThread::UI, executor_.task_runner());
-    content_client_.set_browser_client(&browser_client_);
-    previous_client_ = SetContentClient(&content_client_);
-    ASSERT_TRUE(temp_dir_.CreateUniqueTempDir());
-    argv_file_ = temp_dir_.GetPath().Append("argv.txt");
-  }
-  void TearDown() override {
-    base::PathService::RemoveOverrideForTesting(base::FILE_CHILD_PROCESS_EXE);
-    SetContentClient(previous_client_);
-    BrowserThread::SetTaskRunnerForThread(BrowserThread::UI, nullptr);
-  }
-
-  // Makes the child executable a script whose body follows one that records its arguments, one per line.
-  void UseChildScript(const std::string& body) {
-    const base::FilePath script = temp_dir_.GetPath().Append("child.sh");
-    ASSERT_TRUE(base::WriteFile(
-        script, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + argv_file_.value() + "'\n" + body + "\n"));
-    ASSERT_EQ(chmod(script.value().c_str(), 0700), 0);
-    ASSERT_TRUE(base::PathService::Override(base::FILE_CHILD_PROCESS_EXE, script));
-    script_ = script;
-  }
-
   // Runs the UI thread until `observer` hears of the exit.
-  void RunUntilExited(RecordingObserver& observer) {
-    base::RunLoop run_loop;
-    observer.quit_on_exit = run_loop.QuitClosure();
-    run_loop.Run();
-    observer.quit_on_exit.Reset();
-  }
-
-  std::vector<std::string> ChildArguments() {
-    std::string contents;
-    EXPECT_TRUE(base::ReadFileToString(argv_file_, &contents));
-    return base::SplitString(contents, "\n", base::TRIM_WHITESPACE, base::SPLIT_WANT_NONEMPTY);
-  }
-
-  base::SingleThreadTaskExecutor executor_;
-  RecordingBrowserClient browser_client_;
-  ContentClient content_client_;
-  ContentClient* previous_client_ = nullptr;
-  base::ScopedTempDir temp_dir_;
-  base::FilePath argv_file_;
-  base::FilePath script_;
+  void RunUntilExited(RecordingObserver& observer) { RunUntilQuit(observer.quit_on_exit); }
 };
 
 TEST_F(RenderProcessHostTest, LaunchCompletesTheCommandLineOnceAndTheExitReachesObserversLater) {
@@ -133,7 +86,7 @@ TEST_F(RenderProcessHostTest, LaunchCompletesTheCommandLineOnceAndTheExitReaches
   EXPECT_THAT(observer.events, ElementsAre("ready", "exited"));
   EXPECT_THAT(observer.on_ui, ElementsAre(true, true));
   ASSERT_TRUE(observer.exit_info);
-  EXPECT_EQ(observer.exit_info->status, ChildProcessTerminationStatus::kAbnormalTermination);
+  EXPECT_EQ(observer.exit_info->status, base::TERMINATION_STATUS_ABNORMAL_TERMINATION);
   EXPECT_EQ(observer.exit_info->exit_code, 7);
   EXPECT_FALSE(host.IsReady());
   EXPECT_EQ(browser_client_.calls.size(), 2u);
@@ -146,13 +99,17 @@ TEST_F(RenderProcessHostTest, LaunchCompletesTheCommandLineOnceAndTheExitReaches
 TEST_F(RenderProcessHostTest, ExitStatusFollowsTheChildsEnd) {
   struct ExitCase {
     std::string body;
-    ChildProcessTerminationStatus status;
+    base::TerminationStatus status;
     int exit_code;
   };
   const ExitCase cases[] = {
-      {"exit 0", ChildProcessTerminationStatus::kNormalTermination, 0},
-      {"exit 3", ChildProcessTerminationStatus::kAbnormalTermination, 3},
-      {"kill -KILL $$", ChildProcessTerminationStatus::kAbnormalTermination, 128 + 9},
+      {"exit 0", base::TERMINATION_STATUS_NORMAL_TERMINATION, 0},
+      {"exit 3", base::TERMINATION_STATUS_ABNORMAL_TERMINATION, 3},
+      {"kill -KILL $$", base::TERMINATION_STATUS_PROCESS_WAS_KILLED, 128 + SIGKILL},
+      {"kill -TERM $$", base::TERMINATION_STATUS_PROCESS_WAS_KILLED, 128 + SIGTERM},
+      {"ulimit -c 0; kill -SEGV $$", base::TERMINATION_STATUS_PROCESS_CRASHED, 128 + SIGSEGV},
+      // The code a signal would give, chosen by the child: still an exit, not a kill.
+      {"exit 137", base::TERMINATION_STATUS_ABNORMAL_TERMINATION, 137},
   };
   for (const ExitCase& test_case : cases) {
     SCOPED_TRACE(test_case.body);
@@ -179,7 +136,7 @@ TEST_F(RenderProcessHostTest, LaunchFailureIsReportedAsAnExit) {
 
   RunUntilExited(observer);
   EXPECT_THAT(observer.events, ElementsAre("exited"));
-  EXPECT_EQ(observer.exit_info->status, ChildProcessTerminationStatus::kLaunchFailed);
+  EXPECT_EQ(observer.exit_info->status, base::TERMINATION_STATUS_LAUNCH_FAILED);
 }
 
 TEST_F(RenderProcessHostTest, RegistryAndPolicyKnowAHostForItsLifetime) {

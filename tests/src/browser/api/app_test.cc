@@ -10,7 +10,18 @@
 #include "engine/base/base_paths.h"
 #include "engine/base/bind.h"
 #include "engine/base/feature_list.h"
+#include "engine/base/file_util.h"
 #include "engine/base/path_service.h"
+#include "engine/base/run_loop.h"
+#include "engine/base/scoped_temp_dir.h"
+#include "engine/base/single_thread_task_executor.h"
+#include "engine/base/utf_string_conversions.h"
+#include "engine/content/browser_child_process_host.h"
+#include "engine/content/browser_child_process_observer.h"
+#include "engine/content/browser_thread.h"
+#include "engine/content/content_browser_client.h"
+#include "engine/content/content_client.h"
+#include "engine/content/gpu_data_manager.h"
 #include "src/app/path_keys.h"
 #include "src/binding/event_emitter_template.h"
 #include "src/browser/api/locale_country_code.h"
@@ -18,6 +29,7 @@
 #include "src/browser/browser_process_object.h"
 #include "src/runtime/application_shutdown.h"
 #include "src/runtime/packaged_application.h"
+#include "tests/engine/content/child_launch_test.h"
 #include "tests/src/binding/binding_test_fixture.h"
 #include "tests/support/scoped_environment_variable.h"
 
@@ -349,6 +361,174 @@ TEST_F(AppTest, ProcessRecordsStaySortedWithOnePerId) {
   app->RemoveChildProcess(7);
   app->RemoveChildProcess(7);
   EXPECT_EQ(ids(), (std::vector<int>{-1, 3}));
+}
+
+// Counts the engine's child-process notifications. Registered after the app object, it hears each one after
+// the app object has.
+class ChildProcessNotificationCounter : public content::BrowserChildProcessObserver {
+ public:
+  ChildProcessNotificationCounter() { Add(this); }
+  ~ChildProcessNotificationCounter() override { Remove(this); }
+
+  // Runs the UI thread until `count` notifications have been heard in all.
+  void RunUntil(int count) {
+    while (heard_ < count) {
+      base::RunLoop run_loop;
+      quit_ = run_loop.QuitClosure();
+      run_loop.Run();
+    }
+    quit_.Reset();
+  }
+
+  void OnChildProcessLaunchedAndConnected(const content::ChildProcessData&) override { Heard(); }
+  void OnChildProcessDisconnected(const content::ChildProcessData&) override { Heard(); }
+  void OnChildProcessCrashed(const content::ChildProcessData&, const content::ChildProcessTerminationInfo&) override {
+    Heard();
+  }
+  void OnChildProcessKilled(const content::ChildProcessData&, const content::ChildProcessTerminationInfo&) override {
+    Heard();
+  }
+
+ private:
+  void Heard() {
+    ++heard_;
+    if (quit_) quit_.Run();
+  }
+
+  int heard_ = 0;
+  base::RepeatingClosure quit_;
+};
+
+// The app object with the engine's child processes and GPU data manager: the UI thread, a browser client and
+// a child executable that waits for the test's word before it ends as told.
+class AppEngineObserverTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    if (HasFatalFailure()) return;
+    content::BrowserThread::SetTaskRunnerForThread(content::BrowserThread::UI, executor_.task_runner());
+    content_client_.set_browser_client(&browser_client_);
+    previous_client_ = content::SetContentClient(&content_client_);
+    ASSERT_TRUE(temp_dir_.CreateUniqueTempDir());
+    go_file_ = temp_dir_.GetPath().Append("go");
+    LoadModule();
+    Run("app.on('child-process-gone', (event, details) => log.push(JSON.stringify(details)));");
+  }
+  void TearDown() override {
+    base::PathService::RemoveOverrideForTesting(base::FILE_CHILD_PROCESS_EXE);
+    content::SetContentClient(previous_client_);
+    // The app object goes with the isolate, while the UI thread is still known.
+    AppTest::TearDown();
+    content::BrowserThread::SetTaskRunnerForThread(content::BrowserThread::UI, nullptr);
+  }
+
+  // The child waits for the go file, then runs `end`.
+  void UseChild(const std::string& end) {
+    content::UseChildScript(temp_dir_.GetPath(), temp_dir_.GetPath().Append("argv.txt"),
+                            "while [ ! -e '" + go_file_.value() + "' ]; do sleep 0.01; done\n" + end);
+  }
+  void LetTheChildEnd() { ASSERT_TRUE(base::WriteFile(go_file_, "")); }
+
+  std::vector<int> RecordedIds() {
+    std::vector<int> ids;
+    for (const auto& [id, record] : App::Get()->process_metrics()) ids.push_back(id);
+    return ids;
+  }
+
+  base::SingleThreadTaskExecutor executor_;
+  content::ContentBrowserClient browser_client_;
+  content::ContentClient content_client_;
+  content::ContentClient* previous_client_ = nullptr;
+  base::ScopedTempDir temp_dir_;
+  base::FilePath go_file_;
+};
+
+TEST_F(AppEngineObserverTest, ChildrenAreRecordedFromLaunchToEndAndOnlyCrashesAndKillsAreEmitted) {
+  struct EndCase {
+    int process_type;
+    const char* service_name;
+    std::u16string name;
+    std::string end;
+    // The details the event carries; empty for no event.
+    std::string details;
+  };
+  const EndCase cases[] = {
+      {content::PROCESS_TYPE_UTILITY, "network", u"Network Service", "exit 0", ""},
+      {content::PROCESS_TYPE_UTILITY, "network", u"Netzwerkd\u00e4mon", "exit 3",
+       R"({"type":"Utility","reason":"abnormal-exit","exitCode":3,"serviceName":"network","name":"Netzwerkdämon"})"},
+      {content::PROCESS_TYPE_GPU, "", u"", "ulimit -c 0; kill -SEGV $$",
+       R"({"type":"GPU","reason":"crashed","exitCode":139,"serviceName":""})"},
+      {content::PROCESS_TYPE_UTILITY, "audio", u"", "kill -KILL $$",
+       R"({"type":"Utility","reason":"killed","exitCode":137,"serviceName":"audio"})"},
+  };
+  application_->NotifyBeforeMainLoopRun();
+  ChildProcessNotificationCounter counter;
+  int heard = 0;
+  for (const EndCase& test_case : cases) {
+    SCOPED_TRACE(test_case.end);
+    base::DeleteFile(go_file_);
+    UseChild(test_case.end);
+    Run("log.length = 0");
+    content::BrowserChildProcessHost host(test_case.process_type, test_case.service_name, test_case.name);
+    host.Launch();
+    counter.RunUntil(++heard);
+    ASSERT_EQ(RecordedIds(), (std::vector<int>{App::kMainProcessId, host.GetData().id}));
+    const ProcessMetric& record = *App::Get()->process_metrics()[1].second;
+    EXPECT_EQ(record.type, test_case.process_type);
+    EXPECT_EQ(record.process.Pid(), host.GetData().process.Pid());
+    EXPECT_EQ(record.service_name, test_case.service_name);
+    EXPECT_EQ(record.name, base::UTF16ToUTF8(test_case.name));
+
+    LetTheChildEnd();
+    counter.RunUntil(++heard);
+    EXPECT_EQ(RecordedIds(), (std::vector<int>{App::kMainProcessId}));
+    EXPECT_EQ(RunToString("log.join(' / ')"), test_case.details);
+  }
+}
+
+TEST_F(AppEngineObserverTest, AChildGoneAfterItsRecordWasRemovedIsStillEmitted) {
+  application_->NotifyBeforeMainLoopRun();
+  ChildProcessNotificationCounter counter;
+  UseChild("kill -TERM $$");
+  content::BrowserChildProcessHost host(content::PROCESS_TYPE_UTILITY, "storage", u"");
+  host.Launch();
+  counter.RunUntil(1);
+  App::Get()->RemoveChildProcess(host.GetData().id);
+  ASSERT_EQ(RecordedIds(), (std::vector<int>{App::kMainProcessId}));
+  LetTheChildEnd();
+  counter.RunUntil(2);
+  EXPECT_EQ(RecordedIds(), (std::vector<int>{App::kMainProcessId}));
+  EXPECT_EQ(RunToString("log.join(' / ')"),
+            R"({"type":"Utility","reason":"killed","exitCode":143,"serviceName":"storage"})");
+}
+
+TEST_F(AppEngineObserverTest, ChildrenAreWatchedOnlyOnceTheMainLoopIsAboutToRun) {
+  ChildProcessNotificationCounter counter;
+  UseChild("exit 5");
+  LetTheChildEnd();
+  content::BrowserChildProcessHost host(content::PROCESS_TYPE_UTILITY, "early", u"");
+  host.Launch();
+  counter.RunUntil(2);
+  EXPECT_EQ(RecordedIds(), (std::vector<int>{App::kMainProcessId}));
+  EXPECT_EQ(RunToString("log.join(' / ')"), "");
+}
+
+TEST_F(AppEngineObserverTest, GpuInformationUpdatesAreEmittedOnceTheThreadsAreCreated) {
+  Run("app.on('gpu-info-update', (...args) => log.push(`gpu-info-update with ${args.length}`));");
+  content::GpuDataManager* gpu = content::GpuDataManager::GetInstance();
+  gpu->NotifyGpuInfoUpdate();
+  base::RunLoop().RunUntilIdle();
+  EXPECT_EQ(RunToString("log.join(' / ')"), "");
+
+  application_->NotifyBeforeCreateThreads();
+  gpu->NotifyGpuInfoUpdate();
+  EXPECT_EQ(RunToString("log.join(' / ')"), "");
+  base::RunLoop().RunUntilIdle();
+  // The event object alone.
+  EXPECT_EQ(RunToString("log.join(' / ')"), "gpu-info-update with 1");
+  // Neither deferred switch was asked for.
+  EXPECT_TRUE(gpu->HardwareAccelerationEnabled());
+  EXPECT_TRUE(gpu->IsDomainBlockingFor3DAPIsEnabled());
 }
 
 }  // namespace
