@@ -17,6 +17,7 @@
 #include "src/browser/window/open_window_list.h"
 #include "src/browser/window/platform_window.h"
 #include "src/runtime/application_identity.h"
+#include "src/runtime/application_shutdown.h"
 #include "src/runtime/process_bindings.h"
 
 namespace browser {
@@ -34,6 +35,7 @@ BrowserApplication* g_browser_application = nullptr;
 }
 
 bool IsApplicationReady() { return g_browser_application && g_browser_application->IsReady(); }
+bool HasApplicationShutDown() { return g_browser_application && g_browser_application->IsShutdown(); }
 
 void PostToCurrentThread(base::OnceClosure closure) {
   base::SingleThreadTaskRunner::CurrentDefaultHandle::Get()->PostTask(std::move(closure));
@@ -46,9 +48,11 @@ BrowserApplication::BrowserApplication() {
   g_browser_application = this;
   OpenWindowList::AddObserver(this);
   runtime::ProcessBindings::SetApplicationReadyQuery(base::BindRepeating(&IsApplicationReady));
+  runtime::SetApplicationShutDownQuery(&HasApplicationShutDown);
 }
 
 BrowserApplication::~BrowserApplication() {
+  runtime::SetApplicationShutDownQuery(nullptr);
   runtime::ProcessBindings::SetApplicationReadyQuery({});
   OpenWindowList::RemoveObserver(this);
   ready_promise_.reset();

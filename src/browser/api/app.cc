@@ -25,7 +25,6 @@
 #include "src/browser/browser_client.h"
 #include "src/browser/browser_process_object.h"
 #include "src/browser/main_parts.h"
-#include "src/runtime/application_shutdown.h"
 #include "src/runtime/builtin_module_registration.h"
 #include "src/runtime/packaged_application.h"
 #include "src/runtime/process_metrics.h"
@@ -66,11 +65,6 @@ constexpr char kSystemLocaleNotReadyError[] = "app.getSystemLocale() can only be
 // The folder of the user-data directory that logs go to when the application names none.
 constexpr char kDefaultLogsFolder[] = "logs";
 
-bool HasApplicationShutDown() {
-  browser::BrowserApplication* application = browser::BrowserApplication::Get();
-  return application && application->IsShutdown();
-}
-
 // A member bound to the application object: the object is taken once, when the template is made.
 template <typename Method>
 v8::Local<v8::FunctionTemplate> ApplicationMember(v8::Isolate* isolate, browser::BrowserApplication* application,
@@ -102,7 +96,6 @@ App::App() {
   if (browser::BrowserApplication* application = browser::BrowserApplication::Get()) {
     application->AddObserver(this);
   }
-  runtime::SetApplicationShutDownQuery(&HasApplicationShutDown);
   process_metrics_.emplace_back(kMainProcessId,
                                 std::make_unique<ProcessMetric>(kBrowserProcessType, base::Process::Current(),
                                                                 runtime::ProcessMetrics::CreateCurrentProcessMetrics(),
