@@ -38,4 +38,11 @@ env -u KESTRANE_SCRIPT_RUNTIME "$work/kestrane" --user-data-dir="$work/user-data
 code=$?
 set -e
 [ "$code" = 9 ] || { echo "run.sh: the main process ran the archived application with exit code $code, not 9"; exit 1; }
+
+# The archive named on the command line, which the runtime's default application runs.
+set +e
+env -u KESTRANE_SCRIPT_RUNTIME "$kestrane" --user-data-dir="$work/user-data" "$work/resources/app.pelk" 11
+code=$?
+set -e
+[ "$code" = 11 ] || { echo "run.sh: the default application ran the named archive with exit code $code, not 11"; exit 1; }
 echo "run.sh: the archived application runs"
