@@ -67,7 +67,7 @@ ProcessMetric::ProcessMetric(int32_t type, const base::Process& process,
                              const std::string& name)
     : type(type), metrics(std::move(metrics)), service_name(service_name), name(name) {
   // A handle of the record's own, on the same process; for an invalid handle the record's stays invalid.
-  if (process.IsValid()) this->process = base::Process(process.Pid());
+  if (process.IsValid()) this->process = process.Duplicate();
 }
 
 ProcessMetric::~ProcessMetric() = default;
