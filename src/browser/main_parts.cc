@@ -33,15 +33,6 @@ constexpr char kStartupScriptsFailedMessage[] =
     "kestrane: the runtime's start-up scripts failed (start with --enable-logging to see the error)";
 constexpr int kStartupFailureExitCode = 1;
 
-v8::Local<v8::Object> GetProcessObject(v8::Local<v8::Context> context) {
-  v8::Isolate* isolate = context->GetIsolate();
-  v8::Local<v8::Value> process;
-  CHECK(context->Global()->Get(context, v8::String::NewFromUtf8Literal(isolate, "process")).ToLocal(&process) &&
-        process->IsObject())
-      << "the main script's environment has no process object";
-  return process.As<v8::Object>();
-}
-
 // process.exit() in the main process exits the application with its code, as the app module's exit does:
 // before the main loop runs that ends the process at once, afterwards it closes the windows and ends the
 // main loop. Scripts of the environment stop running either way, as after process.exit() anywhere.
@@ -99,7 +90,7 @@ void MainParts::CreateScriptEnvironment() {
   environment_ = integration_->CreateEnvironment(context, script_environment_->platform());
   node::SetProcessExitHandler(environment_.get(), &ExitApplicationFromScript);
 
-  process_bindings_->BindProcess(isolate, GetProcessObject(context));
+  process_bindings_->BindProcess(isolate, runtime::GetProcessObject(context));
   script_environment_->CreateMicrotaskRunner();
 
   integration_->SetEnvironment(environment_.get());

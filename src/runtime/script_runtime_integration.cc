@@ -112,14 +112,6 @@ void SetApplicationSearchProperties(v8::Local<v8::Context> context, bool archive
             .FromMaybe(false));
 }
 
-v8::Local<v8::Object> GetProcessObject(v8::Local<v8::Context> context) {
-  v8::Local<v8::Value> process;
-  CHECK(context->Global()->Get(context, ToScriptString(context->GetIsolate(), kProcessParameter)).ToLocal(&process) &&
-        process->IsObject())
-      << "the environment has no process object";
-  return process.As<v8::Object>();
-}
-
 // The `require` handed to the runtime's built-in scripts: ids of the runtime's own scripts run that script
 // with (process, require); every other name goes to the script runtime's built-in require.
 void RequireBuiltin(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -379,6 +371,14 @@ bool ScriptRuntimeIntegration::LoadEnvironment(node::Environment* environment) {
   v8::Context::Scope context_scope(process_object->GetCreationContextChecked());
   binding::EmitEvent(isolate, process_object, kLoadEvent);
   return started;
+}
+
+v8::Local<v8::Object> GetProcessObject(v8::Local<v8::Context> context) {
+  v8::Local<v8::Value> process;
+  CHECK(context->Global()->Get(context, ToScriptString(context->GetIsolate(), kProcessParameter)).ToLocal(&process) &&
+        process->IsObject())
+      << "the environment has no process object";
+  return process.As<v8::Object>();
 }
 
 v8::MaybeLocal<v8::Value> StartScriptRuntimeExecution(const node::StartExecutionCallbackInfo& info) {

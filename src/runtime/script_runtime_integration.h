@@ -129,6 +129,10 @@ class ScriptRuntimeIntegration {
 // require. Returns the bootstrap's result; empty when it threw (the error is logged).
 v8::MaybeLocal<v8::Value> StartScriptRuntimeExecution(const node::StartExecutionCallbackInfo& info);
 
+// The process object of the script-runtime environment of `context` (its global `process`). Stops the
+// process when there is none.
+v8::Local<v8::Object> GetProcessObject(v8::Local<v8::Context> context);
+
 // True once ScriptRuntimeIntegration::Initialize has completed in this process.
 bool IsScriptRuntimeInitialized();
 

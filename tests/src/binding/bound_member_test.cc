@@ -14,17 +14,7 @@
 namespace binding {
 namespace {
 
-class BoundMemberTest : public BindingTest {
- protected:
-  void SetUp() override {
-    BindingTest::SetUp();
-    if (HasFatalFailure()) return;
-    SetGlobal("Meter", Meter::GetConstructor(isolate(), &log));
-  }
-
-  // Outlives the test body: meters still alive at the end are deleted when the isolate is torn down.
-  MeterLog log;
-};
+class BoundMemberTest : public MeterTest {};
 
 TEST_F(BoundMemberTest, ConvertsArgumentsAndReturnsTheResult) {
   EXPECT_EQ(RunToNumber("const m = new Meter(); m.add(2, 'a'); m.add(3, 'b')"), 5);

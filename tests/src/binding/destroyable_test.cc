@@ -10,16 +10,7 @@
 namespace binding {
 namespace {
 
-class DestroyableTest : public BindingTest {
- protected:
-  void SetUp() override {
-    BindingTest::SetUp();
-    if (HasFatalFailure()) return;
-    SetGlobal("Meter", Meter::GetConstructor(isolate(), &log));
-  }
-
-  MeterLog log;
-};
+class DestroyableTest : public MeterTest {};
 
 TEST_F(DestroyableTest, DestroyDeletesOnceAndLaterCallsSeeADestroyedObject) {
   Run("const m = new Meter();");

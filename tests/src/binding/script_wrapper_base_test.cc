@@ -21,12 +21,11 @@ class Plain : public ScriptWrapperBase {
   int* deletions_;
 };
 
-class ScriptWrapperBaseTest : public BindingTest {
+class ScriptWrapperBaseTest : public MeterTest {
  protected:
   void SetUp() override {
-    BindingTest::SetUp();
+    MeterTest::SetUp();
     if (HasFatalFailure()) return;
-    SetGlobal("Meter", Meter::GetConstructor(isolate(), &log));
     one_field_template_.Reset(isolate(), v8::ObjectTemplate::New(isolate()));
     OneFieldTemplate()->SetInternalFieldCount(ScriptWrapperBase::kInternalFieldCount);
   }
@@ -39,7 +38,6 @@ class ScriptWrapperBaseTest : public BindingTest {
   v8::Local<v8::ObjectTemplate> OneFieldTemplate() { return one_field_template_.Get(isolate()); }
   v8::Local<v8::Object> NewOneFieldObject() { return OneFieldTemplate()->NewInstance(context()).ToLocalChecked(); }
 
-  MeterLog log;
   int plain_deletions = 0;
   v8::Global<v8::ObjectTemplate> one_field_template_;
 };

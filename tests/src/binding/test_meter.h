@@ -17,6 +17,7 @@
 #include "src/binding/function_template.h"
 #include "src/binding/prototype_builder.h"
 #include "src/binding/script_wrapper_base.h"
+#include "tests/src/binding/binding_test_fixture.h"
 
 namespace binding {
 
@@ -88,6 +89,19 @@ class Meter : public ScriptWrapperBase {
   int32_t total_ = 0;
   std::string last_label_;
   FilePathList paths_;
+};
+
+// A binding test with the Meter class as the global `Meter`.
+class MeterTest : public BindingTest {
+ protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetGlobal("Meter", Meter::GetConstructor(isolate(), &log));
+  }
+
+  // Outlives the test body: meters still alive at the end are deleted when the isolate is torn down.
+  MeterLog log;
 };
 
 }  // namespace binding
