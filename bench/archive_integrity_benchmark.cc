@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "engine/base/file.h"
+#include "engine/base/files/file.h"
 #include "engine/base/sha256.h"
 #include "src/archive/archive_integrity_validator.h"
 #include "src/archive/integrity_record.h"

@@ -23,7 +23,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/base/callback.h"
+#include "engine/base/functional/callback.h"
 
 namespace base {
 

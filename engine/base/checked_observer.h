@@ -9,7 +9,7 @@
 //     virtual void OnChanged() = 0;
 //   };
 
-#include "engine/base/weak_ptr.h"
+#include "engine/base/memory/weak_ptr.h"
 
 namespace base {
 

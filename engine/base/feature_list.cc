@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/base/logging.h"
-#include "engine/base/string_split.h"
+#include "engine/base/strings/string_split.h"
 
 namespace base {
 namespace {

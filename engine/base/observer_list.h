@@ -30,7 +30,7 @@
 
 #include "engine/base/checked_observer.h"
 #include "engine/base/logging.h"
-#include "engine/base/weak_ptr.h"
+#include "engine/base/memory/weak_ptr.h"
 
 namespace base {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/base/rand_util.h"
-#include "engine/base/string_number_conversions.h"
+#include "engine/base/strings/string_number_conversions.h"
 
 namespace base {
 

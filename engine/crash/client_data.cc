@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/base/string_number_conversions.h"
+#include "engine/base/strings/string_number_conversions.h"
 
 namespace crash {
 

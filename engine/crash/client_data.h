@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/process.h"
+#include "engine/base/process/process.h"
 
 namespace crash {
 

@@ -11,7 +11,7 @@
 
 #include <thread>
 
-#include "engine/base/process.h"
+#include "engine/base/process/process.h"
 
 namespace crash {
 

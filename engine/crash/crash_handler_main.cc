@@ -1,6 +1,6 @@
 #include "engine/crash/crash_handler_main.h"
 
-#include "engine/base/file_util.h"
+#include "engine/base/files/file_util.h"
 #include "engine/base/logging.h"
 #include "engine/crash/handler_clients.h"
 

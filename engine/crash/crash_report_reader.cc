@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/base/file_util.h"
+#include "engine/base/files/file_util.h"
 #include "engine/crash/report_writer.h"
 
 namespace crash {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/file_path.h"
+#include "engine/base/files/file_path.h"
 
 namespace crash {
 

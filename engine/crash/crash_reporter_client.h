@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/file_path.h"
+#include "engine/base/files/file_path.h"
 
 namespace crash {
 

@@ -13,10 +13,10 @@
 #include <map>
 #include <string>
 
-#include "engine/base/file_path.h"
-#include "engine/base/file_util.h"
+#include "engine/base/files/file_path.h"
+#include "engine/base/files/file_util.h"
 #include "engine/base/logging.h"
-#include "engine/base/utf_string_conversions.h"
+#include "engine/base/strings/utf_string_conversions.h"
 #include "engine/crash/crash_reporter_client.h"
 #include "engine/crash/report_writer.h"
 

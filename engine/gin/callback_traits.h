@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/base/bind.h"
-#include "engine/base/callback.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/functional/callback.h"
 
 namespace gin::internal {
 

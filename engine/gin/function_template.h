@@ -16,8 +16,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/base/bind.h"
-#include "engine/base/callback.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/functional/callback.h"
 #include "engine/base/logging.h"
 #include "engine/gin/arguments.h"
 #include "engine/gin/callback_traits.h"

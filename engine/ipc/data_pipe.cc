@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/bind.h"
+#include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
-#include "engine/base/task_runner.h"
+#include "engine/base/task/task_runner.h"
 
 namespace ipc {
 namespace internal {

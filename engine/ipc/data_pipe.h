@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/base/callback.h"
-#include "engine/base/ref_counted.h"
+#include "engine/base/functional/callback.h"
+#include "engine/base/memory/ref_counted.h"
 #include "engine/ipc/result.h"
 
 namespace ipc {

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/bind.h"
+#include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
-#include "engine/base/task_runner.h"
-#include "engine/base/thread_pool.h"
+#include "engine/base/task/task_runner.h"
+#include "engine/base/task/thread_pool.h"
 
 namespace ipc {
 

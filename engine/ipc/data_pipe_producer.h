@@ -13,9 +13,9 @@
 
 #include <memory>
 
-#include "engine/base/callback.h"
-#include "engine/base/ref_counted.h"
-#include "engine/base/weak_ptr.h"
+#include "engine/base/functional/callback.h"
+#include "engine/base/memory/ref_counted.h"
+#include "engine/base/memory/weak_ptr.h"
 #include "engine/ipc/data_pipe.h"
 #include "engine/ipc/data_source.h"
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "engine/base/scoped_blocking_call.h"
+#include "engine/base/task/scoped_blocking_call.h"
 
 namespace ipc {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/base/file.h"
+#include "engine/base/files/file.h"
 #include "engine/ipc/data_source.h"
 
 namespace ipc {

@@ -15,8 +15,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/base/bind.h"
-#include "engine/base/ref_counted.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/memory/ref_counted.h"
 #include "engine/ipc/pipe_state.h"
 
 namespace ipc {

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "engine/base/ref_counted.h"
+#include "engine/base/memory/ref_counted.h"
 #include "engine/ipc/pipe_state.h"
 
 namespace ipc {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "engine/base/logging.h"
-#include "engine/base/ref_counted.h"
+#include "engine/base/memory/ref_counted.h"
 #include "engine/ipc/pending_receiver.h"
 #include "engine/ipc/pipe_state.h"
 

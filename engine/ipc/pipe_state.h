@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/bind.h"
-#include "engine/base/callback.h"
-#include "engine/base/ref_counted.h"
-#include "engine/base/task_runner.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/functional/callback.h"
+#include "engine/base/memory/ref_counted.h"
+#include "engine/base/task/task_runner.h"
 
 namespace ipc::internal {
 

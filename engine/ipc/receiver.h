@@ -13,10 +13,10 @@
 
 #include <utility>
 
-#include "engine/base/bind.h"
-#include "engine/base/callback.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/functional/callback.h"
 #include "engine/base/logging.h"
-#include "engine/base/weak_ptr.h"
+#include "engine/base/memory/weak_ptr.h"
 #include "engine/ipc/pending_receiver.h"
 #include "engine/ipc/pending_remote.h"
 #include "engine/ipc/pipe_state.h"

@@ -5,7 +5,7 @@
 //   net::FilePathToFileUrl(base::FilePath("/opt/app #1/a.js")).spec() == "file:///opt/app%20%231/a.js"
 //   net::FileUrlToFilePath(net::Url("file:///opt/app%20%231/a.js"), &path)  -> "/opt/app #1/a.js"
 
-#include "engine/base/file_path.h"
+#include "engine/base/files/file_path.h"
 #include "engine/net/url.h"
 
 namespace net {

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/bind.h"
-#include "engine/base/file.h"
-#include "engine/base/file_util.h"
-#include "engine/base/scoped_blocking_call.h"
-#include "engine/base/thread_pool.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/files/file.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/task/scoped_blocking_call.h"
+#include "engine/base/task/thread_pool.h"
 #include "engine/base/time.h"
 #include "engine/ipc/data_pipe.h"
 #include "engine/ipc/data_pipe_producer.h"

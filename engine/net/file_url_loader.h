@@ -7,7 +7,7 @@
 // -2 for a URL that names no path, -6 for a missing file or a directory, -10 when reading is not permitted,
 // -328 for a Range header that is not one satisfiable range, -2 when streaming fails.
 
-#include "engine/base/ref_counted.h"
+#include "engine/base/memory/ref_counted.h"
 #include "engine/ipc/pending_receiver.h"
 #include "engine/ipc/pending_remote.h"
 #include "engine/net/http_response_headers.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/string_number_conversions.h"
-#include "engine/base/string_util.h"
+#include "engine/base/strings/string_number_conversions.h"
+#include "engine/base/strings/string_util.h"
 
 namespace net {
 namespace {

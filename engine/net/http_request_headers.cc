@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/base/string_util.h"
+#include "engine/base/strings/string_util.h"
 
 namespace net {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/base/string_number_conversions.h"
-#include "engine/base/string_util.h"
+#include "engine/base/strings/string_number_conversions.h"
+#include "engine/base/strings/string_util.h"
 
 namespace net {
 

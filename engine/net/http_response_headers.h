@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/ref_counted.h"
+#include "engine/base/memory/ref_counted.h"
 
 namespace net {
 

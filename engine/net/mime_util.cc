@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "engine/base/string_util.h"
+#include "engine/base/strings/string_util.h"
 
 namespace net {
 namespace {

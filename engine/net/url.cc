@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/base/string_util.h"
+#include "engine/base/strings/string_util.h"
 
 namespace net {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/base/ref_counted.h"
+#include "engine/base/memory/ref_counted.h"
 #include "engine/base/time.h"
 #include "engine/net/http_response_headers.h"
 

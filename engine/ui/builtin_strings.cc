@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "engine/base/no_destructor.h"
+#include "engine/base/memory/no_destructor.h"
 
 namespace ui {
 

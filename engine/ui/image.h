@@ -2,8 +2,8 @@
 
 // An image as the toolkit hands it out: its PNG encoding at scale 1. Copies share the bytes.
 
-#include "engine/base/ref_counted.h"
-#include "engine/base/ref_counted_memory.h"
+#include "engine/base/memory/ref_counted.h"
+#include "engine/base/memory/ref_counted_memory.h"
 
 namespace gfx {
 

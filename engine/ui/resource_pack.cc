@@ -3,13 +3,13 @@
 #include <optional>
 #include <utility>
 
-#include "engine/base/base64.h"
-#include "engine/base/file_util.h"
-#include "engine/base/json_reader.h"
+#include "engine/base/strings/base64.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/values/json_reader.h"
 #include "engine/base/logging.h"
-#include "engine/base/string_number_conversions.h"
-#include "engine/base/utf_string_conversions.h"
-#include "engine/base/values.h"
+#include "engine/base/strings/string_number_conversions.h"
+#include "engine/base/strings/utf_string_conversions.h"
+#include "engine/base/values/values.h"
 
 namespace ui {
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/file_path.h"
-#include "engine/base/ref_counted.h"
-#include "engine/base/ref_counted_memory.h"
+#include "engine/base/files/file_path.h"
+#include "engine/base/memory/ref_counted.h"
+#include "engine/base/memory/ref_counted_memory.h"
 
 namespace ui {
 

@@ -2,7 +2,7 @@
 
 #include <locale>
 
-namespace runtime {
+namespace app {
 namespace {
 
 bool IsUrlLike(const std::u16string& argument) {
@@ -29,4 +29,4 @@ bool CheckCommandLineArguments(const std::vector<std::u16string>& arguments) {
   return true;
 }
 
-}  // namespace runtime
+}  // namespace app

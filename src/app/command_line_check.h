@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace runtime {
+namespace app {
 
 // False when an argument that looks like a URL (a scheme of at least two characters, starting with a letter
 // and without white space, then a colon) is followed by anything other than "--". Such an argument must be
@@ -14,4 +14,4 @@ namespace runtime {
 // Letters and white space are those of the process's global locale (by default ASCII letters and " \t\n\v\f\r").
 bool CheckCommandLineArguments(const std::vector<std::u16string>& arguments);
 
-}  // namespace runtime
+}  // namespace app

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "build_fuses.h"
-#include "engine/base/string_split.h"
-#include "engine/content/content_switches.h"
-#include "engine/content/url_constants.h"
+#include "engine/base/strings/string_split.h"
+#include "engine/content/common/content_switches.h"
+#include "engine/content/common/url_constants.h"
 #include "engine/ui/resource_bundle.h"
 #include "src/runtime/process_type.h"
 #include "src/runtime/scheme_privilege_switches.h"

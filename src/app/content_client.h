@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/command_line.h"
-#include "engine/content/content_client.h"
+#include "engine/base/process/command_line.h"
+#include "engine/content/common/content_client.h"
 
 namespace app {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <optional>
 
-#include "engine/base/file_path.h"
-#include "engine/base/process.h"
+#include "engine/base/files/file_path.h"
+#include "engine/base/process/process.h"
 #include "engine/crash/client_data.h"
 #include "engine/crash/client_process_watcher.h"
 #include "engine/crash/crash_handler_main.h"

@@ -2,7 +2,7 @@
 
 // The crash-handler road of the executable: the process that the crash reporter starts beside a client.
 
-#include "engine/base/command_line.h"
+#include "engine/base/process/command_line.h"
 
 namespace app {
 

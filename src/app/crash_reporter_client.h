@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/no_destructor.h"
+#include "engine/base/memory/no_destructor.h"
 #include "engine/crash/crash_reporter_client.h"
-#include "src/app/path_keys.h"
+#include "src/runtime/path_keys.h"
 
 namespace app {
 

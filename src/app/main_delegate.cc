@@ -1,22 +1,22 @@
 #include "src/app/main_delegate.h"
 
 #include "build_fuses.h"
-#include "engine/base/command_line.h"
-#include "engine/base/environment.h"
-#include "engine/base/file_path.h"
-#include "engine/base/path_service.h"
-#include "engine/base/stack_dumping.h"
-#include "engine/content/content_switches.h"
-#include "engine/content/process_types.h"
+#include "engine/base/process/command_line.h"
+#include "engine/base/process/environment.h"
+#include "engine/base/files/file_path.h"
+#include "engine/base/files/path_service.h"
+#include "engine/base/process/stack_dumping.h"
+#include "engine/content/common/content_switches.h"
+#include "engine/content/common/process_types.h"
 #include "engine/crash/crash_reporting.h"
 #include "src/app/content_client.h"
-#include "src/app/crash_keys.h"
+#include "src/runtime/crash_keys.h"
 #include "src/app/crash_reporter_client.h"
-#include "src/app/feature_list_setup.h"
-#include "src/app/logging_setup.h"
-#include "src/app/path_provider.h"
+#include "src/runtime/feature_list_setup.h"
+#include "src/runtime/logging_setup.h"
+#include "src/runtime/path_provider.h"
 #include "src/app/renderer_sandbox.h"
-#include "src/app/resource_bundle_loader.h"
+#include "src/runtime/resource_bundle_loader.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/relauncher.h"
 #include "src/renderer/sandboxed_renderer_client.h"
@@ -80,7 +80,7 @@ void MainDelegate::PreSandboxStartup() {
   }
 
   if (UsesLocalizedResources(process_type)) {
-    runtime::LoadResourceBundle(command_line.GetSwitchValueASCII(kLangSwitch));
+    runtime::LoadResourceBundle(command_line.GetSwitchValueASCII(runtime::kLangSwitch));
   }
 
   if (!runtime::IsBrowserProcess()) {
@@ -127,7 +127,7 @@ content::ContentBrowserClient* MainDelegate::CreateContentBrowserClient() {
 }
 
 content::ContentRendererClient* MainDelegate::CreateContentRendererClient() {
-  if (runtime::IsRendererSandboxed(*base::CommandLine::ForCurrentProcess())) {
+  if (IsRendererSandboxed(*base::CommandLine::ForCurrentProcess())) {
     renderer_client_ = std::make_unique<renderer::SandboxedRendererClient>();
   } else {
     renderer_client_ = std::make_unique<renderer::ScriptIntegratedRendererClient>();

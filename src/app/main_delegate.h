@@ -11,8 +11,8 @@
 #include <string_view>
 #include <variant>
 
-#include "engine/content/child_process_clients.h"
-#include "engine/content/content_main_delegate.h"
+#include "engine/content/app/child_process_clients.h"
+#include "engine/content/app/content_main_delegate.h"
 
 namespace browser {
 class BrowserClient;

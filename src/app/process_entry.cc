@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "engine/base/at_exit.h"
-#include "engine/base/command_line.h"
-#include "engine/base/utf_string_conversions.h"
+#include "engine/base/process/command_line.h"
+#include "engine/base/strings/utf_string_conversions.h"
 #include "src/app/command_line_check.h"
-#include "engine/content/content_main.h"
+#include "engine/content/app/content_main.h"
 #include "src/app/crash_handler_entry.h"
 #include "src/app/main_delegate.h"
-#include "src/app/process_arguments.h"
+#include "src/runtime/process_arguments.h"
 #include "src/app/script_runtime_main.h"
 #include "src/browser/relauncher.h"
 
@@ -34,7 +34,7 @@ std::vector<std::u16string> ToUTF16(const std::vector<std::string>& arguments) {
 
 int RunMainProcessRoad(int argc, const char* const* argv, const base::CommandLine& command_line) {
   // (Here the standard streams would be attached to the parent's console; see kNoAttachConsoleVariable.)
-  if (!runtime::CheckCommandLineArguments(ToUTF16(command_line.argv()))) return kRefusedCommandLineExitCode;
+  if (!CheckCommandLineArguments(ToUTF16(command_line.argv()))) return kRefusedCommandLineExitCode;
 
   std::vector<std::u16string> arguments;
   arguments.reserve(argc);

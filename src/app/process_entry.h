@@ -6,13 +6,13 @@
 //      empty one too): the plain script runtime (script_runtime_main.h).
 //   2. With --type=crash-handler: the crash handler (crash_handler_entry.h).
 //   3. Otherwise the main-process road, which starts the engine for every other process type. It first
-//      refuses a command line with anything behind a URL-like argument (runtime::CheckCommandLineArguments)
+//      refuses a command line with anything behind a URL-like argument (CheckCommandLineArguments)
 //      with exit code -1, then keeps the raw arguments (runtime::ProcessArguments) and runs the engine's main
 //      function with the runtime's main delegate (main_delegate.h).
 //
 // The value the road returns is the process's exit code.
 
-#include "engine/base/environment.h"
+#include "engine/base/process/environment.h"
 
 namespace app {
 

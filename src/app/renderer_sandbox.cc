@@ -1,11 +1,11 @@
 #include "src/app/renderer_sandbox.h"
 
-#include "engine/content/content_switches.h"
+#include "engine/content/common/content_switches.h"
 
-namespace runtime {
+namespace app {
 
 bool IsRendererSandboxed(const base::CommandLine& command_line) {
   return command_line.HasSwitch(content::kEnableSandboxSwitch) || !command_line.HasSwitch(content::kNoSandboxSwitch);
 }
 
-}  // namespace runtime
+}  // namespace app

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/base/logging.h"
-#include "engine/base/scoped_blocking_call.h"
+#include "engine/base/task/scoped_blocking_call.h"
 #include "src/archive/archive_format.h"
 #include "src/archive/archive_header.h"
 

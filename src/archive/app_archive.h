@@ -17,9 +17,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/base/file.h"
-#include "engine/base/file_path.h"
-#include "engine/base/ref_counted.h"
+#include "engine/base/files/file.h"
+#include "engine/base/files/file_path.h"
+#include "engine/base/memory/ref_counted.h"
 #include "src/archive/archive_index.h"
 #include "src/archive/entry_info.h"
 #include "src/archive/header_integrity.h"

@@ -3,8 +3,8 @@
 #include <limits>
 #include <utility>
 
-#include "engine/base/json_reader.h"
-#include "engine/base/pickle.h"
+#include "engine/base/values/json_reader.h"
+#include "engine/base/values/pickle.h"
 
 namespace archive {
 

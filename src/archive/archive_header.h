@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/values.h"
+#include "engine/base/values/values.h"
 
 namespace archive {
 

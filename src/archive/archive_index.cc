@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/base/logging.h"
-#include "engine/base/string_number_conversions.h"
+#include "engine/base/strings/string_number_conversions.h"
 #include "src/archive/archive_format.h"
 
 namespace archive {

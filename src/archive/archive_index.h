@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/values.h"
+#include "engine/base/values/values.h"
 #include "src/archive/entry_info.h"
 
 namespace archive {

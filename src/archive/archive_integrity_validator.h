@@ -18,7 +18,7 @@
 #include <optional>
 #include <span>
 
-#include "engine/base/file.h"
+#include "engine/base/files/file.h"
 #include "engine/base/sha256.h"
 #include "src/archive/integrity_record.h"
 

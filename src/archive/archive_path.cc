@@ -3,9 +3,9 @@
 #include <map>
 #include <mutex>
 
-#include "engine/base/file_util.h"
-#include "engine/base/no_destructor.h"
-#include "engine/base/scoped_blocking_call.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/memory/no_destructor.h"
+#include "engine/base/task/scoped_blocking_call.h"
 #include "src/archive/archive_format.h"
 
 namespace archive {

@@ -2,7 +2,7 @@
 
 // Paths that run through an archive file as if it were a folder: "/opt/app/resources/app.pelk/lib/main.js".
 
-#include "engine/base/file_path.h"
+#include "engine/base/files/file_path.h"
 
 namespace archive {
 

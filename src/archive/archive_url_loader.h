@@ -10,7 +10,7 @@
 // archive does not open or has no file at the inner path (directories included); -3, -12, -6, -10 or -2 by the
 // kind of a failed read; -328 for a Range header that is not one satisfiable range.
 
-#include "engine/base/ref_counted.h"
+#include "engine/base/memory/ref_counted.h"
 #include "engine/ipc/pending_receiver.h"
 #include "engine/ipc/pending_remote.h"
 #include "engine/net/http_response_headers.h"

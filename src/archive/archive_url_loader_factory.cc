@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "engine/base/bind.h"
-#include "engine/base/ref_counted.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/memory/ref_counted.h"
 #include "engine/net/http_response_headers.h"
 #include "src/archive/archive_url_loader.h"
 

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "build_fuses.h"
-#include "engine/base/base_paths.h"
-#include "engine/base/path_service.h"
+#include "engine/base/files/base_paths.h"
+#include "engine/base/files/path_service.h"
 
 namespace archive {
 namespace {

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/base/file_path.h"
+#include "engine/base/files/file_path.h"
 #include "src/archive/integrity_record.h"
 
 namespace archive {

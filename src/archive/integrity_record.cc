@@ -4,7 +4,7 @@
 
 #include "engine/base/logging.h"
 #include "engine/base/sha256.h"
-#include "engine/base/string_number_conversions.h"
+#include "engine/base/strings/string_number_conversions.h"
 
 namespace archive {
 

@@ -3,8 +3,8 @@
 #include <limits>
 #include <string>
 
-#include "engine/base/file_util.h"
-#include "engine/base/scoped_blocking_call.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/task/scoped_blocking_call.h"
 
 namespace archive {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/base/file.h"
-#include "engine/base/file_path.h"
+#include "engine/base/files/file.h"
+#include "engine/base/files/file_path.h"
 #include "src/archive/integrity_record.h"
 
 namespace archive {

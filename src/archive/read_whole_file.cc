@@ -1,8 +1,8 @@
 #include "src/archive/read_whole_file.h"
 
-#include "engine/base/file.h"
-#include "engine/base/file_util.h"
-#include "engine/base/scoped_blocking_call.h"
+#include "engine/base/files/file.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/task/scoped_blocking_call.h"
 #include "src/archive/archive_path.h"
 #include "src/archive/shared_archive.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/base/file_path.h"
+#include "engine/base/files/file_path.h"
 #include "src/archive/header_integrity.h"
 
 namespace archive {

@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "engine/base/no_destructor.h"
+#include "engine/base/memory/no_destructor.h"
 
 namespace archive {
 

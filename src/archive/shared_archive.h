@@ -2,8 +2,8 @@
 
 // The process-wide table of open archives: each archive file is opened and indexed once per process.
 
-#include "engine/base/file_path.h"
-#include "engine/base/ref_counted.h"
+#include "engine/base/files/file_path.h"
+#include "engine/base/memory/ref_counted.h"
 #include "src/archive/app_archive.h"
 #include "src/archive/header_integrity.h"
 

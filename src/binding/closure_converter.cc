@@ -2,7 +2,7 @@
 
 #include <node.h>
 
-#include "engine/base/bind.h"
+#include "engine/base/functional/bind.h"
 #include "src/binding/locker.h"
 #include "src/binding/microtask_guard.h"
 #include "src/binding/ref_counted_persistent.h"

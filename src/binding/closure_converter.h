@@ -15,7 +15,7 @@
 
 #include <v8.h>
 
-#include "engine/base/callback.h"
+#include "engine/base/functional/callback.h"
 #include "src/binding/converter.h"
 
 namespace binding {

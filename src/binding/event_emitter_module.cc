@@ -1,6 +1,6 @@
 #include "src/binding/event_emitter_module.h"
 
-#include "engine/base/bind.h"
+#include "engine/base/functional/bind.h"
 #include "engine/gin/converter.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/event_emitter_template.h"

@@ -7,7 +7,7 @@
 
 #include <v8.h>
 
-#include "engine/base/file_path.h"
+#include "engine/base/files/file_path.h"
 #include "src/binding/converter.h"
 
 namespace binding {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/base/bind.h"
+#include "engine/base/functional/bind.h"
 
 namespace binding {
 

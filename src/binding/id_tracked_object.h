@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "engine/base/callback.h"
-#include "engine/base/supports_user_data.h"
-#include "engine/base/weak_ptr.h"
+#include "engine/base/functional/callback.h"
+#include "engine/base/memory/supports_user_data.h"
+#include "engine/base/memory/weak_ptr.h"
 #include "src/binding/exit_cleanup_registry.h"
 
 namespace binding {

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "engine/base/logging.h"
-#include "engine/base/no_destructor.h"
+#include "engine/base/memory/no_destructor.h"
 
 namespace binding {
 

@@ -8,9 +8,9 @@
 
 #include <thread>
 
-#include "engine/base/callback.h"
-#include "engine/base/ref_counted.h"
-#include "engine/base/task_runner.h"
+#include "engine/base/functional/callback.h"
+#include "engine/base/memory/ref_counted.h"
+#include "engine/base/task/task_runner.h"
 
 namespace binding {
 

@@ -5,7 +5,7 @@
 
 #include <v8.h>
 
-#include "engine/base/termination_status.h"
+#include "engine/base/process/termination_status.h"
 #include "src/binding/converter.h"
 
 namespace binding {

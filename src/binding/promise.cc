@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/base/bind.h"
+#include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
 #include "engine/gin/converter.h"
 

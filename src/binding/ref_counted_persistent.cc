@@ -1,6 +1,6 @@
 #include "src/binding/ref_counted_persistent.h"
 
-#include "engine/base/bind.h"
+#include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
 
 namespace binding {

@@ -12,7 +12,7 @@
 
 #include <v8.h>
 
-#include "engine/base/ref_counted.h"
+#include "engine/base/memory/ref_counted.h"
 #include "src/binding/owning_thread.h"
 
 namespace binding {

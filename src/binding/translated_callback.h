@@ -25,8 +25,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/base/bind.h"
-#include "engine/base/callback.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/functional/callback.h"
 #include "engine/base/logging.h"
 #include "src/binding/argument_holder.h"
 #include "src/binding/call_arguments.h"

@@ -6,7 +6,7 @@
 
 #include <v8.h>
 
-#include "engine/base/values.h"
+#include "engine/base/values/values.h"
 #include "src/binding/converter.h"
 
 namespace binding {

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <utility>
 
-#include "engine/base/file_path.h"
-#include "engine/base/file_util.h"
+#include "engine/base/files/file_path.h"
+#include "engine/base/files/file_util.h"
 #include "engine/base/logging.h"
-#include "engine/base/path_service.h"
-#include "engine/base/scoped_allow_blocking.h"
-#include "engine/base/task_runner.h"
-#include "src/app/path_keys.h"
+#include "engine/base/files/path_service.h"
+#include "engine/base/task/scoped_allow_blocking.h"
+#include "engine/base/task/task_runner.h"
+#include "src/runtime/path_keys.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/promise.h"
 #include "src/browser/main_parts.h"

@@ -17,9 +17,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/base/callback.h"
+#include "engine/base/functional/callback.h"
 #include "engine/base/observer_list.h"
-#include "engine/base/values.h"
+#include "engine/base/values/values.h"
 #include "src/browser/browser_application_observer.h"
 #include "src/browser/window/open_window_list_observer.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/base/checked_observer.h"
-#include "engine/base/values.h"
+#include "engine/base/values/values.h"
 
 namespace browser {
 

@@ -28,9 +28,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/command_line.h"
-#include "engine/content/content_browser_client.h"
-#include "engine/content/render_process_host_observer.h"
+#include "engine/base/process/command_line.h"
+#include "engine/content/browser/content_browser_client.h"
+#include "engine/content/browser/render_process_host_observer.h"
 
 namespace api {
 class App;

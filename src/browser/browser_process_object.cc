@@ -2,16 +2,16 @@
 
 #include <utility>
 
-#include "engine/base/command_line.h"
-#include "engine/base/file_path.h"
+#include "engine/base/process/command_line.h"
+#include "engine/base/files/file_path.h"
 #include "engine/base/logging.h"
-#include "engine/base/path_service.h"
-#include "engine/base/pref_json_store.h"
-#include "engine/base/pref_proxy_config_dictionary.h"
-#include "engine/base/scoped_allow_blocking.h"
-#include "engine/base/task_traits.h"
-#include "engine/base/thread_pool.h"
-#include "engine/base/values.h"
+#include "engine/base/files/path_service.h"
+#include "engine/prefs/pref_json_store.h"
+#include "engine/prefs/pref_proxy_config_dictionary.h"
+#include "engine/base/task/scoped_allow_blocking.h"
+#include "engine/base/task/task_traits.h"
+#include "engine/base/task/thread_pool.h"
+#include "engine/base/values/values.h"
 
 namespace browser {
 
@@ -35,46 +35,46 @@ BrowserProcessObject::~BrowserProcessObject() {
 BrowserProcessObject* BrowserProcessObject::Get() { return g_browser_process_object; }
 
 // static
-void BrowserProcessObject::RegisterLocalStatePrefs(base::PrefRegistrySimple* registry) {
+void BrowserProcessObject::RegisterLocalStatePrefs(prefs::PrefRegistrySimple* registry) {
   registry->RegisterDictionaryPref(kProxyPref);
 }
 
 void BrowserProcessObject::CreateLocalState() {
   CHECK(!local_state_) << "the local state exists already";
-  auto registry = base::MakeRefCounted<base::PrefRegistrySimple>();
+  auto registry = base::MakeRefCounted<prefs::PrefRegistrySimple>();
   RegisterLocalStatePrefs(registry.get());
 
-  command_line_prefs_ = base::MakeRefCounted<base::ValueMapPrefStore>();
+  command_line_prefs_ = base::MakeRefCounted<prefs::ValueMapPrefStore>();
   ApplyProxySwitches(command_line_prefs_.get());
 
   base::FilePath user_data_dir;
   CHECK(base::PathService::Get(kUserDataDirPathKey, &user_data_dir)) << "the user-data directory is unknown";
   base::FilePath local_state_path = user_data_dir.Append(kLocalStateFileName);
 
-  scoped_refptr<base::JsonPrefStore> user_prefs;
+  scoped_refptr<prefs::JsonPrefStore> user_prefs;
   {
     // Nothing may use the local state before it is read, so the read cannot wait for the thread pool.
     base::ScopedAllowBlocking allow_blocking;
-    user_prefs = base::MakeRefCounted<base::JsonPrefStore>(
+    user_prefs = base::MakeRefCounted<prefs::JsonPrefStore>(
         local_state_path, base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()}));
     user_prefs->ReadPrefs();
   }
-  local_state_ = std::make_unique<base::PrefService>(std::move(registry), std::move(user_prefs), command_line_prefs_);
+  local_state_ = std::make_unique<prefs::PrefService>(std::move(registry), std::move(user_prefs), command_line_prefs_);
 }
 
 // static
-void BrowserProcessObject::ApplyProxySwitches(base::WriteablePrefStore* store) {
+void BrowserProcessObject::ApplyProxySwitches(prefs::WriteablePrefStore* store) {
   if (!store) return;
   const base::CommandLine& command_line = *base::CommandLine::ForCurrentProcess();
   base::Value::Dict config;
   if (command_line.HasSwitch(kNoProxyServerSwitch)) {
-    config = base::ProxyConfigDictionary::CreateDirect();
+    config = prefs::ProxyConfigDictionary::CreateDirect();
   } else if (command_line.HasSwitch(kProxyPacUrlSwitch)) {
-    config = base::ProxyConfigDictionary::CreatePacScript(command_line.GetSwitchValueASCII(kProxyPacUrlSwitch));
+    config = prefs::ProxyConfigDictionary::CreatePacScript(command_line.GetSwitchValueASCII(kProxyPacUrlSwitch));
   } else if (command_line.HasSwitch(kProxyAutoDetectSwitch)) {
-    config = base::ProxyConfigDictionary::CreateAutoDetect();
+    config = prefs::ProxyConfigDictionary::CreateAutoDetect();
   } else if (command_line.HasSwitch(kProxyServerSwitch)) {
-    config = base::ProxyConfigDictionary::CreateFixedServers(command_line.GetSwitchValueASCII(kProxyServerSwitch),
+    config = prefs::ProxyConfigDictionary::CreateFixedServers(command_line.GetSwitchValueASCII(kProxyServerSwitch),
                                                              command_line.GetSwitchValueASCII(kProxyBypassListSwitch));
   } else {
     return;

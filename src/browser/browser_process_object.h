@@ -25,12 +25,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/base/pref_registry_simple.h"
-#include "engine/base/pref_service.h"
-#include "engine/base/pref_store.h"
-#include "engine/base/pref_value_map_store.h"
-#include "engine/base/ref_counted.h"
-#include "src/app/path_keys.h"
+#include "engine/prefs/pref_registry_simple.h"
+#include "engine/prefs/pref_service.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/prefs/pref_value_map_store.h"
+#include "engine/base/memory/ref_counted.h"
+#include "src/runtime/path_keys.h"
 
 namespace browser {
 
@@ -38,7 +38,7 @@ namespace browser {
 inline constexpr int kUserDataDirPathKey = runtime::DIR_SESSION_DATA;
 inline constexpr char kLocalStateFileName[] = "local-state";
 
-// The proxy configuration (a base::ProxyConfigDictionary value).
+// The proxy configuration (a prefs::ProxyConfigDictionary value).
 inline constexpr char kProxyPref[] = "proxy";
 
 inline constexpr char kNoProxyServerSwitch[] = "no-proxy-server";
@@ -59,7 +59,7 @@ class BrowserProcessObject {
   static BrowserProcessObject* Get();
 
   // Every preference the local state holds.
-  static void RegisterLocalStatePrefs(base::PrefRegistrySimple* registry);
+  static void RegisterLocalStatePrefs(prefs::PrefRegistrySimple* registry);
 
   // Reads the local-state file (blocking) and builds the local state over it, with the command line's
   // preferences on top. An unreadable or corrupt file gives a local state without saved values, which the
@@ -68,14 +68,14 @@ class BrowserProcessObject {
 
   // Writes the proxy configuration that the process's switches ask for into `store` (see the top of the
   // file); writes nothing without such a switch, or without a store.
-  static void ApplyProxySwitches(base::WriteablePrefStore* store);
+  static void ApplyProxySwitches(prefs::WriteablePrefStore* store);
 
   // Starts writing the local state's unsaved changes; they reach the file before the thread pool has shut
   // down.
   void PostMainLoopRun();
 
   // Null before CreateLocalState.
-  base::PrefService* GetLocalState() { return local_state_.get(); }
+  prefs::PrefService* GetLocalState() { return local_state_.get(); }
 
   const std::string& GetApplicationLocale() const { return application_locale_; }
   void SetApplicationLocale(const std::string& locale) { application_locale_ = locale; }
@@ -84,10 +84,10 @@ class BrowserProcessObject {
   void SetSystemLocale(const std::string& locale) { system_locale_ = locale; }
 
  private:
-  std::unique_ptr<base::PrefService> local_state_;
+  std::unique_ptr<prefs::PrefService> local_state_;
   std::string application_locale_;
   std::string system_locale_;
-  scoped_refptr<base::ValueMapPrefStore> command_line_prefs_;
+  scoped_refptr<prefs::ValueMapPrefStore> command_line_prefs_;
 };
 
 }  // namespace browser

@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <utility>
 
-#include "engine/base/command_line.h"
+#include "engine/base/process/command_line.h"
 #include "engine/base/logging.h"
-#include "engine/base/run_loop.h"
+#include "engine/base/task/run_loop.h"
 #include "engine/base/system_locale.h"
-#include "engine/base/values.h"
-#include "engine/content/browser_main_runner.h"
+#include "engine/base/values/values.h"
+#include "engine/content/browser/browser_main_runner.h"
 #include "engine/ui/resource_bundle.h"
-#include "src/app/feature_list_setup.h"
-#include "src/app/logging_setup.h"
-#include "src/app/resource_bundle_loader.h"
+#include "src/runtime/feature_list_setup.h"
+#include "src/runtime/logging_setup.h"
+#include "src/runtime/resource_bundle_loader.h"
 #include "src/browser/browser_application.h"
 #include "src/browser/browser_process_object.h"
 #include "src/browser/permissions/media_capture_devices.h"
@@ -109,7 +109,7 @@ void MainParts::CreateScriptEnvironment() {
 int MainParts::PrepareThreads() {
   browser_process_object_->SetSystemLocale(base::GetSystemLocale());
   const std::string loaded_locale =
-      runtime::LoadResourceBundle(base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(app::kLangSwitch));
+      runtime::LoadResourceBundle(base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(runtime::kLangSwitch));
   browser_process_object_->SetApplicationLocale(loaded_locale);
   MediaCaptureDevices::GetInstance();
   browser_application_->NotifyBeforeCreateThreads();

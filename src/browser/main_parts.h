@@ -24,7 +24,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/content/browser_main_parts.h"
+#include "engine/content/browser/browser_main_parts.h"
 
 namespace node {
 class Environment;

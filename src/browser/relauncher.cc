@@ -9,12 +9,12 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/base/base_paths.h"
-#include "engine/base/launch.h"
+#include "engine/base/files/base_paths.h"
+#include "engine/base/process/launch.h"
 #include "engine/base/logging.h"
-#include "engine/base/path_service.h"
-#include "engine/base/process.h"
-#include "engine/base/string_number_conversions.h"
+#include "engine/base/files/path_service.h"
+#include "engine/base/process/process.h"
+#include "engine/base/strings/string_number_conversions.h"
 
 namespace browser {
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/file_path.h"
+#include "engine/base/files/file_path.h"
 
 namespace browser {
 

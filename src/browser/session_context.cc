@@ -1,6 +1,6 @@
 #include "src/browser/session_context.h"
 
-#include "engine/base/no_destructor.h"
+#include "engine/base/memory/no_destructor.h"
 
 namespace browser {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/base/callback.h"
+#include "engine/base/functional/callback.h"
 
 namespace browser {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // The renderer client of sandboxed renderers: pages without the script runtime. What it does grows with the
-// renderer's runtime; the main delegate picks it (runtime::IsRendererSandboxed).
+// renderer's runtime; the main delegate picks it (app::IsRendererSandboxed).
 
-#include "engine/content/child_process_clients.h"
+#include "engine/content/app/child_process_clients.h"
 
 namespace renderer {
 

@@ -1,6 +1,6 @@
 #include "src/runtime/app_locale_direction.h"
 
-#include "engine/base/text_direction.h"
+#include "engine/base/strings/text_direction.h"
 
 namespace runtime {
 

@@ -1,6 +1,6 @@
 #include "src/runtime/application_identity.h"
 
-#include "engine/base/no_destructor.h"
+#include "engine/base/memory/no_destructor.h"
 #include "product_version.h"
 
 namespace runtime {

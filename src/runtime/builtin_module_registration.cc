@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/base/logging.h"
-#include "engine/base/no_destructor.h"
+#include "engine/base/memory/no_destructor.h"
 #include "src/binding/event_emitter_module.h"
 #include "src/runtime/process_type.h"
 

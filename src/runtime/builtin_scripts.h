@@ -1,8 +1,10 @@
 #pragma once
 
 // The runtime's own scripts (lib/**/*.js), compiled into the executable when it is built. A script's id is
-// "kestrane/js2c/" followed by its path under lib/ without ".js": lib/bootstrap.js is
-// "kestrane/js2c/bootstrap", lib/browser_init.js is "kestrane/js2c/browser_init".
+// "kestrane/js2c/" followed by its path under lib/ without ".js" and without the process folder (browser/,
+// common/, renderer/, utility/) it is sorted into: lib/common/bootstrap.js is "kestrane/js2c/bootstrap",
+// lib/browser/browser_init.js is "kestrane/js2c/browser_init", lib/archive/install.js is
+// "kestrane/js2c/archive/install".
 
 #include <span>
 #include <string>

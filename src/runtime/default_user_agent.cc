@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/content/engine_version.h"
-#include "engine/content/user_agent.h"
+#include "engine/content/common/engine_version.h"
+#include "engine/content/common/user_agent.h"
 #include "product_version.h"
 #include "src/runtime/script_runtime_options.h"
 

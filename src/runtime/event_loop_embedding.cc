@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <utility>
 
-#include "engine/base/bind.h"
-#include "engine/base/current_thread.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/task/current_thread.h"
 #include "engine/base/logging.h"
-#include "engine/base/run_loop.h"
+#include "engine/base/task/run_loop.h"
 
 namespace runtime {
 

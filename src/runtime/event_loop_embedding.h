@@ -30,11 +30,11 @@
 #include <atomic>
 #include <memory>
 
-#include "engine/base/callback.h"
-#include "engine/base/ref_counted.h"
-#include "engine/base/task_observer.h"
-#include "engine/base/task_runner.h"
-#include "engine/base/weak_ptr.h"
+#include "engine/base/functional/callback.h"
+#include "engine/base/memory/ref_counted.h"
+#include "engine/base/task/task_observer.h"
+#include "engine/base/task/task_runner.h"
+#include "engine/base/memory/weak_ptr.h"
 
 namespace runtime {
 

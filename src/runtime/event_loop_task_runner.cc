@@ -6,9 +6,9 @@
 #include <optional>
 #include <utility>
 
-#include "engine/base/current_thread.h"
+#include "engine/base/task/current_thread.h"
 #include "engine/base/logging.h"
-#include "engine/base/run_loop.h"
+#include "engine/base/task/run_loop.h"
 
 namespace runtime {
 namespace {

@@ -39,8 +39,8 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/base/callback.h"
-#include "engine/base/task_runner.h"
+#include "engine/base/functional/callback.h"
+#include "engine/base/task/task_runner.h"
 #include "engine/base/time.h"
 
 namespace runtime {

@@ -9,7 +9,7 @@
 #include <v8-profiler.h>
 #include <v8.h>
 
-#include "engine/base/file.h"
+#include "engine/base/files/file.h"
 
 namespace runtime {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/base/logging.h"
-#include "src/app/crash_keys.h"
+#include "src/runtime/crash_keys.h"
 #include "src/binding/microtask_guard.h"
 #include "src/runtime/current_environment.h"
 #include "src/runtime/process_type.h"

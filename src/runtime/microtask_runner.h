@@ -5,7 +5,7 @@
 
 #include <v8.h>
 
-#include "engine/base/task_observer.h"
+#include "engine/base/task/task_observer.h"
 
 namespace runtime {
 

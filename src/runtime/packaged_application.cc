@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/base/base_paths.h"
-#include "engine/base/environment.h"
-#include "engine/base/file_path.h"
-#include "engine/base/path_service.h"
-#include "engine/base/string_util.h"
+#include "engine/base/files/base_paths.h"
+#include "engine/base/process/environment.h"
+#include "engine/base/files/file_path.h"
+#include "engine/base/files/path_service.h"
+#include "engine/base/strings/string_util.h"
 
 namespace runtime {
 

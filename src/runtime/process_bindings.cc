@@ -10,13 +10,13 @@
 #include <thread>
 #include <utility>
 
-#include "engine/base/bind.h"
-#include "engine/base/file.h"
-#include "engine/base/file_path.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/files/file.h"
+#include "engine/base/files/file_path.h"
 #include "engine/base/logging.h"
-#include "engine/base/no_destructor.h"
-#include "engine/base/scoped_allow_blocking.h"
-#include "engine/base/task_runner.h"
+#include "engine/base/memory/no_destructor.h"
+#include "engine/base/task/scoped_allow_blocking.h"
+#include "engine/base/task/task_runner.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/file_path_converter.h"
 #include "src/binding/locker.h"

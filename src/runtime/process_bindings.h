@@ -17,7 +17,7 @@
 #include <list>
 #include <memory>
 
-#include "engine/base/callback.h"
+#include "engine/base/functional/callback.h"
 #include "src/binding/dictionary.h"
 #include "src/runtime/process_metrics.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/file_path.h"
-#include "engine/base/file_util.h"
-#include "engine/base/string_number_conversions.h"
+#include "engine/base/files/file_path.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/strings/string_number_conversions.h"
 #include "src/runtime/system_info.h"
 
 namespace runtime {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/base/process.h"
+#include "engine/base/process/process.h"
 #include "engine/base/time.h"
 
 namespace runtime {

@@ -1,6 +1,6 @@
 #include "src/runtime/process_type.h"
 
-#include "engine/base/command_line.h"
+#include "engine/base/process/command_line.h"
 
 namespace runtime {
 

@@ -2,7 +2,7 @@
 
 // The switches through which the main process tells its children which custom schemes scripts gave which
 // privileges: one switch per privilege, its value the schemes joined with content::kSchemeListSeparator
-// (engine/content/content_switches.h). The main process appends them to its own command line; the browser client
+// (engine/content/common/content_switches.h). The main process appends them to its own command line; the browser client
 // copies them to child processes.
 
 namespace runtime {

@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/callback.h"
+#include "engine/base/functional/callback.h"
 #include "src/runtime/event_loop_embedding.h"
 #include "src/runtime/script_runtime_options.h"
 

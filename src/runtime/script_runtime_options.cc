@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/base/environment.h"
+#include "engine/base/process/environment.h"
 #include "engine/base/logging.h"
 
 namespace runtime {

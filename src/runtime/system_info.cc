@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "engine/base/file_path.h"
-#include "engine/base/file_util.h"
+#include "engine/base/files/file_path.h"
+#include "engine/base/files/file_util.h"
 
 namespace runtime {
 

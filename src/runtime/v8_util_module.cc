@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/base/run_loop.h"
-#include "engine/base/task_runner.h"
+#include "engine/base/task/run_loop.h"
+#include "engine/base/task/task_runner.h"
 #include "engine/gin/converter.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/conversion_error.h"

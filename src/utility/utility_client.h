@@ -2,7 +2,7 @@
 
 // The utility process's client. What it does grows with the utility process's script service.
 
-#include "engine/content/child_process_clients.h"
+#include "engine/content/app/child_process_clients.h"
 
 namespace utility {
 

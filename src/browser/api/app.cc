@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/base/bind.h"
+#include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
-#include "engine/base/path_service.h"
-#include "engine/base/scoped_allow_blocking.h"
-#include "engine/base/utf_string_conversions.h"
-#include "engine/content/gpu_data_manager.h"
-#include "engine/content/process_types.h"
-#include "engine/content/render_process_host.h"
-#include "src/app/path_keys.h"
+#include "engine/base/files/path_service.h"
+#include "engine/base/task/scoped_allow_blocking.h"
+#include "engine/base/strings/utf_string_conversions.h"
+#include "engine/content/browser/gpu_data_manager.h"
+#include "engine/content/common/process_types.h"
+#include "engine/content/browser/render_process_host.h"
+#include "src/runtime/path_keys.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/event_emitter_template.h"
 #include "src/binding/file_path_converter.h"

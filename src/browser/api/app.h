@@ -27,11 +27,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/file_path.h"
-#include "engine/base/process.h"
-#include "engine/content/browser_child_process_observer.h"
-#include "engine/content/child_process_id.h"
-#include "engine/content/gpu_data_manager_observer.h"
+#include "engine/base/files/file_path.h"
+#include "engine/base/process/process.h"
+#include "engine/content/browser/browser_child_process_observer.h"
+#include "engine/content/common/child_process_id.h"
+#include "engine/content/browser/gpu_data_manager_observer.h"
 #include "engine/gin/object_template_builder.h"
 #include "engine/gin/wrappable.h"
 #include "src/binding/call_arguments.h"

@@ -6,8 +6,8 @@
 #include <array>
 #include <string_view>
 
-#include "engine/base/base_paths.h"
-#include "src/app/path_keys.h"
+#include "engine/base/files/base_paths.h"
+#include "src/runtime/path_keys.h"
 #include "src/binding/lookup_enum_by_name.h"
 
 namespace api {

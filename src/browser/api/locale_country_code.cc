@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "engine/base/environment.h"
-#include "engine/base/file_path.h"
-#include "engine/base/file_util.h"
-#include "engine/base/string_split.h"
+#include "engine/base/process/environment.h"
+#include "engine/base/files/file_path.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/strings/string_split.h"
 
 namespace api {
 

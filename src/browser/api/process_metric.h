@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/base/process.h"
-#include "engine/content/process_types.h"
+#include "engine/base/process/process.h"
+#include "engine/content/common/process_types.h"
 #include "src/runtime/process_metrics.h"
 
 namespace api {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/base/no_destructor.h"
+#include "engine/base/memory/no_destructor.h"
 #include "engine/base/observer_list.h"
-#include "engine/base/weak_ptr.h"
+#include "engine/base/memory/weak_ptr.h"
 #include "src/browser/window/open_window_list_observer.h"
 #include "src/browser/window/platform_window.h"
 

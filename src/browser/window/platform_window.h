@@ -5,8 +5,8 @@
 // the script layer share, and the window's place in the open-window list: a window joins the list as the
 // last step of its construction and leaves it when it is closed, at the latest when it is destroyed.
 
-#include "engine/base/supports_user_data.h"
-#include "engine/base/weak_ptr.h"
+#include "engine/base/memory/supports_user_data.h"
+#include "engine/base/memory/weak_ptr.h"
 
 namespace browser {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/bind.h"
+#include "engine/base/functional/bind.h"
 
 namespace base {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "engine/base/string_number_conversions.h"
+#include "engine/base/strings/string_number_conversions.h"
 
 namespace crypto {
 namespace {

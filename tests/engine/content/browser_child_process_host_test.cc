@@ -1,4 +1,4 @@
-#include "engine/content/browser_child_process_host.h"
+#include "engine/content/browser/browser_child_process_host.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/base_paths.h"
-#include "engine/base/bind.h"
-#include "engine/base/path_service.h"
-#include "engine/base/run_loop.h"
-#include "engine/base/thread.h"
-#include "engine/content/browser_child_process_observer.h"
-#include "engine/content/browser_thread.h"
-#include "engine/content/content_browser_client.h"
-#include "engine/content/render_process_host.h"
+#include "engine/base/files/base_paths.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/files/path_service.h"
+#include "engine/base/task/run_loop.h"
+#include "engine/base/task/thread.h"
+#include "engine/content/browser/browser_child_process_observer.h"
+#include "engine/content/browser/browser_thread.h"
+#include "engine/content/browser/content_browser_client.h"
+#include "engine/content/browser/render_process_host.h"
 #include "tests/engine/content/child_launch_test.h"
 
 namespace content {

@@ -1,4 +1,4 @@
-#include "engine/content/child_process_security_policy.h"
+#include "engine/content/browser/child_process_security_policy.h"
 
 #include <gtest/gtest.h>
 

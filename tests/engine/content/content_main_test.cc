@@ -1,4 +1,4 @@
-#include "engine/content/content_main.h"
+#include "engine/content/app/content_main.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,18 +10,18 @@
 #include <variant>
 #include <vector>
 
-#include "engine/base/bind.h"
-#include "engine/base/command_line.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/process/command_line.h"
 #include "engine/base/feature_list.h"
-#include "engine/base/run_loop.h"
-#include "engine/content/browser_main_parts.h"
-#include "engine/content/browser_main_runner.h"
-#include "engine/content/browser_thread.h"
-#include "engine/content/child_process_clients.h"
-#include "engine/content/content_browser_client.h"
-#include "engine/content/content_client.h"
-#include "engine/content/content_main_delegate.h"
-#include "engine/content/scheme_registry.h"
+#include "engine/base/task/run_loop.h"
+#include "engine/content/browser/browser_main_parts.h"
+#include "engine/content/browser/browser_main_runner.h"
+#include "engine/content/browser/browser_thread.h"
+#include "engine/content/app/child_process_clients.h"
+#include "engine/content/browser/content_browser_client.h"
+#include "engine/content/common/content_client.h"
+#include "engine/content/app/content_main_delegate.h"
+#include "engine/content/common/scheme_registry.h"
 
 namespace content {
 namespace {

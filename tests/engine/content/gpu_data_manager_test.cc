@@ -1,14 +1,14 @@
-#include "engine/content/gpu_data_manager.h"
+#include "engine/content/browser/gpu_data_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/base/bind.h"
-#include "engine/base/run_loop.h"
-#include "engine/base/single_thread_task_executor.h"
-#include "engine/base/thread.h"
-#include "engine/content/browser_thread.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/task/run_loop.h"
+#include "engine/base/task/single_thread_task_executor.h"
+#include "engine/base/task/thread.h"
+#include "engine/content/browser/browser_thread.h"
 
 namespace content {
 namespace {

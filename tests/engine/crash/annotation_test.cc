@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/base/no_destructor.h"
+#include "engine/base/memory/no_destructor.h"
 
 namespace crash {
 namespace {

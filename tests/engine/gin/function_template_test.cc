@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/base/bind.h"
+#include "engine/base/functional/bind.h"
 #include "tests/engine/gin/gin_test.h"
 
 namespace gin {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/bind.h"
+#include "engine/base/functional/bind.h"
 #include "engine/gin/function_template.h"
 #include "engine/gin/wrappable.h"
 #include "tests/support/node_process.h"

@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/bind.h"
-#include "engine/base/file.h"
-#include "engine/base/file_util.h"
-#include "engine/base/run_loop.h"
-#include "engine/base/scoped_temp_dir.h"
-#include "engine/base/single_thread_task_executor.h"
-#include "engine/base/thread_pool.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/files/file.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/task/run_loop.h"
+#include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/task/single_thread_task_executor.h"
+#include "engine/base/task/thread_pool.h"
 #include "engine/ipc/data_pipe.h"
 #include "engine/ipc/file_data_source.h"
 #include "engine/ipc/filtered_data_source.h"

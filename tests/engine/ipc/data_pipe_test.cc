@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/bind.h"
-#include "engine/base/run_loop.h"
-#include "engine/base/single_thread_task_executor.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/task/run_loop.h"
+#include "engine/base/task/single_thread_task_executor.h"
 
 namespace ipc {
 namespace {

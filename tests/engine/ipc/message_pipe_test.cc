@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/bind.h"
-#include "engine/base/run_loop.h"
-#include "engine/base/single_thread_task_executor.h"
-#include "engine/base/thread.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/task/run_loop.h"
+#include "engine/base/task/single_thread_task_executor.h"
+#include "engine/base/task/thread.h"
 #include "engine/ipc/interface_proxy.h"
 #include "engine/ipc/pending_receiver.h"
 #include "engine/ipc/pending_remote.h"

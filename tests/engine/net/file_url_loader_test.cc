@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/file_util.h"
-#include "engine/base/scoped_temp_dir.h"
-#include "engine/base/single_thread_task_executor.h"
-#include "engine/base/thread_pool.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/task/single_thread_task_executor.h"
+#include "engine/base/task/thread_pool.h"
 #include "engine/ipc/remote.h"
 #include "engine/net/file_url.h"
 #include "engine/net/net_errors.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/base/bind.h"
-#include "engine/base/run_loop.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/task/run_loop.h"
 #include "engine/ipc/data_pipe.h"
 #include "engine/ipc/pending_remote.h"
 #include "engine/ipc/receiver.h"

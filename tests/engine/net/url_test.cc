@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "engine/base/file_path.h"
+#include "engine/base/files/file_path.h"
 #include "engine/net/file_url.h"
 
 namespace net {

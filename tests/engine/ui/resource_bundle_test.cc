@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "engine/base/base_paths.h"
-#include "engine/base/file_util.h"
-#include "engine/base/path_service.h"
-#include "engine/base/scoped_temp_dir.h"
+#include "engine/base/files/base_paths.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/files/path_service.h"
+#include "engine/base/files/scoped_temp_dir.h"
 #include "engine/ui/builtin_strings.h"
 
 namespace ui {

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/file.h"
-#include "engine/base/file_util.h"
+#include "engine/base/files/file.h"
+#include "engine/base/files/file_util.h"
 #include "src/archive/app_archive.h"
 #include "src/archive/archive_format.h"
 #include "src/archive/archive_integrity_validator.h"

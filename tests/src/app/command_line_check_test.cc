@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace runtime {
+namespace app {
 namespace {
 
 struct ArgumentCase {
@@ -45,4 +45,4 @@ TEST(CheckCommandLineArgumentsTest, AnythingBehindAUrlLikeArgumentIsRefusedUnles
 }
 
 }  // namespace
-}  // namespace runtime
+}  // namespace app

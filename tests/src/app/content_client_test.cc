@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/command_line.h"
-#include "engine/content/url_constants.h"
+#include "engine/base/process/command_line.h"
+#include "engine/content/common/url_constants.h"
 #include "src/runtime/scheme_privilege_switches.h"
 #include "tests/src/runtime/process_type_test_support.h"
 

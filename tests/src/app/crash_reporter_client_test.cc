@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "engine/base/file_path.h"
-#include "engine/base/path_service.h"
-#include "engine/base/scoped_temp_dir.h"
+#include "engine/base/files/file_path.h"
+#include "engine/base/files/path_service.h"
+#include "engine/base/files/scoped_temp_dir.h"
 #include "engine/crash/crash_reporter_client.h"
 
 namespace app {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/file_path.h"
-#include "engine/base/file_util.h"
-#include "engine/base/launch.h"
-#include "engine/base/process.h"
-#include "engine/base/scoped_temp_dir.h"
+#include "engine/base/files/file_path.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/process/launch.h"
+#include "engine/base/process/process.h"
+#include "engine/base/files/scoped_temp_dir.h"
 #include "src/app/process_entry.h"
 #include "src/app/refused_script_runtime_flags.h"
 

@@ -6,14 +6,14 @@
 #include <variant>
 #include <vector>
 
-#include "engine/base/base_paths.h"
-#include "engine/base/command_line.h"
-#include "engine/base/file_path.h"
-#include "engine/base/file_util.h"
-#include "engine/base/path_service.h"
-#include "engine/base/scoped_temp_dir.h"
-#include "engine/content/content_main_params.h"
-#include "src/app/path_keys.h"
+#include "engine/base/files/base_paths.h"
+#include "engine/base/process/command_line.h"
+#include "engine/base/files/file_path.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/files/path_service.h"
+#include "engine/base/files/scoped_temp_dir.h"
+#include "engine/content/app/content_main_params.h"
+#include "src/runtime/path_keys.h"
 #include "src/renderer/sandboxed_renderer_client.h"
 #include "src/renderer/script_integrated_renderer_client.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace runtime {
+namespace app {
 namespace {
 
 TEST(RendererSandboxTest, TheEnablingSwitchWinsOverTheDisablingOne) {
@@ -30,4 +30,4 @@ TEST(RendererSandboxTest, TheEnablingSwitchWinsOverTheDisablingOne) {
 }
 
 }  // namespace
-}  // namespace runtime
+}  // namespace app

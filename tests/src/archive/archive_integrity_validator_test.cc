@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/base/file.h"
-#include "engine/base/file_util.h"
-#include "engine/base/scoped_temp_dir.h"
+#include "engine/base/files/file.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/files/scoped_temp_dir.h"
 #include "tests/src/archive/archive_test_util.h"
 
 namespace archive {

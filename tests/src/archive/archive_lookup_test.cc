@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/file_util.h"
-#include "engine/base/json_reader.h"
-#include "engine/base/scoped_temp_dir.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/values/json_reader.h"
+#include "engine/base/files/scoped_temp_dir.h"
 #include "src/archive/app_archive.h"
 #include "src/archive/archive_format.h"
 #include "src/archive/archive_index.h"

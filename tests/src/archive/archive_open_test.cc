@@ -7,10 +7,10 @@
 #include <new>
 #include <string>
 
-#include "engine/base/base_paths.h"
-#include "engine/base/file_util.h"
-#include "engine/base/path_service.h"
-#include "engine/base/scoped_temp_dir.h"
+#include "engine/base/files/base_paths.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/files/path_service.h"
+#include "engine/base/files/scoped_temp_dir.h"
 #include "src/archive/app_archive.h"
 #include "src/archive/archive_format.h"
 #include "tests/src/archive/archive_test_util.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/base/file_util.h"
-#include "engine/base/scoped_temp_dir.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/files/scoped_temp_dir.h"
 
 namespace archive {
 namespace {

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/file_path.h"
-#include "engine/base/file_util.h"
-#include "engine/base/json_writer.h"
+#include "engine/base/files/file_path.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/values/json_writer.h"
 #include "engine/base/logging.h"
-#include "engine/base/values.h"
+#include "engine/base/values/values.h"
 #include "src/archive/archive_format.h"
 #include "src/archive/header_integrity.h"
 #include "src/archive/integrity_record.h"

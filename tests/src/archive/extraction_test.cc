@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/base/environment.h"
-#include "engine/base/file_util.h"
-#include "engine/base/scoped_temp_dir.h"
+#include "engine/base/process/environment.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/files/scoped_temp_dir.h"
 #include "src/archive/app_archive.h"
 #include "src/archive/archive_format.h"
 #include "src/archive/owned_temp_file.h"

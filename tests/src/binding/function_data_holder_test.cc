@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/base/bind.h"
+#include "engine/base/functional/bind.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/function_template.h"
 #include "tests/src/binding/binding_test_fixture.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/base/supports_user_data.h"
+#include "engine/base/memory/supports_user_data.h"
 
 namespace binding {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "engine/base/run_loop.h"
-#include "engine/base/single_thread_task_executor.h"
+#include "engine/base/task/run_loop.h"
+#include "engine/base/task/single_thread_task_executor.h"
 #include "tests/src/binding/binding_test_fixture.h"
 
 namespace binding {

@@ -8,9 +8,9 @@
 
 #include <utility>
 
-#include "engine/base/bind.h"
-#include "engine/base/ref_counted.h"
-#include "engine/base/thread.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/memory/ref_counted.h"
+#include "engine/base/task/thread.h"
 #include "src/binding/promise.h"
 #include "src/binding/ref_counted_persistent.h"
 #include "tests/src/binding/isolate_thread_test.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/base/bind.h"
+#include "engine/base/functional/bind.h"
 #include "src/runtime/process_type.h"
 #include "tests/src/binding/off_thread_test.h"
 

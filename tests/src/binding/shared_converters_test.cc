@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/callback.h"
-#include "engine/base/values.h"
+#include "engine/base/functional/callback.h"
+#include "engine/base/values/values.h"
 #include "src/binding/closure_converter.h"
 #include "src/binding/file_path_converter.h"
 #include "src/binding/process_exit_status_converter.h"

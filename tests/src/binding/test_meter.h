@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/base/bind.h"
+#include "engine/base/functional/bind.h"
 #include "engine/gin/per_isolate_data.h"
 #include "engine/gin/wrapper_info.h"
 #include "src/binding/call_arguments.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/bind.h"
-#include "engine/base/callback.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/functional/callback.h"
 #include "tests/src/binding/binding_test_fixture.h"
 
 namespace binding {

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/bind.h"
-#include "engine/base/file_path.h"
-#include "engine/base/file_util.h"
-#include "engine/base/path_service.h"
-#include "engine/base/run_loop.h"
-#include "engine/base/scoped_temp_dir.h"
-#include "engine/base/single_thread_task_executor.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/files/file_path.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/files/path_service.h"
+#include "engine/base/task/run_loop.h"
+#include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/task/single_thread_task_executor.h"
 #include "product_version.h"
 #include "src/browser/browser_application_observer.h"
 #include "tests/src/browser/window/fake_platform_window.h"

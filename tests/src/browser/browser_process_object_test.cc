@@ -7,21 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/command_line.h"
-#include "engine/base/file_util.h"
-#include "engine/base/json_reader.h"
-#include "engine/base/path_service.h"
-#include "engine/base/pref_json_store.h"
-#include "engine/base/pref_proxy_config_dictionary.h"
-#include "engine/base/pref_value_map_store.h"
-#include "engine/base/scoped_temp_dir.h"
-#include "engine/base/single_thread_task_executor.h"
-#include "engine/base/thread_pool.h"
+#include "engine/base/process/command_line.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/values/json_reader.h"
+#include "engine/base/files/path_service.h"
+#include "engine/prefs/pref_json_store.h"
+#include "engine/prefs/pref_proxy_config_dictionary.h"
+#include "engine/prefs/pref_value_map_store.h"
+#include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/task/single_thread_task_executor.h"
+#include "engine/base/task/thread_pool.h"
 
 namespace browser {
 namespace {
 
-using base::ProxyConfigDictionary;
+using prefs::ProxyConfigDictionary;
 using base::Value;
 
 void InitCommandLine(const std::vector<const char*>& switches) {
@@ -92,7 +92,7 @@ TEST_F(BrowserProcessObjectTest, ProxySwitchesByPrecedence) {
   for (const ProxyCase& test_case : cases) {
     SCOPED_TRACE(test_case.name);
     InitCommandLine(test_case.switches);
-    auto store = base::MakeRefCounted<base::ValueMapPrefStore>();
+    auto store = base::MakeRefCounted<prefs::ValueMapPrefStore>();
     BrowserProcessObject::ApplyProxySwitches(store.get());
     Value::Dict expected;
     if (test_case.expected) expected.Set(kProxyPref, test_case.expected->Clone());
@@ -149,8 +149,8 @@ TEST_F(BrowserProcessObjectTest, CorruptLocalStateGivesDefaultsAndIsReplacedOnSa
   ASSERT_TRUE(base::WriteFile(local_state_path_, R"({"proxy": {"mode": "dir)"));
   BrowserProcessObject process_object;
   process_object.CreateLocalState();
-  base::PrefService* local_state = process_object.GetLocalState();
-  EXPECT_EQ(local_state->user_prefs()->GetReadError(), base::PrefReadError::kJsonParse);
+  prefs::PrefService* local_state = process_object.GetLocalState();
+  EXPECT_EQ(local_state->user_prefs()->GetReadError(), prefs::PrefReadError::kJsonParse);
   EXPECT_TRUE(local_state->GetDict(kProxyPref).empty());
 
   local_state->SetDict(kProxyPref, ProxyConfigDictionary::CreateAutoDetect());

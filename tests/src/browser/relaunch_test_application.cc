@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/base/file_path.h"
-#include "engine/base/file_util.h"
+#include "engine/base/files/file_path.h"
+#include "engine/base/files/file_util.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;

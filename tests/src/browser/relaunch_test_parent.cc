@@ -8,10 +8,10 @@
 
 #include <cstdio>
 
-#include "engine/base/base_paths.h"
-#include "engine/base/file_path.h"
-#include "engine/base/file_util.h"
-#include "engine/base/path_service.h"
+#include "engine/base/files/base_paths.h"
+#include "engine/base/files/file_path.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/files/path_service.h"
 #include "src/browser/relauncher.h"
 
 int main(int argc, char** argv) {

@@ -18,12 +18,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/file_path.h"
-#include "engine/base/file_util.h"
-#include "engine/base/launch.h"
-#include "engine/base/process.h"
-#include "engine/base/scoped_temp_dir.h"
-#include "engine/base/string_util.h"
+#include "engine/base/files/file_path.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/process/launch.h"
+#include "engine/base/process/process.h"
+#include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/strings/string_util.h"
 
 namespace browser {
 namespace {

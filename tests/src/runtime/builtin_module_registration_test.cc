@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/command_line.h"
-#include "src/archive/module/archive_module.h"
+#include "engine/base/process/command_line.h"
+#include "src/archive/api/archive_module.h"
 #include "src/binding/event_emitter_module.h"
 #include "src/browser/api/app.h"
 #include "src/browser/browser_application.h"

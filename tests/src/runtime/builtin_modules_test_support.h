@@ -6,7 +6,7 @@
 // executable starts up: from the command line, and so with the process type, that the process was started with,
 // as the runtime itself does at the top of main.
 
-#include "engine/base/command_line.h"
+#include "engine/base/process/command_line.h"
 #include "src/runtime/builtin_module_registration.h"
 #include "tests/src/runtime/process_type_test_support.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/content/user_agent.h"
+#include "engine/content/common/user_agent.h"
 #include "product_version.h"
 
 namespace runtime {

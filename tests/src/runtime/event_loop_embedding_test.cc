@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/base/bind.h"
+#include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
-#include "engine/base/run_loop.h"
-#include "engine/base/single_thread_task_executor.h"
-#include "engine/base/task_runner.h"
+#include "engine/base/task/run_loop.h"
+#include "engine/base/task/single_thread_task_executor.h"
+#include "engine/base/task/task_runner.h"
 #include "src/binding/dictionary.h"
 #include "src/runtime/script_runtime_integration.h"
 #include "tests/src/binding/binding_test_fixture.h"

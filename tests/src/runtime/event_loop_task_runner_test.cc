@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "engine/base/bind.h"
-#include "engine/base/callback.h"
-#include "engine/base/callback_helpers.h"
-#include "engine/base/current_thread.h"
-#include "engine/base/run_loop.h"
-#include "engine/base/task_observer.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/functional/callback.h"
+#include "engine/base/functional/callback_helpers.h"
+#include "engine/base/task/current_thread.h"
+#include "engine/base/task/run_loop.h"
+#include "engine/base/task/task_observer.h"
 #include "engine/base/time.h"
 
 namespace runtime {

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "engine/base/file.h"
-#include "engine/base/file_util.h"
-#include "engine/base/json_reader.h"
-#include "engine/base/scoped_temp_dir.h"
-#include "engine/base/values.h"
+#include "engine/base/files/file.h"
+#include "engine/base/files/file_util.h"
+#include "engine/base/values/json_reader.h"
+#include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/values/values.h"
 #include "tests/support/node_test_fixture.h"
 
 namespace runtime {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/bind.h"
-#include "engine/base/current_thread.h"
-#include "engine/base/run_loop.h"
-#include "engine/base/single_thread_task_executor.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/task/current_thread.h"
+#include "engine/base/task/run_loop.h"
+#include "engine/base/task/single_thread_task_executor.h"
 #include "tests/support/node_test_fixture.h"
 
 namespace runtime {

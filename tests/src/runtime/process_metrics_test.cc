@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "engine/base/launch.h"
-#include "engine/base/process.h"
+#include "engine/base/process/launch.h"
+#include "engine/base/process/process.h"
 #include "engine/base/time.h"
 #include "src/runtime/system_info.h"
 

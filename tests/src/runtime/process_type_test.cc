@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/command_line.h"
+#include "engine/base/process/command_line.h"
 #include "tests/src/runtime/process_type_test_support.h"
 
 namespace runtime {

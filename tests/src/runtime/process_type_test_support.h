@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/command_line.h"
-#include "engine/base/launch.h"
+#include "engine/base/process/command_line.h"
+#include "engine/base/process/launch.h"
 
 namespace runtime::test {
 

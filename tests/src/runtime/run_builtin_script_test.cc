@@ -33,7 +33,7 @@ std::string ReadSourceFile(const std::filesystem::path& relative) {
 TEST(BuiltinScriptsTest, TableIsTheLibFolderCompiledIn) {
   const BuiltinScript* bootstrap = FindBuiltinScript(kBootstrapScriptId);
   ASSERT_NE(bootstrap, nullptr);
-  std::string on_disk = ReadSourceFile("lib/bootstrap.js");
+  std::string on_disk = ReadSourceFile("lib/common/bootstrap.js");
   ASSERT_FALSE(on_disk.empty());
   EXPECT_EQ(bootstrap->source, on_disk);
 

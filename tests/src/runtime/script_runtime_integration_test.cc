@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/base_paths.h"
-#include "engine/base/bind.h"
-#include "engine/base/file_path.h"
+#include "engine/base/files/base_paths.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/files/file_path.h"
 #include "engine/base/logging.h"
-#include "engine/base/path_service.h"
-#include "src/app/process_arguments.h"
+#include "engine/base/files/path_service.h"
+#include "src/runtime/process_arguments.h"
 #include "src/runtime/isolate_hooks.h"
 #include "tests/src/binding/binding_test_fixture.h"
 #include "tests/support/node_process.h"

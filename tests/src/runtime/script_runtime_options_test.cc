@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/environment.h"
+#include "engine/base/process/environment.h"
 #include "engine/base/logging.h"
 
 namespace runtime {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "engine/base/bind.h"
-#include "engine/base/single_thread_task_executor.h"
-#include "engine/base/task_runner.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/task/single_thread_task_executor.h"
+#include "engine/base/task/task_runner.h"
 #include "tests/src/binding/binding_test_fixture.h"
 #include "tests/src/runtime/builtin_modules_test_support.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "engine/base/logging.h"
-#include "engine/base/process.h"
+#include "engine/base/process/process.h"
 #include "src/runtime/process_metrics.h"
 
 namespace api {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/bind.h"
+#include "engine/base/functional/bind.h"
 #include "src/binding/call_arguments.h"
 #include "src/browser/browser_application.h"
 #include "src/browser/browser_application_observer.h"

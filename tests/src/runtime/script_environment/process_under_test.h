@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "engine/base/single_thread_task_executor.h"
+#include "engine/base/task/single_thread_task_executor.h"
 #include "src/runtime/script_environment.h"
 #include "src/runtime/script_runtime_integration.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/bind.h"
-#include "engine/base/run_loop.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/task/run_loop.h"
 #include "src/binding/exit_cleanup_registry.h"
 #include "src/runtime/event_object_constructor.h"
 #include "src/runtime/isolate_hooks.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/base/command_line.h"
+#include "engine/base/process/command_line.h"
 #include "engine/base/logging.h"
 #include "tests/src/runtime/script_environment/process_under_test.h"
 

@@ -1,0 +1,85 @@
+#include "engine/base/task/run_loop.h"
+
+#include "engine/base/functional/bind.h"
+#include "engine/base/logging.h"
+
+namespace base {
+namespace {
+
+thread_local RunLoop::Delegate* t_delegate = nullptr;
+
+}  // namespace
+
+RunLoop::Delegate::Delegate() {
+  CHECK(!t_delegate) << "a thread has at most one task executor";
+  t_delegate = this;
+}
+
+RunLoop::Delegate::~Delegate() {
+  DCHECK(t_delegate == this);
+  DCHECK(run_depth_ == 0) << "task executor destroyed while a RunLoop runs";
+  t_delegate = nullptr;
+}
+
+void RunLoop::QuitState::RequestQuit(bool when_idle) {
+  (when_idle ? quit_when_idle : quit).store(true, std::memory_order_release);
+  // Under the lock: Run cannot return (and its delegate go away) between the check and the wake-up.
+  std::lock_guard lock(mutex_);
+  if (running_delegate_) running_delegate_->WakeUp();
+}
+
+void RunLoop::QuitState::SetRunningDelegate(Delegate* delegate) {
+  std::lock_guard lock(mutex_);
+  running_delegate_ = delegate;
+}
+
+RunLoop::RunLoop(Type type) : type_(type), delegate_(t_delegate), state_(MakeRefCounted<QuitState>()) {
+  CHECK(delegate_) << "a RunLoop needs a task executor on its thread";
+}
+
+RunLoop::~RunLoop() = default;
+
+void RunLoop::Run() {
+  CHECK(t_delegate == delegate_) << "a RunLoop runs on the thread that made it";
+  DCHECK(!ran_) << "a RunLoop runs once";
+  ran_ = true;
+
+  const bool nested = delegate_->run_depth_ > 0;
+  const bool tasks_allowed = !nested || type_ == Type::kNestableTasksAllowed;
+  ++delegate_->run_depth_;
+  state_->SetRunningDelegate(delegate_);
+
+  while (!state_->quit.load(std::memory_order_acquire)) {
+    if (tasks_allowed && delegate_->RunOneReadyTask(nested)) continue;
+    if (state_->quit_when_idle.load(std::memory_order_acquire)) break;
+    delegate_->WaitForWork(tasks_allowed);
+  }
+
+  state_->SetRunningDelegate(nullptr);
+  --delegate_->run_depth_;
+}
+
+void RunLoop::RunUntilIdle() {
+  QuitWhenIdle();
+  Run();
+}
+
+void RunLoop::Quit() { state_->RequestQuit(false); }
+
+void RunLoop::QuitWhenIdle() { state_->RequestQuit(true); }
+
+void RunLoop::RequestQuitFromClosure(const scoped_refptr<QuitState>& state, bool when_idle) {
+  state->RequestQuit(when_idle);
+}
+
+RepeatingClosure RunLoop::QuitClosure() { return BindRepeating(&RunLoop::RequestQuitFromClosure, state_, false); }
+
+RepeatingClosure RunLoop::QuitWhenIdleClosure() {
+  return BindRepeating(&RunLoop::RequestQuitFromClosure, state_, true);
+}
+
+bool RunLoop::AnyQuitCalled() const {
+  return state_->quit.load(std::memory_order_acquire) || state_->quit_when_idle.load(std::memory_order_acquire);
+}
+
+}  // namespace base

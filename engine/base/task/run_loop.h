@@ -1,0 +1,97 @@
+#pragma once
+
+// Runs the current thread's tasks until told to stop. The thread needs a task executor (or another
+// RunLoop::Delegate).
+//
+//   base::RunLoop run_loop;
+//   StartWork(run_loop.QuitClosure());   // the closure may be run on any thread
+//   run_loop.Run();                      // returns once the closure has run
+//
+//   base::RunLoop().RunUntilIdle();      // runs every task that is ready, including ones they post
+//
+// Loops nest: Run inside a task starts a nested loop. Only a kNestableTasksAllowed loop runs tasks while
+// nested (a nested kDefault loop just waits for its Quit), and no nested loop runs a task posted as
+// non-nestable: such tasks wait, in order, for the outermost loop. Quitting an outer loop takes effect when
+// the loops inside it have returned.
+
+#include <atomic>
+#include <mutex>
+
+#include "engine/base/functional/callback.h"
+#include "engine/base/memory/ref_counted.h"
+
+namespace base {
+
+class RunLoop {
+ public:
+  enum class Type { kDefault, kNestableTasksAllowed };
+
+  // What a RunLoop drives: the thread's task source. One per thread, registered while it lives.
+  class Delegate {
+   public:
+    Delegate();
+    Delegate(const Delegate&) = delete;
+    Delegate& operator=(const Delegate&) = delete;
+    virtual ~Delegate();
+
+    // Runs one task that is ready now and returns true, or returns false when none is. With `nested` set,
+    // non-nestable tasks are kept back for a later call without it.
+    virtual bool RunOneReadyTask(bool nested) = 0;
+    // Blocks until a task may be ready (only when `tasks_allowed`) or WakeUp is called. May return early.
+    virtual void WaitForWork(bool tasks_allowed) = 0;
+    // Any thread: makes the current or the next WaitForWork return.
+    virtual void WakeUp() = 0;
+
+   private:
+    friend class RunLoop;
+    int run_depth_ = 0;
+  };
+
+  explicit RunLoop(Type type = Type::kDefault);
+  RunLoop(const RunLoop&) = delete;
+  RunLoop& operator=(const RunLoop&) = delete;
+  ~RunLoop();
+
+  // Runs until Quit. Returns at once when Quit came before.
+  void Run();
+  // Runs until no task is ready, then returns; does not wait for delayed tasks.
+  void RunUntilIdle();
+
+  // Any thread. Run returns after the task that is running now.
+  void Quit();
+  // Any thread. Run returns the next time no task is ready.
+  void QuitWhenIdle();
+
+  // Closures for Quit/QuitWhenIdle; they may be run on any thread, also after the RunLoop is gone.
+  RepeatingClosure QuitClosure();
+  RepeatingClosure QuitWhenIdleClosure();
+
+  bool AnyQuitCalled() const;
+
+ private:
+  // Shared with the quit closures, which may outlive the loop.
+  class QuitState : public RefCountedThreadSafe<QuitState> {
+   public:
+    void RequestQuit(bool when_idle);
+    void SetRunningDelegate(Delegate* delegate);
+
+    std::atomic<bool> quit{false};
+    std::atomic<bool> quit_when_idle{false};
+
+   private:
+    friend class RefCountedThreadSafe<QuitState>;
+    ~QuitState() = default;
+
+    std::mutex mutex_;
+    Delegate* running_delegate_ = nullptr;  // set while Run runs
+  };
+
+  static void RequestQuitFromClosure(const scoped_refptr<QuitState>& state, bool when_idle);
+
+  const Type type_;
+  Delegate* const delegate_;
+  scoped_refptr<QuitState> state_;
+  bool ran_ = false;
+};
+
+}  // namespace base

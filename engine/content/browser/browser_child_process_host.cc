@@ -1,0 +1,62 @@
+#include "engine/content/browser/browser_child_process_host.h"
+
+#include <utility>
+
+#include "engine/base/logging.h"
+#include "engine/content/browser/browser_child_process_observer.h"
+#include "engine/content/browser/browser_thread.h"
+
+namespace content {
+
+namespace {
+
+bool IsKilledStatus(base::TerminationStatus status) {
+  return status == base::TERMINATION_STATUS_PROCESS_WAS_KILLED ||
+         status == base::TERMINATION_STATUS_PROCESS_WAS_KILLED_BY_OOM ||
+         status == base::TERMINATION_STATUS_EVICTED_FOR_MEMORY || status == base::TERMINATION_STATUS_SHUTDOWN_KILLED;
+}
+
+}  // namespace
+
+BrowserChildProcessHost::BrowserChildProcessHost(int process_type, std::string metrics_name, std::u16string name)
+    : data_(process_type, GenerateChildProcessId(), std::move(metrics_name), std::move(name)) {
+  CHECK(process_type != PROCESS_TYPE_RENDERER && !GetProcessTypeSwitchValue(process_type).empty())
+      << "no child-process host for process type " << process_type;
+  CHECK(BrowserThread::IsThreadInitialized(BrowserThread::UI)) << "child processes need the UI thread";
+}
+
+BrowserChildProcessHost::~BrowserChildProcessHost() {
+  // Ends a running child and waits for it; its exit notice is then never delivered.
+  launcher_.reset();
+  if (connected_)
+    BrowserChildProcessObserver::Post(BrowserChildProcessObserver::Notification::kDisconnected, data_.Duplicate());
+}
+
+void BrowserChildProcessHost::Launch() {
+  CHECK(!launcher_) << "a child-process host launches once";
+  launcher_ = ChildProcessLauncher::LaunchChild(std::string(GetProcessTypeSwitchValue(data_.process_type)), data_.id,
+                                                static_cast<ChildProcessLauncher::Client*>(this));
+}
+
+void BrowserChildProcessHost::OnChildLaunched() {
+  connected_ = true;
+  data_.process = launcher_->GetProcess().Duplicate();
+  BrowserChildProcessObserver::Post(BrowserChildProcessObserver::Notification::kLaunchedAndConnected,
+                                    data_.Duplicate());
+}
+
+void BrowserChildProcessHost::OnChildExited(const ChildProcessTerminationInfo& info) {
+  const bool was_connected = connected_;
+  connected_ = false;
+  if (!was_connected) return;  // never launched
+  using Notification = BrowserChildProcessObserver::Notification;
+  Notification notification = Notification::kCrashed;
+  if (info.status == base::TERMINATION_STATUS_NORMAL_TERMINATION) {
+    notification = Notification::kDisconnected;
+  } else if (IsKilledStatus(info.status)) {
+    notification = Notification::kKilled;
+  }
+  BrowserChildProcessObserver::Post(notification, data_.Duplicate(), info);
+}
+
+}  // namespace content

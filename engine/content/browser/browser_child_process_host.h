@@ -1,0 +1,52 @@
+#pragma once
+
+// The main process's handle on one child process that is not a renderer: a utility process, the GPU process
+// and the other child types. It launches the child executable with "--type=<type>" completed by the browser
+// client, as renderers are, and tells the process-wide BrowserChildProcessObserver list about the child's
+// launch and end. The owner decides when the host goes; a host that goes while its child runs ends the child,
+// and observers hear that it disconnected.
+//
+//   auto host = std::make_unique<content::BrowserChildProcessHost>(content::PROCESS_TYPE_UTILITY,
+//                                                                  "network.mojom.NetworkService",
+//                                                                  u"Network Service");
+//   host->Launch();
+//
+// The host is used on the thread that made it, which needs a current default task runner; the UI thread must
+// be set up (observers are told there) and the content client must have a browser client.
+
+#include <memory>
+#include <string>
+
+#include "engine/content/browser/child_process_data.h"
+#include "engine/content/browser/child_process_launcher.h"
+
+namespace content {
+
+class BrowserChildProcessHost : private ChildProcessLauncher::Client {
+ public:
+  // `process_type`: a ProcessType code of a child other than the renderer. The host takes a fresh child
+  // process id.
+  BrowserChildProcessHost(int process_type, std::string metrics_name, std::u16string name);
+  BrowserChildProcessHost(const BrowserChildProcessHost&) = delete;
+  BrowserChildProcessHost& operator=(const BrowserChildProcessHost&) = delete;
+  ~BrowserChildProcessHost() override;
+
+  // Once per host. A failed launch is logged and told to nobody: the child never connected.
+  void Launch();
+
+  // The process handle is valid from the launch notice on.
+  const ChildProcessData& GetData() const { return data_; }
+  // Launched and not yet ended.
+  bool IsConnected() const { return connected_; }
+
+ private:
+  // ChildProcessLauncher::Client:
+  void OnChildLaunched() override;
+  void OnChildExited(const ChildProcessTerminationInfo& info) override;
+
+  ChildProcessData data_;
+  bool connected_ = false;
+  std::unique_ptr<ChildProcessLauncher> launcher_;
+};
+
+}  // namespace content

@@ -1,0 +1,43 @@
+#include "engine/content/browser/gpu_data_manager.h"
+
+#include "engine/base/functional/bind.h"
+#include "engine/base/logging.h"
+#include "engine/content/browser/browser_thread.h"
+
+namespace content {
+
+// static
+GpuDataManager* GpuDataManager::GetInstance() {
+  static base::NoDestructor<GpuDataManager> instance;
+  return instance.get();
+}
+
+GpuDataManager::GpuDataManager() = default;
+GpuDataManager::~GpuDataManager() = default;
+
+void GpuDataManager::AddObserver(GpuDataManagerObserver* observer) {
+  DCHECK(BrowserThread::CurrentlyOn(BrowserThread::UI));
+  observers_.AddObserver(observer);
+}
+
+void GpuDataManager::RemoveObserver(GpuDataManagerObserver* observer) {
+  // Not checked for the thread: observers leave while the main thread's objects are torn down, which may be
+  // after the UI thread has been forgotten.
+  observers_.RemoveObserver(observer);
+}
+
+void GpuDataManager::DisableHardwareAcceleration() { hardware_acceleration_enabled_ = false; }
+
+void GpuDataManager::DisableDomainBlockingFor3DAPIs() { domain_blocking_for_3d_apis_enabled_ = false; }
+
+void GpuDataManager::NotifyGpuInfoUpdate() {
+  scoped_refptr<base::SingleThreadTaskRunner> ui = BrowserThread::GetTaskRunnerForThread(BrowserThread::UI);
+  // The instance is never destroyed.
+  if (ui) ui->PostTask(base::BindOnce(&GpuDataManager::NotifyObservers, base::Unretained(this)));
+}
+
+void GpuDataManager::NotifyObservers() {
+  for (GpuDataManagerObserver& observer : observers_) observer.OnGpuInfoUpdate();
+}
+
+}  // namespace content

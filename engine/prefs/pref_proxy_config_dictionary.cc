@@ -1,0 +1,32 @@
+#include "engine/prefs/pref_proxy_config_dictionary.h"
+
+namespace prefs {
+
+namespace {
+
+base::Value::Dict WithMode(std::string_view mode) {
+  base::Value::Dict dict;
+  dict.Set(ProxyConfigDictionary::kModeKey, mode);
+  return dict;
+}
+
+}  // namespace
+
+base::Value::Dict ProxyConfigDictionary::CreateDirect() { return WithMode(kDirectMode); }
+
+base::Value::Dict ProxyConfigDictionary::CreateAutoDetect() { return WithMode(kAutoDetectMode); }
+
+base::Value::Dict ProxyConfigDictionary::CreatePacScript(std::string_view pac_url) {
+  base::Value::Dict dict = WithMode(kPacScriptMode);
+  dict.Set(kPacUrlKey, pac_url);
+  return dict;
+}
+
+base::Value::Dict ProxyConfigDictionary::CreateFixedServers(std::string_view proxy_server, std::string_view bypass_list) {
+  base::Value::Dict dict = WithMode(kFixedServersMode);
+  dict.Set(kServerKey, proxy_server);
+  dict.Set(kBypassListKey, bypass_list);
+  return dict;
+}
+
+}  // namespace prefs

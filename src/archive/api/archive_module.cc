@@ -1,0 +1,77 @@
+#include "src/archive/api/archive_module.h"
+
+#include <string_view>
+
+#include "engine/base/files/file_path.h"
+#include "engine/gin/converter.h"
+#include "src/archive/archive_path.h"
+#include "src/archive/api/archive_object.h"
+#include "src/binding/dictionary.h"
+#include "src/binding/file_path_converter.h"
+#include "src/runtime/builtin_module_registration.h"
+
+namespace api {
+
+namespace {
+
+constexpr std::string_view kSplitFunctionName = "splitPath";
+constexpr std::string_view kClassName = "Archive";
+constexpr std::string_view kIsArchiveKey = "isPelk";
+constexpr std::string_view kArchivePathKey = "pelkPath";
+constexpr std::string_view kInnerPathKey = "filePath";
+
+static_assert(kSplitFunctionName.size() == 9 && kClassName.size() == 7);
+static_assert(kIsArchiveKey.size() == 6 && kArchivePathKey.size() == 8 && kInnerPathKey.size() == 8);
+
+// splitPath(path): {isPelk: false}, {isPelk: true, pelkPath, filePath}, or false for a value that is no path.
+void SplitPath(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  base::FilePath path;
+  v8::Local<v8::Value> argument = info.Length() > 0 ? info[0] : v8::Undefined(isolate).As<v8::Value>();
+  if (!binding::Converter<base::FilePath>::FromScript(isolate, argument, &path)) {
+    info.GetReturnValue().Set(false);
+    return;
+  }
+  base::FilePath archive_path;
+  base::FilePath inner_path;
+  const bool split = archive::SplitArchivePath(path, &archive_path, &inner_path, /*allow_archive_itself=*/true);
+  binding::Dictionary result = binding::Dictionary::CreateEmpty(isolate);
+  // Setting a property of a new plain object only fails while the engine terminates.
+  (void)(result.Set(kIsArchiveKey, split) &&
+         (!split || (result.Set(kArchivePathKey, archive_path) && result.Set(kInnerPathKey, inner_path))));
+  info.GetReturnValue().Set(result.GetHandle());
+}
+
+}  // namespace
+
+void InitializeArchiveModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/,
+                             v8::Local<v8::Context> context, void* /*priv*/) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Function> constructor;
+  v8::Local<v8::Function> split;
+  // When making or setting one fails its exception is pending, and the script that asked for the module sees it.
+  (void)(ArchiveObject::CreateClassTemplate(isolate)->GetFunction(context).ToLocal(&constructor) &&
+         exports->Set(context, gin::StringToSymbol(isolate, kClassName), constructor).FromMaybe(false) &&
+         v8::Function::New(context, &SplitPath).ToLocal(&split) &&
+         (split->SetName(gin::StringToSymbol(isolate, kSplitFunctionName)), true) &&
+         exports->Set(context, gin::StringToSymbol(isolate, kSplitFunctionName), split).FromMaybe(false));
+}
+
+}  // namespace api
+
+namespace runtime {
+
+namespace {
+
+node::node_module g_archive_record = MakeModuleRecord(api::kArchiveModuleName, &api::InitializeArchiveModule);
+
+}  // namespace
+
+template <>
+void ModuleRegistrationStub<BuiltinModule::kArchive>() {
+  RegisterModuleRecord(&g_archive_record);
+}
+
+}  // namespace runtime

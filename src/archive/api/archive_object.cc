@@ -1,0 +1,195 @@
+#include "src/archive/api/archive_object.h"
+
+#include <node.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/base/files/file_path.h"
+#include "engine/gin/converter.h"
+#include "src/archive/archive_format.h"
+#include "src/archive/entry_info.h"
+#include "src/archive/shared_archive.h"
+#include "src/binding/file_path_converter.h"
+
+namespace api {
+
+namespace {
+
+constexpr char kClassName[] = "Archive";
+constexpr char kPathIsInvalidMessage[] = "The archive path is invalid.";
+constexpr char kCannotOpenMessage[] = "Cannot open the archive file";
+// A plain call has no object of the class to hold the archive; the engine's message for classes reads the same.
+constexpr char kCalledWithoutNewMessage[] = "Class constructor Archive cannot be invoked without 'new'";
+// The kind-query key; the other result keys are the index's own words (archive_format.h).
+constexpr char kNodeKindKey[] = "type";
+
+static_assert(std::string_view(kClassName).size() == 7);
+static_assert(std::string_view(kPathIsInvalidMessage).size() == 28 &&
+              std::string_view(kCannotOpenMessage).size() == 28);
+static_assert(std::string_view(kNodeKindKey).size() == 4);
+
+void Set(v8::Local<v8::Context> context, v8::Local<v8::Object> object, std::string_view key,
+         v8::Local<v8::Value> value) {
+  // Plain new objects: defining a property only fails when the engine is terminating, and then nothing reads it.
+  (void)object->CreateDataProperty(context, gin::StringToSymbol(context->GetIsolate(), key), value).IsNothing();
+}
+
+// The inner path of a method's first argument: absent, undefined and null name the archive's root.
+bool InnerPathArgument(const v8::FunctionCallbackInfo<v8::Value>& info, base::FilePath* path) {
+  if (info.Length() < 1 || info[0]->IsNullOrUndefined()) {
+    *path = base::FilePath();
+    return true;
+  }
+  return binding::Converter<base::FilePath>::FromScript(info.GetIsolate(), info[0], path);
+}
+
+// The holder's archive when the call has a usable inner path; otherwise the call answers false.
+archive::AppArchive* ArchiveForCall(const v8::FunctionCallbackInfo<v8::Value>& info, archive::AppArchive* archive,
+                                    base::FilePath* path) {
+  info.GetReturnValue().Set(false);
+  if (!archive || !InnerPathArgument(info, path)) return nullptr;
+  return archive;
+}
+
+// Answers the path that `query` finds for the call's inner path, or false.
+template <typename Query>
+void AnswerPath(const v8::FunctionCallbackInfo<v8::Value>& info, archive::AppArchive* held, Query query) {
+  base::FilePath path;
+  archive::AppArchive* archive = ArchiveForCall(info, held, &path);
+  base::FilePath found;
+  if (!archive || !query(archive, path, &found)) return;
+  info.GetReturnValue().Set(binding::Converter<base::FilePath>::ToScript(info.GetIsolate(), found));
+}
+
+}  // namespace
+
+ArchiveObject::ArchiveObject(v8::Isolate* isolate, scoped_refptr<archive::AppArchive> archive)
+    : isolate_(isolate), archive_(std::move(archive)) {
+  node::AddEnvironmentCleanupHook(isolate_, &ArchiveObject::DeleteAtEnvironmentEnd, this);
+}
+
+ArchiveObject::~ArchiveObject() {
+  node::RemoveEnvironmentCleanupHook(isolate_, &ArchiveObject::DeleteAtEnvironmentEnd, this);
+}
+
+void ArchiveObject::DeleteAtEnvironmentEnd(void* object) { delete static_cast<ArchiveObject*>(object); }
+
+archive::AppArchive* ArchiveObject::HeldArchive(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  // The signature lets only instances of the class through; an instance whose constructor threw has no holder.
+  ArchiveObject* holder = Unwrap<ArchiveObject>(info.This());
+  return holder ? holder->archive_.get() : nullptr;
+}
+
+v8::Local<v8::FunctionTemplate> ArchiveObject::CreateClassTemplate(v8::Isolate* isolate) {
+  v8::Local<v8::FunctionTemplate> class_template = v8::FunctionTemplate::New(isolate, &ArchiveObject::New);
+  class_template->SetClassName(gin::StringToSymbol(isolate, kClassName));
+  class_template->InstanceTemplate()->SetInternalFieldCount(1);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, class_template);
+  v8::Local<v8::ObjectTemplate> prototype = class_template->PrototypeTemplate();
+  const std::pair<std::string_view, v8::FunctionCallback> methods[] = {
+      {"getFileInfo", &ArchiveObject::GetFileInfo},
+      {"stat", &ArchiveObject::Stat},
+      {"readdir", &ArchiveObject::Readdir},
+      {"readlink", &ArchiveObject::Readlink},
+      {"extractFile", &ArchiveObject::ExtractFile},
+      {"getFileDescriptorForTheArchive", &ArchiveObject::GetDescriptor},
+  };
+  for (const auto& [name, callback] : methods) {
+    prototype->Set(gin::StringToSymbol(isolate, name),
+                   v8::FunctionTemplate::New(isolate, callback, v8::Local<v8::Value>(), signature, 0,
+                                             v8::ConstructorBehavior::kThrow));
+  }
+  return class_template;
+}
+
+void ArchiveObject::New(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  if (!info.IsConstructCall()) {
+    isolate->ThrowException(v8::Exception::TypeError(gin::StringToSymbol(isolate, kCalledWithoutNewMessage)));
+    return;
+  }
+  base::FilePath path;
+  v8::Local<v8::Value> argument = info.Length() > 0 ? info[0] : v8::Undefined(isolate).As<v8::Value>();
+  if (!binding::Converter<base::FilePath>::FromScript(isolate, argument, &path)) {
+    isolate->ThrowException(v8::Exception::Error(gin::StringToSymbol(isolate, kPathIsInvalidMessage)));
+    return;
+  }
+  scoped_refptr<archive::AppArchive> archive = archive::OpenSharedArchive(path);
+  if (!archive) {
+    isolate->ThrowException(v8::Exception::Error(gin::StringToSymbol(isolate, kCannotOpenMessage)));
+    return;
+  }
+  // Wrap leaves the handle weak: the holder goes when the script object does.
+  (new ArchiveObject(isolate, std::move(archive)))->Wrap(info.This());
+  info.GetReturnValue().Set(info.This());
+}
+
+void ArchiveObject::GetFileInfo(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  base::FilePath path;
+  archive::AppArchive* archive = ArchiveForCall(info, HeldArchive(info), &path);
+  archive::EntryInfo entry;
+  if (!archive || !archive->FindFile(path, &entry)) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> result = v8::Object::New(isolate);
+  Set(context, result, archive::kContentLengthKey, v8::Integer::NewFromUnsigned(isolate, entry.size));
+  Set(context, result, archive::kUnpackedKey, v8::Boolean::New(isolate, entry.unpacked));
+  Set(context, result, archive::kDataPositionKey, v8::Number::New(isolate, static_cast<double>(entry.offset)));
+  if (entry.integrity) {
+    v8::Local<v8::Object> integrity = v8::Object::New(isolate);
+    Set(context, integrity, archive::kDigestAlgorithmKey, gin::StringToSymbol(isolate, archive::kSha256AlgorithmName));
+    Set(context, integrity, archive::kWholeDigestKey, gin::StringToSymbol(isolate, entry.integrity->whole_digest));
+    Set(context, result, archive::kIntegrityKey, integrity);
+  }
+  info.GetReturnValue().Set(result);
+}
+
+void ArchiveObject::Stat(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  base::FilePath path;
+  archive::AppArchive* archive = ArchiveForCall(info, HeldArchive(info), &path);
+  archive::EntryStat stat;
+  stat.kind = archive::EntryKind::kFile;
+  if (!archive || !archive->StatEntry(path, &stat)) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> result = v8::Object::New(isolate);
+  Set(context, result, archive::kContentLengthKey, v8::Integer::NewFromUnsigned(isolate, stat.size));
+  Set(context, result, archive::kDataPositionKey, v8::Number::New(isolate, static_cast<double>(stat.offset)));
+  Set(context, result, kNodeKindKey, v8::Integer::New(isolate, static_cast<int32_t>(stat.kind)));
+  info.GetReturnValue().Set(result);
+}
+
+void ArchiveObject::Readdir(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  base::FilePath path;
+  archive::AppArchive* archive = ArchiveForCall(info, HeldArchive(info), &path);
+  std::vector<base::FilePath> names;
+  if (!archive || !archive->ListDirectory(path, &names)) return;
+  v8::Local<v8::Value> list = binding::Converter<binding::FilePathList>::ToScript(info.GetIsolate(), names);
+  if (list.IsEmpty()) {
+    info.GetReturnValue().SetUndefined();
+    return;
+  }
+  info.GetReturnValue().Set(list);
+}
+
+void ArchiveObject::Readlink(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  AnswerPath(info, HeldArchive(info), [](archive::AppArchive* archive, const base::FilePath& path, base::FilePath* out) {
+    return archive->ResolveLink(path, out);
+  });
+}
+
+void ArchiveObject::ExtractFile(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  AnswerPath(info, HeldArchive(info), [](archive::AppArchive* archive, const base::FilePath& path, base::FilePath* out) {
+    return archive->ExtractToDisk(path, out);
+  });
+}
+
+void ArchiveObject::GetDescriptor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  const archive::AppArchive* archive = HeldArchive(info);
+  info.GetReturnValue().Set(archive ? archive->GetDescriptor() : -1);
+}
+
+}  // namespace api

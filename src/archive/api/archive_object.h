@@ -1,0 +1,47 @@
+#pragma once
+
+// The native side of the archive module's class: one object per script object, sharing the archive, which the
+// process-wide archive table keeps open (src/archive/shared_archive.h) whether or not objects refer to it.
+
+#include <node_object_wrap.h>
+#include <v8.h>
+
+#include "engine/base/memory/ref_counted.h"
+#include "src/archive/app_archive.h"
+
+namespace api {
+
+class ArchiveObject : public node::ObjectWrap {
+ public:
+  // The class's function template, with its constructor and prototype methods (receivers checked by signature).
+  static v8::Local<v8::FunctionTemplate> CreateClassTemplate(v8::Isolate* isolate);
+
+  ArchiveObject(const ArchiveObject&) = delete;
+  ArchiveObject& operator=(const ArchiveObject&) = delete;
+
+ private:
+  ArchiveObject(v8::Isolate* isolate, scoped_refptr<archive::AppArchive> archive);
+  ~ArchiveObject() override;
+
+  // An object whose script object is still alive when its environment ends is deleted then: the engine
+  // collects no garbage at that point, so the weak handle alone would never free it.
+  static void DeleteAtEnvironmentEnd(void* object);
+
+  // The archive of the call's receiver; null when it has none.
+  static archive::AppArchive* HeldArchive(const v8::FunctionCallbackInfo<v8::Value>& info);
+
+  // The constructor callback: new Archive(path).
+  static void New(const v8::FunctionCallbackInfo<v8::Value>& info);
+
+  static void GetFileInfo(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Stat(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Readdir(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Readlink(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void ExtractFile(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void GetDescriptor(const v8::FunctionCallbackInfo<v8::Value>& info);
+
+  v8::Isolate* const isolate_;
+  const scoped_refptr<archive::AppArchive> archive_;
+};
+
+}  // namespace api

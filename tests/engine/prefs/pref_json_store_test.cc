@@ -1,0 +1,248 @@
+#include "engine/prefs/pref_json_store.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/base/files/file_util.h"
+#include "engine/base/values/json_reader.h"
+#include "engine/prefs/pref_path.h"
+#include "engine/base/task/run_loop.h"
+#include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/task/single_thread_task_executor.h"
+#include "engine/base/task/thread_pool.h"
+
+namespace {
+
+using prefs::JsonPrefStore;
+using prefs::PrefReadError;
+using base::Value;
+
+class JsonPrefStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base::ThreadPoolInstance::Create("PrefTest");
+    base::ThreadPoolInstance::Get()->Start({2});
+    ASSERT_TRUE(temp_dir_.CreateUniqueTempDir());
+    path_ = temp_dir_.GetPath().Append("prefs.json");
+  }
+  void TearDown() override { base::ThreadPoolInstance::Destroy(); }
+
+  scoped_refptr<JsonPrefStore> MakeStore() {
+    return base::MakeRefCounted<JsonPrefStore>(path_, base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()}));
+  }
+
+  static void CommitAndWait(JsonPrefStore* store) {
+    base::RunLoop run_loop;
+    store->CommitPendingWrite(run_loop.QuitClosure());
+    run_loop.Run();
+  }
+
+  // The file's contents as a dictionary; fails the test when it is not a JSON object.
+  Value::Dict ReadFileAsDict() {
+    std::string text;
+    EXPECT_TRUE(base::ReadFileToString(path_, &text)) << path_;
+    std::optional<Value> value = base::JSONReader::Read(text);
+    if (!value || !value->is_dict()) {
+      ADD_FAILURE() << "not a JSON object: " << text;
+      return {};
+    }
+    return std::move(*value).TakeDict();
+  }
+
+  std::vector<std::string> FilesInTempDir() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(temp_dir_.GetPath().value())) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  base::SingleThreadTaskExecutor main_executor_;
+  base::ScopedTempDir temp_dir_;
+  base::FilePath path_;
+};
+
+TEST_F(JsonPrefStoreTest, CommittedValuesAreInTheFileAndReadBack) {
+  scoped_refptr<JsonPrefStore> store = MakeStore();
+  EXPECT_EQ(store->ReadPrefs(), PrefReadError::kNoFile);
+  store->SetValue("flag", Value(true));
+  store->SetValue("net.port", Value(8080));
+  store->SetValue("net.host", Value("example.test"));
+  base::Value::List list;
+  list.Append("a");
+  list.Append(2);
+  store->SetValue("net.list", Value(std::move(list)));
+  EXPECT_TRUE(store->has_pending_write());
+  CommitAndWait(store.get());
+  EXPECT_FALSE(store->has_pending_write());
+
+  Value::Dict expected = store->GetValues();
+  EXPECT_EQ(ReadFileAsDict(), expected);
+  // Dotted paths are nested objects in the file.
+  EXPECT_THAT(expected.FindDict("net"), ::testing::NotNull());
+  // The temporary file of the atomic write is gone.
+  EXPECT_THAT(FilesInTempDir(), ::testing::ElementsAre("prefs.json"));
+
+  scoped_refptr<JsonPrefStore> reread = MakeStore();
+  EXPECT_EQ(reread->ReadPrefs(), PrefReadError::kNone);
+  EXPECT_EQ(reread->GetReadError(), PrefReadError::kNone);
+  EXPECT_EQ(reread->GetValues(), expected);
+  ASSERT_NE(reread->GetValue("net.port"), nullptr);
+  EXPECT_EQ(*reread->GetValue("net.port"), Value(8080));
+}
+
+TEST_F(JsonPrefStoreTest, RemovingAValueRewritesTheFileWithoutIt) {
+  scoped_refptr<JsonPrefStore> store = MakeStore();
+  store->ReadPrefs();
+  store->SetValue("a.b", Value(1));
+  store->SetValue("c", Value(2));
+  CommitAndWait(store.get());
+  store->RemoveValue("a.b");
+  CommitAndWait(store.get());
+  Value::Dict expected;
+  expected.Set("c", 2);
+  // The emptied dictionary "a" went with its last value.
+  EXPECT_EQ(ReadFileAsDict(), expected);
+}
+
+// A reader polling the file while it is rewritten again and again always finds a whole JSON object: the old
+// contents or the new, never a file cut short.
+TEST_F(JsonPrefStoreTest, ReadersNeverSeeAPartialFile) {
+  scoped_refptr<JsonPrefStore> store = MakeStore();
+  store->ReadPrefs();
+  store->SetValue("generation", Value(0));
+  CommitAndWait(store.get());
+
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::atomic<int> partial_reads{0};
+  std::thread reader([&] {
+    while (!done.load()) {
+      std::string text;
+      // A missing file counts too: the file must be there all along, not deleted and created anew.
+      std::optional<Value> value;
+      if (base::ReadFileToString(path_, &text)) value = base::JSONReader::Read(text);
+      if (!value || !value->is_dict()) ++partial_reads;
+      ++reads;
+    }
+  });
+  const std::string filler(256 * 1024, 'x');  // big enough that a plain write takes several system calls
+  for (int generation = 1; generation <= 40; ++generation) {
+    store->SetValue("generation", Value(generation));
+    store->SetValue("filler", Value(filler + std::to_string(generation)));
+    CommitAndWait(store.get());
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(partial_reads.load(), 0) << "of " << reads.load() << " reads";
+  EXPECT_EQ(ReadFileAsDict().FindInt("generation"), 40);
+}
+
+struct UnreadableFileCase {
+  const char* name;
+  const char* contents;  // null: a directory stands where the file should be
+  PrefReadError expected_error;
+};
+
+class JsonPrefStoreUnreadableTest : public JsonPrefStoreTest,
+                                    public ::testing::WithParamInterface<UnreadableFileCase> {};
+
+TEST_P(JsonPrefStoreUnreadableTest, GivesAnEmptyStoreAndTheErrorAndIsReplacedOnWrite) {
+  const UnreadableFileCase& test_case = GetParam();
+  if (test_case.contents) {
+    ASSERT_TRUE(base::WriteFile(path_, test_case.contents));
+  } else {
+    ASSERT_TRUE(base::CreateDirectory(path_));
+  }
+  scoped_refptr<JsonPrefStore> store = MakeStore();
+  store->SetValue("before.read", Value(1));  // dropped: the read replaces whatever was there
+  EXPECT_EQ(store->ReadPrefs(), test_case.expected_error);
+  EXPECT_EQ(store->GetReadError(), test_case.expected_error);
+  EXPECT_TRUE(store->GetValues().empty());
+  EXPECT_EQ(store->GetValue("a"), nullptr);
+
+  if (!test_case.contents) return;  // a directory cannot be replaced by a file
+  store->SetValue("a", Value("fresh"));
+  CommitAndWait(store.get());
+  Value::Dict expected;
+  expected.Set("a", "fresh");
+  EXPECT_EQ(ReadFileAsDict(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, JsonPrefStoreUnreadableTest,
+    ::testing::Values(UnreadableFileCase{"Directory", nullptr, PrefReadError::kFileOther},
+                      UnreadableFileCase{"Empty", "", PrefReadError::kJsonParse},
+                      UnreadableFileCase{"CutShort", "{\"a\": {\"b\": 1", PrefReadError::kJsonParse},
+                      UnreadableFileCase{"NotJson", "a = 1\n", PrefReadError::kJsonParse},
+                      UnreadableFileCase{"TrailingGarbage", "{\"a\": 1} {", PrefReadError::kJsonParse},
+                      UnreadableFileCase{"Array", "[1, 2]", PrefReadError::kJsonType},
+                      UnreadableFileCase{"String", "\"prefs\"", PrefReadError::kJsonType}),
+    [](const ::testing::TestParamInfo<UnreadableFileCase>& info) { return std::string(info.param.name); });
+
+TEST_F(JsonPrefStoreTest, PendingChangesAreWrittenWhenTheStoreGoesAway) {
+  scoped_refptr<JsonPrefStore> store = MakeStore();
+  store->ReadPrefs();
+  store->SetValue("saved.on", Value("destruction"));
+  store = nullptr;
+  // Shutting the pool down runs the write that the destructor posted.
+  base::ThreadPoolInstance::Get()->Shutdown();
+  Value::Dict in_file = ReadFileAsDict();
+  const Value* saved = prefs::FindPrefPath(in_file, "saved.on");
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(*saved, Value("destruction"));
+}
+
+TEST_F(JsonPrefStoreTest, WritesOnTheCallingThreadOnceTheFileRunnerHasShutDown) {
+  scoped_refptr<JsonPrefStore> store = MakeStore();
+  store->ReadPrefs();
+  base::ThreadPoolInstance::Get()->Shutdown();
+  store->SetValue("late", Value(7));
+  store->CommitPendingWrite();
+  EXPECT_EQ(ReadFileAsDict().FindInt("late"), 7);
+  store->SetValue("later", Value(8));
+  store = nullptr;
+  EXPECT_EQ(ReadFileAsDict().FindInt("later"), 8);
+}
+
+TEST_F(JsonPrefStoreTest, UnchangedValuesLeaveNothingToWrite) {
+  scoped_refptr<JsonPrefStore> store = MakeStore();
+  store->ReadPrefs();
+  store->RemoveValue("missing");
+  EXPECT_FALSE(store->has_pending_write());
+  store->SetValue("a", Value(1));
+  CommitAndWait(store.get());
+  store->SetValue("a", Value(1));
+  EXPECT_FALSE(store->has_pending_write());
+  // An int and a double are different values.
+  store->SetValue("a", Value(1.0));
+  EXPECT_TRUE(store->has_pending_write());
+}
+
+TEST_F(JsonPrefStoreTest, CommitWithNothingPendingStillRepliesAndCreatesNoFile) {
+  scoped_refptr<JsonPrefStore> store = MakeStore();
+  store->ReadPrefs();
+  CommitAndWait(store.get());
+  EXPECT_FALSE(base::PathExists(path_));
+}
+
+TEST_F(JsonPrefStoreTest, AValueJsonCannotHoldKeepsTheLastGoodFile) {
+  scoped_refptr<JsonPrefStore> store = MakeStore();
+  store->ReadPrefs();
+  store->SetValue("a", Value(1));
+  CommitAndWait(store.get());
+  store->SetValue("bad", Value(std::nan("")));
+  CommitAndWait(store.get());
+  Value::Dict expected;
+  expected.Set("a", 1);
+  EXPECT_EQ(ReadFileAsDict(), expected);
+}
+
+}  // namespace
