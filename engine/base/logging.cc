@@ -52,13 +52,12 @@ std::string Prefix(LogSeverity severity, const char* file, int line, const LogSt
     std::tm local{};
     localtime_r(&seconds, &local);
     char text[32];
-    std::snprintf(text, sizeof text, "%02d%02d/%02d%02d%02d.%06ld:", local.tm_mon + 1, local.tm_mday,
-                  local.tm_hour, local.tm_min, local.tm_sec, static_cast<long>(micros));
+    std::snprintf(text, sizeof text, "%02d%02d/%02d%02d%02d.%06ld:", local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                  local.tm_min, local.tm_sec, static_cast<long>(micros));
     out << text;
   }
   if (state.tickcount) {
-    out << std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    out << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
                .count()
         << ':';
   }
@@ -134,9 +133,7 @@ LogMessage::~LogMessage() {
 ErrnoLogMessage::ErrnoLogMessage(const char* file, int line, LogSeverity severity)
     : LogMessage(file, line, severity), saved_errno_(errno) {}
 
-ErrnoLogMessage::~ErrnoLogMessage() {
-  stream_ << ": " << std::strerror(saved_errno_) << " (" << saved_errno_ << ")";
-}
+ErrnoLogMessage::~ErrnoLogMessage() { stream_ << ": " << std::strerror(saved_errno_) << " (" << saved_errno_ << ")"; }
 
 CheckOpMessage::CheckOpMessage(const char* file, int line, std::string* result)
     : LogMessage(file, line, LOGGING_FATAL) {

@@ -34,7 +34,7 @@ enum OldFileDeletionState { DELETE_OLD_LOG_FILE, APPEND_TO_OLD_LOG_FILE };
 
 struct LoggingSettings {
   uint32_t logging_dest = LOG_DEFAULT;
-  std::string log_file_path;  // used with LOG_TO_FILE
+  std::string log_file_path;                 // used with LOG_TO_FILE
   LogLockingState lock_log = LOCK_LOG_FILE;  // appends are O_APPEND writes of whole lines either way
   OldFileDeletionState delete_old = APPEND_TO_OLD_LOG_FILE;
 };
@@ -120,22 +120,22 @@ inline constexpr bool kDCheckIsOn = true;
 
 #define LOG(severity) LOG_IF(severity, true)
 
-#define PLOG(severity)                                     \
-  !LOG_IS_ON(severity) ? (void)0                           \
-                       : ::logging::LogMessageVoidify() &  \
+#define PLOG(severity)                                    \
+  !LOG_IS_ON(severity) ? (void)0                          \
+                       : ::logging::LogMessageVoidify() & \
                              ::logging::ErrnoLogMessage(__FILE__, __LINE__, ::logging::LOGGING_##severity).stream()
 
-#define CHECK(condition)                        \
-  (condition) ? (void)0                         \
+#define CHECK(condition)                         \
+  (condition) ? (void)0                          \
               : ::logging::LogMessageVoidify() & \
                     ::logging::LogMessage(__FILE__, __LINE__, "Check failed: " #condition ". ").stream()
 
 // `while` rather than `if` so that a CHECK_EQ inside an unbraced if/else cannot capture the else; the loop
 // never repeats because the message's destructor stops the process.
-#define KESTRANE_CHECK_OP(enabled, op, a, b)                                                         \
-  while (std::string* _check_result = ::logging::CheckOpResult(                                     \
-             enabled, (a), (b), [](const auto& x, const auto& y) { return x op y; },                 \
-             "Check failed: " #a " " #op " " #b))                                                     \
+#define KESTRANE_CHECK_OP(enabled, op, a, b)                                                                           \
+  while (                                                                                                              \
+      std::string* _check_result = ::logging::CheckOpResult(                                                           \
+          enabled, (a), (b), [](const auto& x, const auto& y) { return x op y; }, "Check failed: " #a " " #op " " #b)) \
   ::logging::CheckOpMessage(__FILE__, __LINE__, _check_result).stream()
 
 #define CHECK_EQ(a, b) KESTRANE_CHECK_OP(true, ==, a, b)

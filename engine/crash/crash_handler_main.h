@@ -8,8 +8,8 @@
 
 #include <string_view>
 
-#include "engine/base/process/command_line.h"
 #include "engine/base/files/file_path.h"
+#include "engine/base/process/command_line.h"
 
 namespace crash {
 

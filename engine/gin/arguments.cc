@@ -49,8 +49,8 @@ void Arguments::ThrowError() const {
   }
   if (next_ == 0) return ThrowTypeError(isolate_, "Invalid arguments");
   int index = next_ - 1;
-  ThrowTypeError(isolate_, "Argument at index " + std::to_string(index - hidden_) +
-                               " could not be converted from " + DescribeType(isolate_, Argument(index)));
+  ThrowTypeError(isolate_, "Argument at index " + std::to_string(index - hidden_) + " could not be converted from " +
+                               DescribeType(isolate_, Argument(index)));
 }
 
 }  // namespace gin

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/functional/bind.h"
 #include "engine/base/files/file.h"
 #include "engine/base/files/file_util.h"
+#include "engine/base/functional/bind.h"
 #include "engine/base/task/scoped_blocking_call.h"
 #include "engine/base/task/thread_pool.h"
 #include "engine/base/time.h"

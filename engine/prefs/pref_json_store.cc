@@ -3,16 +3,16 @@
 #include <string>
 #include <utility>
 
-#include "engine/base/functional/bind.h"
-#include "engine/base/functional/callback_helpers.h"
 #include "engine/base/files/file.h"
 #include "engine/base/files/file_util.h"
-#include "engine/base/values/json_reader.h"
-#include "engine/base/values/json_writer.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/functional/callback_helpers.h"
 #include "engine/base/logging.h"
-#include "engine/prefs/pref_path.h"
 #include "engine/base/task/scoped_allow_blocking.h"
 #include "engine/base/task/scoped_blocking_call.h"
+#include "engine/base/values/json_reader.h"
+#include "engine/base/values/json_writer.h"
+#include "engine/prefs/pref_path.h"
 
 namespace prefs {
 
@@ -47,7 +47,8 @@ PrefReadError ReadWholeFile(const base::FilePath& path, std::string* text) {
 
 }  // namespace
 
-JsonPrefStore::JsonPrefStore(const base::FilePath& path, base::scoped_refptr<base::SequencedTaskRunner> file_task_runner)
+JsonPrefStore::JsonPrefStore(const base::FilePath& path,
+                             base::scoped_refptr<base::SequencedTaskRunner> file_task_runner)
     : path_(path), file_task_runner_(std::move(file_task_runner)) {
   CHECK(file_task_runner_);
 }
@@ -125,7 +126,8 @@ void JsonPrefStore::CommitPendingWrite(base::OnceClosure reply) {
 void JsonPrefStore::WritePendingChanges() {
   has_pending_write_ = false;
   std::string data;
-  if (!base::JSONWriter::WriteWithOptions(base::Value(values_.Clone()), base::JSONWriter::OPTIONS_PRETTY_PRINT, &data)) {
+  if (!base::JSONWriter::WriteWithOptions(base::Value(values_.Clone()), base::JSONWriter::OPTIONS_PRETTY_PRINT,
+                                          &data)) {
     // Only values JSON cannot hold (binary data, NaN) get here; the file keeps its last good contents.
     LOG(ERROR) << "The preferences for " << path_.value() << " cannot be written as JSON";
     return;

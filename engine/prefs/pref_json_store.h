@@ -18,13 +18,13 @@
 
 #include <string_view>
 
-#include "engine/base/functional/callback.h"
 #include "engine/base/files/file_path.h"
-#include "engine/prefs/pref_store.h"
+#include "engine/base/functional/callback.h"
 #include "engine/base/memory/ref_counted.h"
 #include "engine/base/task/sequence_checker.h"
 #include "engine/base/task/task_runner.h"
 #include "engine/base/values/values.h"
+#include "engine/prefs/pref_store.h"
 
 namespace prefs {
 

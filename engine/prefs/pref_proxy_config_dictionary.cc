@@ -22,7 +22,8 @@ base::Value::Dict ProxyConfigDictionary::CreatePacScript(std::string_view pac_ur
   return dict;
 }
 
-base::Value::Dict ProxyConfigDictionary::CreateFixedServers(std::string_view proxy_server, std::string_view bypass_list) {
+base::Value::Dict ProxyConfigDictionary::CreateFixedServers(std::string_view proxy_server,
+                                                            std::string_view bypass_list) {
   base::Value::Dict dict = WithMode(kFixedServersMode);
   dict.Set(kServerKey, proxy_server);
   dict.Set(kBypassListKey, bypass_list);

@@ -6,7 +6,8 @@
 
 namespace prefs {
 
-PrefService::PrefService(base::scoped_refptr<PrefRegistrySimple> registry, base::scoped_refptr<PersistentPrefStore> user_prefs,
+PrefService::PrefService(base::scoped_refptr<PrefRegistrySimple> registry,
+                         base::scoped_refptr<PersistentPrefStore> user_prefs,
                          base::scoped_refptr<PrefStore> command_line_prefs)
     : registry_(std::move(registry)),
       user_prefs_(std::move(user_prefs)),
@@ -28,7 +29,9 @@ const base::Value& PrefService::GetValue(std::string_view path) const {
 bool PrefService::GetBoolean(std::string_view path) const { return GetValue(path).GetBool(); }
 int PrefService::GetInteger(std::string_view path) const { return GetValue(path).GetInt(); }
 const std::string& PrefService::GetString(std::string_view path) const { return GetValue(path).GetString(); }
-base::FilePath PrefService::GetFilePath(std::string_view path) const { return base::FilePath(GetValue(path).GetString()); }
+base::FilePath PrefService::GetFilePath(std::string_view path) const {
+  return base::FilePath(GetValue(path).GetString());
+}
 const base::Value::List& PrefService::GetList(std::string_view path) const { return GetValue(path).GetList(); }
 const base::Value::Dict& PrefService::GetDict(std::string_view path) const { return GetValue(path).GetDict(); }
 
@@ -43,7 +46,9 @@ void PrefService::Set(std::string_view path, base::Value value) {
 void PrefService::SetBoolean(std::string_view path, bool value) { Set(path, base::Value(value)); }
 void PrefService::SetInteger(std::string_view path, int value) { Set(path, base::Value(value)); }
 void PrefService::SetString(std::string_view path, std::string_view value) { Set(path, base::Value(value)); }
-void PrefService::SetFilePath(std::string_view path, const base::FilePath& value) { Set(path, base::Value(value.value())); }
+void PrefService::SetFilePath(std::string_view path, const base::FilePath& value) {
+  Set(path, base::Value(value.value()));
+}
 void PrefService::SetList(std::string_view path, base::Value::List value) { Set(path, base::Value(std::move(value))); }
 void PrefService::SetDict(std::string_view path, base::Value::Dict value) { Set(path, base::Value(std::move(value))); }
 
@@ -59,7 +64,8 @@ const base::Value& PrefService::GetRegisteredDefault(std::string_view path) cons
 }
 
 // static
-const base::Value* PrefService::FindOfType(const PrefStore* store, std::string_view path, const base::Value& default_value) {
+const base::Value* PrefService::FindOfType(const PrefStore* store, std::string_view path,
+                                           const base::Value& default_value) {
   if (!store) return nullptr;
   const base::Value* value = store->GetValue(path);
   return value && value->type() == default_value.type() ? value : nullptr;

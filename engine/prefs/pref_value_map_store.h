@@ -7,9 +7,9 @@
 
 #include <string_view>
 
-#include "engine/prefs/pref_store.h"
 #include "engine/base/task/sequence_checker.h"
 #include "engine/base/values/values.h"
+#include "engine/prefs/pref_store.h"
 
 namespace prefs {
 

@@ -5,8 +5,8 @@
 
 #include "engine/base/files/base_paths.h"
 #include "engine/base/files/file_util.h"
-#include "engine/base/logging.h"
 #include "engine/base/files/path_service.h"
+#include "engine/base/logging.h"
 #include "engine/base/strings/string_util.h"
 #include "engine/base/system_locale.h"
 #include "engine/ui/builtin_strings.h"

@@ -3,12 +3,12 @@
 #include <optional>
 #include <utility>
 
-#include "engine/base/strings/base64.h"
 #include "engine/base/files/file_util.h"
-#include "engine/base/values/json_reader.h"
 #include "engine/base/logging.h"
+#include "engine/base/strings/base64.h"
 #include "engine/base/strings/string_number_conversions.h"
 #include "engine/base/strings/utf_string_conversions.h"
+#include "engine/base/values/json_reader.h"
 #include "engine/base/values/values.h"
 
 namespace ui {
@@ -51,7 +51,8 @@ std::unique_ptr<ResourcePack> ResourcePack::Parse(std::string_view text, std::st
     LOG(WARNING) << "The resource pack " << origin << " is not used: " << why;
     return nullptr;
   };
-  base::JSONReader::ValueWithError parsed = base::JSONReader::ReadAndReturnValueWithError(text, base::JSON_PARSE_RELAXED);
+  base::JSONReader::ValueWithError parsed =
+      base::JSONReader::ReadAndReturnValueWithError(text, base::JSON_PARSE_RELAXED);
   if (!parsed.value) return fail(parsed.error_message);
   const base::Value::Dict* root = parsed.value->GetIfDict();
   if (!root) return fail("not a JSON object");

@@ -29,8 +29,8 @@ void AppendSchemesFromSwitch(const base::CommandLine& command_line, const char* 
 
 }  // namespace
 
-void AddRuntimeSchemes(const base::CommandLine& command_line, bool read_privilege_switches,
-                       bool file_scheme_privileges, content::ContentSchemes* schemes) {
+void AddRuntimeSchemes(const base::CommandLine& command_line, bool read_privilege_switches, bool file_scheme_privileges,
+                       content::ContentSchemes* schemes) {
   if (read_privilege_switches) {
     AppendSchemesFromSwitch(command_line, runtime::kCorsSchemesSwitch, &schemes->cors_enabled_schemes);
     AppendSchemesFromSwitch(command_line, runtime::kCspExemptSchemesSwitch, &schemes->csp_bypassing_schemes);
@@ -51,8 +51,8 @@ ContentClient::ContentClient() = default;
 ContentClient::~ContentClient() = default;
 
 void ContentClient::AddAdditionalSchemes(content::ContentSchemes* schemes) {
-  AddRuntimeSchemes(*base::CommandLine::ForCurrentProcess(), runtime::IsUtilityProcess(),
-                    fuses::kFileSchemePrivileges, schemes);
+  AddRuntimeSchemes(*base::CommandLine::ForCurrentProcess(), runtime::IsUtilityProcess(), fuses::kFileSchemePrivileges,
+                    schemes);
 }
 
 void ContentClient::AddPlugins(std::vector<content::ContentPluginInfo>* plugins) {

@@ -39,7 +39,7 @@ class ContentClient : public content::ContentClient {
 // AddAdditionalSchemes with its inputs made explicit: whether this process takes the custom schemes' privileges
 // from `command_line` (utility processes, whose engine side has no other way to learn them), and the
 // file-scheme privileges fuse.
-void AddRuntimeSchemes(const base::CommandLine& command_line, bool read_privilege_switches,
-                       bool file_scheme_privileges, content::ContentSchemes* schemes);
+void AddRuntimeSchemes(const base::CommandLine& command_line, bool read_privilege_switches, bool file_scheme_privileges,
+                       content::ContentSchemes* schemes);
 
 }  // namespace app

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/base/process/environment.h"
 #include "engine/base/files/file_path.h"
 #include "engine/base/files/path_service.h"
-#include "engine/base/task/scoped_blocking_call.h"
+#include "engine/base/process/environment.h"
 #include "engine/base/strings/utf_string_conversions.h"
+#include "engine/base/task/scoped_blocking_call.h"
 #include "engine/crash/crash_reporting.h"
 #include "product_version.h"
 

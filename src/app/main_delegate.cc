@@ -1,27 +1,27 @@
 #include "src/app/main_delegate.h"
 
 #include "build_fuses.h"
-#include "engine/base/process/command_line.h"
-#include "engine/base/process/environment.h"
 #include "engine/base/files/file_path.h"
 #include "engine/base/files/path_service.h"
+#include "engine/base/process/command_line.h"
+#include "engine/base/process/environment.h"
 #include "engine/base/process/stack_dumping.h"
 #include "engine/content/common/content_switches.h"
 #include "engine/content/common/process_types.h"
 #include "engine/crash/crash_reporting.h"
 #include "src/app/content_client.h"
-#include "src/runtime/crash_keys.h"
 #include "src/app/crash_reporter_client.h"
-#include "src/runtime/feature_list_setup.h"
-#include "src/runtime/logging_setup.h"
-#include "src/runtime/path_provider.h"
 #include "src/app/renderer_sandbox.h"
-#include "src/runtime/resource_bundle_loader.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/relauncher.h"
 #include "src/renderer/sandboxed_renderer_client.h"
 #include "src/renderer/script_integrated_renderer_client.h"
+#include "src/runtime/crash_keys.h"
+#include "src/runtime/feature_list_setup.h"
+#include "src/runtime/logging_setup.h"
+#include "src/runtime/path_provider.h"
 #include "src/runtime/process_type.h"
+#include "src/runtime/resource_bundle_loader.h"
 #include "src/utility/utility_client.h"
 
 namespace app {
@@ -96,7 +96,7 @@ void MainDelegate::SandboxInitialized(const std::string& process_type) {
 }
 
 std::variant<int, content::ContentMainParams> MainDelegate::RunProcess(const std::string& process_type,
-                                                                      content::ContentMainParams params) {
+                                                                       content::ContentMainParams params) {
   // ProcessEntry already sends the relauncher's own command lines to the relauncher before the engine starts
   // (the application's arguments behind the separator may hold any switch); this serves the engine's main
   // function when it is given such a line itself.

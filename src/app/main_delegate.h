@@ -44,7 +44,7 @@ class MainDelegate : public content::ContentMainDelegate {
   void PreSandboxStartup() override;
   void SandboxInitialized(const std::string& process_type) override;
   std::variant<int, content::ContentMainParams> RunProcess(const std::string& process_type,
-                                                          content::ContentMainParams params) override;
+                                                           content::ContentMainParams params) override;
   bool ShouldCreateFeatureList(content::InvokedIn invoked_in) override;
   bool ShouldLockSchemeRegistry(content::InvokedIn invoked_in) override;
   std::optional<int> PostEarlyInitialization() override;

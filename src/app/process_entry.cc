@@ -8,13 +8,13 @@
 #include "engine/base/at_exit.h"
 #include "engine/base/process/command_line.h"
 #include "engine/base/strings/utf_string_conversions.h"
-#include "src/app/command_line_check.h"
 #include "engine/content/app/content_main.h"
+#include "src/app/command_line_check.h"
 #include "src/app/crash_handler_entry.h"
 #include "src/app/main_delegate.h"
-#include "src/runtime/process_arguments.h"
 #include "src/app/script_runtime_main.h"
 #include "src/browser/relauncher.h"
+#include "src/runtime/process_arguments.h"
 
 namespace app {
 namespace {

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "engine/base/logging.h"
-#include "engine/base/task/scoped_blocking_call.h"
 #include "engine/base/strings/string_number_conversions.h"
+#include "engine/base/task/scoped_blocking_call.h"
 
 namespace archive {
 namespace {

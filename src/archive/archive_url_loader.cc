@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/functional/bind.h"
 #include "engine/base/files/file.h"
 #include "engine/base/files/file_path.h"
+#include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
 #include "engine/base/task/thread_pool.h"
 #include "engine/base/time.h"

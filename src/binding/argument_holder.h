@@ -95,8 +95,7 @@ class ArgumentHolder<T*> {
 // Objects of the helper library's wrappable classes: script cannot destroy them, so as the receiver only
 // their class is tested, and any other object is a receiver of another class.
 template <typename T>
-requires(std::derived_from<T, gin::WrappableBase> && !OwnWrapperClass<T>)
-class ArgumentHolder<T*> {
+requires(std::derived_from<T, gin::WrappableBase> && !OwnWrapperClass<T>) class ArgumentHolder<T*> {
  public:
   bool Take(CallArguments* args, const InvokerOptions& options, int index) {
     const bool taken = index == 0 && options.holder_is_first_argument

@@ -58,7 +58,8 @@ v8::Local<v8::Value> Converter<base::Value::Dict>::ToScript(v8::Isolate* isolate
   for (const auto& [key, value] : dict) {
     v8::Local<v8::String> name = gin::StringToV8(isolate, key);
     v8::Local<v8::Value> converted = Converter<base::Value>::ToScript(isolate, value);
-    if (name.IsEmpty() || converted.IsEmpty() || !object->CreateDataProperty(context, name, converted).FromMaybe(false)) {
+    if (name.IsEmpty() || converted.IsEmpty() ||
+        !object->CreateDataProperty(context, name, converted).FromMaybe(false)) {
       return {};
     }
   }

@@ -6,11 +6,10 @@
 
 #include "engine/base/files/file_path.h"
 #include "engine/base/files/file_util.h"
-#include "engine/base/logging.h"
 #include "engine/base/files/path_service.h"
+#include "engine/base/logging.h"
 #include "engine/base/task/scoped_allow_blocking.h"
 #include "engine/base/task/task_runner.h"
-#include "src/runtime/path_keys.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/promise.h"
 #include "src/browser/main_parts.h"
@@ -18,6 +17,7 @@
 #include "src/browser/window/platform_window.h"
 #include "src/runtime/application_identity.h"
 #include "src/runtime/application_shutdown.h"
+#include "src/runtime/path_keys.h"
 #include "src/runtime/process_bindings.h"
 
 namespace browser {

@@ -2,16 +2,16 @@
 
 #include <utility>
 
-#include "engine/base/process/command_line.h"
 #include "engine/base/files/file_path.h"
-#include "engine/base/logging.h"
 #include "engine/base/files/path_service.h"
-#include "engine/prefs/pref_json_store.h"
-#include "engine/prefs/pref_proxy_config_dictionary.h"
+#include "engine/base/logging.h"
+#include "engine/base/process/command_line.h"
 #include "engine/base/task/scoped_allow_blocking.h"
 #include "engine/base/task/task_traits.h"
 #include "engine/base/task/thread_pool.h"
 #include "engine/base/values/values.h"
+#include "engine/prefs/pref_json_store.h"
+#include "engine/prefs/pref_proxy_config_dictionary.h"
 
 namespace browser {
 
@@ -75,7 +75,7 @@ void BrowserProcessObject::ApplyProxySwitches(prefs::WriteablePrefStore* store) 
     config = prefs::ProxyConfigDictionary::CreateAutoDetect();
   } else if (command_line.HasSwitch(kProxyServerSwitch)) {
     config = prefs::ProxyConfigDictionary::CreateFixedServers(command_line.GetSwitchValueASCII(kProxyServerSwitch),
-                                                             command_line.GetSwitchValueASCII(kProxyBypassListSwitch));
+                                                              command_line.GetSwitchValueASCII(kProxyBypassListSwitch));
   } else {
     return;
   }

@@ -25,11 +25,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/memory/ref_counted.h"
 #include "engine/prefs/pref_registry_simple.h"
 #include "engine/prefs/pref_service.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/prefs/pref_value_map_store.h"
-#include "engine/base/memory/ref_counted.h"
 #include "src/runtime/path_keys.h"
 
 namespace browser {

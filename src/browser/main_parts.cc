@@ -6,21 +6,21 @@
 #include <cstdio>
 #include <utility>
 
-#include "engine/base/process/command_line.h"
 #include "engine/base/logging.h"
-#include "engine/base/task/run_loop.h"
+#include "engine/base/process/command_line.h"
 #include "engine/base/system_locale.h"
+#include "engine/base/task/run_loop.h"
 #include "engine/base/values/values.h"
 #include "engine/content/browser/browser_main_runner.h"
 #include "engine/ui/resource_bundle.h"
-#include "src/runtime/feature_list_setup.h"
-#include "src/runtime/logging_setup.h"
-#include "src/runtime/resource_bundle_loader.h"
 #include "src/browser/browser_application.h"
 #include "src/browser/browser_process_object.h"
 #include "src/browser/permissions/media_capture_devices.h"
 #include "src/browser/session_context.h"
+#include "src/runtime/feature_list_setup.h"
+#include "src/runtime/logging_setup.h"
 #include "src/runtime/process_bindings.h"
+#include "src/runtime/resource_bundle_loader.h"
 #include "src/runtime/script_environment.h"
 #include "src/runtime/script_runtime_integration.h"
 

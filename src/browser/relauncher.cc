@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "engine/base/files/base_paths.h"
-#include "engine/base/process/launch.h"
-#include "engine/base/logging.h"
 #include "engine/base/files/path_service.h"
+#include "engine/base/logging.h"
+#include "engine/base/process/launch.h"
 #include "engine/base/process/process.h"
 #include "engine/base/strings/string_number_conversions.h"
 

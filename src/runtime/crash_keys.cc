@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "build_fuses.h"
-#include "engine/base/process/environment.h"
 #include "engine/base/logging.h"
 #include "engine/base/memory/no_destructor.h"
+#include "engine/base/process/environment.h"
 #include "engine/crash/annotation.h"
 #include "src/app/process_entry.h"
 #include "src/runtime/current_environment.h"

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "engine/base/functional/bind.h"
-#include "engine/base/task/current_thread.h"
 #include "engine/base/logging.h"
+#include "engine/base/task/current_thread.h"
 #include "engine/base/task/run_loop.h"
 
 namespace runtime {

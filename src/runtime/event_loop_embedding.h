@@ -32,9 +32,9 @@
 
 #include "engine/base/functional/callback.h"
 #include "engine/base/memory/ref_counted.h"
+#include "engine/base/memory/weak_ptr.h"
 #include "engine/base/task/task_observer.h"
 #include "engine/base/task/task_runner.h"
-#include "engine/base/memory/weak_ptr.h"
 
 namespace runtime {
 

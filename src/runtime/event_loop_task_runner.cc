@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "engine/base/task/current_thread.h"
 #include "engine/base/logging.h"
+#include "engine/base/task/current_thread.h"
 #include "engine/base/task/run_loop.h"
 
 namespace runtime {

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "engine/base/logging.h"
-#include "src/runtime/crash_keys.h"
 #include "src/binding/microtask_guard.h"
+#include "src/runtime/crash_keys.h"
 #include "src/runtime/current_environment.h"
 #include "src/runtime/process_type.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/base/files/base_paths.h"
-#include "engine/base/process/environment.h"
 #include "engine/base/files/path_service.h"
+#include "engine/base/process/environment.h"
 #include "engine/base/strings/string_number_conversions.h"
 
 namespace runtime {

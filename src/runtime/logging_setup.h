@@ -15,9 +15,9 @@
 
 #include <optional>
 
-#include "engine/base/process/command_line.h"
 #include "engine/base/files/file_path.h"
 #include "engine/base/logging.h"
+#include "engine/base/process/command_line.h"
 
 namespace runtime {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/base/files/base_paths.h"
-#include "engine/base/process/environment.h"
 #include "engine/base/files/file_path.h"
 #include "engine/base/files/path_service.h"
+#include "engine/base/process/environment.h"
 #include "engine/base/strings/string_util.h"
 
 namespace runtime {

@@ -10,9 +10,9 @@
 #include <thread>
 #include <utility>
 
-#include "engine/base/functional/bind.h"
 #include "engine/base/files/file.h"
 #include "engine/base/files/file_path.h"
+#include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
 #include "engine/base/memory/no_destructor.h"
 #include "engine/base/task/scoped_allow_blocking.h"

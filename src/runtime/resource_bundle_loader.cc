@@ -12,7 +12,7 @@ std::string LoadResourceBundle(const std::string& locale) {
   base::FilePath assets;
   if (base::PathService::Get(base::DIR_ASSETS, &assets)) {
     ui::ResourceBundle::GetSharedInstance().AddDataPackFromPath(assets.Append(kResourcePackFileName),
-                                                               ui::kScaleFactorNone);
+                                                                ui::kScaleFactorNone);
   }
   return loaded_locale;
 }

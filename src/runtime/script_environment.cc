@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "engine/base/logging.h"
 #include "engine/base/process/command_line.h"
 #include "engine/base/task/current_thread.h"
-#include "engine/base/logging.h"
 #include "engine/base/task/thread_pool.h"
 #include "engine/gin/isolate_holder.h"
 #include "src/binding/exit_cleanup_registry.h"

@@ -9,15 +9,15 @@
 
 #include "build_fuses.h"
 #include "engine/base/files/base_paths.h"
+#include "engine/base/files/file_path.h"
+#include "engine/base/files/path_service.h"
 #include "engine/base/functional/bind.h"
+#include "engine/base/logging.h"
 #include "engine/base/process/command_line.h"
 #include "engine/base/process/environment.h"
-#include "engine/base/files/file_path.h"
-#include "engine/base/logging.h"
-#include "engine/base/files/path_service.h"
 #include "engine/base/strings/utf_string_conversions.h"
 #include "engine/content/common/engine_version.h"
-#include "src/runtime/process_arguments.h"
+#include "product_version.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/event_emission.h"
 #include "src/runtime/application_shutdown.h"
@@ -26,8 +26,8 @@
 #include "src/runtime/event_object_constructor.h"
 #include "src/runtime/isolate_hooks.h"
 #include "src/runtime/packaged_application.h"
+#include "src/runtime/process_arguments.h"
 #include "src/runtime/run_builtin_script.h"
-#include "product_version.h"
 
 namespace runtime {
 
@@ -400,7 +400,8 @@ v8::MaybeLocal<v8::Value> StartScriptRuntimeExecution(const node::StartExecution
   if (process->HasOwnProperty(context, versions_name).FromMaybe(false) &&
       process->Get(context, versions_name).ToLocal(&versions) && versions->IsObject()) {
     v8::Local<v8::Object> versions_object = versions.As<v8::Object>();
-    DefineReadOnly(context, versions_object, kRuntimeProductName, ToScriptString(isolate, std::string("v") + product::kVersion));
+    DefineReadOnly(context, versions_object, kRuntimeProductName,
+                   ToScriptString(isolate, std::string("v") + product::kVersion));
     DefineReadOnly(context, versions_object, kEngineVersionKey, ToScriptString(isolate, content::kEngineVersionText));
   }
 

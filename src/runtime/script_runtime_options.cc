@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/base/process/environment.h"
 #include "engine/base/logging.h"
+#include "engine/base/process/environment.h"
 
 namespace runtime {
 

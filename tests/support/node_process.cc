@@ -18,10 +18,9 @@ void InitializeNodeProcess(const std::string& argv0, const std::vector<std::stri
   std::vector<std::string> args = {argv0};
   args.insert(args.end(), node_flags.begin(), node_flags.end());
   // Test processes keep their own signal handlers (death tests, sanitizers) and their stdio as it is.
-  auto result = node::InitializeOncePerProcess(
-      args, {node::ProcessInitializationFlags::kNoDefaultSignalHandling,
-             node::ProcessInitializationFlags::kNoStdioInitialization,
-             node::ProcessInitializationFlags::kNoPrintHelpOrVersionOutput});
+  auto result = node::InitializeOncePerProcess(args, {node::ProcessInitializationFlags::kNoDefaultSignalHandling,
+                                                      node::ProcessInitializationFlags::kNoStdioInitialization,
+                                                      node::ProcessInitializationFlags::kNoPrintHelpOrVersionOutput});
   for (const std::string& error : result->errors()) std::fprintf(stderr, "node: %s\n", error.c_str());
   if (result->early_return() || !result->platform()) {
     std::fprintf(stderr, "node: initialisation failed with exit code %d\n", result->exit_code());

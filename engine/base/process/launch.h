@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/process/command_line.h"
 #include "engine/base/files/file_path.h"
+#include "engine/base/process/command_line.h"
 #include "engine/base/process/process.h"
 
 namespace base {

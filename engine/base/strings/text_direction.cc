@@ -11,8 +11,8 @@ namespace {
 
 // Languages whose main script is written right to left (Arabic, Hebrew, Thaana, N'Ko, Syriac and the
 // Arabic-script languages), as ISO 639 codes; "iw" is the older code of Hebrew. Sorted, for the binary search.
-constexpr std::string_view kRightToLeftLanguages[] = {"ar", "ckb", "dv", "fa", "he", "iw", "ks", "nqo", "ps",
-                                                      "sd", "syr", "ug", "ur", "yi"};
+constexpr std::string_view kRightToLeftLanguages[] = {"ar",  "ckb", "dv", "fa",  "he", "iw", "ks",
+                                                      "nqo", "ps",  "sd", "syr", "ug", "ur", "yi"};
 
 }  // namespace
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/base/task/current_thread.h"
 #include "engine/base/logging.h"
+#include "engine/base/task/current_thread.h"
 #include "engine/base/task/run_loop.h"
 #include "engine/base/time.h"
 

@@ -6,14 +6,14 @@
 #include <utility>
 #include <variant>
 
-#include "engine/base/process/command_line.h"
 #include "engine/base/feature_list.h"
 #include "engine/base/logging.h"
-#include "engine/content/browser/browser_main_runner.h"
+#include "engine/base/process/command_line.h"
 #include "engine/content/app/child_process_clients.h"
+#include "engine/content/app/content_main_delegate.h"
+#include "engine/content/browser/browser_main_runner.h"
 #include "engine/content/browser/content_browser_client.h"
 #include "engine/content/common/content_client.h"
-#include "engine/content/app/content_main_delegate.h"
 #include "engine/content/common/process_types.h"
 #include "engine/content/common/scheme_registry.h"
 

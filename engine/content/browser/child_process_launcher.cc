@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "engine/base/files/base_paths.h"
-#include "engine/base/functional/bind.h"
-#include "engine/base/process/launch.h"
-#include "engine/base/logging.h"
 #include "engine/base/files/path_service.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/logging.h"
+#include "engine/base/process/launch.h"
 #include "engine/content/browser/content_browser_client.h"
 #include "engine/content/common/content_client.h"
 #include "engine/content/common/process_types.h"

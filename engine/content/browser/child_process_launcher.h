@@ -12,11 +12,11 @@
 #include <string>
 #include <thread>
 
+#include "engine/base/memory/ref_counted.h"
+#include "engine/base/memory/weak_ptr.h"
 #include "engine/base/process/command_line.h"
 #include "engine/base/process/process.h"
-#include "engine/base/memory/ref_counted.h"
 #include "engine/base/task/task_runner.h"
-#include "engine/base/memory/weak_ptr.h"
 #include "engine/content/browser/child_process_termination_info.h"
 
 namespace content {

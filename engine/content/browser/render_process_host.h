@@ -12,9 +12,9 @@
 
 #include "engine/base/observer_list.h"
 #include "engine/base/process/process.h"
-#include "engine/content/common/child_process_id.h"
 #include "engine/content/browser/child_process_launcher.h"
 #include "engine/content/browser/render_process_host_observer.h"
+#include "engine/content/common/child_process_id.h"
 
 namespace content {
 

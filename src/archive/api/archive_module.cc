@@ -4,8 +4,8 @@
 
 #include "engine/base/files/file_path.h"
 #include "engine/gin/converter.h"
-#include "src/archive/archive_path.h"
 #include "src/archive/api/archive_object.h"
+#include "src/archive/archive_path.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/file_path_converter.h"
 #include "src/runtime/builtin_module_registration.h"

@@ -90,12 +90,9 @@ v8::Local<v8::FunctionTemplate> ArchiveObject::CreateClassTemplate(v8::Isolate* 
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, class_template);
   v8::Local<v8::ObjectTemplate> prototype = class_template->PrototypeTemplate();
   const std::pair<std::string_view, v8::FunctionCallback> methods[] = {
-      {"getFileInfo", &ArchiveObject::GetFileInfo},
-      {"stat", &ArchiveObject::Stat},
-      {"readdir", &ArchiveObject::Readdir},
-      {"readlink", &ArchiveObject::Readlink},
-      {"extractFile", &ArchiveObject::ExtractFile},
-      {"getFileDescriptorForTheArchive", &ArchiveObject::GetDescriptor},
+      {"getFileInfo", &ArchiveObject::GetFileInfo}, {"stat", &ArchiveObject::Stat},
+      {"readdir", &ArchiveObject::Readdir},         {"readlink", &ArchiveObject::Readlink},
+      {"extractFile", &ArchiveObject::ExtractFile}, {"getFileDescriptorForTheArchive", &ArchiveObject::GetDescriptor},
   };
   for (const auto& [name, callback] : methods) {
     prototype->Set(gin::StringToSymbol(isolate, name),
@@ -176,15 +173,17 @@ void ArchiveObject::Readdir(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void ArchiveObject::Readlink(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  AnswerPath(info, HeldArchive(info), [](archive::AppArchive* archive, const base::FilePath& path, base::FilePath* out) {
-    return archive->ResolveLink(path, out);
-  });
+  AnswerPath(info, HeldArchive(info),
+             [](archive::AppArchive* archive, const base::FilePath& path, base::FilePath* out) {
+               return archive->ResolveLink(path, out);
+             });
 }
 
 void ArchiveObject::ExtractFile(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  AnswerPath(info, HeldArchive(info), [](archive::AppArchive* archive, const base::FilePath& path, base::FilePath* out) {
-    return archive->ExtractToDisk(path, out);
-  });
+  AnswerPath(info, HeldArchive(info),
+             [](archive::AppArchive* archive, const base::FilePath& path, base::FilePath* out) {
+               return archive->ExtractToDisk(path, out);
+             });
 }
 
 void ArchiveObject::GetDescriptor(const v8::FunctionCallbackInfo<v8::Value>& info) {

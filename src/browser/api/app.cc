@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/base/files/path_service.h"
 #include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
-#include "engine/base/files/path_service.h"
-#include "engine/base/task/scoped_allow_blocking.h"
 #include "engine/base/strings/utf_string_conversions.h"
+#include "engine/base/task/scoped_allow_blocking.h"
 #include "engine/content/browser/gpu_data_manager.h"
-#include "engine/content/common/process_types.h"
 #include "engine/content/browser/render_process_host.h"
-#include "src/runtime/path_keys.h"
+#include "engine/content/common/process_types.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/event_emitter_template.h"
 #include "src/binding/file_path_converter.h"
@@ -27,6 +26,7 @@
 #include "src/browser/main_parts.h"
 #include "src/runtime/builtin_module_registration.h"
 #include "src/runtime/packaged_application.h"
+#include "src/runtime/path_keys.h"
 #include "src/runtime/process_metrics.h"
 
 namespace api {
@@ -96,10 +96,9 @@ App::App() {
   if (browser::BrowserApplication* application = browser::BrowserApplication::Get()) {
     application->AddObserver(this);
   }
-  process_metrics_.emplace_back(kMainProcessId,
-                                std::make_unique<ProcessMetric>(kBrowserProcessType, base::Process::Current(),
-                                                                runtime::ProcessMetrics::CreateCurrentProcessMetrics(),
-                                                                "", ""));
+  process_metrics_.emplace_back(
+      kMainProcessId, std::make_unique<ProcessMetric>(kBrowserProcessType, base::Process::Current(),
+                                                      runtime::ProcessMetrics::CreateCurrentProcessMetrics(), "", ""));
 }
 
 App::~App() {
@@ -181,9 +180,8 @@ void App::OnRenderProcessExited(content::RenderProcessHost* host) { RemoveChildP
 
 void App::RecordChildProcess(int32_t type, int id, const base::Process& process, const std::string& service_name,
                              const std::string& name) {
-  auto record = std::make_unique<ProcessMetric>(type, process,
-                                                runtime::ProcessMetrics::CreateProcessMetrics(process.Pid()),
-                                                service_name, name);
+  auto record = std::make_unique<ProcessMetric>(
+      type, process, runtime::ProcessMetrics::CreateProcessMetrics(process.Pid()), service_name, name);
   auto found = std::lower_bound(process_metrics_.begin(), process_metrics_.end(), id,
                                 [](const auto& entry, int key) { return entry.first < key; });
   if (found != process_metrics_.end() && found->first == id) {
@@ -280,9 +278,7 @@ void App::OnFlagNotification(bool flag) { Emit(kActivateEvent, flag); }
 
 void App::OnWillFinishLaunching() { Emit(kWillFinishLaunchingEvent); }
 
-void App::OnFinishedLaunching(base::Value::Dict launch_info) {
-  Emit(kReadyEvent, base::Value(std::move(launch_info)));
-}
+void App::OnFinishedLaunching(base::Value::Dict launch_info) { Emit(kReadyEvent, base::Value(std::move(launch_info))); }
 
 void App::OnAccessibilitySupportChanged() {
   // The engine has no accessibility support to switch on.

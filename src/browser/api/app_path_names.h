@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "engine/base/files/base_paths.h"
-#include "src/runtime/path_keys.h"
 #include "src/binding/lookup_enum_by_name.h"
+#include "src/runtime/path_keys.h"
 
 namespace api {
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "engine/base/process/environment.h"
 #include "engine/base/files/file_path.h"
 #include "engine/base/files/file_util.h"
+#include "engine/base/process/environment.h"
 #include "engine/base/strings/string_split.h"
 
 namespace api {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/base/memory/no_destructor.h"
-#include "engine/base/observer_list.h"
 #include "engine/base/memory/weak_ptr.h"
+#include "engine/base/observer_list.h"
 #include "src/browser/window/open_window_list_observer.h"
 #include "src/browser/window/platform_window.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/base/files/base_paths.h"
-#include "engine/base/functional/bind.h"
 #include "engine/base/files/path_service.h"
+#include "engine/base/functional/bind.h"
 #include "engine/base/task/run_loop.h"
 #include "engine/base/task/thread.h"
 #include "engine/content/browser/browser_child_process_observer.h"

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "engine/base/files/base_paths.h"
-#include "engine/base/functional/callback.h"
 #include "engine/base/files/file_path.h"
 #include "engine/base/files/file_util.h"
 #include "engine/base/files/path_service.h"
-#include "engine/base/task/run_loop.h"
 #include "engine/base/files/scoped_temp_dir.h"
-#include "engine/base/task/single_thread_task_executor.h"
+#include "engine/base/functional/callback.h"
 #include "engine/base/strings/string_split.h"
+#include "engine/base/task/run_loop.h"
+#include "engine/base/task/single_thread_task_executor.h"
 #include "engine/content/browser/browser_thread.h"
 #include "engine/content/browser/content_browser_client.h"
 #include "engine/content/common/content_client.h"

@@ -10,17 +10,17 @@
 #include <variant>
 #include <vector>
 
+#include "engine/base/feature_list.h"
 #include "engine/base/functional/bind.h"
 #include "engine/base/process/command_line.h"
-#include "engine/base/feature_list.h"
 #include "engine/base/task/run_loop.h"
+#include "engine/content/app/child_process_clients.h"
+#include "engine/content/app/content_main_delegate.h"
 #include "engine/content/browser/browser_main_parts.h"
 #include "engine/content/browser/browser_main_runner.h"
 #include "engine/content/browser/browser_thread.h"
-#include "engine/content/app/child_process_clients.h"
 #include "engine/content/browser/content_browser_client.h"
 #include "engine/content/common/content_client.h"
-#include "engine/content/app/content_main_delegate.h"
 #include "engine/content/common/scheme_registry.h"
 
 namespace content {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/base/files/base_paths.h"
-#include "engine/base/process/command_line.h"
 #include "engine/base/files/path_service.h"
+#include "engine/base/process/command_line.h"
 #include "engine/base/task/run_loop.h"
 #include "engine/content/browser/browser_thread.h"
 #include "engine/content/browser/child_process_security_policy.h"

@@ -9,9 +9,9 @@
 #include <optional>
 #include <thread>
 
-#include "engine/base/process/command_line.h"
 #include "engine/base/files/file_util.h"
 #include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/process/command_line.h"
 #include "engine/crash/client_data.h"
 #include "engine/crash/crash_handler_main.h"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/base/files/file_util.h"
+#include "engine/base/files/scoped_temp_dir.h"
 #include "engine/base/logging.h"
 #include "engine/base/memory/no_destructor.h"
-#include "engine/base/files/scoped_temp_dir.h"
 #include "engine/base/strings/utf_string_conversions.h"
 #include "engine/crash/annotation.h"
 #include "engine/crash/crash_report_reader.h"

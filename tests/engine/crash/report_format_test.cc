@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "engine/base/files/file_util.h"
-#include "engine/base/memory/no_destructor.h"
 #include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/memory/no_destructor.h"
 #include "engine/crash/annotation.h"
 #include "engine/crash/crash_report_reader.h"
 #include "engine/crash/report_writer.h"

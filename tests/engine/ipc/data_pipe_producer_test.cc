@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/functional/bind.h"
 #include "engine/base/files/file.h"
 #include "engine/base/files/file_util.h"
-#include "engine/base/task/run_loop.h"
 #include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/task/run_loop.h"
 #include "engine/base/task/single_thread_task_executor.h"
 #include "engine/base/task/thread_pool.h"
 #include "engine/ipc/data_pipe.h"

@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "engine/base/files/file_util.h"
-#include "engine/base/values/json_reader.h"
-#include "engine/prefs/pref_path.h"
-#include "engine/base/task/run_loop.h"
 #include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/task/run_loop.h"
 #include "engine/base/task/single_thread_task_executor.h"
 #include "engine/base/task/thread_pool.h"
+#include "engine/base/values/json_reader.h"
+#include "engine/prefs/pref_path.h"
 
 namespace {
 
+using base::Value;
 using prefs::JsonPrefStore;
 using prefs::PrefReadError;
-using base::Value;
 
 class JsonPrefStoreTest : public ::testing::Test {
  protected:

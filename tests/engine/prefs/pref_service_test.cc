@@ -7,19 +7,19 @@
 #include <string>
 
 #include "engine/base/files/file_util.h"
+#include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/task/run_loop.h"
+#include "engine/base/task/single_thread_task_executor.h"
+#include "engine/base/task/thread_pool.h"
 #include "engine/base/values/json_reader.h"
 #include "engine/prefs/pref_json_store.h"
 #include "engine/prefs/pref_registry_simple.h"
 #include "engine/prefs/pref_value_map_store.h"
-#include "engine/base/task/run_loop.h"
-#include "engine/base/files/scoped_temp_dir.h"
-#include "engine/base/task/single_thread_task_executor.h"
-#include "engine/base/task/thread_pool.h"
 
 namespace {
 
-using prefs::PrefService;
 using base::Value;
+using prefs::PrefService;
 
 class PrefServiceTest : public ::testing::Test {
  protected:

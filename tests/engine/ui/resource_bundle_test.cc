@@ -47,12 +47,12 @@ TEST_F(ResourceBundleTest, LoadsTheFirstAvailableLocale) {
   };
   const Case kCases[] = {
       {"fr", "fr"},
-      {"fr-CA", "fr"},         // the language alone when the region has no pack
-      {"pt_BR", "pt-BR"},      // POSIX spelling
-      {"pt-PT", "en-US"},      // no "pt" pack: the built-in locale
-      {"de", "en-US"},         // a pack that does not parse is not used
+      {"fr-CA", "fr"},     // the language alone when the region has no pack
+      {"pt_BR", "pt-BR"},  // POSIX spelling
+      {"pt-PT", "en-US"},  // no "pt" pack: the built-in locale
+      {"de", "en-US"},     // a pack that does not parse is not used
       {"xx", "en-US"},
-      {"../fr", "en-US"},      // never a path
+      {"../fr", "en-US"},  // never a path
       {"locales/fr", "en-US"},
   };
   for (const Case& test_case : kCases) {

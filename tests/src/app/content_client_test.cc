@@ -18,12 +18,9 @@ using Schemes = std::vector<std::string>;
 
 // The six lists this client writes, by name, for messages.
 std::vector<std::pair<const char*, const Schemes*>> WrittenLists(const content::ContentSchemes& schemes) {
-  return {{"standard", &schemes.standard_schemes},
-          {"savable", &schemes.savable_schemes},
-          {"secure", &schemes.secure_schemes},
-          {"service worker", &schemes.service_worker_schemes},
-          {"cors", &schemes.cors_enabled_schemes},
-          {"csp bypass", &schemes.csp_bypassing_schemes}};
+  return {{"standard", &schemes.standard_schemes}, {"savable", &schemes.savable_schemes},
+          {"secure", &schemes.secure_schemes},     {"service worker", &schemes.service_worker_schemes},
+          {"cors", &schemes.cors_enabled_schemes}, {"csp bypass", &schemes.csp_bypassing_schemes}};
 }
 
 base::CommandLine CommandLineWith(const std::vector<std::string>& switches) {
@@ -51,12 +48,33 @@ TEST(ContentClientSchemes, ListsByProcessAndFuse) {
     Schemes standard, savable, secure, service_worker, cors, csp;
   };
   const Case kCases[] = {
-      {"utility process: the switches' schemes trimmed, without empty pieces, then the entry scheme", true, true,
-       {"app", "docs", entry}, {entry}, {"app", entry}, {"docs", "file", entry}, {"api", entry}, {entry}},
-      {"another process type ignores the switches", false, true,
-       {entry}, {entry}, {entry}, {"file", entry}, {entry}, {entry}},
-      {"file-scheme fuse off", true, false,
-       {"app", "docs", entry}, {entry}, {"app", entry}, {"docs", entry}, {"api", entry}, {entry}},
+      {"utility process: the switches' schemes trimmed, without empty pieces, then the entry scheme",
+       true,
+       true,
+       {"app", "docs", entry},
+       {entry},
+       {"app", entry},
+       {"docs", "file", entry},
+       {"api", entry},
+       {entry}},
+      {"another process type ignores the switches",
+       false,
+       true,
+       {entry},
+       {entry},
+       {entry},
+       {"file", entry},
+       {entry},
+       {entry}},
+      {"file-scheme fuse off",
+       true,
+       false,
+       {"app", "docs", entry},
+       {entry},
+       {"app", entry},
+       {"docs", entry},
+       {"api", entry},
+       {entry}},
   };
   for (const Case& test_case : kCases) {
     SCOPED_TRACE(test_case.description);
@@ -68,8 +86,7 @@ TEST(ContentClientSchemes, ListsByProcessAndFuse) {
     EXPECT_EQ(schemes.service_worker_schemes, test_case.service_worker);
     EXPECT_EQ(schemes.cors_enabled_schemes, test_case.cors);
     EXPECT_EQ(schemes.csp_bypassing_schemes, test_case.csp);
-    EXPECT_TRUE(schemes.referrer_schemes.empty() && schemes.local_schemes.empty() &&
-                schemes.no_access_schemes.empty());
+    EXPECT_TRUE(schemes.referrer_schemes.empty() && schemes.local_schemes.empty() && schemes.no_access_schemes.empty());
   }
 }
 

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "build_fuses.h"
-#include "engine/base/process/command_line.h"
-#include "engine/base/logging.h"
 #include "engine/base/files/path_service.h"
 #include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/logging.h"
+#include "engine/base/process/command_line.h"
 #include "engine/crash/crash_report_reader.h"
 #include "engine/crash/crash_reporting.h"
-#include "src/runtime/crash_keys.h"
 #include "src/app/crash_reporter_client.h"
+#include "src/runtime/crash_keys.h"
 #include "tests/support/node_test_fixture.h"
 
 namespace app {

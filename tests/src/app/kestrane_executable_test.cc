@@ -11,9 +11,9 @@
 
 #include "engine/base/files/file_path.h"
 #include "engine/base/files/file_util.h"
+#include "engine/base/files/scoped_temp_dir.h"
 #include "engine/base/process/launch.h"
 #include "engine/base/process/process.h"
-#include "engine/base/files/scoped_temp_dir.h"
 #include "src/app/process_entry.h"
 #include "src/app/refused_script_runtime_flags.h"
 
@@ -205,8 +205,8 @@ TEST_F(KestraneExecutableTest, MainProcessRoadChecksTheCommandLineFirst) {
   EXPECT_THAT(refused.out, IsEmpty());
 
   // Accepted, the line reaches the default application, which finds no application at the URL-like path.
-  const Outcome accepted = Start({"--user-data-dir=" + temp_dir_.GetPath().Append("user-data").value(), "myapp:open",
-                                  "--", "--not-a-switch"});
+  const Outcome accepted = Start(
+      {"--user-data-dir=" + temp_dir_.GetPath().Append("user-data").value(), "myapp:open", "--", "--not-a-switch"});
   EXPECT_EQ(accepted.exit_code, 1);
   EXPECT_THAT(accepted.err, HasSubstr("cannot start the application"));
 }

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "engine/base/files/base_paths.h"
-#include "engine/base/process/command_line.h"
 #include "engine/base/files/file_path.h"
 #include "engine/base/files/file_util.h"
 #include "engine/base/files/path_service.h"
 #include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/process/command_line.h"
 #include "engine/content/app/content_main_params.h"
-#include "src/runtime/path_keys.h"
 #include "src/renderer/sandboxed_renderer_client.h"
 #include "src/renderer/script_integrated_renderer_client.h"
+#include "src/runtime/path_keys.h"
 
 namespace app {
 namespace {
@@ -40,8 +40,8 @@ TEST_F(MainDelegateTest, OnlyTheExactRelauncherTypeRunsTheRelauncher) {
   const struct {
     const char* type;
     bool runs_relauncher;
-  } kCases[] = {{"relauncher", true}, {"relauncherx", false}, {"Relauncher", false}, {"relaunch", false},
-                {"renderer", false},  {"", false}};
+  } kCases[] = {{"relauncher", true}, {"relauncherx", false}, {"Relauncher", false},
+                {"relaunch", false},  {"renderer", false},    {"", false}};
   for (const auto& test_case : kCases) {
     std::variant<int, content::ContentMainParams> run =
         delegate.RunProcess(test_case.type, content::ContentMainParams(&delegate));

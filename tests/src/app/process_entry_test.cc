@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/files/file_util.h"
+#include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/logging.h"
 #include "engine/base/process/command_line.h"
 #include "engine/base/process/environment.h"
-#include "engine/base/files/file_util.h"
-#include "engine/base/logging.h"
-#include "engine/base/files/scoped_temp_dir.h"
 #include "src/app/crash_handler_entry.h"
-#include "src/runtime/process_arguments.h"
 #include "src/app/script_runtime_main.h"
+#include "src/runtime/process_arguments.h"
 #include "tests/support/scoped_environment_variable.h"
 
 namespace app {

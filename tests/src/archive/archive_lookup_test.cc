@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/base/files/file_util.h"
-#include "engine/base/values/json_reader.h"
 #include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/values/json_reader.h"
 #include "src/archive/app_archive.h"
 #include "src/archive/archive_format.h"
 #include "src/archive/archive_index.h"

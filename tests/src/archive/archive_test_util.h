@@ -11,8 +11,8 @@
 
 #include "engine/base/files/file_path.h"
 #include "engine/base/files/file_util.h"
-#include "engine/base/values/json_writer.h"
 #include "engine/base/logging.h"
+#include "engine/base/values/json_writer.h"
 #include "engine/base/values/values.h"
 #include "src/archive/archive_format.h"
 #include "src/archive/header_integrity.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "engine/base/files/file_util.h"
-#include "engine/base/task/run_loop.h"
 #include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/task/run_loop.h"
 #include "engine/base/task/single_thread_task_executor.h"
 #include "engine/base/task/thread_pool.h"
 #include "engine/ipc/remote.h"

@@ -7,17 +7,17 @@
 #include <thread>
 #include <vector>
 
-#include "engine/base/process/environment.h"
 #include "engine/base/files/file_util.h"
 #include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/process/environment.h"
 #include "src/archive/app_archive.h"
 #include "src/archive/archive_format.h"
 #include "src/archive/owned_temp_file.h"
 #include "src/archive/read_whole_file.h"
 #include "src/archive/shared_archive.h"
 #include "tests/src/archive/archive_test_util.h"
-#include "tests/support/scoped_file_size_limit.h"
 #include "tests/support/list_directory.h"
+#include "tests/support/scoped_file_size_limit.h"
 
 namespace archive {
 namespace {
@@ -25,7 +25,6 @@ namespace {
 using test::ArchiveBuilder;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
-
 
 std::string ReadDisk(const base::FilePath& path) {
   std::string contents;

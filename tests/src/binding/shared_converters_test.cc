@@ -28,8 +28,8 @@ TEST_F(SharedConvertersTest, PathsComeFromStringsAndNullKeepsTheTarget) {
     bool converts;
     const char* expected;  // the target afterwards
   } cases[] = {
-      {"'/a/b'", true, "/a/b"},  {"'relative'", true, "relative"}, {"''", true, ""},
-      {"null", true, "/previous"}, {"undefined", false, "/previous"}, {"5", false, "/previous"},
+      {"'/a/b'", true, "/a/b"},     {"'relative'", true, "relative"},  {"''", true, ""},
+      {"null", true, "/previous"},  {"undefined", false, "/previous"}, {"5", false, "/previous"},
       {"({})", false, "/previous"}, {"['/a']", false, "/previous"},
   };
   for (const Case& c : cases) {

@@ -16,16 +16,17 @@ using WrappableReceiverTest = BindingTest;
 bool IsGadget(Gadget* gadget) { return gadget != nullptr; }
 
 TEST_F(WrappableReceiverTest, AnyOtherReceiverIsOfAnotherClass) {
-  SetGlobal("isGadget", CreateFunctionTemplate(isolate(), base::BindRepeating(&IsGadget),
-                                               InvokerOptions{.holder_is_first_argument = true, .holder_type = "Gadget"})
-                            ->GetFunction(context())
-                            .ToLocalChecked());
+  SetGlobal("isGadget",
+            CreateFunctionTemplate(isolate(), base::BindRepeating(&IsGadget),
+                                   InvokerOptions{.holder_is_first_argument = true, .holder_type = "Gadget"})
+                ->GetFunction(context())
+                .ToLocalChecked());
   int deletions = 0;
   SetGlobal("gadget", (new Gadget(&deletions))->GetWrapper(isolate()).ToLocalChecked());
   EXPECT_TRUE(RunToBool("isGadget.call(gadget)"));
   const std::string receiver_error = "Error: Illegal invocation: receiver of the method is not an instance of Gadget";
-  for (const char* call : {"isGadget.call({})", "isGadget.call(Object.create(gadget))", "isGadget.call(5)",
-                           "isGadget.call(undefined)"}) {
+  for (const char* call :
+       {"isGadget.call({})", "isGadget.call(Object.create(gadget))", "isGadget.call(5)", "isGadget.call(undefined)"}) {
     EXPECT_EQ(RunExpectingException(call), receiver_error) << call;
   }
 }

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/functional/bind.h"
 #include "engine/base/files/file_path.h"
 #include "engine/base/files/file_util.h"
 #include "engine/base/files/path_service.h"
-#include "engine/base/task/run_loop.h"
 #include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/task/run_loop.h"
 #include "engine/base/task/single_thread_task_executor.h"
 #include "product_version.h"
 #include "src/browser/browser_application_observer.h"

@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "engine/base/files/base_paths.h"
-#include "engine/base/process/command_line.h"
 #include "engine/base/files/file_util.h"
 #include "engine/base/files/path_service.h"
-#include "engine/base/task/run_loop.h"
 #include "engine/base/files/scoped_temp_dir.h"
-#include "engine/base/task/single_thread_task_executor.h"
+#include "engine/base/process/command_line.h"
 #include "engine/base/strings/string_split.h"
+#include "engine/base/task/run_loop.h"
+#include "engine/base/task/single_thread_task_executor.h"
 #include "engine/content/browser/browser_thread.h"
 #include "engine/content/browser/child_process_launcher.h"
-#include "engine/content/common/content_client.h"
 #include "engine/content/browser/render_process_host.h"
+#include "engine/content/common/content_client.h"
 #include "engine/content/common/scheme_registry.h"
 #include "engine/crash/annotation.h"
 #include "engine/crash/crash_report_reader.h"
@@ -47,8 +47,8 @@ class BrowserClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Three of the copied switches, and two that are not copied.
-    const char* const argv[] = {"/usr/bin/kestrane",     "--privileged-standard=app,docs", "--privileged-cors=app",
-                                "--enable-sandbox",      "--privileged-code-cache=app",    "--enable-logging",
+    const char* const argv[] = {"/usr/bin/kestrane",    "--privileged-standard=app,docs", "--privileged-cors=app",
+                                "--enable-sandbox",     "--privileged-code-cache=app",    "--enable-logging",
                                 "--user-data-dir=/else"};
     base::CommandLine::Reset();
     ASSERT_TRUE(base::CommandLine::Init(std::size(argv), argv));
@@ -102,11 +102,15 @@ TEST_F(BrowserClientTest, ChildSwitchesFollowTheChildsType) {
     SwitchMap expected;
   };
   const SwitchCase cases[] = {
-      {"utility", {"app", "docs"}, true,
+      {"utility",
+       {"app", "docs"},
+       true,
        with(copied, {{"type", "utility"}, {"user-data-dir", user_data}, {"service-worker-schemes", "app,docs"}})},
       {"utility", {}, false, with(copied, {{"type", "utility"}, {"user-data-dir", user_data}})},
       // No live host has this id: the engine's list stays out, the renderer-only switches come.
-      {"renderer", {"app"}, true,
+      {"renderer",
+       {"app"},
+       true,
        with(copied, {{"type", "renderer"}, {"user-data-dir", user_data}, {"profile-kestrane-init", ""}})},
       {"renderer", {"app"}, false, with(copied, {{"type", "renderer"}, {"user-data-dir", user_data}})},
       {"gpu-process", {"app"}, true, {{"type", "gpu-process"}, {"user-data-dir", user_data}}},
@@ -271,9 +275,8 @@ TEST_F(BrowserClientTest, LaunchedRendererCarriesTheSwitchesAndItsEndReachesTheC
   // The host is live, so the engine's list comes along.
   EXPECT_THAT(base::SplitString(contents, "\n", base::TRIM_WHITESPACE, base::SPLIT_WANT_NONEMPTY),
               ElementsAre(CHILD_ARGV_RECORDER_PATH, "--type=renderer", "--user-data-dir=" + user_data_dir_.value(),
-                          "--privileged-cors=app", "--privileged-standard=app,docs",
-                          "--privileged-code-cache=app", "--enable-sandbox", "--service-worker-schemes=app",
-                          "--profile-kestrane-init"));
+                          "--privileged-cors=app", "--privileged-standard=app,docs", "--privileged-code-cache=app",
+                          "--enable-sandbox", "--service-worker-schemes=app", "--profile-kestrane-init"));
 
   // The host's end makes the client forget the process.
   const int id = host->GetID();

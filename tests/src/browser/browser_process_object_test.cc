@@ -7,22 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/process/command_line.h"
 #include "engine/base/files/file_util.h"
-#include "engine/base/values/json_reader.h"
 #include "engine/base/files/path_service.h"
+#include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/process/command_line.h"
+#include "engine/base/task/single_thread_task_executor.h"
+#include "engine/base/task/thread_pool.h"
+#include "engine/base/values/json_reader.h"
 #include "engine/prefs/pref_json_store.h"
 #include "engine/prefs/pref_proxy_config_dictionary.h"
 #include "engine/prefs/pref_value_map_store.h"
-#include "engine/base/files/scoped_temp_dir.h"
-#include "engine/base/task/single_thread_task_executor.h"
-#include "engine/base/task/thread_pool.h"
 
 namespace browser {
 namespace {
 
-using prefs::ProxyConfigDictionary;
 using base::Value;
+using prefs::ProxyConfigDictionary;
 
 void InitCommandLine(const std::vector<const char*>& switches) {
   std::vector<const char*> argv = {"kestrane"};

@@ -20,9 +20,9 @@
 
 #include "engine/base/files/file_path.h"
 #include "engine/base/files/file_util.h"
+#include "engine/base/files/scoped_temp_dir.h"
 #include "engine/base/process/launch.h"
 #include "engine/base/process/process.h"
-#include "engine/base/files/scoped_temp_dir.h"
 #include "engine/base/strings/string_util.h"
 
 namespace browser {

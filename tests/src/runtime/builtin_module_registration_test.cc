@@ -49,8 +49,9 @@ TEST_F(BuiltinModulesChild, Report) {
   std::unique_ptr<browser::BrowserApplication> application;
   if (IsBrowserProcess()) {
     application = std::make_unique<browser::BrowserApplication>();
-    RunToString("process._linkedBinding('kestrane_event_emitter')"
-                "    .setEventEmitterPrototype(require('events').EventEmitter.prototype)");
+    RunToString(
+        "process._linkedBinding('kestrane_event_emitter')"
+        "    .setEventEmitterPrototype(require('events').EventEmitter.prototype)");
   }
   std::vector<std::string> outcomes;
   for (const char* name : kAllModuleNames) {

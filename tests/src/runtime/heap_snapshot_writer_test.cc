@@ -8,8 +8,8 @@
 
 #include "engine/base/files/file.h"
 #include "engine/base/files/file_util.h"
-#include "engine/base/values/json_reader.h"
 #include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/values/json_reader.h"
 #include "engine/base/values/values.h"
 #include "tests/support/node_test_fixture.h"
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "engine/base/files/base_paths.h"
-#include "engine/base/process/environment.h"
 #include "engine/base/files/file_util.h"
 #include "engine/base/files/path_service.h"
-#include "engine/base/process/process.h"
 #include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/process/environment.h"
+#include "engine/base/process/process.h"
 
 namespace runtime {
 namespace {

@@ -93,8 +93,8 @@ TEST_F(PathProviderTest, KeysFailWhenTheirDirectoryCannotBeMadeOrTheyAreUnknown)
   const base::FilePath file = temp_dir_.GetPath().Append("a-file");
   ASSERT_TRUE(base::WriteFile(file, "x"));
   ASSERT_TRUE(base::PathService::Override(base::DIR_APP_DATA, file));
-  for (int key : {DIR_USER_DATA, DIR_APPLICATION_DATA, DIR_SESSION_DATA, DIR_APP_LOGS, DIR_CRASH_DUMPS,
-                  DIR_ENGINE_STATE}) {
+  for (int key :
+       {DIR_USER_DATA, DIR_APPLICATION_DATA, DIR_SESSION_DATA, DIR_APP_LOGS, DIR_CRASH_DUMPS, DIR_ENGINE_STATE}) {
     base::FilePath path;
     EXPECT_FALSE(base::PathService::Get(key, &path)) << "key " << key;
   }

@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/files/file_util.h"
+#include "engine/base/files/scoped_temp_dir.h"
 #include "engine/base/functional/bind.h"
 #include "engine/base/process/command_line.h"
-#include "engine/base/files/file_util.h"
-#include "engine/base/values/json_reader.h"
 #include "engine/base/task/run_loop.h"
-#include "engine/base/files/scoped_temp_dir.h"
 #include "engine/base/task/single_thread_task_executor.h"
+#include "engine/base/values/json_reader.h"
 #include "src/binding/dictionary.h"
 #include "src/runtime/current_environment.h"
 #include "src/runtime/process_metrics.h"

@@ -162,10 +162,9 @@ TEST_F(RunBuiltinScriptTest, PlainScriptRuntimeRunsTheScriptAsItsMainModule) {
 TEST_F(RunBuiltinScriptTest, PlainScriptRuntimeWithoutAScriptDoesNothing) {
   v8::HandleScope scope(isolate());
   v8::Local<v8::Value> result;
-  ASSERT_TRUE(
-      RunBootstrap("({argv: ['/usr/bin/kestrane']})",
-                   "((id) => { if (!id.startsWith('kestrane/js2c/')) throw new Error('no require'); })")
-          .ToLocal(&result));
+  ASSERT_TRUE(RunBootstrap("({argv: ['/usr/bin/kestrane']})",
+                           "((id) => { if (!id.startsWith('kestrane/js2c/')) throw new Error('no require'); })")
+                  .ToLocal(&result));
   EXPECT_TRUE(result->IsUndefined());
 }
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "engine/base/files/base_paths.h"
-#include "engine/base/functional/bind.h"
 #include "engine/base/files/file_path.h"
-#include "engine/base/logging.h"
 #include "engine/base/files/path_service.h"
-#include "src/runtime/process_arguments.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/logging.h"
 #include "src/runtime/isolate_hooks.h"
+#include "src/runtime/process_arguments.h"
 #include "tests/src/binding/binding_test_fixture.h"
 #include "tests/support/node_process.h"
 

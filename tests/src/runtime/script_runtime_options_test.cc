@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/process/environment.h"
 #include "engine/base/logging.h"
+#include "engine/base/process/environment.h"
 
 namespace runtime {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/base/files/scoped_temp_dir.h"
-#include "tests/support/scoped_file_size_limit.h"
 #include "tests/support/list_directory.h"
+#include "tests/support/scoped_file_size_limit.h"
 
 namespace base {
 namespace {

@@ -183,9 +183,9 @@ TEST_F(PathServiceTest, EveryUserFolderHasItsVariableItsFileLineAndItsDefault) {
     const char* variable;
     const char* fallback;
   } cases[] = {
-      {DIR_USER_DESKTOP, "XDG_DESKTOP_DIR", "Desktop"},     {DIR_USER_DOCUMENTS, "XDG_DOCUMENTS_DIR", "Documents"},
-      {DIR_USER_MUSIC, "XDG_MUSIC_DIR", "Music"},           {DIR_USER_PICTURES, "XDG_PICTURES_DIR", "Pictures"},
-      {DIR_USER_VIDEOS, "XDG_VIDEOS_DIR", "Videos"},        {DIR_DEFAULT_DOWNLOADS, "XDG_DOWNLOAD_DIR", "Downloads"},
+      {DIR_USER_DESKTOP, "XDG_DESKTOP_DIR", "Desktop"}, {DIR_USER_DOCUMENTS, "XDG_DOCUMENTS_DIR", "Documents"},
+      {DIR_USER_MUSIC, "XDG_MUSIC_DIR", "Music"},       {DIR_USER_PICTURES, "XDG_PICTURES_DIR", "Pictures"},
+      {DIR_USER_VIDEOS, "XDG_VIDEOS_DIR", "Videos"},    {DIR_DEFAULT_DOWNLOADS, "XDG_DOWNLOAD_DIR", "Downloads"},
   };
   for (const Case& c : cases) {
     ScopedEnvironmentVariable variable(c.variable, std::nullopt);

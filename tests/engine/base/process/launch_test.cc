@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/base/files/file_util.h"
-#include "engine/base/process/process.h"
 #include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/process/process.h"
 
 namespace base {
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/base/functional/bind.h"
+#include "engine/base/memory/weak_ptr.h"
 #include "engine/base/task/current_thread.h"
 #include "engine/base/task/single_thread_task_executor.h"
 #include "engine/base/task/task_observer.h"
-#include "engine/base/memory/weak_ptr.h"
 
 namespace {
 

@@ -22,8 +22,10 @@ class ArchiveModuleTest : public testing_support::NodeTest {
     ASSERT_TRUE(temp_dir_.CreateUniqueTempDir());
     v8::Local<v8::Object> exports = v8::Object::New(isolate());
     InitializeArchiveModule(exports, v8::Undefined(isolate()), context(), nullptr);
-    ASSERT_TRUE(context()->Global()->Set(context(), v8::String::NewFromUtf8Literal(isolate(), "archiveModule"),
-                                         exports).FromMaybe(false));
+    ASSERT_TRUE(context()
+                    ->Global()
+                    ->Set(context(), v8::String::NewFromUtf8Literal(isolate(), "archiveModule"), exports)
+                    .FromMaybe(false));
   }
 
   // Writes an archive and puts its path in the global `archivePath`.

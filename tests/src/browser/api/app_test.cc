@@ -7,28 +7,28 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/files/base_paths.h"
-#include "engine/base/functional/bind.h"
 #include "engine/base/feature_list.h"
+#include "engine/base/files/base_paths.h"
 #include "engine/base/files/file_util.h"
 #include "engine/base/files/path_service.h"
-#include "engine/base/task/run_loop.h"
 #include "engine/base/files/scoped_temp_dir.h"
-#include "engine/base/task/single_thread_task_executor.h"
+#include "engine/base/functional/bind.h"
 #include "engine/base/strings/utf_string_conversions.h"
+#include "engine/base/task/run_loop.h"
+#include "engine/base/task/single_thread_task_executor.h"
 #include "engine/content/browser/browser_child_process_host.h"
 #include "engine/content/browser/browser_child_process_observer.h"
 #include "engine/content/browser/browser_thread.h"
 #include "engine/content/browser/content_browser_client.h"
-#include "engine/content/common/content_client.h"
 #include "engine/content/browser/gpu_data_manager.h"
-#include "src/runtime/path_keys.h"
+#include "engine/content/common/content_client.h"
 #include "src/binding/event_emitter_template.h"
 #include "src/browser/api/locale_country_code.h"
 #include "src/browser/browser_application.h"
 #include "src/browser/browser_process_object.h"
 #include "src/runtime/application_shutdown.h"
 #include "src/runtime/packaged_application.h"
+#include "src/runtime/path_keys.h"
 #include "tests/engine/content/child_launch_test.h"
 #include "tests/src/binding/binding_test_fixture.h"
 #include "tests/support/scoped_environment_variable.h"
@@ -189,14 +189,16 @@ TEST_F(AppTest, NameAndVersionFallBackToTheDefaults) {
   Run("app.setName(''); app.setVersion('');");
   EXPECT_EQ(RunToString("app.getName()"), default_name);
   EXPECT_EQ(RunToString("app.getVersion()"), default_version);
-  EXPECT_EQ(RunExpectingException("app.setName(5)"), "TypeError: Argument at index 0 could not be converted from number");
+  EXPECT_EQ(RunExpectingException("app.setName(5)"),
+            "TypeError: Argument at index 0 could not be converted from number");
 }
 
 TEST_F(AppTest, AppMembersRefuseAReceiverOfAnotherClass) {
   LoadModule();
   for (const char* call : {"app.getPath.call({}, 'temp')", "app.getAppPath.call(Object.create(app))",
                            "Object.getOwnPropertyDescriptor(app, 'isPackaged').get.call({})"}) {
-    EXPECT_EQ(RunExpectingException(call), "Error: Illegal invocation: receiver of the method is not an instance of App")
+    EXPECT_EQ(RunExpectingException(call),
+              "Error: Illegal invocation: receiver of the method is not an instance of App")
         << call;
   }
   // Members of the application object do not look at the receiver.
@@ -264,10 +266,10 @@ TEST_F(AppTest, PackagedUnlessTheRuntimesOwnExecutableRunsWithoutTheVariable) {
     const char* variable;
     bool packaged;
   } cases[] = {
-      {"/opt/kestrane/kestrane", nullptr, false}, {"/opt/kestrane/KESTRANE", nullptr, false},
-      {"/opt/kestrane/Kestrane", nullptr, false}, {"/opt/hello/hello", nullptr, true},
+      {"/opt/kestrane/kestrane", nullptr, false},    {"/opt/kestrane/KESTRANE", nullptr, false},
+      {"/opt/kestrane/Kestrane", nullptr, false},    {"/opt/hello/hello", nullptr, true},
       {"/opt/kestrane/kestrane.bin", nullptr, true}, {"/opt/kestrane/kestrane", "", true},
-      {"/opt/kestrane/kestrane", "0", true},      {"/opt/hello/hello", "1", true},
+      {"/opt/kestrane/kestrane", "0", true},         {"/opt/hello/hello", "1", true},
   };
   for (const Case& c : cases) {
     ScopedEnvironmentVariable variable(runtime::kForcePackagedVariable,

@@ -37,10 +37,10 @@ class FilteredChild {
       close(release[1]);
       sock_filter allow_all[] = {BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW)};
       sock_fprog program = {1, allow_all};
-      char result = prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-                            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0
-                        ? 'y'
-                        : 'n';
+      char result =
+          prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0
+              ? 'y'
+              : 'n';
       if (write(ready[1], &result, 1) != 1) _exit(2);
       char ignored;
       (void)!read(release[0], &ignored, 1);

@@ -3,30 +3,30 @@
 // folder beside a stand-in executable. The script engine starts once per process, so every test here runs in
 // a process of its own (ctest runs each test separately).
 
-#include <node.h>
-#include <v8.h>
+#include "src/browser/main_parts.h"
 
 #include <gtest/gtest.h>
+#include <node.h>
+#include <v8.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/files/base_paths.h"
-#include "engine/base/functional/bind.h"
-#include "engine/base/process/command_line.h"
 #include "engine/base/files/file_path.h"
 #include "engine/base/files/file_util.h"
 #include "engine/base/files/path_service.h"
 #include "engine/base/files/scoped_temp_dir.h"
-#include "engine/content/browser/content_browser_client.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/process/command_line.h"
 #include "engine/content/app/content_main.h"
+#include "engine/content/browser/content_browser_client.h"
 #include "src/app/main_delegate.h"
-#include "src/runtime/path_keys.h"
 #include "src/binding/exit_cleanup_registry.h"
 #include "src/browser/browser_process_object.h"
-#include "src/browser/main_parts.h"
 #include "src/browser/session_context.h"
+#include "src/runtime/path_keys.h"
 #include "src/runtime/script_environment.h"
 #include "src/runtime/script_runtime_integration.h"
 
@@ -62,7 +62,8 @@ class RecordingMainParts : public MainParts {
     v8::HandleScope scope(isolate);
     node::Environment* environment = node::GetCurrentEnvironment(isolate->GetCurrentContext());
     ASSERT_NE(environment, nullptr);
-    node::AtExit(environment, [](void* log) { static_cast<Log*>(log)->push_back("environment freed"); }, log_);
+    node::AtExit(
+        environment, [](void* log) { static_cast<Log*>(log)->push_back("environment freed"); }, log_);
 
     new RecordedCleanup(log_);
     for (const auto& [key, name] : {std::pair<SessionContext::Key, const char*>{{"", false}, "default profile"},

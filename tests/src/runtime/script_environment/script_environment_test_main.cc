@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/base/process/command_line.h"
 #include "engine/base/logging.h"
+#include "engine/base/process/command_line.h"
 #include "tests/src/runtime/script_environment/process_under_test.h"
 
 namespace runtime {
