@@ -16,6 +16,7 @@
 #include "src/browser/relauncher.h"
 #include "src/renderer/sandboxed_renderer_client.h"
 #include "src/renderer/script_integrated_renderer_client.h"
+#include "src/runtime/binding_policy_setup.h"
 #include "src/runtime/crash_keys.h"
 #include "src/runtime/feature_list_setup.h"
 #include "src/runtime/logging_setup.h"
@@ -61,6 +62,7 @@ std::optional<int> MainDelegate::BasicStartupComplete() {
   if (environment->HasVar(kDisableSandboxVariable)) command_line->AppendSwitch(content::kNoSandboxSwitch);
 
   runtime::RegisterPathProvider();
+  runtime::SetUpBindingPolicy();
   return std::nullopt;
 }
 

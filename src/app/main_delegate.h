@@ -1,9 +1,9 @@
 #pragma once
 
 // The runtime's side of the engine's main function, in every process type that runs it (all but the crash
-// handler and the plain script runtime): it makes the process's clients, registers the runtime's paths,
-// sets up crash reporting in child processes, crash keys, logging and the feature list, and runs the
-// relauncher. The entry keeps it on its stack for the whole of content::ContentMain.
+// handler and the plain script runtime): it makes the process's clients, registers the runtime's paths, sets
+// up the binding layer's process policy, crash reporting in child processes, crash keys, logging and the
+// feature list, and runs the relauncher. The entry keeps it on its stack for the whole of content::ContentMain.
 
 #include <memory>
 #include <optional>

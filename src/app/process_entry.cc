@@ -7,6 +7,7 @@
 
 #include "engine/base/at_exit.h"
 #include "engine/base/process/command_line.h"
+#include "engine/base/process/environment.h"
 #include "engine/base/strings/utf_string_conversions.h"
 #include "engine/content/app/content_main.h"
 #include "src/app/command_line_check.h"
@@ -15,6 +16,7 @@
 #include "src/app/script_runtime_main.h"
 #include "src/browser/relauncher.h"
 #include "src/runtime/process_arguments.h"
+#include "src/runtime/run_as_script_runtime.h"
 
 namespace app {
 namespace {
@@ -54,12 +56,8 @@ int RunMainProcessRoad(int argc, const char* const* argv, const base::CommandLin
 
 void SetEngineMainForTesting(EngineMainForTesting engine_main) { g_engine_main_for_testing = engine_main; }
 
-bool ShouldRunAsScriptRuntime(bool run_as_script_runtime_fuse, const base::Environment& environment) {
-  return run_as_script_runtime_fuse && environment.HasVar(kScriptRuntimeVariable);
-}
-
 int ProcessEntry(int argc, const char* const* argv, bool run_as_script_runtime_fuse) {
-  if (ShouldRunAsScriptRuntime(run_as_script_runtime_fuse, *base::Environment::Create())) {
+  if (runtime::ShouldRunAsScriptRuntime(run_as_script_runtime_fuse, *base::Environment::Create())) {
     // main()'s arguments are UTF-8 already: the road takes them as they are.
     base::AtExitManager exit_manager;
     return RunAsScriptRuntime(argc, argv);

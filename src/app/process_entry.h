@@ -2,8 +2,8 @@
 
 // The executable's entry: one executable serves every role, and the entry picks the road.
 //
-//   1. With the run-as-script-runtime fuse on and kScriptRuntimeVariable in the environment (any value, an
-//      empty one too): the plain script runtime (script_runtime_main.h).
+//   1. With the run-as-script-runtime fuse on and runtime::kScriptRuntimeVariable in the environment (any
+//      value, an empty one too): the plain script runtime (script_runtime_main.h).
 //   2. With --type=crash-handler: the crash handler (crash_handler_entry.h).
 //   3. Otherwise the main-process road, which starts the engine for every other process type. It first
 //      refuses a command line with anything behind a URL-like argument (CheckCommandLineArguments)
@@ -12,20 +12,14 @@
 //
 // The value the road returns is the process's exit code.
 
-#include "engine/base/process/environment.h"
-
 namespace app {
 
-inline constexpr char kScriptRuntimeVariable[] = "KESTRANE_SCRIPT_RUNTIME";
 // Set, the main-process road does not attach the standard streams to the parent's console. That attachment is a
 // Windows step (a GUI program has no streams of its own); a Linux process inherits its parent's streams, so on
 // Linux the step does nothing and the variable has no effect.
 inline constexpr char kNoAttachConsoleVariable[] = "KESTRANE_NO_ATTACH_CONSOLE";
 
 inline constexpr int kRefusedCommandLineExitCode = -1;
-
-// The first choice of the entry. With `run_as_script_runtime_fuse` off the variable is not consulted at all.
-bool ShouldRunAsScriptRuntime(bool run_as_script_runtime_fuse, const base::Environment& environment);
 
 // Runs in place of the engine's main function on the main-process road; null restores it. The engine's main
 // function starts the script engine, which a process can do only once: tests of the road's own steps use this.

@@ -23,6 +23,7 @@
 #include "src/app/crash_reporter_client.h"
 #include "src/app/refused_script_runtime_flags.h"
 #include "src/binding/dictionary.h"
+#include "src/runtime/binding_policy_setup.h"
 #include "src/runtime/builtin_module_registration.h"
 #include "src/runtime/crash_keys.h"
 #include "src/runtime/event_loop_task_runner.h"
@@ -167,6 +168,7 @@ int RunAsScriptRuntime(int argc, const char* const* argv) {
     environment->UnSetVar(runtime::kExtraCertificatesVariable);
   }
   // The engine start-up step that the main delegate's first hook also runs has nothing to do on Linux.
+  runtime::SetUpBindingPolicy();
 
   uv_loop_t* loop = uv_default_loop();
   auto task_runner = base::MakeRefCounted<runtime::EventLoopTaskRunner>(loop);

@@ -2,15 +2,15 @@
 
 #include <node.h>
 
+#include "src/binding/current_environment.h"
 #include "src/binding/microtask_guard.h"
-#include "src/runtime/current_environment.h"
 
 namespace binding {
 
 v8::Local<v8::Value> CallMethodWithArgs(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* method,
                                         v8::Local<v8::Value>* arguments, int argument_count) {
   v8::EscapableHandleScope scope(isolate);
-  if (!runtime::CurrentEnvironment(isolate)) return v8::False(isolate);
+  if (!CurrentEnvironment(isolate)) return v8::False(isolate);
   // The runtime finds its environment through the receiver's own context too, and stops the process when
   // that context is not one of its own (an object made in a bare context).
   v8::Local<v8::Context> object_context;

@@ -64,7 +64,8 @@ decltype(auto) PassArgument(Stored&& stored) {
 }
 
 // The queue of the context the receiver was made in (the current context's for an object without one), for
-// the guard of a call on it; null in the main process, whose guard does not use it.
+// the guard of a call on it; null when the process's microtasks are explicit, since the guard then does not
+// use it (see process_policy.h).
 v8::MicrotaskQueue* MicrotaskQueueOf(v8::Isolate* isolate, v8::Local<v8::Object> holder);
 
 template <typename Signature>

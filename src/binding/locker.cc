@@ -1,11 +1,11 @@
 #include "src/binding/locker.h"
 
-#include "src/runtime/process_type.h"
+#include "src/binding/process_policy.h"
 
 namespace binding {
 
 Locker::Locker(v8::Isolate* isolate) {
-  if (runtime::IsBrowserProcess()) locker_.emplace(isolate);
+  if (GetProcessPolicy().isolate_shared_across_threads) locker_.emplace(isolate);
 }
 
 Locker::~Locker() = default;

@@ -2,8 +2,9 @@
 
 // Holds the isolate lock where native code can reach the isolate from more than one thread.
 //
-// In the main process the engine's threads may call into code that enters the isolate, so the lock is taken;
-// in renderer and utility processes only the isolate's own thread uses it and the guard holds nothing.
+// Where the process's policy says other threads may reach the isolate (the main process, whose engine threads
+// may call into code that enters it; see process_policy.h) the lock is taken; elsewhere (renderer and utility
+// processes) only the isolate's own thread uses it and the guard holds nothing.
 
 #include <v8.h>
 

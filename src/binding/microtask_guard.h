@@ -5,11 +5,11 @@
 //   binding::MicrotaskGuard guard(isolate, context->GetMicrotaskQueue(), /*skip_checkpoint=*/true,
 //                                 v8::MicrotasksScope::kRunMicrotasks);
 //
-// The main process runs its isolate with an explicit microtask policy: there the guard opens no engine scope
-// and, unless told to skip it, runs a checkpoint at once, so that everything queued earlier has run before the
-// guarded code goes on. Renderer and utility isolates use scoped policies: there the guard opens the engine's
-// microtask scope of the given kind on the given queue and keeps it until it is destroyed; the outermost
-// kRunMicrotasks scope runs the queue when it closes.
+// What it does follows the process's policy (process_policy.h). Where microtasks are explicit (the main
+// process) the guard opens no engine scope and, unless told to skip it, runs a checkpoint at once, so that
+// everything queued earlier has run before the guarded code goes on. Elsewhere (renderer and utility
+// processes) the guard opens the engine's microtask scope of the given kind on the given queue and keeps it
+// until it is destroyed; the outermost kRunMicrotasks scope runs the queue when it closes.
 //
 // The guard takes no lock; binding::Locker does that.
 

@@ -9,9 +9,9 @@
 #include "engine/base/memory/no_destructor.h"
 #include "engine/base/process/environment.h"
 #include "engine/crash/annotation.h"
-#include "src/app/process_entry.h"
-#include "src/runtime/current_environment.h"
+#include "src/binding/current_environment.h"
 #include "src/runtime/process_warning.h"
+#include "src/runtime/run_as_script_runtime.h"
 
 namespace runtime {
 namespace {
@@ -65,7 +65,7 @@ crash::StringAnnotation<8>& PlatformKey() {
 void SetCrashKey(const std::string& key, const std::string& value) {
   if (key.size() >= kMaxCrashKeyLength) {
     v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
-    if (node::Environment* environment = CurrentEnvironment(isolate)) {
+    if (node::Environment* environment = binding::CurrentEnvironment(isolate)) {
       EmitProcessWarning(environment, TooLongKeyMessage(key), kCrashKeyWarningType);
     } else {
       LOG(WARNING) << TooLongKeyMessage(key);
@@ -112,7 +112,7 @@ v8::Local<v8::Object> GetCrashKeys(v8::Isolate* isolate) {
 }
 
 void SetProcessTypeCrashKey(const base::CommandLine& command_line) {
-  if (app::ShouldRunAsScriptRuntime(fuses::kRunAsScriptRuntime, *base::Environment::Create())) {
+  if (ShouldRunAsScriptRuntime(fuses::kRunAsScriptRuntime, *base::Environment::Create())) {
     ProcessTypeKey().Set(kScriptRuntimeProcessTypeText);
     return;
   }

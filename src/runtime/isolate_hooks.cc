@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "engine/base/logging.h"
+#include "src/binding/current_environment.h"
 #include "src/binding/microtask_guard.h"
 #include "src/runtime/crash_keys.h"
-#include "src/runtime/current_environment.h"
 #include "src/runtime/process_type.h"
 
 namespace runtime {
@@ -111,7 +111,7 @@ void OnScriptErrorMessage(v8::Local<v8::Message> message, v8::Local<v8::Value> d
   v8::Isolate* isolate = v8::Isolate::GetCurrent();
   if (!isolate || !isolate->InContext()) return;
   v8::HandleScope scope(isolate);
-  node::Environment* environment = CurrentEnvironment(isolate);
+  node::Environment* environment = binding::CurrentEnvironment(isolate);
   if (!environment) return;
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   binding::MicrotaskGuard guard(isolate, context->GetMicrotaskQueue(), /*skip_checkpoint=*/true,

@@ -3,7 +3,7 @@
 #include <node.h>
 
 #include "engine/base/logging.h"
-#include "src/runtime/current_environment.h"
+#include "src/binding/current_environment.h"
 
 namespace runtime {
 
@@ -16,7 +16,7 @@ void MicrotaskRunner::WillProcessTask() {}
 void MicrotaskRunner::DidProcessTask() {
   if (!isolate_->InContext()) return;
   v8::HandleScope scope(isolate_);
-  if (!CurrentEnvironment(isolate_)) {
+  if (!binding::CurrentEnvironment(isolate_)) {
     // A bare engine context has no runtime callbacks to run, but its promise reactions still must.
     isolate_->PerformMicrotaskCheckpoint();
     return;

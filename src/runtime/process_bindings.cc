@@ -18,10 +18,10 @@
 #include "engine/base/task/scoped_allow_blocking.h"
 #include "engine/base/task/task_runner.h"
 #include "src/binding/call_arguments.h"
+#include "src/binding/current_environment.h"
 #include "src/binding/file_path_converter.h"
 #include "src/binding/locker.h"
 #include "src/binding/promise.h"
-#include "src/runtime/current_environment.h"
 #include "src/runtime/heap_snapshot_writer.h"
 #include "src/runtime/process_type.h"
 #include "src/runtime/system_info.h"
@@ -222,7 +222,7 @@ void ProcessBindings::SetApplicationReadyQuery(base::RepeatingCallback<bool()> i
 }
 
 void ProcessBindings::ActivateUvLoop(v8::Isolate* isolate) {
-  node::Environment* environment = CurrentEnvironment(isolate);
+  node::Environment* environment = binding::CurrentEnvironment(isolate);
   if (!environment) return;
   bool queued = std::any_of(pending_.begin(), pending_.end(), [environment](const PendingEnvironment& entry) {
     return entry.environment == environment;

@@ -4,9 +4,9 @@
 
 #include "engine/base/logging.h"
 #include "engine/gin/converter.h"
+#include "src/binding/current_environment.h"
 #include "src/binding/locker.h"
 #include "src/binding/microtask_guard.h"
-#include "src/runtime/current_environment.h"
 
 namespace runtime {
 
@@ -32,7 +32,7 @@ v8::MaybeLocal<v8::Function> GetEmitWarning(v8::Isolate* isolate, v8::Local<v8::
 
 void EmitProcessWarning(node::Environment* environment, std::string_view message, std::string_view type) {
   v8::Isolate* isolate = v8::Isolate::GetCurrent();
-  if (!environment || !isolate || CurrentEnvironment(isolate) != environment) {
+  if (!environment || !isolate || binding::CurrentEnvironment(isolate) != environment) {
     DCHECK(false) << "process warnings are emitted from inside their environment's context";
     return;
   }

@@ -10,7 +10,7 @@
 namespace runtime {
 
 // Calls process.emitWarning(message, type, "") of `environment`, which must be the environment of the
-// current context (callers get it from runtime::CurrentEnvironment). Nothing happens when the process object
+// current context (callers get it from binding::CurrentEnvironment). Nothing happens when the process object
 // has no callable "emitWarning" of its own; what the method returns or throws is ignored.
 void EmitProcessWarning(node::Environment* environment, std::string_view message, std::string_view type);
 

@@ -16,6 +16,7 @@
 #include "engine/base/process/process.h"
 #include "src/app/process_entry.h"
 #include "src/app/refused_script_runtime_flags.h"
+#include "src/runtime/run_as_script_runtime.h"
 
 namespace app {
 namespace {
@@ -49,7 +50,7 @@ class KestraneExecutableTest : public ::testing::Test {
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     base::LaunchOptions options;
     options.environment = std::move(variables);
-    options.environment.emplace(kScriptRuntimeVariable, std::nullopt);
+    options.environment.emplace(runtime::kScriptRuntimeVariable, std::nullopt);
     const base::FilePath out_path = temp_dir_.GetPath().Append("stdout-" + std::to_string(++runs_));
     const base::FilePath err_path = temp_dir_.GetPath().Append("stderr-" + std::to_string(runs_));
     const int out = open(out_path.value().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -69,7 +70,7 @@ class KestraneExecutableTest : public ::testing::Test {
   // The same in script-runtime mode, with the variable present and empty.
   Outcome StartScriptRuntime(const std::vector<std::string>& arguments,
                              std::map<std::string, std::optional<std::string>> variables = {}) {
-    variables.emplace(kScriptRuntimeVariable, "");
+    variables.emplace(runtime::kScriptRuntimeVariable, "");
     return Start(arguments, std::move(variables));
   }
 
@@ -119,7 +120,7 @@ TEST_F(KestraneExecutableTest, ScriptSeesItsArgumentsAndAnyValueOfTheVariableCou
   const std::string script = Script(
       "argv.js", "console.log(JSON.stringify(process.argv.slice(2)), require('path').basename(process.argv[1]));");
   for (const char* value : {"", "1", "no"}) {
-    const Outcome run = Start({script, "a", "--TEST", "--Watch=x"}, {{kScriptRuntimeVariable, value}});
+    const Outcome run = Start({script, "a", "--TEST", "--Watch=x"}, {{runtime::kScriptRuntimeVariable, value}});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, "[\"a\",\"--TEST\",\"--Watch=x\"] argv.js\n") << "value \"" << value << "\"";
   }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,10 +11,10 @@
 #include "engine/base/files/scoped_temp_dir.h"
 #include "engine/base/logging.h"
 #include "engine/base/process/command_line.h"
-#include "engine/base/process/environment.h"
 #include "src/app/crash_handler_entry.h"
 #include "src/app/script_runtime_main.h"
 #include "src/runtime/process_arguments.h"
+#include "src/runtime/run_as_script_runtime.h"
 #include "tests/support/scoped_environment_variable.h"
 
 namespace app {
@@ -54,30 +53,8 @@ class ProcessEntryTest : public ::testing::Test {
   }
 };
 
-TEST_F(ProcessEntryTest, ScriptRuntimeRoadNeedsTheFuseAndThePresenceOfTheVariable) {
-  const auto environment = base::Environment::Create();
-  struct {
-    std::optional<std::string> value;
-    bool fuse;
-    bool script_runtime;
-  } cases[] = {
-      {"", true, true},  // present but empty counts
-      {"1", true, true},
-      {"0", true, true},  // the value is never read
-      {std::nullopt, true, false},
-      {"1", false, false},
-      {"", false, false},
-      {std::nullopt, false, false},
-  };
-  for (const auto& c : cases) {
-    ScopedVariable variable(kScriptRuntimeVariable, c.value);
-    EXPECT_EQ(ShouldRunAsScriptRuntime(c.fuse, *environment), c.script_runtime)
-        << "value " << c.value.value_or("(absent)") << ", fuse " << c.fuse;
-  }
-}
-
 TEST_F(ProcessEntryTest, WithTheFuseOffTheVariableLeadsToTheMainProcessRoad) {
-  ScopedVariable variable(kScriptRuntimeVariable, "");
+  ScopedVariable variable(runtime::kScriptRuntimeVariable, "");
   std::string errors;
   EXPECT_EQ(RunEntry({"kestrane", "script.js"}, /*fuse=*/false, &errors), kEngineMainExitCode);
   EXPECT_EQ(runtime::ProcessArguments::Get(), (std::vector<std::u16string>{u"kestrane", u"script.js"}));

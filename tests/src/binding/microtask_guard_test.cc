@@ -3,18 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "src/binding/locker.h"
-#include "src/runtime/process_type.h"
+#include "src/binding/process_policy.h"
 #include "tests/src/binding/isolate_thread_test.h"
 
 namespace binding {
 namespace {
 
 // The main process's isolate has an explicit microtask policy, as Node's own isolates have. This executable
-// runs as the main process; tests/src/binding/renderer_process_test.cc has the others.
+// keeps the default process policy, the main process's; tests/src/binding/renderer_process_test.cc has a
+// renderer's.
 class MainProcessMicrotaskGuardTest : public IsolateThreadTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(runtime::IsBrowserProcess());
+    ASSERT_EQ(GetProcessPolicy(), ProcessPolicy());
     IsolateThreadTest::SetUp();
   }
 

@@ -7,17 +7,18 @@
 #include <utility>
 
 #include "engine/base/functional/bind.h"
-#include "src/runtime/process_type.h"
+#include "src/binding/process_policy.h"
 #include "tests/src/binding/off_thread_test.h"
 
 namespace binding {
 namespace {
 
-// This executable runs as the main process; tests/src/binding/renderer_process_test.cc has the others.
+// This executable keeps the default process policy, the main process's; tests/src/binding/renderer_process_test.cc
+// has a renderer's.
 class MainProcessPromiseTest : public OffThreadTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(runtime::IsBrowserProcess());
+    ASSERT_EQ(GetProcessPolicy(), ProcessPolicy());
     OffThreadTest::SetUp();
   }
 };

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/binding/persistent_handle.h"
-#include "src/runtime/process_type.h"
+#include "src/binding/process_policy.h"
 #include "tests/src/binding/off_thread_test.h"
 
 namespace binding {
@@ -12,7 +12,7 @@ namespace {
 class MainProcessPersistentTest : public OffThreadTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(runtime::IsBrowserProcess());
+    ASSERT_EQ(GetProcessPolicy(), ProcessPolicy());
     OffThreadTest::SetUp();
   }
 };

@@ -1,24 +1,31 @@
-// The binding layer in a renderer process, where the isolate has a scoped microtask policy. These tests run
-// in a child of this executable started with --type=renderer (see RendererProcessMode below).
+// The binding layer in a renderer process, where the isolate has a scoped microtask policy and only its own
+// thread uses it. These tests run in a child of this executable started with --type=renderer (see
+// RendererProcessMode below), which installs the process policy that the runtime installs in a renderer.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/base/process/command_line.h"
 #include "src/binding/locker.h"
 #include "src/binding/microtask_guard.h"
+#include "src/binding/process_policy.h"
 #include "src/binding/promise.h"
-#include "src/runtime/process_type.h"
 #include "tests/src/binding/off_thread_test.h"
 #include "tests/src/runtime/process_type_test_support.h"
 
 namespace binding {
 namespace {
 
+constexpr ProcessPolicy kRendererPolicy = {.explicit_microtasks = false, .isolate_shared_across_threads = false};
+
+bool InRendererChild() { return base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII("type") == "renderer"; }
+
 class RendererProcessTest : public OffThreadTest {
  protected:
   void SetUp() override {
-    if (!runtime::IsRendererProcess()) GTEST_SKIP() << "runs in the child of RendererProcessMode.TestsPass";
+    if (!InRendererChild()) GTEST_SKIP() << "runs in the child of RendererProcessMode.TestsPass";
+    InstallProcessPolicy(kRendererPolicy);
     OffThreadTest::SetUp();
     if (HasFatalFailure()) return;
     isolate()->SetMicrotasksPolicy(v8::MicrotasksPolicy::kScoped);
@@ -26,7 +33,7 @@ class RendererProcessTest : public OffThreadTest {
   }
 
   void TearDown() override {
-    if (runtime::IsRendererProcess() && isolate()) isolate()->SetMicrotasksPolicy(v8::MicrotasksPolicy::kExplicit);
+    if (InRendererChild() && isolate()) isolate()->SetMicrotasksPolicy(v8::MicrotasksPolicy::kExplicit);
     OffThreadTest::TearDown();
   }
 

@@ -16,8 +16,8 @@
 #include "engine/base/task/run_loop.h"
 #include "engine/base/task/single_thread_task_executor.h"
 #include "engine/base/values/json_reader.h"
+#include "src/binding/current_environment.h"
 #include "src/binding/dictionary.h"
-#include "src/runtime/current_environment.h"
 #include "src/runtime/process_metrics.h"
 #include "src/runtime/process_type.h"
 #include "tests/src/binding/binding_test_fixture.h"
@@ -175,7 +175,7 @@ TEST_F(ProcessBindingsTest, CallbackPassRunsOncePerWakeUp) {
 TEST_F(ProcessBindingsTest, ARemovedEnvironmentIsNoLongerQueued) {
   Run("process.activateUvLoop();");
   ASSERT_EQ(bindings_->pending_environment_count(), 1u);
-  bindings_->RemoveEnvironment(CurrentEnvironment(isolate()));
+  bindings_->RemoveEnvironment(binding::CurrentEnvironment(isolate()));
   EXPECT_EQ(bindings_->pending_environment_count(), 0u);
   // The wake-up still fires, with nothing to do.
   uv_run(event_loop(), UV_RUN_NOWAIT);

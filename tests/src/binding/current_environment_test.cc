@@ -1,4 +1,4 @@
-#include "src/runtime/current_environment.h"
+#include "src/binding/current_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "tests/support/node_test_fixture.h"
 
-namespace runtime {
+namespace binding {
 namespace {
 
 using CurrentEnvironmentTest = testing_support::NodeTest;
@@ -34,4 +34,4 @@ TEST_F(CurrentEnvironmentTest, NullWhenNoContextIsEntered) {
 }
 
 }  // namespace
-}  // namespace runtime
+}  // namespace binding

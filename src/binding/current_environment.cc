@@ -1,6 +1,6 @@
-#include "src/runtime/current_environment.h"
+#include "src/binding/current_environment.h"
 
-namespace runtime {
+namespace binding {
 
 node::Environment* CurrentEnvironment(v8::Isolate* isolate) {
   if (!isolate || !isolate->InContext()) return nullptr;
@@ -9,4 +9,4 @@ node::Environment* CurrentEnvironment(v8::Isolate* isolate) {
   return node::GetCurrentEnvironment(isolate->GetCurrentContext());
 }
 
-}  // namespace runtime
+}  // namespace binding
