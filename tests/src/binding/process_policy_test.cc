@@ -44,9 +44,9 @@ TEST_F(ProcessPolicyDeathTest, InstallingAnotherPolicyStopsTheProcess) {
       {kChildProcess, {.explicit_microtasks = false, .isolate_shared_across_threads = true}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "first " << c.first.explicit_microtasks << c.first.isolate_shared_across_threads
-                                      << ", second " << c.second.explicit_microtasks
-                                      << c.second.isolate_shared_across_threads);
+    SCOPED_TRACE(::testing::Message() << "first " << c.first.explicit_microtasks
+                                      << c.first.isolate_shared_across_threads << ", second "
+                                      << c.second.explicit_microtasks << c.second.isolate_shared_across_threads);
     EXPECT_DEATH(
         {
           InstallProcessPolicy(c.first);
