@@ -161,6 +161,7 @@ int RunAsScriptRuntime(int argc, const char* const* argv) {
     LOG(ERROR) << kUnusableCommandLineMessage;
     return kUnusableCommandLineExitCode;
   }
+  runtime::SetUpBindingPolicy();
 
   std::unique_ptr<base::Environment> environment = base::Environment::Create();
   if (!fuses::kScriptRuntimeOptionVariables) {
@@ -168,7 +169,6 @@ int RunAsScriptRuntime(int argc, const char* const* argv) {
     environment->UnSetVar(runtime::kExtraCertificatesVariable);
   }
   // The engine start-up step that the main delegate's first hook also runs has nothing to do on Linux.
-  runtime::SetUpBindingPolicy();
 
   uv_loop_t* loop = uv_default_loop();
   auto task_runner = base::MakeRefCounted<runtime::EventLoopTaskRunner>(loop);

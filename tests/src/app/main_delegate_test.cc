@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -13,9 +15,11 @@
 #include "engine/base/files/scoped_temp_dir.h"
 #include "engine/base/process/command_line.h"
 #include "engine/content/app/content_main_params.h"
+#include "src/binding/process_policy.h"
 #include "src/renderer/sandboxed_renderer_client.h"
 #include "src/renderer/script_integrated_renderer_client.h"
 #include "src/runtime/path_keys.h"
+#include "tests/src/runtime/process_type_test_support.h"
 
 namespace app {
 namespace {
@@ -104,6 +108,32 @@ TEST_F(MainDelegateTest, UserDataSwitchOverridesTheUserDataDirectoryUnlessEmpty)
   ASSERT_TRUE(base::PathService::Get(runtime::DIR_USER_DATA, &answer));
   EXPECT_EQ(answer, user_data);
   EXPECT_TRUE(base::DirectoryExists(user_data));
+}
+
+// Runs in the children started below: the binding layer's process policy after the delegate's first hook.
+TEST(MainDelegateInChild, ReportBindingPolicy) {
+  // The tests above leave no process command line behind; a child runs this test alone, on its own line.
+  if (!base::CommandLine::InitializedForCurrentProcess() ||
+      !base::CommandLine::ForCurrentProcess()->HasSwitch("report-binding-policy")) {
+    GTEST_SKIP() << "runs in the children of MainDelegate.FirstHookInstallsTheBindingPolicyOfAChild";
+  }
+  MainDelegate delegate;
+  EXPECT_EQ(delegate.BasicStartupComplete(), std::nullopt);
+  const binding::ProcessPolicy policy = binding::GetProcessPolicy();
+  printf("policy: %d %d\n", policy.explicit_microtasks, policy.isolate_shared_across_threads);
+}
+
+// A child process of the engine leaves microtasks to the engine's scopes and takes no isolate lock from its
+// first hook on (the main process keeps the default, which is the main process's policy).
+TEST(MainDelegate, FirstHookInstallsTheBindingPolicyOfAChild) {
+  for (const char* type : {"--type=renderer", "--type=utility"}) {
+    SCOPED_TRACE(type);
+    runtime::test::ChildRun run =
+        runtime::test::RunTestsInChild("MainDelegateInChild.ReportBindingPolicy", {type, "--report-binding-policy"});
+    ASSERT_TRUE(run.exited_with_zero) << run.output;
+    ASSERT_EQ(runtime::test::PassedTestCount(run.output), 1) << run.output;
+    EXPECT_NE(run.output.find("policy: 0 0\n"), std::string::npos) << run.output;
+  }
 }
 
 }  // namespace
