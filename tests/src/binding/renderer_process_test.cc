@@ -25,6 +25,7 @@ class RendererProcessTest : public OffThreadTest {
  protected:
   void SetUp() override {
     if (!InRendererChild()) GTEST_SKIP() << "runs in the child of RendererProcessMode.TestsPass";
+    // Once per child; installing the same policy again for each test changes nothing.
     InstallProcessPolicy(kRendererPolicy);
     OffThreadTest::SetUp();
     if (HasFatalFailure()) return;
