@@ -5,78 +5,20 @@
 
 namespace gin {
 
-// The tie between a native object and its wrapper, kept apart from the object because the engine's second
-// weak pass may still be due after the object has gone (deleted early, or at teardown). The link lives until
-// the object is gone and no weak pass is due any more; at the latest until the isolate has been disposed.
-class WrappableBase::WrapperLink final : public PerIsolateData::DisposeObserver {
- public:
-  WrapperLink(PerIsolateData* data, WrappableBase* object, v8::Local<v8::Object> wrapper)
-      : isolate_(data->isolate()), object_(object), wrapper_(isolate_, wrapper) {
-    wrapper_.SetWeak(this, &OnFirstWeakPass, v8::WeakCallbackType::kParameter);
-    data->AddDisposeObserver(this);
-  }
+namespace {
 
-  v8::Isolate* isolate() const { return isolate_; }
-  v8::MaybeLocal<v8::Object> GetWrapper() const {
-    if (wrapper_.IsEmpty()) return {};
-    return wrapper_.Get(isolate_);
-  }
+// A wrapper whose native object is gone no longer unwraps as any class.
+void ClearNativeFields(v8::Local<v8::Object> wrapper) {
+  wrapper->SetAlignedPointerInInternalField(kNativeObjectField, nullptr);
+  wrapper->SetAlignedPointerInInternalField(kWrapperInfoField, nullptr);
+}
 
-  // From the object's destructor. The wrapper, if still alive, is left as a plain object.
-  void OnObjectDeleted() {
-    object_ = nullptr;
-    if (!wrapper_.IsEmpty()) {
-      v8::HandleScope scope(isolate_);
-      v8::Local<v8::Object> wrapper = wrapper_.Get(isolate_);
-      wrapper->SetAlignedPointerInInternalField(kNativeObjectField, nullptr);
-      wrapper->SetAlignedPointerInInternalField(kWrapperInfoField, nullptr);
-      wrapper_.ClearWeak();
-      wrapper_.Reset();
-    }
-    if (!second_pass_due_) delete this;
-  }
-
- private:
-  ~WrapperLink() override = default;
-
-  static void OnFirstWeakPass(const v8::WeakCallbackInfo<WrapperLink>& info) {
-    WrapperLink* link = info.GetParameter();
-    link->wrapper_.Reset();
-    link->second_pass_due_ = true;
-    info.SetSecondPassCallback(&OnSecondWeakPass);
-  }
-
-  static void OnSecondWeakPass(const v8::WeakCallbackInfo<WrapperLink>& info) {
-    WrapperLink* link = info.GetParameter();
-    link->second_pass_due_ = false;
-    if (WrappableBase* object = link->object_) {
-      delete object;  // its destructor releases the link
-    } else {
-      delete link;
-    }
-  }
-
-  void OnIsolateWillBeDisposed() override {
-    // The isolate still works, so the object's destructor may use it. This may delete the link itself.
-    if (WrappableBase* object = object_) delete object;
-  }
-
-  void OnIsolateDisposed() override {
-    // Only links whose second weak pass never came get here; the engine drops such passes with the isolate.
-    CHECK(!object_) << "an object was wrapped while its isolate was being torn down";
-    delete this;
-  }
-
-  v8::Isolate* const isolate_;
-  WrappableBase* object_;
-  v8::Global<v8::Object> wrapper_;
-  bool second_pass_due_ = false;
-};
+}  // namespace
 
 WrappableBase::WrappableBase() = default;
 
 WrappableBase::~WrappableBase() {
-  if (link_) link_->OnObjectDeleted();
+  if (link_) link_->OnObjectDeleted(&ClearNativeFields);
 }
 
 ObjectTemplateBuilder WrappableBase::GetObjectTemplateBuilder(v8::Isolate* isolate) {
@@ -109,7 +51,7 @@ v8::MaybeLocal<v8::Object> WrappableBase::GetOrCreateWrapper(v8::Isolate* isolat
   if (!object_template->NewInstance(context).ToLocal(&wrapper)) return {};
   wrapper->SetAlignedPointerInInternalField(kNativeObjectField, this);
   wrapper->SetAlignedPointerInInternalField(kWrapperInfoField, const_cast<WrapperInfo*>(info));
-  link_ = new WrapperLink(data, this, wrapper);
+  link_ = new WrapperLink<WrappableBase>(data, this, wrapper);
   return scope.Escape(wrapper);
 }
 

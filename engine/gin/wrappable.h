@@ -22,6 +22,7 @@
 #include "engine/gin/converter.h"
 #include "engine/gin/object_template_builder.h"
 #include "engine/gin/wrapper_info.h"
+#include "engine/gin/wrapper_link.h"
 
 namespace gin {
 
@@ -45,8 +46,7 @@ class WrappableBase {
   WrappableBase();
 
  private:
-  class WrapperLink;
-  WrapperLink* link_ = nullptr;
+  WrapperLink<WrappableBase>* link_ = nullptr;
 };
 
 template <typename T>

@@ -29,75 +29,17 @@ void* NativeObjectField(v8::Local<v8::Object> object) {
   return ReadNativeObjectField(object);
 }
 
+// A wrapper whose native object is gone reads as destroyed. It keeps its brand, which names no live object.
+void ClearNativeObjectField(v8::Local<v8::Object> wrapper) {
+  wrapper->SetAlignedPointerInInternalField(kNativeObjectField, nullptr);
+}
+
 }  // namespace
-
-// The tie between the object and its wrapper, kept apart from the object: the engine's second weak pass may
-// still be due after the object has been deleted by other means (destroy, exit cleanup, native code), and
-// that pass must then find something alive to look at. The link lives until the object is gone and no weak
-// pass is due any more, at the latest until the isolate has been disposed.
-class ScriptWrapperBase::WrapperLink final : public gin::PerIsolateData::DisposeObserver {
- public:
-  WrapperLink(gin::PerIsolateData* data, ScriptWrapperBase* object, v8::Local<v8::Object> wrapper)
-      : isolate_(data->isolate()), object_(object), wrapper_(isolate_, wrapper) {
-    wrapper_.SetWeak(this, &OnFirstWeakPass, v8::WeakCallbackType::kParameter);
-    data->AddDisposeObserver(this);
-  }
-
-  v8::Local<v8::Object> GetWrapper() const {
-    if (wrapper_.IsEmpty()) return {};
-    return wrapper_.Get(isolate_);
-  }
-
-  // From the object's destructor: the wrapper, if still alive, reads as destroyed from now on.
-  void OnObjectDeleted() {
-    object_ = nullptr;
-    if (!wrapper_.IsEmpty()) {
-      v8::HandleScope scope(isolate_);
-      wrapper_.Get(isolate_)->SetAlignedPointerInInternalField(kNativeObjectField, nullptr);
-      wrapper_.ClearWeak();
-      wrapper_.Reset();
-    }
-    if (!second_pass_due_) delete this;
-  }
-
- private:
-  ~WrapperLink() override = default;
-
-  static void OnFirstWeakPass(const v8::WeakCallbackInfo<WrapperLink>& info) {
-    WrapperLink* link = info.GetParameter();
-    link->wrapper_.Reset();
-    link->second_pass_due_ = true;
-    info.SetSecondPassCallback(&OnSecondWeakPass);
-  }
-
-  static void OnSecondWeakPass(const v8::WeakCallbackInfo<WrapperLink>& info) {
-    WrapperLink* link = info.GetParameter();
-    link->second_pass_due_ = false;
-    if (ScriptWrapperBase* object = link->object_) {
-      delete object;  // its destructor releases the link
-    } else {
-      delete link;
-    }
-  }
-
-  // No native object outlives its isolate. The isolate still works here, so destructors may use it.
-  void OnIsolateWillBeDisposed() override {
-    if (ScriptWrapperBase* object = object_) delete object;
-  }
-
-  // Only links whose second weak pass never came get here; the engine drops such passes with the isolate.
-  void OnIsolateDisposed() override { delete this; }
-
-  v8::Isolate* const isolate_;
-  ScriptWrapperBase* object_;
-  v8::Global<v8::Object> wrapper_;
-  bool second_pass_due_ = false;
-};
 
 ScriptWrapperBase::ScriptWrapperBase() = default;
 
 ScriptWrapperBase::~ScriptWrapperBase() {
-  if (link_) link_->OnObjectDeleted();
+  if (link_) link_->OnObjectDeleted(&ClearNativeObjectField);
   link_ = nullptr;
   isolate_ = nullptr;
 }
@@ -119,7 +61,7 @@ void ScriptWrapperBase::AttachWrapper(v8::Isolate* isolate, v8::Local<v8::Object
   CHECK(wrapper->SetPrivate(context, WrapperBrand(isolate), v8::External::New(isolate, this)).FromMaybe(false));
   isolate_ = isolate;
   wrapper->SetAlignedPointerInInternalField(kNativeObjectField, this);
-  link_ = new WrapperLink(data, this, wrapper);
+  link_ = new gin::WrapperLink<ScriptWrapperBase>(data, this, wrapper);
 
   // Inherited members do not count: only an "_init" the wrapper itself carries is called.
   v8::TryCatch ignore_exceptions(isolate);

@@ -23,6 +23,7 @@
 
 #include "engine/gin/per_isolate_data.h"
 #include "engine/gin/wrapper_info.h"
+#include "engine/gin/wrapper_link.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/converter.h"
 
@@ -54,10 +55,8 @@ class ScriptWrapperBase {
   ScriptWrapperBase();
 
  private:
-  class WrapperLink;
-
   v8::Isolate* isolate_ = nullptr;
-  WrapperLink* link_ = nullptr;
+  gin::WrapperLink<ScriptWrapperBase>* link_ = nullptr;
 };
 
 // True when `object` carries no native object: no internal fields, or internal field 0 cleared.
