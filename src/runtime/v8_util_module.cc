@@ -10,7 +10,7 @@
 #include "engine/gin/converter.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/conversion_error.h"
-#include "src/binding/dictionary.h"
+#include "src/binding/module_exports.h"
 #include "src/binding/script_wrapper_base.h"
 #include "src/runtime/builtin_module_registration.h"
 
@@ -83,16 +83,14 @@ void RunUntilIdle() {
 
 void InitializeScriptEngineUtilModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/,
                                       v8::Local<v8::Context> context, void* /*priv*/) {
-  v8::Isolate* isolate = context->GetIsolate();
-  v8::HandleScope handle_scope(isolate);
-  v8::Context::Scope context_scope(context);
-  binding::Dictionary module(isolate, exports);
-  // When setting one fails its exception is pending, and the script that asked for the module sees it.
-  (void)(module.SetMethod("getHiddenValue", &GetHiddenValue) && module.SetMethod("setHiddenValue", &SetHiddenValue) &&
-         module.SetMethod("getObjectHash", &GetObjectHash) && module.SetMethod("takeHeapSnapshot", &TakeHeapSnapshot) &&
-         module.SetMethod("requestGarbageCollectionForTesting", &RequestGarbageCollectionForTesting) &&
-         module.SetMethod("triggerFatalErrorForTesting", &TriggerFatalErrorForTesting) &&
-         module.SetMethod("runUntilIdle", &RunUntilIdle));
+  binding::ModuleExports(exports, context)
+      .SetMethod("getHiddenValue", &GetHiddenValue)
+      .SetMethod("setHiddenValue", &SetHiddenValue)
+      .SetMethod("getObjectHash", &GetObjectHash)
+      .SetMethod("takeHeapSnapshot", &TakeHeapSnapshot)
+      .SetMethod("requestGarbageCollectionForTesting", &RequestGarbageCollectionForTesting)
+      .SetMethod("triggerFatalErrorForTesting", &TriggerFatalErrorForTesting)
+      .SetMethod("runUntilIdle", &RunUntilIdle);
 }
 
 namespace {

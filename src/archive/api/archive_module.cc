@@ -3,11 +3,11 @@
 #include <string_view>
 
 #include "engine/base/files/file_path.h"
-#include "engine/gin/converter.h"
 #include "src/archive/api/archive_object.h"
 #include "src/archive/archive_path.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/file_path_converter.h"
+#include "src/binding/module_exports.h"
 #include "src/runtime/builtin_module_registration.h"
 
 namespace api {
@@ -46,17 +46,9 @@ void SplitPath(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 void InitializeArchiveModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/,
                              v8::Local<v8::Context> context, void* /*priv*/) {
-  v8::Isolate* isolate = context->GetIsolate();
-  v8::HandleScope handle_scope(isolate);
-  v8::Context::Scope context_scope(context);
-  v8::Local<v8::Function> constructor;
-  v8::Local<v8::Function> split;
-  // When making or setting one fails its exception is pending, and the script that asked for the module sees it.
-  (void)(ArchiveObject::CreateClassTemplate(isolate)->GetFunction(context).ToLocal(&constructor) &&
-         exports->Set(context, gin::StringToSymbol(isolate, kClassName), constructor).FromMaybe(false) &&
-         v8::Function::New(context, &SplitPath).ToLocal(&split) &&
-         (split->SetName(gin::StringToSymbol(isolate, kSplitFunctionName)), true) &&
-         exports->Set(context, gin::StringToSymbol(isolate, kSplitFunctionName), split).FromMaybe(false));
+  binding::ModuleExports(exports, context)
+      .SetFunction(kClassName, ArchiveObject::CreateClassTemplate(context->GetIsolate()))
+      .SetFunction(kSplitFunctionName, &SplitPath);
 }
 
 }  // namespace api

@@ -15,6 +15,7 @@
 #include "src/binding/event_emitter_template.h"
 #include "src/binding/file_path_converter.h"
 #include "src/binding/function_template.h"
+#include "src/binding/module_exports.h"
 #include "src/binding/process_exit_status_converter.h"
 #include "src/binding/value_converter.h"
 #include "src/browser/api/app_path_names.h"
@@ -134,7 +135,7 @@ void App::InitializeModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /
     app->isolate_ = isolate;
     app->wrapper_context_.Reset(isolate, wrapper->GetCreationContextChecked());
   }
-  binding::Dictionary(isolate, exports).Set(kAppExportName, wrapper.As<v8::Value>());
+  binding::ModuleExports(exports, context).Set(kAppExportName, wrapper.As<v8::Value>());
 }
 
 gin::ObjectTemplateBuilder App::GetObjectTemplateBuilder(v8::Isolate* isolate) {

@@ -1,6 +1,6 @@
 #include "src/common/api/features_module.h"
 
-#include "src/binding/dictionary.h"
+#include "src/binding/module_exports.h"
 #include "src/runtime/builtin_module_registration.h"
 
 namespace api {
@@ -18,17 +18,13 @@ bool IsExtensionsEnabled() { return true; }
 
 void InitializeFeaturesModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/,
                               v8::Local<v8::Context> context, void* /*priv*/) {
-  v8::Isolate* isolate = context->GetIsolate();
-  v8::HandleScope handle_scope(isolate);
-  v8::Context::Scope context_scope(context);
-  binding::Dictionary module(isolate, exports);
-  // When setting one fails its exception is pending, and the script that asked for the module sees it.
-  (void)(module.SetMethod("isBuiltinSpellCheckerEnabled", &IsBuiltinSpellCheckerEnabled) &&
-         module.SetMethod("isPdfViewerEnabled", &IsPdfViewerEnabled) &&
-         module.SetMethod("isFakeLocationProviderEnabled", &IsFakeLocationProviderEnabled) &&
-         module.SetMethod("isPrintingEnabled", &IsPrintingEnabled) &&
-         module.SetMethod("isCastingEnabled", &IsCastingEnabled) &&
-         module.SetMethod("isExtensionsEnabled", &IsExtensionsEnabled));
+  binding::ModuleExports(exports, context)
+      .SetMethod("isBuiltinSpellCheckerEnabled", &IsBuiltinSpellCheckerEnabled)
+      .SetMethod("isPdfViewerEnabled", &IsPdfViewerEnabled)
+      .SetMethod("isFakeLocationProviderEnabled", &IsFakeLocationProviderEnabled)
+      .SetMethod("isPrintingEnabled", &IsPrintingEnabled)
+      .SetMethod("isCastingEnabled", &IsCastingEnabled)
+      .SetMethod("isExtensionsEnabled", &IsExtensionsEnabled);
 }
 
 }  // namespace api
