@@ -190,8 +190,28 @@ function checkChildProcess() {
   assert.strictEqual(childProcess.spawnSync(inArchive('bin/packed-tool'), ['b'], { encoding: 'utf8' }).stdout, 'tool ran: b\n');
 }
 
+// Worker threads have isolates of their own, made by the script runtime; the archive objects made there share
+// the process's archives and are deleted when the worker ends, while the main thread's objects keep working.
+async function checkWorker() {
+  const { Worker } = require('worker_threads');
+  const archive = new Archive(archivePath);
+  const worker = new Worker(`
+    const { workerData, parentPort } = require('worker_threads');
+    const { Archive } = process._linkedBinding('kestrane_archive');
+    globalThis.kept = new Archive(workerData);
+    parentPort.postMessage({ listing: kept.readdir('src'), descriptor: kept.getFileDescriptorForTheArchive() });
+  `, { eval: true, workerData: archivePath });
+  const [answer] = await Promise.all([
+    new Promise((resolve, reject) => { worker.once('message', resolve); worker.once('error', reject); }),
+    new Promise((resolve) => worker.once('exit', resolve)),
+  ]);
+  assert.deepStrictEqual(answer, { listing: archive.readdir('src'), descriptor: archive.getFileDescriptorForTheArchive() });
+  assert.strictEqual(archive.stat('src').type, 2);
+}
+
 (async () => {
   checkModule();
+  await checkWorker();
   await checkReads();
   await checkStatusAndListings();
   checkRequire();
