@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "engine/base/feature_list.h"
-#include "engine/gin/converter.h"
-#include "engine/gin/dictionary.h"
+#include "src/binding/dictionary.h"
 
 namespace api {
 
@@ -19,10 +18,10 @@ v8::Local<v8::Value> GetEngineFeatureOverrides(v8::Isolate* isolate) {
     }
     disabled.assign(features->disabled_feature_names().begin(), features->disabled_feature_names().end());
   }
-  gin::Dictionary overrides = gin::Dictionary::CreateEmpty(isolate);
+  binding::Dictionary overrides = binding::Dictionary::CreateEmpty(isolate);
   overrides.Set("enabled", enabled);
   overrides.Set("disabled", disabled);
-  return gin::ConvertToV8(isolate, overrides);
+  return binding::ConvertToScript(isolate, overrides);
 }
 
 }  // namespace api
