@@ -1,5 +1,7 @@
 #include "src/binding/dictionary.h"
 
+#include <utility>
+
 namespace binding {
 
 Dictionary Dictionary::CreateEmpty(v8::Isolate* isolate) { return Dictionary(isolate, v8::Object::New(isolate)); }
@@ -16,6 +18,12 @@ bool Dictionary::SetValue(std::string_view key, v8::Local<v8::Value> value) {
   v8::Local<v8::String> name = gin::StringToSymbol(isolate_, key);
   if (name.IsEmpty() || value.IsEmpty()) return false;
   return object_->CreateDataProperty(isolate_->GetCurrentContext(), name, value).FromMaybe(false);
+}
+
+bool Dictionary::SetOneTimeMethod(std::string_view key, TranslatedCallback callback) {
+  if (object_.IsEmpty()) return false;
+  v8::HandleScope scope(isolate_);
+  return SetValue(key, CreateFunctionFromCallback(isolate_, std::move(callback), /*one_time=*/true));
 }
 
 bool Dictionary::SetFunction(std::string_view key, v8::Local<v8::FunctionTemplate> function_template) {

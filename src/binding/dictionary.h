@@ -20,6 +20,7 @@
 #include "engine/gin/converter.h"
 #include "src/binding/converter.h"
 #include "src/binding/function_template.h"
+#include "src/binding/translated_callback.h"
 
 namespace binding {
 
@@ -63,8 +64,10 @@ class Dictionary {
     v8::HandleScope scope(isolate_);
     return SetFunction(key, CreateMemberFunctionTemplate(isolate_, std::forward<Functor>(functor), nullptr));
   }
+  // Defines `key` as a function that runs `callback` on its first call only (see translated_callback.h).
+  bool SetOneTimeMethod(std::string_view key, TranslatedCallback callback);
   // Defines `key` as the function of `function_template` in the current context. Functions made another way
-  // (a one-time function, for example) are set with Set.
+  // are set with Set.
   bool SetFunction(std::string_view key, v8::Local<v8::FunctionTemplate> function_template);
 
   v8::Isolate* isolate() const { return isolate_; }

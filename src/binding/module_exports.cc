@@ -1,5 +1,7 @@
 #include "src/binding/module_exports.h"
 
+#include <utility>
+
 #include "engine/gin/converter.h"
 
 namespace binding {
@@ -10,9 +12,7 @@ ModuleExports::ModuleExports(v8::Local<v8::Object> exports, v8::Local<v8::Contex
 ModuleExports::~ModuleExports() = default;
 
 ModuleExports& ModuleExports::SetOneTimeMethod(std::string_view name, TranslatedCallback callback) {
-  if (!ok_) return *this;
-  v8::Local<v8::Function> function = CreateFunctionFromCallback(isolate(), std::move(callback), /*one_time=*/true);
-  ok_ = exports_.Set(name, function);
+  if (ok_) ok_ = exports_.SetOneTimeMethod(name, std::move(callback));
   return *this;
 }
 

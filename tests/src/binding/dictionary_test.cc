@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/base/functional/bind.h"
 #include "src/binding/file_path_converter.h"
 #include "tests/src/binding/binding_test_fixture.h"
 
@@ -83,9 +84,15 @@ TEST_F(DictionaryTest, SetDefinesOwnDataPropertiesAndMethods) {
   EXPECT_TRUE(result.Set("title", std::string("t")));
   EXPECT_TRUE(result.Set("path", base::FilePath("/p")));
   EXPECT_TRUE(result.SetMethod("double", [](int32_t value) { return value * 2; }));
+  int once_runs = 0;
+  EXPECT_TRUE(result.SetOneTimeMethod(
+      "once", base::BindRepeating([](int* runs, CallArguments* /*args*/) { ++*runs; }, base::Unretained(&once_runs))));
   SetGlobal("result", result.GetHandle());
   EXPECT_EQ(RunToString("JSON.stringify(result)"), R"({"width":640,"title":"t","path":"/p"})");
   EXPECT_EQ(RunToNumber("result.double(21)"), 42);
+  Run("result.once()");
+  EXPECT_EQ(RunExpectingException("result.once()"), "Error: One-time function was called more than once");
+  EXPECT_EQ(once_runs, 1);
 
   // A setter on the prototype is not run: the property is defined on the object itself.
   Dictionary guarded = DictionaryOf(R"(
