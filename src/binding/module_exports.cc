@@ -9,8 +9,6 @@ namespace binding {
 ModuleExports::ModuleExports(v8::Local<v8::Object> exports, v8::Local<v8::Context> context)
     : handle_scope_(context->GetIsolate()), context_scope_(context), exports_(context->GetIsolate(), exports) {}
 
-ModuleExports::~ModuleExports() = default;
-
 ModuleExports& ModuleExports::SetOneTimeMethod(std::string_view name, TranslatedCallback callback) {
   if (ok_) ok_ = exports_.SetOneTimeMethod(name, std::move(callback));
   return *this;

@@ -30,11 +30,8 @@ class ModuleExports {
   ModuleExports(v8::Local<v8::Object> exports, v8::Local<v8::Context> context);
   ModuleExports(const ModuleExports&) = delete;
   ModuleExports& operator=(const ModuleExports&) = delete;
-  ~ModuleExports();
 
   v8::Isolate* isolate() const { return exports_.isolate(); }
-  // False once an export could not be set.
-  bool ok() const { return ok_; }
 
   // `value`, converted with binding::Converter<T>.
   template <typename T>
