@@ -12,7 +12,6 @@
 #include "engine/base/task/task_runner.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/promise.h"
-#include "src/browser/main_parts.h"
 #include "src/browser/window/open_window_list.h"
 #include "src/browser/window/platform_window.h"
 #include "src/runtime/application_identity.h"
@@ -43,10 +42,10 @@ void PostToCurrentThread(base::OnceClosure closure) {
 
 }  // namespace
 
-BrowserApplication::BrowserApplication() {
+BrowserApplication::BrowserApplication(OpenWindowList* window_list) : window_list_(window_list) {
   CHECK(!g_browser_application) << "one application object per process";
   g_browser_application = this;
-  OpenWindowList::AddObserver(this);
+  window_list_->AddObserver(this);
   runtime::ProcessBindings::SetApplicationReadyQuery(base::BindRepeating(&IsApplicationReady));
   runtime::SetApplicationShutDownQuery(&HasApplicationShutDown);
 }
@@ -54,7 +53,7 @@ BrowserApplication::BrowserApplication() {
 BrowserApplication::~BrowserApplication() {
   runtime::SetApplicationShutDownQuery(nullptr);
   runtime::ProcessBindings::SetApplicationReadyQuery({});
-  OpenWindowList::RemoveObserver(this);
+  window_list_->RemoveObserver(this);
   ready_promise_.reset();
   quit_closure_.Reset();
   observers_.Clear();
@@ -67,11 +66,11 @@ void BrowserApplication::Quit() {
   if (quitting_) return;
   quitting_ = NotifyBeforeQuit();
   if (!quitting_) return;
-  if (OpenWindowList::IsEmpty()) {
+  if (window_list_->IsEmpty()) {
     NotifyAndShutdown();
   } else {
     // Continues in OnAllWindowsClosed when the last window has gone, or stops in OnWindowCloseCancelled.
-    OpenWindowList::CloseAllWindows();
+    window_list_->CloseAllWindows();
   }
 }
 
@@ -85,22 +84,17 @@ void BrowserApplication::Exit(binding::CallArguments* args) {
 }
 
 void BrowserApplication::Exit(int code) {
-  bool code_taken = false;
-  if (exit_code_sink_for_testing_) {
-    code_taken = exit_code_sink_for_testing_.Run(code);
-  } else if (MainParts* main_parts = MainParts::Get()) {
-    code_taken = main_parts->SetExitCode(code);
-  }
+  const bool code_taken = exit_code_sink_ && exit_code_sink_.Run(code);
   // Without a main loop there is nothing to end gracefully: no observer hears of it, no window is closed.
   if (!code_taken) EndProcessNow(code);
 
   quitting_ = true;
   exiting_ = true;
-  if (OpenWindowList::IsEmpty()) {
+  if (window_list_->IsEmpty()) {
     Shutdown();
   } else {
     // The last window's removal reaches OnAllWindowsClosed, which shuts down.
-    OpenWindowList::DestroyAllWindows();
+    window_list_->DestroyAllWindows();
   }
 }
 
@@ -130,7 +124,7 @@ void BrowserApplication::NotifyAndShutdown() {
 }
 
 void BrowserApplication::FocusFirstWindow() {
-  for (PlatformWindow* window : OpenWindowList::GetWindows()) {
+  for (PlatformWindow* window : window_list_->GetWindows()) {
     if (window->IsVisible()) {
       window->Focus(true);
       return;
@@ -186,6 +180,9 @@ void BrowserApplication::NotifyAccessibilitySupportChanged() {
 v8::Local<v8::Promise> BrowserApplication::WhenReady(v8::Isolate* isolate) {
   if (!ready_promise_) {
     ready_promise_ = std::make_unique<binding::Promise<void>>(isolate);
+    // The application object outlives the script environment.
+    ready_promise_isolate_data_ = gin::PerIsolateData::From(isolate);
+    if (ready_promise_isolate_data_) ready_promise_isolate_data_->AddDisposeObserver(this);
     if (ready_) ready_promise_->Resolve();
   }
   return ready_promise_->GetHandle();
@@ -195,7 +192,13 @@ void BrowserApplication::AddObserver(BrowserApplicationObserver* observer) { obs
 
 void BrowserApplication::RemoveObserver(BrowserApplicationObserver* observer) { observers_.RemoveObserver(observer); }
 
-void BrowserApplication::SetExitCodeSinkForTesting(ExitCodeSink sink) { exit_code_sink_for_testing_ = std::move(sink); }
+void BrowserApplication::SetExitCodeSink(ExitCodeSink sink) { exit_code_sink_ = std::move(sink); }
+
+void BrowserApplication::OnIsolateWillBeDisposed() {
+  ready_promise_isolate_data_->RemoveDisposeObserver(this);
+  ready_promise_isolate_data_ = nullptr;
+  ready_promise_.reset();
+}
 
 void BrowserApplication::OnWindowCloseCancelled(PlatformWindow* window) { quitting_ = false; }
 

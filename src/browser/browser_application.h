@@ -1,9 +1,10 @@
 #pragma once
 
 // The main process's application object: whether the application has finished launching (is ready), is
-// quitting, exiting with a code or has shut down, and the closure that ends the engine's main loop. The main
-// parts own the one instance and call its start-up notifications; the app module binds its operations for
-// scripts and turns its notifications into script events.
+// quitting, exiting with a code or has shut down, and the closure that ends the engine's main loop. The
+// process's root object (BrowserProcessObject) owns the one instance and hands it the open-window list; the
+// main parts hand it their exit-code slot and call its start-up notifications; the app module binds its
+// operations for scripts and turns its notifications into script events.
 //
 // A quit is negotiated: the before-quit observers may veto it before any window is asked to close, each
 // window may refuse to close, and the will-quit observers may veto it again once every window has gone; only
@@ -20,6 +21,7 @@
 #include "engine/base/functional/callback.h"
 #include "engine/base/observer_list.h"
 #include "engine/base/values/values.h"
+#include "engine/gin/per_isolate_data.h"
 #include "src/browser/browser_application_observer.h"
 #include "src/browser/window/open_window_list_observer.h"
 
@@ -31,12 +33,15 @@ class Promise;
 
 namespace browser {
 
-class BrowserApplication : public OpenWindowListObserver {
+class OpenWindowList;
+
+class BrowserApplication : public OpenWindowListObserver, private gin::PerIsolateData::DisposeObserver {
  public:
-  // Stands in for the main parts' exit-code slot: true when the code was taken.
+  // The main parts' exit-code slot: true when the code was taken.
   using ExitCodeSink = base::RepeatingCallback<bool(int)>;
 
-  BrowserApplication();
+  // `window_list` outlives the application object.
+  explicit BrowserApplication(OpenWindowList* window_list);
   BrowserApplication(const BrowserApplication&) = delete;
   BrowserApplication& operator=(const BrowserApplication&) = delete;
   ~BrowserApplication() override;
@@ -48,8 +53,9 @@ class BrowserApplication : public OpenWindowListObserver {
   void Quit();
   // Exits with the next script argument as the code when it is a number, else 0.
   void Exit(binding::CallArguments* args);
-  // Exits with `code`: before the main loop is set up the process ends at once with it; afterwards every
-  // window is closed without asking and the application shuts down.
+  // Exits with `code`: when the exit-code sink does not take it (the main loop is not set up, or there is no
+  // sink) the process ends at once with it; afterwards every window is closed without asking and the
+  // application shuts down.
   void Exit(int code);
 
   // Focuses the earliest created visible window, if any.
@@ -75,7 +81,8 @@ class BrowserApplication : public OpenWindowListObserver {
   void NotifyAccessibilitySupportChanged();
 
   // The promise that resolves when the application is ready: the same promise on every call, created on
-  // `isolate` by the first one.
+  // `isolate` by the first one. It is released when that isolate is about to be disposed, when the isolate
+  // has the helper library's per-isolate data; otherwise the application object must go before the isolate.
   v8::Local<v8::Promise> WhenReady(v8::Isolate* isolate);
 
   int GetBadgeCount() const { return badge_count_; }
@@ -87,8 +94,8 @@ class BrowserApplication : public OpenWindowListObserver {
   bool IsReady() const { return ready_; }
   bool IsShutdown() const { return shutdown_; }
 
-  // Exit hands its code to `sink` instead of the main parts.
-  void SetExitCodeSinkForTesting(ExitCodeSink sink);
+  // Exit hands its code to `sink`.
+  void SetExitCodeSink(ExitCodeSink sink);
 
  private:
   // True when no observer prevented the quit.
@@ -102,6 +109,11 @@ class BrowserApplication : public OpenWindowListObserver {
   void OnWindowCloseCancelled(PlatformWindow* window) override;
   void OnAllWindowsClosed() override;
 
+  // gin::PerIsolateData::DisposeObserver:
+  void OnIsolateWillBeDisposed() override;
+  void OnIsolateDisposed() override {}
+
+  OpenWindowList* const window_list_;
   bool quitting_ = false;
   base::ObserverList<BrowserApplicationObserver> observers_;
   bool exiting_ = false;
@@ -110,7 +122,9 @@ class BrowserApplication : public OpenWindowListObserver {
   base::OnceClosure quit_closure_;
   int badge_count_ = 0;
   std::unique_ptr<binding::Promise<void>> ready_promise_;
-  ExitCodeSink exit_code_sink_for_testing_;
+  // The data of the ready promise's isolate while it watches that isolate's end.
+  gin::PerIsolateData* ready_promise_isolate_data_ = nullptr;
+  ExitCodeSink exit_code_sink_;
 };
 
 }  // namespace browser

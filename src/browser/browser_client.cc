@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "engine/base/files/base_paths.h"
 #include "engine/base/files/file_path.h"
@@ -18,8 +19,9 @@
 #include "engine/content/common/process_types.h"
 #include "engine/content/common/scheme_registry.h"
 #include "engine/crash/annotation.h"
-#include "src/browser/api/app.h"
+#include "src/browser/browser_process_object.h"
 #include "src/browser/main_parts.h"
+#include "src/browser/render_process_observer.h"
 #include "src/runtime/path_keys.h"
 #include "src/runtime/path_provider.h"
 #include "src/runtime/scheme_privilege_switches.h"
@@ -70,7 +72,13 @@ const char* const BrowserClient::kCopiedSwitches[9] = {
 BrowserClient::BrowserClient() { g_browser_client = this; }
 
 std::unique_ptr<content::BrowserMainParts> BrowserClient::MakeMainParts(const content::ContentMainParams&) {
-  return std::make_unique<MainParts>();
+  auto main_parts = std::make_unique<MainParts>();
+  SetBrowserProcessObject(main_parts->browser_process_object()->GetWeakPtr());
+  return main_parts;
+}
+
+void BrowserClient::SetBrowserProcessObject(base::WeakPtr<BrowserProcessObject> process_object) {
+  process_object_ = std::move(process_object);
 }
 
 BrowserClient::~BrowserClient() { g_browser_client = nullptr; }
@@ -122,7 +130,11 @@ void BrowserClient::AddChildProcessSwitches(base::CommandLine* command_line, int
 
   if (!is_renderer) return;
 
-  if (app_) command_line->AppendSwitchPath(kAppPathSwitch, app_->GetAppPath());
+  if (process_object_) {
+    for (RenderProcessObserver& observer : process_object_->render_process_observers()) {
+      observer.AddRendererSwitches(command_line);
+    }
+  }
   if (base::Environment::Create()->HasVar(kProfileInitScriptsVariable)) {
     command_line->AppendSwitch(kProfileInitScriptsSwitch);
   }
@@ -169,12 +181,18 @@ void BrowserClient::OnProcessHostDestroyed(content::RenderProcessHost* host) {
 }
 
 void BrowserClient::OnProcessReady(content::RenderProcessHost* host) {
-  if (app_) app_->OnRenderProcessReady(host);
+  if (!process_object_) return;
+  for (RenderProcessObserver& observer : process_object_->render_process_observers()) {
+    observer.OnRenderProcessReady(host);
+  }
 }
 
 void BrowserClient::OnProcessExited(content::RenderProcessHost* host,
-                                    const content::ChildProcessTerminationInfo& /*info*/) {
-  if (app_) app_->OnRenderProcessExited(host);
+                                    const content::ChildProcessTerminationInfo& info) {
+  if (!process_object_) return;
+  for (RenderProcessObserver& observer : process_object_->render_process_observers()) {
+    observer.OnRenderProcessExited(host, info);
+  }
 }
 
 }  // namespace browser

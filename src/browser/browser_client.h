@@ -6,7 +6,8 @@
 //
 // Here: the switches that every child process the engine launches gets, and the bookkeeping of renderer
 // processes those switches depend on. The client watches every renderer host it hears of (it registers
-// itself when the renderer is about to launch) and forgets a process when its host goes.
+// itself when the renderer is about to launch) and forgets a process when its host goes. It passes what it
+// hears of renderers on to the render-process observers of the root object of the main parts it made.
 //
 // Switches a child gets, by its type:
 //
@@ -15,7 +16,8 @@
 //                               --service-worker-schemes=<a,b,...> when schemes beyond the engine's own may
 //                               register service workers (utility processes always, renderers when their
 //                               host is live)
-//   renderer                    --app-path=<application path> while the application object exists;
+//   renderer                    what the render-process observers add (the app module's object adds
+//                               --app-path=<application path> while it exists);
 //                               --profile-kestrane-init when KESTRANE_PROFILE_INIT_SCRIPTS is set in the
 //                               main process (any value)
 //
@@ -28,13 +30,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/memory/weak_ptr.h"
 #include "engine/base/process/command_line.h"
 #include "engine/content/browser/content_browser_client.h"
 #include "engine/content/browser/render_process_host_observer.h"
-
-namespace api {
-class App;
-}
 
 namespace content {
 class RenderProcessHost;
@@ -42,6 +41,8 @@ class WebContents;
 }  // namespace content
 
 namespace browser {
+
+class BrowserProcessObject;
 
 // The application path of a renderer (the directory or archive the application was started from).
 inline constexpr char kAppPathSwitch[] = "app-path";
@@ -75,6 +76,10 @@ class BrowserClient : public content::ContentBrowserClient, public content::Rend
   void AddChildProcessSwitches(base::CommandLine* command_line, int child_process_id) override;
   void OnProcessLaunching(content::RenderProcessHost* host) override;
 
+  // The root object whose render-process observers hear of every renderer from now on; MakeMainParts hands
+  // in that of the main parts it makes. Weak: the engine keeps the client beyond the main parts.
+  void SetBrowserProcessObject(base::WeakPtr<BrowserProcessObject> process_object);
+
   // A frame of `page` (may be null) will use the renderer process `process_id`; `frame_has_parent` tells a
   // sub-frame from a main frame. The last notice for a process wins.
   void NoteFrameProcess(content::WebContents* page, int process_id, bool frame_has_parent);
@@ -83,10 +88,6 @@ class BrowserClient : public content::ContentBrowserClient, public content::Rend
   // was for a sub-frame.
   content::WebContents* GetPageForProcess(int process_id) const;
   bool IsSubFrameProcess(int process_id) const;
-
-  // Set by the application object while it exists (null otherwise); not owned.
-  void SetApp(api::App* app) { app_ = app; }
-  api::App* app() const { return app_; }
 
   // content::RenderProcessHostObserver:
   void OnProcessHostDestroyed(content::RenderProcessHost* host) override;
@@ -101,7 +102,7 @@ class BrowserClient : public content::ContentBrowserClient, public content::Rend
   std::vector<std::pair<int, content::WebContents*>> process_pages_;
   // Sorted, unique.
   std::vector<int> sub_frame_processes_;
-  api::App* app_ = nullptr;
+  base::WeakPtr<BrowserProcessObject> process_object_;
 };
 
 }  // namespace browser

@@ -12,6 +12,7 @@
 #include "engine/base/values/values.h"
 #include "engine/prefs/pref_json_store.h"
 #include "engine/prefs/pref_proxy_config_dictionary.h"
+#include "src/browser/browser_application.h"
 
 namespace browser {
 
@@ -24,6 +25,7 @@ BrowserProcessObject* g_browser_process_object = nullptr;
 BrowserProcessObject::BrowserProcessObject() {
   CHECK(!g_browser_process_object) << "a second browser-process object";
   g_browser_process_object = this;
+  application_ = std::make_unique<BrowserApplication>(&window_list_);
 }
 
 BrowserProcessObject::~BrowserProcessObject() {
@@ -83,6 +85,7 @@ void BrowserProcessObject::ApplyProxySwitches(prefs::WriteablePrefStore* store) 
 }
 
 void BrowserProcessObject::PostMainLoopRun() {
+  session_contexts_.DestroyAllContexts();
   if (local_state_) local_state_->CommitPendingWrite();
 }
 

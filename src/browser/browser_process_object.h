@@ -1,15 +1,25 @@
 #pragma once
 
-// The main process's process-wide object: the services that belong to the process rather than to a window
-// or a profile. Today that is the local state (the preferences saved across runs of the application, in
-// <user-data directory>/local-state) and the application and system locales.
+// The main process's root object: the one owner of the services that belong to the process rather than to a
+// window or a profile. It holds the application object, the open-window list, the browsing profiles, the
+// media-capture registry, the observers of renderer processes, the local state (the preferences saved across
+// runs of the application, in <user-data directory>/local-state) and the application and system locales.
 //
-// The main parts create it first and destroy it last but one, and drive it through their stages:
+// The main parts own it: they create it first and destroy it last, after the script environment, and drive
+// it through their stages:
 //
-//   BrowserProcessObject process_object;   // BrowserProcessObject::Get() answers it from now on
+//   BrowserProcessObject process_object;   // the services exist from here on
 //   process_object.CreateLocalState();     // once the script environment is loaded
 //   ... main loop ...
-//   process_object.PostMainLoopRun();      // saves what the local state still holds unsaved
+//   process_object.PostMainLoopRun();      // browsing profiles (the default last), then the local state's
+//                                          // unsaved changes start on their way to the file
+//
+// Objects get the services they use handed in by whoever makes them, never through a process-wide lookup of
+// their own. Script modules are the exception: a module's initialiser has no other way in than Get(), the
+// process's one accessor, and hands what it takes from there on. A service the process gains is one more
+// member here, declared after those it uses (members are destroyed in reverse order), with a getter; it is
+// made with the root object unless it needs a later stage, and torn down by the stage that ends its use.
+// Renderer and utility processes will have a root object of their own in the same shape.
 //
 // Used on the main thread. The local state's file is written on the thread pool, which must exist before
 // CreateLocalState.
@@ -26,13 +36,21 @@
 #include <string>
 
 #include "engine/base/memory/ref_counted.h"
+#include "engine/base/memory/weak_ptr.h"
+#include "engine/base/observer_list.h"
 #include "engine/prefs/pref_registry_simple.h"
 #include "engine/prefs/pref_service.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/prefs/pref_value_map_store.h"
+#include "src/browser/permissions/media_capture_devices.h"
+#include "src/browser/render_process_observer.h"
+#include "src/browser/session_context_registry.h"
+#include "src/browser/window/open_window_list.h"
 #include "src/runtime/path_keys.h"
 
 namespace browser {
+
+class BrowserApplication;
 
 // The path-service key of the user-data directory, whose answer holds the local-state file.
 inline constexpr int kUserDataDirPathKey = runtime::DIR_SESSION_DATA;
@@ -55,8 +73,20 @@ class BrowserProcessObject {
   BrowserProcessObject& operator=(const BrowserProcessObject&) = delete;
   ~BrowserProcessObject();
 
-  // The live object; null when there is none.
+  // The live object; null when there is none. For script modules' initialisers only (see the top of the file).
   static BrowserProcessObject* Get();
+
+  // The services, each for the root object's lifetime.
+  BrowserApplication* application() { return application_.get(); }
+  OpenWindowList* window_list() { return &window_list_; }
+  SessionContextRegistry* session_contexts() { return &session_contexts_; }
+  MediaCaptureDevices* media_capture_devices() { return &media_capture_devices_; }
+  // The browser client tells these about every renderer process.
+  base::ObserverList<RenderProcessObserver>& render_process_observers() { return render_process_observers_; }
+
+  // For objects that may outlive the root object: the browser client (the engine keeps it beyond the main
+  // parts) and script objects, whose isolate a test may keep longer.
+  base::WeakPtr<BrowserProcessObject> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
 
   // Every preference the local state holds.
   static void RegisterLocalStatePrefs(prefs::PrefRegistrySimple* registry);
@@ -70,8 +100,8 @@ class BrowserProcessObject {
   // file); writes nothing without such a switch, or without a store.
   static void ApplyProxySwitches(prefs::WriteablePrefStore* store);
 
-  // Starts writing the local state's unsaved changes; they reach the file before the thread pool has shut
-  // down.
+  // The end of the main loop: destroys the browsing profiles (the default one last), then starts writing the
+  // local state's unsaved changes, which reach the file before the thread pool has shut down.
   void PostMainLoopRun();
 
   // Null before CreateLocalState.
@@ -84,10 +114,19 @@ class BrowserProcessObject {
   void SetSystemLocale(const std::string& locale) { system_locale_ = locale; }
 
  private:
+  // The application object observes the window list, so the list is declared first.
+  OpenWindowList window_list_;
+  SessionContextRegistry session_contexts_;
+  MediaCaptureDevices media_capture_devices_;
+  base::ObserverList<RenderProcessObserver> render_process_observers_;
+  std::unique_ptr<BrowserApplication> application_;
+
   std::unique_ptr<prefs::PrefService> local_state_;
   std::string application_locale_;
   std::string system_locale_;
   scoped_refptr<prefs::ValueMapPrefStore> command_line_prefs_;
+
+  base::WeakPtrFactory<BrowserProcessObject> weak_factory_{this};
 };
 
 }  // namespace browser

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
 #include "engine/base/process/command_line.h"
 #include "engine/base/system_locale.h"
@@ -15,8 +16,6 @@
 #include "engine/ui/resource_bundle.h"
 #include "src/browser/browser_application.h"
 #include "src/browser/browser_process_object.h"
-#include "src/browser/permissions/media_capture_devices.h"
-#include "src/browser/session_context.h"
 #include "src/runtime/feature_list_setup.h"
 #include "src/runtime/logging_setup.h"
 #include "src/runtime/process_bindings.h"
@@ -33,27 +32,19 @@ constexpr char kStartupScriptsFailedMessage[] =
     "kestrane: the runtime's start-up scripts failed (start with --enable-logging to see the error)";
 constexpr int kStartupFailureExitCode = 1;
 
-// process.exit() in the main process exits the application with its code, as the app module's exit does:
-// before the main loop runs that ends the process at once, afterwards it closes the windows and ends the
-// main loop. Scripts of the environment stop running either way, as after process.exit() anywhere.
-void ExitApplicationFromScript(node::Environment* environment, int exit_code) {
-  if (BrowserApplication* application = BrowserApplication::Get()) application->Exit(exit_code);
-  node::Stop(environment);
-}
-
 }  // namespace
 
 MainParts::MainParts()
     : browser_process_object_(std::make_unique<BrowserProcessObject>()),
       integration_(std::make_unique<runtime::ScriptRuntimeIntegration>(runtime::ScriptRuntimeKind::kBrowser)),
-      process_bindings_(std::make_unique<runtime::ProcessBindings>(integration_->loop())),
-      browser_application_(std::make_unique<BrowserApplication>()) {
+      process_bindings_(std::make_unique<runtime::ProcessBindings>(integration_->loop())) {
   CHECK(!g_main_parts) << "one main parts per process";
   g_main_parts = this;
+  // Unretained: the application object goes with the root object, inside the destructor.
+  browser_application()->SetExitCodeSink(base::BindRepeating(&MainParts::SetExitCode, base::Unretained(this)));
 }
 
 MainParts::~MainParts() {
-  browser_application_.reset();
   environment_.reset();
   script_environment_.reset();
   process_bindings_.reset();
@@ -65,6 +56,8 @@ MainParts::~MainParts() {
 }
 
 MainParts* MainParts::Get() { return g_main_parts; }
+
+BrowserApplication* MainParts::browser_application() { return browser_process_object_->application(); }
 
 bool MainParts::SetExitCode(int code) {
   if (!exit_code_) return false;
@@ -88,7 +81,14 @@ void MainParts::CreateScriptEnvironment() {
   integration_->Initialize(context);
   environment_.reset();
   environment_ = integration_->CreateEnvironment(context, script_environment_->platform());
-  node::SetProcessExitHandler(environment_.get(), &ExitApplicationFromScript);
+  // process.exit() in the main process exits the application with its code, as the app module's exit does:
+  // before the main loop runs that ends the process at once, afterwards it closes the windows and ends the
+  // main loop. Scripts of the environment stop running either way, as after process.exit() anywhere.
+  node::SetProcessExitHandler(environment_.get(),
+                              [application = browser_application()](node::Environment* environment, int exit_code) {
+                                application->Exit(exit_code);
+                                node::Stop(environment);
+                              });
 
   process_bindings_->BindProcess(isolate, runtime::GetProcessObject(context));
   script_environment_->CreateMicrotaskRunner();
@@ -97,7 +97,7 @@ void MainParts::CreateScriptEnvironment() {
   if (!integration_->LoadEnvironment(environment_.get())) {
     // The runtime's own scripts failed, so no application runs: waiting for one would wait forever.
     std::fprintf(stderr, "%s\n", kStartupScriptsFailedMessage);
-    browser_application_->Exit(kStartupFailureExitCode);
+    browser_application()->Exit(kStartupFailureExitCode);
   }
   integration_->RunStartupLoop();
 
@@ -111,8 +111,7 @@ int MainParts::PrepareThreads() {
   const std::string loaded_locale =
       runtime::LoadResourceBundle(base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(runtime::kLangSwitch));
   browser_process_object_->SetApplicationLocale(loaded_locale);
-  MediaCaptureDevices::GetInstance();
-  browser_application_->NotifyBeforeCreateThreads();
+  browser_application()->NotifyBeforeCreateThreads();
   return 0;
 }
 
@@ -120,15 +119,16 @@ int MainParts::PreMainLoopRun() {
   integration_->PrepareEmbedThread();
   integration_->StartPolling();
 
-  browser_application_->NotifyWillFinishLaunching();
-  browser_application_->DidFinishLaunching(base::Value::Dict());
-  browser_application_->NotifyBeforeMainLoopRun();
+  BrowserApplication* application = browser_application();
+  application->NotifyWillFinishLaunching();
+  application->DidFinishLaunching(base::Value::Dict());
+  application->NotifyBeforeMainLoopRun();
   return GetExitCode();
 }
 
 void MainParts::WillRunMainLoop(base::RunLoop& run_loop) {
   exit_code_ = 0;
-  browser_application_->SetMainLoopQuitClosure(run_loop.QuitClosure());
+  browser_application()->SetMainLoopQuitClosure(run_loop.QuitClosure());
 }
 
 void MainParts::PostMainLoopRun() {
@@ -138,7 +138,6 @@ void MainParts::PostMainLoopRun() {
   integration_->SetEnvironment(nullptr);
   environment_.reset();
 
-  SessionContext::DestroyAllContexts();
   browser_process_object_->PostMainLoopRun();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// The main process's stages (content::BrowserMainParts) and the runtime core they own: the browser-process
-// object, the script-runtime integration, the process bindings, the script environment, the main script's
-// script-runtime environment and the application object. One per process, reachable through Get().
+// The main process's stages (content::BrowserMainParts) and what they own: the process's root object
+// (BrowserProcessObject, which holds the application object and the other process-wide services), and the
+// runtime core: the script-runtime integration, the process bindings, the script environment and the main
+// script's script-runtime environment. One per process, reachable through Get().
 //
 // The stages, in the engine's order:
 //
@@ -15,7 +16,11 @@
 //                             launching (ready)
 //   WillRunMainLoop           the exit code becomes present (0); the main loop's quit closure goes to the
 //                             application
-//   PostMainLoopRun           shut-down: microtask runner, script environment, browsing profiles, local state
+//   PostMainLoopRun           shut-down: microtask runner, script environment, then the root object's own
+//                             shut-down (browsing profiles, local state)
+//
+// Destruction releases the script-runtime environment, the script environment (every script object goes
+// with its isolate), the process bindings and the integration, and the root object last.
 //
 // ToolkitReady, ThreadsCreated and ThreadsDestroyed have nothing to do yet: what they would hand to the engine
 // (the UI toolkit's delegates, the engine's registries) has no stand-in so far.
@@ -57,7 +62,7 @@ class MainParts : public content::BrowserMainParts {
   // 0 while no exit code is present.
   int GetExitCode() const;
 
-  BrowserApplication* browser_application() { return browser_application_.get(); }
+  BrowserApplication* browser_application();
   BrowserProcessObject* browser_process_object() { return browser_process_object_.get(); }
   runtime::ScriptRuntimeIntegration* script_runtime_integration() { return integration_.get(); }
 
@@ -76,7 +81,6 @@ class MainParts : public content::BrowserMainParts {
   std::unique_ptr<runtime::ProcessBindings> process_bindings_;
   std::unique_ptr<runtime::ScriptEnvironment> script_environment_;
   std::shared_ptr<node::Environment> environment_;
-  std::unique_ptr<BrowserApplication> browser_application_;
 };
 
 }  // namespace browser

@@ -6,6 +6,7 @@
 #include "engine/base/files/path_service.h"
 #include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
+#include "engine/base/process/command_line.h"
 #include "engine/base/strings/utf_string_conversions.h"
 #include "engine/base/task/scoped_allow_blocking.h"
 #include "engine/content/browser/gpu_data_manager.h"
@@ -85,29 +86,28 @@ gin::WrapperInfo App::kWrapperInfo;
 
 // static
 App* App::Get() {
-  // The wrapper owns the object once it has one, and ends it with the script engine; the next use (in a
-  // test's next isolate) makes a new one.
-  if (!g_app) new App();
-  return g_app;
+  if (g_app) return g_app;
+  // A module has no other way to the root object than its accessor.
+  browser::BrowserProcessObject* process_object = browser::BrowserProcessObject::Get();
+  CHECK(process_object) << "the app module's object needs the main process's root object";
+  // The wrapper owns the object once it has one (the module's initialiser makes it), and ends it with the
+  // script engine; the next use (in a test's next isolate) makes a new one.
+  return new App(process_object);
 }
 
-App::App() {
+App::App(browser::BrowserProcessObject* process_object) : process_object_(process_object->GetWeakPtr()) {
   g_app = this;
-  if (browser::BrowserClient* client = browser::BrowserClient::Get()) client->SetApp(this);
-  if (browser::BrowserApplication* application = browser::BrowserApplication::Get()) {
-    application->AddObserver(this);
-  }
+  process_object->application()->AddObserver(this);
+  process_object->render_process_observers().AddObserver(this);
   process_metrics_.emplace_back(
       kMainProcessId, std::make_unique<ProcessMetric>(kBrowserProcessType, base::Process::Current(),
                                                       runtime::ProcessMetrics::CreateCurrentProcessMetrics(), "", ""));
 }
 
 App::~App() {
-  if (browser::BrowserClient* client = browser::BrowserClient::Get(); client && client->app() == this) {
-    client->SetApp(nullptr);
-  }
-  if (browser::BrowserApplication* application = browser::BrowserApplication::Get()) {
-    application->RemoveObserver(this);
+  if (process_object_) {
+    process_object_->render_process_observers().RemoveObserver(this);
+    process_object_->application()->RemoveObserver(this);
   }
   content::GpuDataManager::GetInstance()->RemoveObserver(this);
   content::BrowserChildProcessObserver::Remove(this);
@@ -117,14 +117,18 @@ App::~App() {
   g_app = nullptr;
 }
 
+browser::BrowserApplication* App::application() const {
+  return process_object_ ? process_object_->application() : nullptr;
+}
+
 // static
 void App::InitializeModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/,
                            v8::Local<v8::Context> context, void* /*priv*/) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::HandleScope handle_scope(isolate);
-  // The main parts make the application object before any script runs; a script environment without them
-  // (a test's) cannot load the module.
-  if (!browser::BrowserApplication::Get()) {
+  // The main parts make the root object, with the application object, before any script runs; a script
+  // environment without them (a test's) cannot load the module.
+  if (!browser::BrowserProcessObject::Get()) {
     binding::ErrorRaiser(isolate).ThrowError(kNoApplicationObjectError);
     return;
   }
@@ -139,8 +143,8 @@ void App::InitializeModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /
 }
 
 gin::ObjectTemplateBuilder App::GetObjectTemplateBuilder(v8::Isolate* isolate) {
-  // The module's initialiser made sure that the application object exists.
-  browser::BrowserApplication* application = browser::BrowserApplication::Get();
+  // Made while the root object lives: the module's initialiser made sure of it.
+  browser::BrowserApplication* application = this->application();
   CHECK(application) << "the app module needs the application object";
   using browser::BrowserApplication;
   // In the order of the module's member table.
@@ -173,11 +177,18 @@ gin::ObjectTemplateBuilder App::GetObjectTemplateBuilder(v8::Isolate* isolate) {
                    v8::Local<v8::FunctionTemplate>());
 }
 
+void App::AddRendererSwitches(base::CommandLine* command_line) {
+  command_line->AppendSwitchPath(browser::kAppPathSwitch, app_path_);
+}
+
 void App::OnRenderProcessReady(content::RenderProcessHost* host) {
   RecordChildProcess(kRendererProcessType, host->GetID(), host->GetProcess(), "", "");
 }
 
-void App::OnRenderProcessExited(content::RenderProcessHost* host) { RemoveChildProcess(host->GetID()); }
+void App::OnRenderProcessExited(content::RenderProcessHost* host,
+                                const content::ChildProcessTerminationInfo& /*info*/) {
+  RemoveChildProcess(host->GetID());
+}
 
 void App::RecordChildProcess(int32_t type, int id, const base::Process& process, const std::string& service_name,
                              const std::string& name) {
@@ -235,19 +246,15 @@ void App::SetActivityType(const std::string& /*type*/) {
   // The desktop has no activity types to report on this platform.
 }
 
-std::string App::GetLocale() {
-  browser::BrowserProcessObject* browser_process = browser::BrowserProcessObject::Get();
-  return browser_process ? browser_process->GetApplicationLocale() : std::string();
-}
+std::string App::GetLocale() { return process_object_ ? process_object_->GetApplicationLocale() : std::string(); }
 
 std::string App::GetSystemLocale(binding::ErrorRaiser errors) {
-  browser::BrowserApplication* application = browser::BrowserApplication::Get();
+  browser::BrowserApplication* application = this->application();
   if (!application || !application->IsReady()) {
     errors.ThrowError(kSystemLocaleNotReadyError);
     return std::string();
   }
-  browser::BrowserProcessObject* browser_process = browser::BrowserProcessObject::Get();
-  return browser_process ? browser_process->GetSystemLocale() : std::string();
+  return process_object_->GetSystemLocale();
 }
 
 std::string App::GetLocaleCountryCode() { return api::GetLocaleCountryCode(); }

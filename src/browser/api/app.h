@@ -13,8 +13,9 @@
 //   app.on('before-quit', (event) => event.preventDefault());
 //   await app.whenReady();
 //
-// The object is made on first use (App::Get) and lives until the script engine that holds its wrapper goes;
-// until the module has made its wrapper, notifications emit nothing and count as not prevented.
+// The object is made on first use (App::Get) with the services it takes from the process's root object
+// (BrowserProcessObject), which outlives it; it lives until the script engine that holds its wrapper goes.
+// Until the module has made its wrapper, notifications emit nothing and count as not prevented.
 //
 // Main thread only.
 
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "engine/base/files/file_path.h"
+#include "engine/base/memory/weak_ptr.h"
 #include "engine/base/process/process.h"
 #include "engine/content/browser/browser_child_process_observer.h"
 #include "engine/content/browser/gpu_data_manager_observer.h"
@@ -39,10 +41,12 @@
 #include "src/binding/event_emission.h"
 #include "src/browser/api/process_metric.h"
 #include "src/browser/browser_application_observer.h"
+#include "src/browser/render_process_observer.h"
 
-namespace content {
-class RenderProcessHost;
-}
+namespace browser {
+class BrowserApplication;
+class BrowserProcessObject;
+}  // namespace browser
 
 namespace api {
 
@@ -53,7 +57,8 @@ inline constexpr char kAppExportName[] = "app";
 class App : public gin::Wrappable<App>,
             public browser::BrowserApplicationObserver,
             public content::GpuDataManagerObserver,
-            public content::BrowserChildProcessObserver {
+            public content::BrowserChildProcessObserver,
+            public browser::RenderProcessObserver {
  public:
   static gin::WrapperInfo kWrapperInfo;
 
@@ -62,7 +67,7 @@ class App : public gin::Wrappable<App>,
 
   using ProcessMetricList = std::vector<std::pair<int, std::unique_ptr<ProcessMetric>>>;
 
-  // The one object, made on first use.
+  // The one object, made on first use. Stops the process when there is no root object.
   static App* Get();
 
   App(const App&) = delete;
@@ -76,12 +81,14 @@ class App : public gin::Wrappable<App>,
   gin::ObjectTemplateBuilder GetObjectTemplateBuilder(v8::Isolate* isolate) override;
   const char* GetTypeName() override { return "App"; }
 
-  // For the browser client: a renderer process is ready, or has exited.
-  void OnRenderProcessReady(content::RenderProcessHost* host);
-  void OnRenderProcessExited(content::RenderProcessHost* host);
+  // browser::RenderProcessObserver: renderers get the application path on their command line, and have a
+  // process record from their ready notice to their exit.
+  void AddRendererSwitches(base::CommandLine* command_line) override;
+  void OnRenderProcessReady(content::RenderProcessHost* host) override;
+  void OnRenderProcessExited(content::RenderProcessHost* host,
+                             const content::ChildProcessTerminationInfo& info) override;
 
-  // The application's folder or archive, as the start-up script gave it; empty until then. Renderers get it
-  // on their command line.
+  // The application's folder or archive, as the start-up script gave it; empty until then.
   base::FilePath GetAppPath() const { return app_path_; }
   void SetAppPath(const base::FilePath& app_path) { app_path_ = app_path; }
 
@@ -104,7 +111,7 @@ class App : public gin::Wrappable<App>,
   bool IsRunningElevated();
 
  private:
-  App();
+  explicit App(browser::BrowserProcessObject* process_object);
   ~App() override;
 
   // Emits `name` with a fresh event object and `values` on the wrapper; true when a listener prevented the
@@ -145,6 +152,11 @@ class App : public gin::Wrappable<App>,
   // Forgets the child and tells scripts how it went.
   void ChildProcessGone(const content::ChildProcessData& data, const content::ChildProcessTerminationInfo& info);
 
+  // The root object's application object; null once the root object has gone.
+  browser::BrowserApplication* application() const;
+
+  // Weak: the root object outlives the script engine in the main process, but a test may end it first.
+  const base::WeakPtr<browser::BrowserProcessObject> process_object_;
   base::FilePath app_path_;
   ProcessMetricList process_metrics_;
   // Asked for before the engine's GPU data manager is set up; applied when the threads are created.

@@ -4,9 +4,10 @@
 
 namespace browser {
 
-PlatformWindow::PlatformWindow(PlatformWindow* parent) : parent_(parent) {
+PlatformWindow::PlatformWindow(OpenWindowList* window_list, PlatformWindow* parent)
+    : window_list_(window_list), parent_(parent) {
   // Last: the list may hand the window to others at once.
-  OpenWindowList::AddWindow(this);
+  window_list_->AddWindow(this);
 }
 
 PlatformWindow::~PlatformWindow() { NotifyWindowClosed(); }
@@ -14,7 +15,7 @@ PlatformWindow::~PlatformWindow() { NotifyWindowClosed(); }
 void PlatformWindow::NotifyWindowClosed() {
   if (closed_) return;
   closed_ = true;
-  OpenWindowList::RemoveWindow(this);
+  window_list_->RemoveWindow(this);
 }
 
 }  // namespace browser

@@ -2,13 +2,16 @@
 
 // The platform-independent base of the main process's native top-level windows. The platform window class
 // derives from it and implements the window operations; the base keeps the state that the platform code and
-// the script layer share, and the window's place in the open-window list: a window joins the list as the
-// last step of its construction and leaves it when it is closed, at the latest when it is destroyed.
+// the script layer share, and the window's place in the open-window list: a window joins the list it is handed
+// (the root object's) as the last step of its construction and leaves it when it is closed, at the latest when
+// it is destroyed. The list outlives the window.
 
 #include "engine/base/memory/supports_user_data.h"
 #include "engine/base/memory/weak_ptr.h"
 
 namespace browser {
+
+class OpenWindowList;
 
 class PlatformWindow : public base::SupportsUserData {
  public:
@@ -38,9 +41,10 @@ class PlatformWindow : public base::SupportsUserData {
   base::WeakPtr<PlatformWindow> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
 
  protected:
-  explicit PlatformWindow(PlatformWindow* parent);
+  PlatformWindow(OpenWindowList* window_list, PlatformWindow* parent);
 
  private:
+  OpenWindowList* const window_list_;
   bool closed_ = false;
   PlatformWindow* parent_;
   base::WeakPtrFactory<PlatformWindow> weak_factory_{this};

@@ -19,6 +19,7 @@
 #include "engine/base/task/single_thread_task_executor.h"
 #include "product_version.h"
 #include "src/browser/browser_application_observer.h"
+#include "src/browser/window/open_window_list.h"
 #include "tests/src/browser/window/fake_platform_window.h"
 
 namespace browser {
@@ -69,12 +70,9 @@ class BrowserApplicationTest : public ::testing::Test {
  protected:
   BrowserApplicationTest() {
     application_.AddObserver(&observer_);
-    application_.SetExitCodeSinkForTesting(
-        base::BindRepeating(&BrowserApplicationTest::TakeExitCode, base::Unretained(this)));
+    application_.SetExitCodeSink(base::BindRepeating(&BrowserApplicationTest::TakeExitCode, base::Unretained(this)));
   }
   ~BrowserApplicationTest() override { application_.RemoveObserver(&observer_); }
-
-  void SetUp() override { ASSERT_TRUE(OpenWindowList::IsEmpty()); }
 
   // A quit closure that counts its runs.
   base::OnceClosure CountingQuitClosure() {
@@ -95,7 +93,9 @@ class BrowserApplicationTest : public ::testing::Test {
   base::SingleThreadTaskExecutor executor_;
   std::vector<std::string> log_;
   RecordingObserver observer_{&log_};
-  BrowserApplication application_;
+  // Outlives the application object and the windows of a test.
+  OpenWindowList window_list_;
+  BrowserApplication application_{&window_list_};
   std::optional<int> exit_code_;
   int quit_closure_runs_ = 0;
 };
@@ -146,7 +146,7 @@ TEST_P(BrowserApplicationVetoTest, AVetoStopsTheQuitAndALaterQuitAsksAgain) {
   application_.AddObserver(&vetoing);
   application_.AddObserver(&observer_);
   application_.SetMainLoopQuitClosure(CountingQuitClosure());
-  auto window = std::make_unique<FakePlatformWindow>();
+  auto window = std::make_unique<FakePlatformWindow>(&window_list_);
 
   application_.Quit();
   EXPECT_EQ(log_, GetParam().expected_log);
@@ -158,7 +158,7 @@ TEST_P(BrowserApplicationVetoTest, AVetoStopsTheQuitAndALaterQuitAsksAgain) {
   vetoing.prevent_before_quit = false;
   vetoing.prevent_will_quit = false;
   log_.clear();
-  auto next_window = std::make_unique<FakePlatformWindow>();
+  auto next_window = std::make_unique<FakePlatformWindow>(&window_list_);
   application_.Quit();
   EXPECT_THAT(log_, ElementsAre("before-quit", "before-quit", "will-quit", "will-quit", "quit", "quit"));
   EXPECT_TRUE(application_.IsShutdown());
@@ -174,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<VetoCase>& info) { return info.param.name; });
 
 TEST_F(BrowserApplicationTest, QuitClosesTheWindowsFirst) {
-  auto first = std::make_unique<FakePlatformWindow>();
-  auto second = std::make_unique<FakePlatformWindow>();
+  auto first = std::make_unique<FakePlatformWindow>(&window_list_);
+  auto second = std::make_unique<FakePlatformWindow>(&window_list_);
   second->set_before_close([&] { log_.push_back("closing a window"); });
 
   application_.Quit();
@@ -185,7 +185,7 @@ TEST_F(BrowserApplicationTest, QuitClosesTheWindowsFirst) {
 }
 
 TEST_F(BrowserApplicationTest, QuitWaitsForTheWindowsAndIgnoresASecondQuit) {
-  auto window = std::make_unique<FakePlatformWindow>(OnClose::kDefer);
+  auto window = std::make_unique<FakePlatformWindow>(&window_list_, OnClose::kDefer);
   application_.Quit();
   application_.Quit();
   EXPECT_THAT(log_, ElementsAre("before-quit"));
@@ -196,12 +196,12 @@ TEST_F(BrowserApplicationTest, QuitWaitsForTheWindowsAndIgnoresASecondQuit) {
 }
 
 TEST_F(BrowserApplicationTest, AWindowRefusingToCloseCancelsTheQuit) {
-  auto refusing = std::make_unique<FakePlatformWindow>(OnClose::kRefuse);
-  auto closing = std::make_unique<FakePlatformWindow>();
+  auto refusing = std::make_unique<FakePlatformWindow>(&window_list_, OnClose::kRefuse);
+  auto closing = std::make_unique<FakePlatformWindow>(&window_list_);
 
   application_.Quit();
   EXPECT_EQ(closing->close_requests(), 1);
-  EXPECT_THAT(OpenWindowList::GetWindows(), ElementsAre(refusing.get()));
+  EXPECT_THAT(window_list_.GetWindows(), ElementsAre(refusing.get()));
   EXPECT_FALSE(application_.IsShutdown());
 
   // No longer quitting: when the window goes later, the observers decide what happens.
@@ -212,7 +212,7 @@ TEST_F(BrowserApplicationTest, AWindowRefusingToCloseCancelsTheQuit) {
 
 TEST_F(BrowserApplicationTest, LastWindowClosingWhileNotQuittingOnlyTellsTheObservers) {
   application_.SetMainLoopQuitClosure(CountingQuitClosure());
-  auto window = std::make_unique<FakePlatformWindow>();
+  auto window = std::make_unique<FakePlatformWindow>(&window_list_);
   window->NotifyWindowClosed();
   EXPECT_THAT(log_, ElementsAre("all-windows-closed"));
   EXPECT_FALSE(application_.IsShutdown());
@@ -223,8 +223,8 @@ TEST_F(BrowserApplicationTest, ExitDestroysTheWindowsWithoutAskingAndSkipsTheVet
   observer_.prevent_before_quit = true;
   observer_.prevent_will_quit = true;
   application_.SetMainLoopQuitClosure(CountingQuitClosure());
-  auto refusing = std::make_unique<FakePlatformWindow>(OnClose::kRefuse);
-  auto other = std::make_unique<FakePlatformWindow>();
+  auto refusing = std::make_unique<FakePlatformWindow>(&window_list_, OnClose::kRefuse);
+  auto other = std::make_unique<FakePlatformWindow>(&window_list_);
 
   application_.Exit(7);
   EXPECT_EQ(exit_code_, 7);
@@ -245,7 +245,7 @@ TEST_F(BrowserApplicationTest, ExitWithoutWindowsShutsDownAtOnce) {
 }
 
 TEST_F(BrowserApplicationTest, ExitDuringAQuitThatWaitsForItsWindowsEndsIt) {
-  auto window = std::make_unique<FakePlatformWindow>(OnClose::kDefer);
+  auto window = std::make_unique<FakePlatformWindow>(&window_list_, OnClose::kDefer);
   application_.Quit();
   application_.Exit(5);
   EXPECT_EQ(window->immediate_closes(), 1);
@@ -290,12 +290,12 @@ TEST_F(BrowserApplicationTest, StartUpNotificationsMakeTheApplicationReady) {
 }
 
 TEST_F(BrowserApplicationTest, FocusFirstWindowFocusesTheEarliestVisibleWindow) {
-  auto hidden = std::make_unique<FakePlatformWindow>(OnClose::kClose, /*visible=*/false);
+  auto hidden = std::make_unique<FakePlatformWindow>(&window_list_, OnClose::kClose, /*visible=*/false);
   application_.FocusFirstWindow();
   EXPECT_FALSE(hidden->IsFocused());
 
-  auto first_visible = std::make_unique<FakePlatformWindow>();
-  auto second_visible = std::make_unique<FakePlatformWindow>();
+  auto first_visible = std::make_unique<FakePlatformWindow>(&window_list_);
+  auto second_visible = std::make_unique<FakePlatformWindow>(&window_list_);
   application_.FocusFirstWindow();
   EXPECT_FALSE(hidden->IsFocused());
   EXPECT_TRUE(first_visible->IsFocused());
@@ -330,16 +330,18 @@ TEST_P(ExitBeforeMainLoopTest, EndsTheProcessWithTheCode) {
         };
         class ExitingWindow : public FakePlatformWindow {
          public:
+          using FakePlatformWindow::FakePlatformWindow;
           void Close() override { std::_Exit(93); }
           void CloseImmediately() override { std::_Exit(94); }
         };
-        BrowserApplication application;
+        OpenWindowList window_list;
+        BrowserApplication application(&window_list);
         if (main_parts_refuse) {
-          application.SetExitCodeSinkForTesting(base::BindRepeating([](int) { return false; }));
+          application.SetExitCodeSink(base::BindRepeating([](int) { return false; }));
         }
         ExitingObserver observer;
         application.AddObserver(&observer);
-        ExitingWindow window;
+        ExitingWindow window(&window_list);
         static char buffer[BUFSIZ];
         std::setvbuf(stderr, buffer, _IOFBF, sizeof(buffer));
         std::fputs("written before the exit", stderr);

@@ -28,6 +28,8 @@
 #include "engine/crash/crash_report_reader.h"
 #include "engine/crash/crash_reporting.h"
 #include "src/app/crash_reporter_client.h"
+#include "src/browser/browser_process_object.h"
+#include "src/browser/render_process_observer.h"
 #include "src/runtime/path_keys.h"
 #include "src/runtime/path_provider.h"
 
@@ -287,6 +289,52 @@ TEST_F(BrowserClientTest, LaunchedRendererCarriesTheSwitchesAndItsEndReachesTheC
   EXPECT_FALSE(client.IsSubFrameProcess(id));
 
   content::SetContentClient(previous);
+}
+
+// Adds one switch to every renderer and notes what it hears.
+class RecordingRenderProcessObserver : public RenderProcessObserver {
+ public:
+  void AddRendererSwitches(base::CommandLine* command_line) override {
+    command_line->AppendSwitchASCII("added-by-observer", "yes");
+  }
+  void OnRenderProcessReady(content::RenderProcessHost* host) override { heard.push_back("ready"); }
+  void OnRenderProcessExited(content::RenderProcessHost* host,
+                             const content::ChildProcessTerminationInfo& info) override {
+    heard.push_back("exited " + std::to_string(info.exit_code));
+  }
+  std::vector<std::string> heard;
+};
+
+TEST_F(BrowserClientTest, TheRootObjectsRenderProcessObserversHearOfEveryRendererWhileItLives) {
+  auto process_object = std::make_unique<BrowserProcessObject>();
+  RecordingRenderProcessObserver observer;
+  process_object->render_process_observers().AddObserver(&observer);
+  client_.SetBrowserProcessObject(process_object->GetWeakPtr());
+  content::SchemeRegistry registry;
+  // Renderers only; in the place of the application path, before the profiling switch.
+  setenv(kProfileInitScriptsVariable, "", 1);
+  base::CommandLine renderer = content::ChildProcessLauncher::MakeChildCommandLine("renderer");
+  client_.AddChildProcessSwitches(&renderer, 1);
+  const base::CommandLine::StringVector argv = renderer.argv();
+  EXPECT_THAT(std::vector<std::string>(argv.end() - 2, argv.end()),
+              ElementsAre("--added-by-observer=yes", "--profile-kestrane-init"));
+  for (const char* type : {"utility", "gpu-process", "zygote"}) {
+    EXPECT_EQ(ChildSwitches(type, 1).count("added-by-observer"), 0u) << type;
+  }
+
+  // What the client hears of a renderer host reaches the observers.
+  content::RenderProcessHost host;
+  client_.OnProcessReady(&host);
+  content::ChildProcessTerminationInfo info;
+  info.exit_code = 4;
+  client_.OnProcessExited(&host, info);
+  EXPECT_THAT(observer.heard, ElementsAre("ready", "exited 4"));
+
+  // Once the root object has gone, nothing is passed on and nothing is added.
+  process_object.reset();
+  client_.OnProcessReady(&host);
+  EXPECT_EQ(ChildSwitches("renderer", 1).count("added-by-observer"), 0u);
+  EXPECT_THAT(observer.heard, ElementsAre("ready", "exited 4"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/base/files/file_util.h"
 #include "engine/base/files/path_service.h"
 #include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/functional/bind.h"
 #include "engine/base/process/command_line.h"
 #include "engine/base/task/single_thread_task_executor.h"
 #include "engine/base/task/thread_pool.h"
@@ -17,6 +18,8 @@
 #include "engine/prefs/pref_json_store.h"
 #include "engine/prefs/pref_proxy_config_dictionary.h"
 #include "engine/prefs/pref_value_map_store.h"
+#include "src/browser/browser_application.h"
+#include "tests/src/browser/window/fake_platform_window.h"
 
 namespace browser {
 namespace {
@@ -159,6 +162,33 @@ TEST_F(BrowserProcessObjectTest, CorruptLocalStateGivesDefaultsAndIsReplacedOnSa
   std::optional<Value::Dict> saved = ReadLocalStateFile();
   ASSERT_TRUE(saved) << "the corrupt file was not replaced by a whole one";
   EXPECT_EQ(*saved->FindDict(kProxyPref), ProxyConfigDictionary::CreateAutoDetect());
+}
+
+// The services work together as the root object wired them: the application object quits through the
+// root object's window list.
+TEST_F(BrowserProcessObjectTest, TheApplicationObjectQuitsThroughTheRootObjectsWindowList) {
+  BrowserProcessObject process_object;
+  BrowserApplication* application = process_object.application();
+  ASSERT_NE(application, nullptr);
+  auto window = std::make_unique<FakePlatformWindow>(process_object.window_list(), FakePlatformWindow::OnClose::kDefer);
+  application->Quit();
+  EXPECT_EQ(window->close_requests(), 1);
+  EXPECT_FALSE(application->IsShutdown());
+  window->NotifyWindowClosed();
+  EXPECT_TRUE(application->IsShutdown());
+}
+
+TEST_F(BrowserProcessObjectTest, PostMainLoopRunDestroysTheBrowsingProfilesTheDefaultLast) {
+  BrowserProcessObject process_object;
+  std::vector<std::string> destroyed;
+  for (const SessionContext::Key& key : {SessionContext::Key("", false), SessionContext::Key("b", false)}) {
+    process_object.session_contexts()->FromKey(key)->SetDestructionCallbackForTesting(
+        base::BindOnce([](std::vector<std::string>* destroyed, std::string name) { destroyed->push_back(name); },
+                       &destroyed, key.first.empty() ? std::string("default") : key.first));
+  }
+  process_object.PostMainLoopRun();
+  EXPECT_EQ(destroyed, (std::vector<std::string>{"b", "default"}));
+  EXPECT_TRUE(process_object.session_contexts()->GetAllContexts().empty());
 }
 
 TEST_F(BrowserProcessObjectTest, UnknownUserDataDirectoryStopsTheProcess) {

@@ -12,7 +12,7 @@
 #include "src/archive/api/archive_module.h"
 #include "src/binding/event_emitter_module.h"
 #include "src/browser/api/app.h"
-#include "src/browser/browser_application.h"
+#include "src/browser/browser_process_object.h"
 #include "src/common/api/features_module.h"
 #include "src/runtime/process_type.h"
 #include "src/runtime/v8_util_module.h"
@@ -44,11 +44,11 @@ TEST_F(BuiltinModulesChild, Report) {
     GTEST_SKIP() << "runs in the children of BuiltinModules.EachProcessTypeRegistersItsGroupsInOrder";
   }
   printf("registered: %s\n", Join(RegisteredModuleNames()).c_str());
-  // The app module needs what the main parts and the init script give it: the application object and the
-  // event-emitter prototype.
-  std::unique_ptr<browser::BrowserApplication> application;
+  // The app module needs what the main parts and the init script give it: the root object (with the
+  // application object) and the event-emitter prototype.
+  std::unique_ptr<browser::BrowserProcessObject> process_object;
   if (IsBrowserProcess()) {
-    application = std::make_unique<browser::BrowserApplication>();
+    process_object = std::make_unique<browser::BrowserProcessObject>();
     RunToString(
         "process._linkedBinding('kestrane_event_emitter')"
         "    .setEventEmitterPrototype(require('events').EventEmitter.prototype)");

@@ -44,7 +44,7 @@ class AppTest : public binding::BindingTest {
     BindingTest::SetUp();
     if (HasFatalFailure()) return;
     base::PathService::ResetForTesting();
-    application_->SetExitCodeSinkForTesting(base::BindRepeating(
+    application_->SetExitCodeSink(base::BindRepeating(
         [](std::vector<int>* codes, int code) {
           codes->push_back(code);
           return true;
@@ -56,9 +56,10 @@ class AppTest : public binding::BindingTest {
   }
 
   void TearDown() override {
-    // The ready promise goes with the application, before the isolate; the app object goes with the isolate.
-    application_.reset();
+    // As in the main process: the app object and the ready promise go with the isolate, the root object (with
+    // the application object) after it.
     BindingTest::TearDown();
+    process_object_.reset();
     base::PathService::ResetForTesting();
   }
 
@@ -84,7 +85,8 @@ class AppTest : public binding::BindingTest {
     )");
   }
 
-  std::unique_ptr<browser::BrowserApplication> application_ = std::make_unique<browser::BrowserApplication>();
+  std::unique_ptr<browser::BrowserProcessObject> process_object_ = std::make_unique<browser::BrowserProcessObject>();
+  browser::BrowserApplication* const application_ = process_object_->application();
   std::vector<int> exit_codes_;
 };
 
@@ -283,9 +285,8 @@ TEST_F(AppTest, PackagedUnlessTheRuntimesOwnExecutableRunsWithoutTheVariable) {
 }
 
 TEST_F(AppTest, LocalesComeFromTheBrowserProcessObjectAndTheSystemLocaleOnlyWhenReady) {
-  browser::BrowserProcessObject browser_process;
-  browser_process.SetApplicationLocale("fr");
-  browser_process.SetSystemLocale("de-AT");
+  process_object_->SetApplicationLocale("fr");
+  process_object_->SetSystemLocale("de-AT");
   LoadModule();
   EXPECT_EQ(RunToString("app.getLocale()"), "fr");
   const std::string error = RunExpectingException("app.getSystemLocale()");

@@ -26,6 +26,7 @@
 #include "src/binding/exit_cleanup_registry.h"
 #include "src/browser/browser_process_object.h"
 #include "src/browser/session_context.h"
+#include "src/browser/session_context_registry.h"
 #include "src/runtime/path_keys.h"
 #include "src/runtime/script_environment.h"
 #include "src/runtime/script_runtime_integration.h"
@@ -69,7 +70,7 @@ class RecordingMainParts : public MainParts {
     for (const auto& [key, name] : {std::pair<SessionContext::Key, const char*>{{"", false}, "default profile"},
                                     {{"", true}, "in-memory profile"},
                                     {{"a", false}, "profile a"}}) {
-      SessionContext::FromKey(key)->SetDestructionCallbackForTesting(
+      browser_process_object()->session_contexts()->FromKey(key)->SetDestructionCallbackForTesting(
           base::BindOnce([](Log* log, std::string name) { log->push_back(name); }, log_, std::string(name)));
     }
     base::Value::Dict proxy;

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "engine/base/functional/bind.h"
+#include "engine/gin/per_isolate_data.h"
 #include "src/binding/call_arguments.h"
 #include "src/browser/browser_application.h"
 #include "src/browser/browser_application_observer.h"
+#include "src/browser/window/open_window_list.h"
 #include "tests/support/node_test_fixture.h"
 
 namespace browser {
@@ -27,7 +29,8 @@ class BrowserApplicationScriptTest : public testing_support::NodeTest {
     NodeTest::TearDown();
   }
 
-  std::unique_ptr<BrowserApplication> application_ = std::make_unique<BrowserApplication>();
+  OpenWindowList window_list_;
+  std::unique_ptr<BrowserApplication> application_ = std::make_unique<BrowserApplication>(&window_list_);
 };
 
 // Notes the state of the ready promise when it hears that launching has finished.
@@ -67,6 +70,21 @@ TEST_F(BrowserApplicationScriptTest, ReadyPromiseAskedForWhenReadyIsResolvedAlre
   EXPECT_EQ(application_->WhenReady(isolate()), promise);
 }
 
+// The application object outlives the script environment in the main process: its promise goes when the
+// isolate is about to, and a later one is a new promise.
+TEST_F(BrowserApplicationScriptTest, ReadyPromiseIsReleasedWhenItsIsolateIsAboutToBeDisposed) {
+  auto isolate_data = std::make_unique<gin::PerIsolateData>(isolate());
+  v8::Global<v8::Promise> first(isolate(), application_->WhenReady(isolate()));
+  EXPECT_EQ(application_->WhenReady(isolate()), first.Get(isolate()));
+  isolate_data->NotifyIsolateWillBeDisposed();
+  isolate_data.reset();
+  v8::Local<v8::Promise> second = application_->WhenReady(isolate());
+  EXPECT_NE(second, first.Get(isolate()));
+  application_->DidFinishLaunching(base::Value::Dict());
+  EXPECT_EQ(second->State(), v8::Promise::kFulfilled);
+  EXPECT_EQ(first.Get(isolate())->State(), v8::Promise::kPending);
+}
+
 void ExitFromScript(const v8::FunctionCallbackInfo<v8::Value>& info) {
   binding::CallArguments args(info);
   BrowserApplication::Get()->Exit(&args);
@@ -74,7 +92,7 @@ void ExitFromScript(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 TEST_F(BrowserApplicationScriptTest, ExitTakesANumericArgumentAsTheCodeAndZeroOtherwise) {
   std::vector<int> codes;
-  application_->SetExitCodeSinkForTesting(base::BindRepeating(
+  application_->SetExitCodeSink(base::BindRepeating(
       [](std::vector<int>* codes, int code) {
         codes->push_back(code);
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 
-// A native window for tests: it closes when asked unless told to refuse, and records what it was asked.
+// A native window for tests: it joins the list it is given, closes when asked unless told to refuse, and
+// records what it was asked.
 
 #include <functional>
 
@@ -17,8 +18,9 @@ class FakePlatformWindow : public PlatformWindow {
     kDefer,   // leaves the answer for later (a page still running its unload handlers)
   };
 
-  explicit FakePlatformWindow(OnClose on_close = OnClose::kClose, bool visible = true, PlatformWindow* parent = nullptr)
-      : PlatformWindow(parent), on_close_(on_close), visible_(visible) {}
+  explicit FakePlatformWindow(OpenWindowList* window_list, OnClose on_close = OnClose::kClose, bool visible = true,
+                              PlatformWindow* parent = nullptr)
+      : PlatformWindow(window_list, parent), window_list_(window_list), on_close_(on_close), visible_(visible) {}
 
   void Close() override {
     ++close_requests_;
@@ -28,7 +30,7 @@ class FakePlatformWindow : public PlatformWindow {
         NotifyWindowClosed();
         break;
       case OnClose::kRefuse:
-        OpenWindowList::WindowCloseCancelled(this);
+        window_list_->WindowCloseCancelled(this);
         break;
       case OnClose::kDefer:
         break;
@@ -51,6 +53,7 @@ class FakePlatformWindow : public PlatformWindow {
   int immediate_closes() const { return immediate_closes_; }
 
  private:
+  OpenWindowList* const window_list_;
   OnClose on_close_;
   bool visible_;
   bool focused_ = false;
