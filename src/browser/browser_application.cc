@@ -84,7 +84,7 @@ void BrowserApplication::Exit(binding::CallArguments* args) {
 }
 
 void BrowserApplication::Exit(int code) {
-  const bool code_taken = exit_code_sink_ && exit_code_sink_.Run(code);
+  const bool code_taken = exit_code_slot_ && exit_code_slot_->SetExitCode(code);
   // Without a main loop there is nothing to end gracefully: no observer hears of it, no window is closed.
   if (!code_taken) EndProcessNow(code);
 
@@ -191,8 +191,6 @@ v8::Local<v8::Promise> BrowserApplication::WhenReady(v8::Isolate* isolate) {
 void BrowserApplication::AddObserver(BrowserApplicationObserver* observer) { observers_.AddObserver(observer); }
 
 void BrowserApplication::RemoveObserver(BrowserApplicationObserver* observer) { observers_.RemoveObserver(observer); }
-
-void BrowserApplication::SetExitCodeSink(ExitCodeSink sink) { exit_code_sink_ = std::move(sink); }
 
 void BrowserApplication::OnIsolateWillBeDisposed() {
   ready_promise_isolate_data_->RemoveDisposeObserver(this);

@@ -23,6 +23,7 @@
 #include "engine/base/values/values.h"
 #include "engine/gin/per_isolate_data.h"
 #include "src/browser/browser_application_observer.h"
+#include "src/browser/exit_code_slot.h"
 #include "src/browser/window/open_window_list_observer.h"
 
 namespace binding {
@@ -37,9 +38,6 @@ class OpenWindowList;
 
 class BrowserApplication : public OpenWindowListObserver, private gin::PerIsolateData::DisposeObserver {
  public:
-  // The main parts' exit-code slot: true when the code was taken.
-  using ExitCodeSink = base::RepeatingCallback<bool(int)>;
-
   // `window_list` outlives the application object.
   explicit BrowserApplication(OpenWindowList* window_list);
   BrowserApplication(const BrowserApplication&) = delete;
@@ -53,8 +51,8 @@ class BrowserApplication : public OpenWindowListObserver, private gin::PerIsolat
   void Quit();
   // Exits with the next script argument as the code when it is a number, else 0.
   void Exit(binding::CallArguments* args);
-  // Exits with `code`: when the exit-code sink does not take it (the main loop is not set up, or there is no
-  // sink) the process ends at once with it; afterwards every window is closed without asking and the
+  // Exits with `code`: when the exit-code slot does not take it (the main loop is not set up, or there is no
+  // slot) the process ends at once with it; otherwise every window is closed without asking and the
   // application shuts down.
   void Exit(int code);
 
@@ -94,8 +92,11 @@ class BrowserApplication : public OpenWindowListObserver, private gin::PerIsolat
   bool IsReady() const { return ready_; }
   bool IsShutdown() const { return shutdown_; }
 
-  // Exit hands its code to `sink`.
-  void SetExitCodeSink(ExitCodeSink sink);
+  // Exit hands its code to `slot`, which outlives the application object or is replaced before it goes; null
+  // for none.
+  void SetExitCodeSlot(ExitCodeSlot* slot) { exit_code_slot_ = slot; }
+  // The slot's code; 0 without a slot.
+  int GetExitCode() const { return exit_code_slot_ ? exit_code_slot_->GetExitCode() : 0; }
 
  private:
   // True when no observer prevented the quit.
@@ -124,7 +125,7 @@ class BrowserApplication : public OpenWindowListObserver, private gin::PerIsolat
   std::unique_ptr<binding::Promise<void>> ready_promise_;
   // The data of the ready promise's isolate while it watches that isolate's end.
   gin::PerIsolateData* ready_promise_isolate_data_ = nullptr;
-  ExitCodeSink exit_code_sink_;
+  ExitCodeSlot* exit_code_slot_ = nullptr;
 };
 
 }  // namespace browser

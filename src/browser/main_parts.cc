@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
 #include "engine/base/process/command_line.h"
 #include "engine/base/system_locale.h"
@@ -40,8 +39,8 @@ MainParts::MainParts()
       process_bindings_(std::make_unique<runtime::ProcessBindings>(integration_->loop())) {
   CHECK(!g_main_parts) << "one main parts per process";
   g_main_parts = this;
-  // Unretained: the application object goes with the root object, inside the destructor.
-  browser_application()->SetExitCodeSink(base::BindRepeating(&MainParts::SetExitCode, base::Unretained(this)));
+  // The application object goes with the root object, inside the destructor.
+  browser_application()->SetExitCodeSlot(this);
 }
 
 MainParts::~MainParts() {

@@ -30,6 +30,7 @@
 #include <string>
 
 #include "engine/content/browser/browser_main_parts.h"
+#include "src/browser/exit_code_slot.h"
 
 namespace node {
 class Environment;
@@ -46,7 +47,7 @@ namespace browser {
 class BrowserApplication;
 class BrowserProcessObject;
 
-class MainParts : public content::BrowserMainParts {
+class MainParts : public content::BrowserMainParts, public ExitCodeSlot {
  public:
   MainParts();
   MainParts(const MainParts&) = delete;
@@ -56,11 +57,9 @@ class MainParts : public content::BrowserMainParts {
   // The live main parts; null before they are made and after they are gone.
   static MainParts* Get();
 
-  // Stores the code that the engine's main function returns, once the main loop is set up: true then.
-  // Before that, false and nothing changes (the caller ends the process itself).
-  bool SetExitCode(int code);
-  // 0 while no exit code is present.
-  int GetExitCode() const;
+  // ExitCodeSlot (the application object's): the code is the one the engine's main function returns.
+  bool SetExitCode(int code) override;
+  int GetExitCode() const override;
 
   BrowserApplication* browser_application();
   BrowserProcessObject* browser_process_object() { return browser_process_object_.get(); }

@@ -25,7 +25,6 @@
 #include "src/browser/browser_application.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/browser_process_object.h"
-#include "src/browser/main_parts.h"
 #include "src/runtime/builtin_module_registration.h"
 #include "src/runtime/packaged_application.h"
 #include "src/runtime/path_keys.h"
@@ -272,8 +271,8 @@ void App::OnWillQuit(bool* prevent_default) {
 void App::OnAllWindowsClosed() { Emit(kWindowAllClosedEvent); }
 
 void App::OnQuit() {
-  browser::MainParts* main_parts = browser::MainParts::Get();
-  Emit(kQuitEvent, main_parts ? main_parts->GetExitCode() : 0);
+  browser::BrowserApplication* application = this->application();
+  Emit(kQuitEvent, application ? application->GetExitCode() : 0);
 }
 
 void App::OnPreventableTextNotification(bool* prevent_default, const std::string& text) {

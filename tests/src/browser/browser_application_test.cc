@@ -20,6 +20,7 @@
 #include "product_version.h"
 #include "src/browser/browser_application_observer.h"
 #include "src/browser/window/open_window_list.h"
+#include "tests/src/browser/recording_exit_code_slot.h"
 #include "tests/src/browser/window/fake_platform_window.h"
 
 namespace browser {
@@ -70,7 +71,7 @@ class BrowserApplicationTest : public ::testing::Test {
  protected:
   BrowserApplicationTest() {
     application_.AddObserver(&observer_);
-    application_.SetExitCodeSink(base::BindRepeating(&BrowserApplicationTest::TakeExitCode, base::Unretained(this)));
+    application_.SetExitCodeSlot(&exit_code_slot_);
   }
   ~BrowserApplicationTest() override { application_.RemoveObserver(&observer_); }
 
@@ -85,18 +86,13 @@ class BrowserApplicationTest : public ::testing::Test {
     return quit_closure_runs_;
   }
 
-  bool TakeExitCode(int code) {
-    exit_code_ = code;
-    return true;
-  }
-
   base::SingleThreadTaskExecutor executor_;
   std::vector<std::string> log_;
   RecordingObserver observer_{&log_};
+  RecordingExitCodeSlot exit_code_slot_;
   // Outlives the application object and the windows of a test.
   OpenWindowList window_list_;
   BrowserApplication application_{&window_list_};
-  std::optional<int> exit_code_;
   int quit_closure_runs_ = 0;
 };
 
@@ -227,7 +223,8 @@ TEST_F(BrowserApplicationTest, ExitDestroysTheWindowsWithoutAskingAndSkipsTheVet
   auto other = std::make_unique<FakePlatformWindow>(&window_list_);
 
   application_.Exit(7);
-  EXPECT_EQ(exit_code_, 7);
+  EXPECT_THAT(exit_code_slot_.codes(), ElementsAre(7));
+  EXPECT_EQ(application_.GetExitCode(), 7);
   EXPECT_EQ(refusing->close_requests(), 0);
   EXPECT_EQ(refusing->immediate_closes(), 1);
   EXPECT_EQ(other->immediate_closes(), 1);
@@ -239,7 +236,7 @@ TEST_F(BrowserApplicationTest, ExitDestroysTheWindowsWithoutAskingAndSkipsTheVet
 TEST_F(BrowserApplicationTest, ExitWithoutWindowsShutsDownAtOnce) {
   observer_.prevent_will_quit = true;
   application_.Exit(0);
-  EXPECT_EQ(exit_code_, 0);
+  EXPECT_THAT(exit_code_slot_.codes(), ElementsAre(0));
   EXPECT_THAT(log_, ElementsAre("quit"));
   EXPECT_TRUE(application_.IsShutdown());
 }
@@ -336,9 +333,8 @@ TEST_P(ExitBeforeMainLoopTest, EndsTheProcessWithTheCode) {
         };
         OpenWindowList window_list;
         BrowserApplication application(&window_list);
-        if (main_parts_refuse) {
-          application.SetExitCodeSink(base::BindRepeating([](int) { return false; }));
-        }
+        RecordingExitCodeSlot refusing_slot(/*takes_codes=*/false);
+        if (main_parts_refuse) application.SetExitCodeSlot(&refusing_slot);
         ExitingObserver observer;
         application.AddObserver(&observer);
         ExitingWindow window(&window_list);

@@ -31,6 +31,7 @@
 #include "src/runtime/path_keys.h"
 #include "tests/engine/content/child_launch_test.h"
 #include "tests/src/binding/binding_test_fixture.h"
+#include "tests/src/browser/recording_exit_code_slot.h"
 #include "tests/support/scoped_environment_variable.h"
 
 namespace api {
@@ -44,12 +45,7 @@ class AppTest : public binding::BindingTest {
     BindingTest::SetUp();
     if (HasFatalFailure()) return;
     base::PathService::ResetForTesting();
-    application_->SetExitCodeSink(base::BindRepeating(
-        [](std::vector<int>* codes, int code) {
-          codes->push_back(code);
-          return true;
-        },
-        &exit_codes_));
+    application_->SetExitCodeSlot(&exit_code_slot_);
     binding::SetEventEmitterPrototype(
         isolate(), Run("require('events').EventEmitter.prototype").ToLocalChecked().As<v8::Object>());
     Run("globalThis.log = [];");
@@ -87,7 +83,7 @@ class AppTest : public binding::BindingTest {
 
   std::unique_ptr<browser::BrowserProcessObject> process_object_ = std::make_unique<browser::BrowserProcessObject>();
   browser::BrowserApplication* const application_ = process_object_->application();
-  std::vector<int> exit_codes_;
+  browser::RecordingExitCodeSlot exit_code_slot_;
 };
 
 TEST_F(AppTest, TheModuleExportsOneEmitterObjectTheSameEachTime) {
@@ -152,8 +148,9 @@ TEST_F(AppTest, ExitSkipsBothVetoes) {
   RecordLifeCycleEvents();
   application_->DidFinishLaunching(base::Value::Dict());
   Run("log.length = 0; app.exit(7);");
-  EXPECT_EQ(exit_codes_, (std::vector<int>{7}));
-  EXPECT_EQ(RunToString("log.join(' ')"), "quit:0");
+  EXPECT_EQ(exit_code_slot_.codes(), (std::vector<int>{7}));
+  // The quit event carries the code the slot holds.
+  EXPECT_EQ(RunToString("log.join(' ')"), "quit:7");
 }
 
 TEST_F(AppTest, NothingIsEmittedBeforeTheModuleIsLoaded) {

@@ -16,6 +16,7 @@
 #include "src/browser/browser_application.h"
 #include "src/browser/browser_application_observer.h"
 #include "src/browser/window/open_window_list.h"
+#include "tests/src/browser/recording_exit_code_slot.h"
 #include "tests/support/node_test_fixture.h"
 
 namespace browser {
@@ -91,13 +92,8 @@ void ExitFromScript(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 TEST_F(BrowserApplicationScriptTest, ExitTakesANumericArgumentAsTheCodeAndZeroOtherwise) {
-  std::vector<int> codes;
-  application_->SetExitCodeSink(base::BindRepeating(
-      [](std::vector<int>* codes, int code) {
-        codes->push_back(code);
-        return true;
-      },
-      base::Unretained(&codes)));
+  RecordingExitCodeSlot exit_code_slot;
+  application_->SetExitCodeSlot(&exit_code_slot);
   v8::Local<v8::Function> exit =
       v8::FunctionTemplate::New(isolate(), &ExitFromScript)->GetFunction(context()).ToLocalChecked();
   ASSERT_TRUE(
@@ -105,7 +101,8 @@ TEST_F(BrowserApplicationScriptTest, ExitTakesANumericArgumentAsTheCodeAndZeroOt
 
   Run("exitApp(7); exitApp(-3); exitApp(2.9); exitApp(2 ** 32 + 5); exitApp(); exitApp('7'); exitApp(null);"
       "exitApp({}); exitApp(NaN)");
-  EXPECT_THAT(codes, ::testing::ElementsAre(7, -3, 2, 5, 0, 0, 0, 0, 0));
+  EXPECT_THAT(exit_code_slot.codes(), ::testing::ElementsAre(7, -3, 2, 5, 0, 0, 0, 0, 0));
+  application_->SetExitCodeSlot(nullptr);
 }
 
 }  // namespace
