@@ -16,12 +16,9 @@ const linkedBinding = process._linkedBinding;
 
 const kPublicModuleName = 'kestrane';
 
-// Per process type: each script name and how to reach its module.
-const kModulesByProcessType = {
-  browser: {
-    app: () => linkedBinding('kestrane_app').app,
-  },
-};
+// Per process type: each script name with the native module and the export it comes from. Written by the
+// build from the built-in module lists of the runtime's areas.
+const kModulesByProcessType = require('kestrane/js2c/public_module_table');
 
 const modules = kModulesByProcessType[process.type];
 if (modules === undefined) return;
@@ -30,7 +27,9 @@ let publicModule;
 function getPublicModule() {
   if (publicModule === undefined) {
     publicModule = {};
-    for (const [name, load] of Object.entries(modules)) publicModule[name] = load();
+    for (const [name, [record, exportName]] of Object.entries(modules)) {
+      publicModule[name] = linkedBinding(record)[exportName];
+    }
   }
   return publicModule;
 }

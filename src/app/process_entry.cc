@@ -10,6 +10,7 @@
 #include "engine/base/process/environment.h"
 #include "engine/base/strings/utf_string_conversions.h"
 #include "engine/content/app/content_main.h"
+#include "src/app/builtin_module_lists.h"
 #include "src/app/command_line_check.h"
 #include "src/app/crash_handler_entry.h"
 #include "src/app/main_delegate.h"
@@ -57,6 +58,7 @@ int RunMainProcessRoad(int argc, const char* const* argv, const base::CommandLin
 void SetEngineMainForTesting(EngineMainForTesting engine_main) { g_engine_main_for_testing = engine_main; }
 
 int ProcessEntry(int argc, const char* const* argv, bool run_as_script_runtime_fuse) {
+  InstallBuiltinModuleLists();
   if (runtime::ShouldRunAsScriptRuntime(run_as_script_runtime_fuse, *base::Environment::Create())) {
     // main()'s arguments are UTF-8 already: the road takes them as they are.
     base::AtExitManager exit_manager;

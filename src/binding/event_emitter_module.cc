@@ -15,21 +15,16 @@ void SetPrototypeFromScript(CallArguments* args) {
   SetEventEmitterPrototype(args->isolate(), prototype);
 }
 
-void InitializeLinkedModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module, v8::Local<v8::Context> context,
-                            void* /*priv*/) {
-  InitializeEventEmitterModule(exports, module, context);
-}
-
 }  // namespace
 
-void InitializeEventEmitterModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,
-                                  v8::Local<v8::Context> context) {
+void InitializeEventEmitterModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/,
+                                  v8::Local<v8::Context> context, void* /*priv*/) {
   ModuleExports(exports, context)
       .SetOneTimeMethod("setEventEmitterPrototype", base::BindRepeating(&SetPrototypeFromScript));
 }
 
 void RegisterEventEmitterModule(node::Environment* environment) {
-  node::AddLinkedBinding(environment, kEventEmitterModuleName, &InitializeLinkedModule, nullptr);
+  node::AddLinkedBinding(environment, kEventEmitterModuleName, &InitializeEventEmitterModule, nullptr);
 }
 
 }  // namespace binding

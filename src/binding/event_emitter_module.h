@@ -5,8 +5,8 @@
 //   const { setEventEmitterPrototype } = process._linkedBinding('kestrane_event_emitter');
 //   setEventEmitterPrototype(require('events').EventEmitter.prototype);   // once; a second call throws
 //
-// Until the runtime registers its built-in modules itself, the module is a linked binding of each
-// environment that needs it.
+// The main process and utility processes register it with their built-in modules; RegisterEventEmitterModule
+// makes it a linked binding of a single environment instead.
 
 #include <node.h>
 #include <v8.h>
@@ -17,7 +17,7 @@ inline constexpr char kEventEmitterModuleName[] = "kestrane_event_emitter";
 
 // The module's initialiser: sets the one-time export "setEventEmitterPrototype" on `exports`.
 void InitializeEventEmitterModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,
-                                  v8::Local<v8::Context> context);
+                                  v8::Local<v8::Context> context, void* priv);
 
 // Makes the module reachable from `environment`'s scripts through process._linkedBinding.
 void RegisterEventEmitterModule(node::Environment* environment);

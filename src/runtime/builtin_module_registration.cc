@@ -4,35 +4,15 @@
 
 #include "engine/base/logging.h"
 #include "engine/base/memory/no_destructor.h"
-#include "src/binding/event_emitter_module.h"
 #include "src/runtime/process_type.h"
 
 namespace runtime {
 
 namespace {
 
-enum class ModuleGroup { kBrowser, kCommon, kRenderer, kUtility };
-
-struct ModuleRegistration {
-  ModuleGroup group;
-  void (*stub)();
-};
-
-// In registration order within each group. A module that several process types may load, but not all, has a row
-// in each of their groups; no process runs two of those groups.
-constexpr ModuleRegistration kRegistrations[] = {
-    {ModuleGroup::kBrowser, &ModuleRegistrationStub<BuiltinModule::kApp>},
-    {ModuleGroup::kBrowser, &ModuleRegistrationStub<BuiltinModule::kEventEmitter>},
-    {ModuleGroup::kCommon, &ModuleRegistrationStub<BuiltinModule::kArchive>},
-    {ModuleGroup::kCommon, &ModuleRegistrationStub<BuiltinModule::kFeatures>},
-    {ModuleGroup::kCommon, &ModuleRegistrationStub<BuiltinModule::kScriptEngineUtil>},
-    {ModuleGroup::kUtility, &ModuleRegistrationStub<BuiltinModule::kEventEmitter>},
-};
-
-void RegisterGroup(ModuleGroup group) {
-  for (const ModuleRegistration& registration : kRegistrations) {
-    if (registration.group == group) registration.stub();
-  }
+std::vector<BuiltinModuleList>& HandedInLists() {
+  static base::NoDestructor<std::vector<BuiltinModuleList>> lists;
+  return *lists;
 }
 
 std::vector<node::node_module*>& RegisteredRecords() {
@@ -40,26 +20,26 @@ std::vector<node::node_module*>& RegisteredRecords() {
   return *records;
 }
 
+bool g_registration_started = false;
+
 // Put into a record's link before it is handed over. The registry links a record into its list, overwriting
 // the link, only before its process-wide initialisation; afterwards it keeps the record aside as a native addon
 // being loaded and leaves the link alone.
 node::node_module g_not_linked_marker{};
 
-void InitializeEventEmitterModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,
-                                  v8::Local<v8::Context> context, void* /*priv*/) {
-  binding::InitializeEventEmitterModule(exports, module, context);
+void RegisterGroup(ModuleGroup group) {
+  for (BuiltinModuleList list : HandedInLists()) {
+    for (BuiltinModule& module : list) {
+      if (HasGroup(module.groups, group)) RegisterModuleRecord(&module.record);
+    }
+  }
 }
-
-// The event-emitter module's unit makes the module a linked binding of single environments; its record for
-// the whole process lives here.
-node::node_module g_event_emitter_record =
-    MakeModuleRecord(binding::kEventEmitterModuleName, &InitializeEventEmitterModule);
 
 }  // namespace
 
-template <>
-void ModuleRegistrationStub<BuiltinModule::kEventEmitter>() {
-  RegisterModuleRecord(&g_event_emitter_record);
+void AddBuiltinModuleList(BuiltinModuleList list) {
+  CHECK(!g_registration_started) << "a list of built-in modules was handed in after the modules were registered";
+  HandedInLists().push_back(list);
 }
 
 void RegisterModuleRecord(node::node_module* record) {
@@ -78,6 +58,7 @@ void RegisterModuleRecord(node::node_module* record) {
 }
 
 void RegisterBuiltinModules() {
+  g_registration_started = true;
   // Four tests, not a choice: the process-type tests exclude each other, so at most one of the browser, renderer
   // and utility groups is registered, always around the common group.
   if (IsBrowserProcess()) RegisterGroup(ModuleGroup::kBrowser);

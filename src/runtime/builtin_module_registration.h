@@ -1,6 +1,8 @@
 #pragma once
 
-// The runtime's built-in script modules and which process types may load them.
+// The mechanism by which the runtime's built-in script modules reach the script runtime; the modules themselves
+// belong to the areas above the runtime, each of which keeps one list of its own (see
+// builtin_module_list_definition.inc for the list's form).
 //
 // Each module is a linked binding of the script runtime: its record (name and initialiser) is handed to the
 // script runtime's registry once per process, before node::InitializeOncePerProcess, and from then on every
@@ -8,28 +10,46 @@
 //
 //   const util = process._linkedBinding('kestrane_v8_util');   // throws when the record was not registered here
 //
-// runtime::RegisterBuiltinModules registers the records of this process's type; a process never registers the
-// records of a module it may not load, so, for instance, renderer and utility processes cannot load the main
-// process's modules. Each module's unit defines its record and its ModuleRegistrationStub specialisation.
+// The executable's entry hands the areas' lists in (AddBuiltinModuleList), then runtime::RegisterBuiltinModules
+// registers the records of this process's type, by group: the main process's group (only in the main process),
+// the group of every process, the renderer's (only in renderers), the utility process's (only in utility
+// processes). Within a group, the lists go in the order they were handed in, and each list in its own order. A
+// process never registers the records of a module it may not load, so, for instance, renderer and utility
+// processes cannot load the main process's modules.
 
 #include <node.h>
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace runtime {
 
-enum class BuiltinModule {
-  kApp,
-  kEventEmitter,
-  kArchive,
-  kFeatures,
-  kScriptEngineUtil,
+// The groups a module is registered in, combined with |. A module that several process types may load, but not
+// all, names each of their groups; no process registers two of those groups.
+enum class ModuleGroup : uint8_t {
+  kBrowser = 1 << 0,
+  kCommon = 1 << 1,
+  kRenderer = 1 << 2,
+  kUtility = 1 << 3,
 };
+
+constexpr ModuleGroup operator|(ModuleGroup a, ModuleGroup b) {
+  return static_cast<ModuleGroup>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
+}
+
+constexpr bool HasGroup(ModuleGroup groups, ModuleGroup group) {
+  return (static_cast<uint8_t>(groups) & static_cast<uint8_t>(group)) != 0;
+}
+
+// What a module's initialiser is: it sets the module's exports on `exports` when a script first loads it.
+using ModuleInitializer = void(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,
+                               v8::Local<v8::Context> context, void* priv);
 
 // A record as the registry keeps it: static, writable (the registry links records through it), handed over by
 // address and never copied.
-constexpr node::node_module MakeModuleRecord(const char* name, node::addon_context_register_func initializer) {
+constexpr node::node_module MakeModuleRecord(const char* name, ModuleInitializer* initializer) {
   return node::node_module{
       .nm_version = NODE_MODULE_VERSION,
       .nm_flags = node::ModuleFlags::kLinked,
@@ -43,27 +63,25 @@ constexpr node::node_module MakeModuleRecord(const char* name, node::addon_conte
   };
 }
 
+// One line of an area's list: the module's record and the groups it is registered in.
+struct BuiltinModule {
+  node::node_module record;
+  ModuleGroup groups;
+};
+
+// An area's list. It lives for the whole process: the registry keeps pointers to its records.
+using BuiltinModuleList = std::span<BuiltinModule>;
+
+// Hands in an area's list. Stops the process when modules have already been registered (the list would never
+// be). Main thread only, before RegisterBuiltinModules.
+void AddBuiltinModuleList(BuiltinModuleList list);
+
 // Hands `record` to the script runtime's registry. Stops the process when a record or a module name is
 // registered twice, or when the script runtime has already been initialised (it would no longer link it).
 void RegisterModuleRecord(node::node_module* record);
 
-// Registers its module's record. One per module, defined in the module's unit.
-template <BuiltinModule kModule>
-void ModuleRegistrationStub();
-template <>
-void ModuleRegistrationStub<BuiltinModule::kApp>();
-template <>
-void ModuleRegistrationStub<BuiltinModule::kEventEmitter>();
-template <>
-void ModuleRegistrationStub<BuiltinModule::kArchive>();
-template <>
-void ModuleRegistrationStub<BuiltinModule::kFeatures>();
-template <>
-void ModuleRegistrationStub<BuiltinModule::kScriptEngineUtil>();
-
-// Registers the records of every module this process's type may load, in a fixed order: the main process's own
-// modules (only in the main process), the modules of every process, the renderer's own (only in renderers), the
-// utility process's (only in utility processes). Call once per process, before node::InitializeOncePerProcess.
+// Registers the records of every module this process's type may load, from the lists handed in (see above).
+// Call once per process, before node::InitializeOncePerProcess.
 void RegisterBuiltinModules();
 
 // The names of the records registered in this process, in the order they were registered.

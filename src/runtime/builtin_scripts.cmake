@@ -1,14 +1,19 @@
 # The runtime's built-in scripts: every lib/**/*.js becomes an entry {id, source} of a table compiled into
-# kestrane_runtime (src/runtime/builtin_scripts.h), so nothing is read from disk at run time.
+# kestrane_runtime (src/runtime/builtin_scripts.h), so nothing is read from disk at run time. One more entry,
+# "kestrane/js2c/public_module_table", is written from the built-in module lists that the executable's entry
+# names in the KESTRANE_BUILTIN_MODULE_LISTS property of kestrane_runtime (see builtin_module_lists.cmake).
 #
 # Included from src/runtime/CMakeLists.txt, this file adds the generation step; run with `cmake -P`, it is the
-# generator itself: cmake -DLIB_DIR=<lib> -DOUTPUT=<file.cc> -P builtin_scripts.cmake
+# generator itself: cmake -DLIB_DIR=<lib> -DMODULE_LISTS=<list files, separated by |> -DOUTPUT=<file.cc>
+# -P builtin_scripts.cmake
 
 set(KESTRANE_BUILTIN_SCRIPT_ID_PREFIX "kestrane/js2c/")
 # Closes the raw string literal that holds a script; a script may not contain it.
 set(KESTRANE_BUILTIN_SCRIPT_DELIMITER "kestrane_js2c")
+set(KESTRANE_PUBLIC_MODULE_TABLE_ID "${KESTRANE_BUILTIN_SCRIPT_ID_PREFIX}public_module_table")
 
 if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_minimum_required(VERSION 3.25)
   file(GLOB_RECURSE scripts RELATIVE ${LIB_DIR} ${LIB_DIR}/*.js)
   # The default application is an application like any other, packed into the resources folder.
   list(FILTER scripts EXCLUDE REGEX "^browser/default_app/")
@@ -21,6 +26,11 @@ if(CMAKE_SCRIPT_MODE_FILE)
     string(REGEX REPLACE "^(browser|common|renderer|utility)/" "" id "${id}")
     list(APPEND pairs "${KESTRANE_BUILTIN_SCRIPT_ID_PREFIX}${id} ${script}")
   endforeach()
+  # The generated script has no path under lib/.
+  include(${CMAKE_CURRENT_LIST_DIR}/builtin_module_lists.cmake)
+  string(REPLACE "|" ";" module_lists "${MODULE_LISTS}")
+  kestrane_public_module_table(public_module_table ${module_lists})
+  list(APPEND pairs "${KESTRANE_PUBLIC_MODULE_TABLE_ID} (generated)")
   list(SORT pairs)
   set(sources "")
   set(entries "")
@@ -34,7 +44,11 @@ if(CMAKE_SCRIPT_MODE_FILE)
       message(FATAL_ERROR "lib/${script} has the id ${id} of another script")
     endif()
     set(previous_id "${id}")
-    file(READ ${LIB_DIR}/${script} text)
+    if(id STREQUAL KESTRANE_PUBLIC_MODULE_TABLE_ID)
+      set(text "${public_module_table}")
+    else()
+      file(READ ${LIB_DIR}/${script} text)
+    endif()
     string(FIND "${text}" ")${KESTRANE_BUILTIN_SCRIPT_DELIMITER}\"" clash)
     if(NOT clash EQUAL -1)
       message(FATAL_ERROR "lib/${script} contains )${KESTRANE_BUILTIN_SCRIPT_DELIMITER}\", which ends its embedding")
@@ -76,11 +90,15 @@ set(kestrane_builtin_scripts_list ${CMAKE_CURRENT_BINARY_DIR}/builtin_scripts.li
 string(JOIN "\n" kestrane_builtin_scripts_listing ${kestrane_builtin_script_files})
 file(CONFIGURE OUTPUT ${kestrane_builtin_scripts_list} CONTENT "${kestrane_builtin_scripts_listing}\n")
 set(kestrane_builtin_scripts_table ${CMAKE_CURRENT_BINARY_DIR}/builtin_scripts_table.cc)
+# The module lists are named by the executable's entry, after this file has been read: the generator expression
+# gives them when the build is generated.
+set(kestrane_builtin_module_lists "$<TARGET_PROPERTY:kestrane_runtime,KESTRANE_BUILTIN_MODULE_LISTS>")
 add_custom_command(
   OUTPUT ${kestrane_builtin_scripts_table}
-  COMMAND ${CMAKE_COMMAND} -DLIB_DIR=${KESTRANE_LIB_DIR} -DOUTPUT=${kestrane_builtin_scripts_table}
-          -P ${CMAKE_CURRENT_LIST_FILE}
+  COMMAND ${CMAKE_COMMAND} -DLIB_DIR=${KESTRANE_LIB_DIR} "-DMODULE_LISTS=$<JOIN:${kestrane_builtin_module_lists},|>"
+          -DOUTPUT=${kestrane_builtin_scripts_table} -P ${CMAKE_CURRENT_LIST_FILE}
   DEPENDS ${kestrane_builtin_script_files} ${kestrane_builtin_scripts_list} ${CMAKE_CURRENT_LIST_FILE}
+          ${CMAKE_CURRENT_LIST_DIR}/builtin_module_lists.cmake ${kestrane_builtin_module_lists}
   COMMENT "Embedding the runtime's built-in scripts"
   VERBATIM)
 target_sources(kestrane_runtime PRIVATE ${kestrane_builtin_scripts_table})

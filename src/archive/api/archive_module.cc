@@ -8,7 +8,6 @@
 #include "src/binding/dictionary.h"
 #include "src/binding/file_path_converter.h"
 #include "src/binding/module_exports.h"
-#include "src/runtime/builtin_module_registration.h"
 
 namespace api {
 
@@ -52,18 +51,3 @@ void InitializeArchiveModule(v8::Local<v8::Object> exports, v8::Local<v8::Value>
 }
 
 }  // namespace api
-
-namespace runtime {
-
-namespace {
-
-node::node_module g_archive_record = MakeModuleRecord(api::kArchiveModuleName, &api::InitializeArchiveModule);
-
-}  // namespace
-
-template <>
-void ModuleRegistrationStub<BuiltinModule::kArchive>() {
-  RegisterModuleRecord(&g_archive_record);
-}
-
-}  // namespace runtime

@@ -16,9 +16,8 @@
 
 namespace api {
 
-inline constexpr char kArchiveModuleName[] = "kestrane_archive";
-
-// The module's initialiser: sets the split function and the archive class on `exports`.
+// The module's initialiser (record "kestrane_archive", see builtin_modules.inc): sets the split function and the
+// archive class on `exports`.
 void InitializeArchiveModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module, v8::Local<v8::Context> context,
                              void* priv);
 

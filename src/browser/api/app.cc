@@ -25,7 +25,6 @@
 #include "src/browser/browser_application.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/browser_process_object.h"
-#include "src/runtime/builtin_module_registration.h"
 #include "src/runtime/packaged_application.h"
 #include "src/runtime/path_keys.h"
 #include "src/runtime/process_metrics.h"
@@ -120,9 +119,8 @@ browser::BrowserApplication* App::application() const {
   return process_object_ ? process_object_->application() : nullptr;
 }
 
-// static
-void App::InitializeModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/,
-                           v8::Local<v8::Context> context, void* /*priv*/) {
+void InitializeAppModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/, v8::Local<v8::Context> context,
+                         void* /*priv*/) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::HandleScope handle_scope(isolate);
   // The main parts make the root object, with the application object, before any script runs; a script
@@ -131,7 +129,7 @@ void App::InitializeModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /
     binding::ErrorRaiser(isolate).ThrowError(kNoApplicationObjectError);
     return;
   }
-  App* app = Get();
+  App* app = App::Get();
   v8::Local<v8::Object> wrapper;
   CHECK(app->GetWrapper(isolate).ToLocal(&wrapper)) << "the app object has no wrapper";
   if (app->wrapper_context_.IsEmpty()) {
@@ -334,18 +332,3 @@ void App::ChildProcessGone(const content::ChildProcessData& data, const content:
 }
 
 }  // namespace api
-
-namespace runtime {
-
-namespace {
-
-node::node_module g_app_module_record = MakeModuleRecord(api::kAppModuleName, &api::App::InitializeModule);
-
-}  // namespace
-
-template <>
-void ModuleRegistrationStub<BuiltinModule::kApp>() {
-  RegisterModuleRecord(&g_app_module_record);
-}
-
-}  // namespace runtime

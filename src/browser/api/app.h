@@ -50,9 +50,12 @@ class BrowserProcessObject;
 
 namespace api {
 
-// The name of the module's record (the module's name is "app"), and of its one export.
-inline constexpr char kAppModuleName[] = "kestrane_app";
+// The module's one export (the module's record is "kestrane_app", see builtin_modules.inc).
 inline constexpr char kAppExportName[] = "app";
+
+// The module's initialiser: exports the application object's wrapper under kAppExportName.
+void InitializeAppModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module, v8::Local<v8::Context> context,
+                         void* priv);
 
 class App : public gin::Wrappable<App>,
             public browser::BrowserApplicationObserver,
@@ -73,9 +76,9 @@ class App : public gin::Wrappable<App>,
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
-  // The module's initialiser: exports the object's wrapper under kAppExportName.
-  static void InitializeModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,
-                               v8::Local<v8::Context> context, void* priv);
+  // The module's initialiser keeps the isolate and the wrapper's context.
+  friend void InitializeAppModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,
+                                  v8::Local<v8::Context> context, void* priv);
 
   // gin::WrappableBase:
   gin::ObjectTemplateBuilder GetObjectTemplateBuilder(v8::Isolate* isolate) override;

@@ -1,7 +1,6 @@
 #include "src/common/api/features_module.h"
 
 #include "src/binding/module_exports.h"
-#include "src/runtime/builtin_module_registration.h"
 
 namespace api {
 
@@ -28,18 +27,3 @@ void InitializeFeaturesModule(v8::Local<v8::Object> exports, v8::Local<v8::Value
 }
 
 }  // namespace api
-
-namespace runtime {
-
-namespace {
-
-node::node_module g_features_record = MakeModuleRecord(api::kFeaturesModuleName, &api::InitializeFeaturesModule);
-
-}  // namespace
-
-template <>
-void ModuleRegistrationStub<BuiltinModule::kFeatures>() {
-  RegisterModuleRecord(&g_features_record);
-}
-
-}  // namespace runtime

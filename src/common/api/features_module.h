@@ -13,9 +13,7 @@
 
 namespace api {
 
-inline constexpr char kFeaturesModuleName[] = "kestrane_features";
-
-// The module's initialiser: sets the exports on `exports`.
+// The module's initialiser (record "kestrane_features", see builtin_modules.inc): sets the exports on `exports`.
 void InitializeFeaturesModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,
                               v8::Local<v8::Context> context, void* priv);
 

@@ -3,19 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/base/process/command_line.h"
-#include "src/archive/api/archive_module.h"
-#include "src/binding/event_emitter_module.h"
-#include "src/browser/api/app.h"
-#include "src/browser/browser_process_object.h"
-#include "src/common/api/features_module.h"
-#include "src/runtime/process_type.h"
-#include "src/runtime/v8_util_module.h"
+#include "src/archive/api/builtin_modules.h"
 #include "tests/src/binding/binding_test_fixture.h"
 #include "tests/src/runtime/builtin_modules_test_support.h"
 #include "tests/src/runtime/process_type_test_support.h"
@@ -23,12 +15,30 @@
 namespace runtime {
 namespace {
 
-constexpr char kReportSwitch[] = "report-builtin-modules";
-constexpr char kReportSwitchArgument[] = "--report-builtin-modules";
+void InitializeNothing(v8::Local<v8::Object>, v8::Local<v8::Value>, v8::Local<v8::Context>, void*) {}
 
-// Every module that some process type registers.
-const char* const kAllModuleNames[] = {api::kAppModuleName, binding::kEventEmitterModuleName, api::kArchiveModuleName,
-                                       api::kFeaturesModuleName, kScriptEngineUtilModuleName};
+using enum ModuleGroup;
+
+// Two lists as areas give them: modules of one group, of several groups, of every process type.
+BuiltinModule g_first_list[] = {
+    {MakeModuleRecord("test_browser_first", &InitializeNothing), kBrowser},
+    {MakeModuleRecord("test_browser_and_utility", &InitializeNothing), kBrowser | kUtility},
+    {MakeModuleRecord("test_common_first", &InitializeNothing), kCommon},
+    {MakeModuleRecord("test_renderer", &InitializeNothing), kRenderer},
+};
+BuiltinModule g_second_list[] = {
+    {MakeModuleRecord("test_utility", &InitializeNothing), kUtility},
+    {MakeModuleRecord("test_common_last", &InitializeNothing), kCommon},
+    {MakeModuleRecord("test_browser_last", &InitializeNothing), kBrowser},
+    {MakeModuleRecord("test_renderer_and_utility", &InitializeNothing), kRenderer | kUtility},
+};
+
+// The archive module is the runtime's bootstrap's first need in every environment that the other tests of this
+// executable load; it goes between the two test lists.
+[[maybe_unused]] const bool kModulesRegistered =
+    test::RegisterBuiltinModulesAtStartUp({g_first_list, api::ArchiveBuiltinModules(), g_second_list});
+
+constexpr char kReportSwitch[] = "report-builtin-modules";
 
 std::string Join(const std::vector<std::string>& names) {
   std::string joined;
@@ -36,80 +46,62 @@ std::string Join(const std::vector<std::string>& names) {
   return joined;
 }
 
-// Runs in the children started below: what this process registered, and which modules its scripts can load.
-class BuiltinModulesChild : public binding::BindingTest {};
+// Runs in the children started below: what this process registered, and whether its scripts can load it.
+class BuiltinModuleRegistrationChild : public binding::BindingTest {};
 
-TEST_F(BuiltinModulesChild, Report) {
+TEST_F(BuiltinModuleRegistrationChild, Report) {
   if (!base::CommandLine::ForCurrentProcess()->HasSwitch(kReportSwitch)) {
-    GTEST_SKIP() << "runs in the children of BuiltinModules.EachProcessTypeRegistersItsGroupsInOrder";
+    GTEST_SKIP() << "runs in the children of BuiltinModuleRegistration.GroupsInTheirOrderThenTheListsInTheirs";
   }
-  printf("registered: %s\n", Join(RegisteredModuleNames()).c_str());
-  // The app module needs what the main parts and the init script give it: the root object (with the
-  // application object) and the event-emitter prototype.
-  std::unique_ptr<browser::BrowserProcessObject> process_object;
-  if (IsBrowserProcess()) {
-    process_object = std::make_unique<browser::BrowserProcessObject>();
-    RunToString(
-        "process._linkedBinding('kestrane_event_emitter')"
-        "    .setEventEmitterPrototype(require('events').EventEmitter.prototype)");
-  }
+  std::vector<std::string> names = RegisteredModuleNames();
+  printf("registered: %s\n", Join(names).c_str());
   std::vector<std::string> outcomes;
-  for (const char* name : kAllModuleNames) {
+  for (const std::string& name : {std::string("test_browser_first"), std::string("test_renderer"),
+                                  std::string("test_utility"), std::string("test_common_last")}) {
     std::string load = "try { typeof process._linkedBinding('";
     load.append(name).append("') } catch (error) { error.code }");
-    outcomes.push_back(std::string(name).append("=").append(RunToString(load)));
+    outcomes.push_back(name + "=" + RunToString(load));
   }
   printf("loads: %s\n", Join(outcomes).c_str());
 }
 
-struct ProcessTypeCase {
-  std::vector<std::string> switches;
-  std::vector<std::string> registered;
-};
-
-TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
-  const std::string app = api::kAppModuleName;
-  const std::string emitter = binding::kEventEmitterModuleName;
-  const std::string archive = api::kArchiveModuleName;
-  const std::string features = api::kFeaturesModuleName;
-  const std::string util = kScriptEngineUtilModuleName;
-  const ProcessTypeCase kCases[] = {
-      // The main process: its own group, then the common one.
-      {{}, {app, emitter, archive, features, util}},
-      {{"--type=renderer"}, {archive, features, util}},
-      // The utility process's group repeats some of the main process's modules, after the common group.
-      {{"--type=utility"}, {archive, features, util, emitter}},
-      // Any other child gets the common group alone.
-      {{"--type=gpu-process"}, {archive, features, util}},
+TEST(BuiltinModuleRegistration, GroupsInTheirOrderThenTheListsInTheirs) {
+  struct {
+    const char* type_switch;
+    const char* registered;
+    const char* loads;
+  } cases[] = {
+      {"",
+       "test_browser_first,test_browser_and_utility,test_browser_last,"
+       "test_common_first,kestrane_archive,test_common_last",
+       "test_browser_first=object,test_renderer=ERR_INVALID_MODULE,test_utility=ERR_INVALID_MODULE,"
+       "test_common_last=object"},
+      {"--type=renderer", "test_common_first,kestrane_archive,test_common_last,test_renderer,test_renderer_and_utility",
+       "test_browser_first=ERR_INVALID_MODULE,test_renderer=object,test_utility=ERR_INVALID_MODULE,"
+       "test_common_last=object"},
+      // A module of the main process that utility processes load too comes after the common group there.
+      {"--type=utility",
+       "test_common_first,kestrane_archive,test_common_last,test_browser_and_utility,test_utility,"
+       "test_renderer_and_utility",
+       "test_browser_first=ERR_INVALID_MODULE,test_renderer=ERR_INVALID_MODULE,test_utility=object,"
+       "test_common_last=object"},
+      // A process type without a group of its own: the common group alone.
+      {"--type=gpu-process", "test_common_first,kestrane_archive,test_common_last",
+       "test_browser_first=ERR_INVALID_MODULE,test_renderer=ERR_INVALID_MODULE,test_utility=ERR_INVALID_MODULE,"
+       "test_common_last=object"},
   };
-  for (const ProcessTypeCase& test_case : kCases) {
-    std::vector<std::string> switches = test_case.switches;
-    switches.push_back(kReportSwitchArgument);
-    SCOPED_TRACE(switches.front());
-    test::ChildRun run = test::RunTestsInChild("BuiltinModulesChild.Report", switches);
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.type_switch);
+    std::vector<std::string> switches = {"--" + std::string(kReportSwitch)};
+    if (*test_case.type_switch) switches.insert(switches.begin(), test_case.type_switch);
+    test::ChildRun run = test::RunTestsInChild("BuiltinModuleRegistrationChild.Report", switches);
     ASSERT_TRUE(run.exited_with_zero) << run.output;
     ASSERT_EQ(test::PassedTestCount(run.output), 1) << run.output;
-    EXPECT_NE(run.output.find("registered: " + Join(test_case.registered) + "\n"), std::string::npos) << run.output;
-
-    // Scripts load exactly the registered modules; any other is refused.
-    std::vector<std::string> outcomes;
-    for (const char* name : kAllModuleNames) {
-      bool registered =
-          std::find(test_case.registered.begin(), test_case.registered.end(), name) != test_case.registered.end();
-      outcomes.push_back(std::string(name).append("=").append(registered ? "object" : "ERR_INVALID_MODULE"));
-    }
-    EXPECT_NE(run.output.find("loads: " + Join(outcomes) + "\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(std::string("registered: ") + test_case.registered + "\n"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(std::string("loads: ") + test_case.loads + "\n"), std::string::npos) << run.output;
   }
 }
-
-TEST(BuiltinModules, NoRecordIsRegisteredTwice) {
-  // This process's own registration, made before the script runtime started.
-  std::vector<std::string> names = RegisteredModuleNames();
-  EXPECT_FALSE(names.empty());
-  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << Join(names);
-}
-
-void InitializeNothing(v8::Local<v8::Object>, v8::Local<v8::Value>, v8::Local<v8::Context>, void*) {}
 
 class BuiltinModulesDeathTest : public ::testing::Test {
  protected:
@@ -118,15 +110,21 @@ class BuiltinModulesDeathTest : public ::testing::Test {
 };
 
 TEST_F(BuiltinModulesDeathTest, RegisteringARecordOrANameAgainStopsTheProcess) {
-  EXPECT_DEATH(ModuleRegistrationStub<BuiltinModule::kScriptEngineUtil>(), "kestrane_v8_util\" is registered twice");
-  static node::node_module same_name = MakeModuleRecord(kScriptEngineUtilModuleName, &InitializeNothing);
-  EXPECT_DEATH(RegisterModuleRecord(&same_name), "kestrane_v8_util\" is registered twice");
+  EXPECT_DEATH(RegisterModuleRecord(&g_first_list[0].record), "test_browser_first\" is registered twice");
+  static node::node_module same_name = MakeModuleRecord("test_common_last", &InitializeNothing);
+  EXPECT_DEATH(RegisterModuleRecord(&same_name), "test_common_last\" is registered twice");
 }
 
 TEST_F(BuiltinModulesDeathTest, RegisteringAfterTheScriptRuntimeStartedStopsTheProcess) {
   // This executable's main has initialised the script runtime, which would no longer link the record.
   static node::node_module late = MakeModuleRecord("kestrane_late_module", &InitializeNothing);
   EXPECT_DEATH(RegisterModuleRecord(&late), "registered after node::InitializeOncePerProcess");
+}
+
+TEST_F(BuiltinModulesDeathTest, AListHandedInAfterRegistrationStopsTheProcess) {
+  // Its modules would never be registered: scripts would find them missing with no hint why.
+  static BuiltinModule late_list[] = {{MakeModuleRecord("test_late_list", &InitializeNothing), kCommon}};
+  EXPECT_DEATH(AddBuiltinModuleList(late_list), "handed in after the modules were registered");
 }
 
 }  // namespace

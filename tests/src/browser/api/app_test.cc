@@ -62,7 +62,7 @@ class AppTest : public binding::BindingTest {
   // What the module's initialiser exports, also set as the global `exports`, and its app object as `app`.
   v8::Local<v8::Object> LoadModule() {
     v8::Local<v8::Object> exports = v8::Object::New(isolate());
-    App::InitializeModule(exports, v8::Undefined(isolate()), context(), nullptr);
+    InitializeAppModule(exports, v8::Undefined(isolate()), context(), nullptr);
     SetGlobal("exports", exports);
     Run("globalThis.app = exports.app;");
     return exports;
@@ -92,7 +92,7 @@ TEST_F(AppTest, TheModuleExportsOneEmitterObjectTheSameEachTime) {
   EXPECT_TRUE(RunToBool("app instanceof require('events').EventEmitter"));
   EXPECT_EQ(RunToString("app.constructor.name"), "App");
   v8::Local<v8::Object> again = v8::Object::New(isolate());
-  App::InitializeModule(again, v8::Undefined(isolate()), context(), nullptr);
+  InitializeAppModule(again, v8::Undefined(isolate()), context(), nullptr);
   SetGlobal("again", again);
   EXPECT_TRUE(RunToBool("again.app === app"));
   EXPECT_EQ(App::Get(), App::Get());

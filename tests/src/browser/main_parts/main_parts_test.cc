@@ -22,6 +22,7 @@
 #include "engine/base/process/command_line.h"
 #include "engine/content/app/content_main.h"
 #include "engine/content/browser/content_browser_client.h"
+#include "src/app/builtin_module_lists.h"
 #include "src/app/main_delegate.h"
 #include "src/binding/exit_cleanup_registry.h"
 #include "src/browser/browser_process_object.h"
@@ -141,6 +142,8 @@ class MainPartsTest : public ::testing::Test {
   int RunMainProcess(const std::string& main_script, bool archive_only_application = false) {
     EXPECT_TRUE(base::WriteFile(application_.Append("index.js"), main_script));
     RecordingMainDelegate delegate(&log_, user_data_.Append(kLocalStateFileName), archive_only_application);
+    // As the executable's entry does.
+    app::InstallBuiltinModuleLists();
     return content::ContentMain(content::ContentMainParams(&delegate));
   }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/src/binding/binding_test_fixture.h"
-#include "tests/src/runtime/builtin_modules_test_support.h"
+#include "tests/src/common/api/common_modules_test_support.h"
 #include "tests/src/runtime/process_type_test_support.h"
 
 namespace api {

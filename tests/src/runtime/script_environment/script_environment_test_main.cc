@@ -6,6 +6,8 @@
 
 #include "engine/base/logging.h"
 #include "engine/base/process/command_line.h"
+#include "src/archive/api/builtin_modules.h"
+#include "src/runtime/builtin_module_registration.h"
 #include "tests/src/runtime/script_environment/process_under_test.h"
 
 namespace runtime {
@@ -29,6 +31,8 @@ bool DropMissingInitScript(logging::LogSeverity, const char*, int, const std::st
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   base::CommandLine::Init(argc, argv);
+  // The bootstrap installs the archive support, which needs the archive module.
+  runtime::AddBuiltinModuleList(api::ArchiveBuiltinModules());
   runtime::ProcessUnderTest& process = runtime::Process();
   process.executor = std::make_unique<base::SingleThreadTaskExecutor>();
   process.integration = std::make_unique<runtime::ScriptRuntimeIntegration>(runtime::ScriptRuntimeKind::kBrowser);

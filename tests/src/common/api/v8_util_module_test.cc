@@ -1,4 +1,4 @@
-#include "src/runtime/v8_util_module.h"
+#include "src/common/api/v8_util_module.h"
 
 #include <gtest/gtest.h>
 #include <v8-profiler.h>
@@ -9,9 +9,9 @@
 #include "engine/base/task/single_thread_task_executor.h"
 #include "engine/base/task/task_runner.h"
 #include "tests/src/binding/binding_test_fixture.h"
-#include "tests/src/runtime/builtin_modules_test_support.h"
+#include "tests/src/common/api/common_modules_test_support.h"
 
-namespace runtime {
+namespace api {
 namespace {
 
 class ScriptEngineUtilModuleTest : public binding::BindingTest {
@@ -19,8 +19,7 @@ class ScriptEngineUtilModuleTest : public binding::BindingTest {
   void SetUp() override {
     BindingTest::SetUp();
     if (HasFatalFailure()) return;
-    std::string load = "globalThis.util = process._linkedBinding('";
-    Run(load.append(kScriptEngineUtilModuleName).append("');"));
+    Run("globalThis.util = process._linkedBinding('kestrane_v8_util');");
   }
 
   // An object as a wrapper of the binding layer looks, with its native side `native` (null once it is gone).
@@ -143,4 +142,4 @@ TEST_F(ScriptEngineUtilModuleTest, RunUntilIdleWithoutATaskLoopDoesNothing) {
 }
 
 }  // namespace
-}  // namespace runtime
+}  // namespace api

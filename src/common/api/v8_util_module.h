@@ -12,12 +12,10 @@
 
 #include <v8.h>
 
-namespace runtime {
+namespace api {
 
-inline constexpr char kScriptEngineUtilModuleName[] = "kestrane_v8_util";
-
-// The module's initialiser: sets the exports on `exports`.
+// The module's initialiser (record "kestrane_v8_util", see builtin_modules.inc): sets the exports on `exports`.
 void InitializeScriptEngineUtilModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,
                                       v8::Local<v8::Context> context, void* priv);
 
-}  // namespace runtime
+}  // namespace api

@@ -1,4 +1,4 @@
-#include "src/runtime/v8_util_module.h"
+#include "src/common/api/v8_util_module.h"
 
 #include <v8-profiler.h>
 
@@ -12,9 +12,8 @@
 #include "src/binding/conversion_error.h"
 #include "src/binding/module_exports.h"
 #include "src/binding/script_wrapper_base.h"
-#include "src/runtime/builtin_module_registration.h"
 
-namespace runtime {
+namespace api {
 
 namespace {
 
@@ -93,16 +92,4 @@ void InitializeScriptEngineUtilModule(v8::Local<v8::Object> exports, v8::Local<v
       .SetMethod("runUntilIdle", &RunUntilIdle);
 }
 
-namespace {
-
-node::node_module g_script_engine_util_record =
-    MakeModuleRecord(kScriptEngineUtilModuleName, &InitializeScriptEngineUtilModule);
-
-}  // namespace
-
-template <>
-void ModuleRegistrationStub<BuiltinModule::kScriptEngineUtil>() {
-  RegisterModuleRecord(&g_script_engine_util_record);
-}
-
-}  // namespace runtime
+}  // namespace api

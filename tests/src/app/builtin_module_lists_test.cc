@@ -1,0 +1,135 @@
+#include "src/app/builtin_module_lists.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/base/process/command_line.h"
+#include "src/browser/browser_process_object.h"
+#include "src/runtime/builtin_module_registration.h"
+#include "src/runtime/builtin_scripts.h"
+#include "src/runtime/process_type.h"
+#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/src/runtime/builtin_modules_test_support.h"
+#include "tests/src/runtime/process_type_test_support.h"
+
+namespace app {
+namespace {
+
+// This executable registers what the kestrane executable registers.
+[[maybe_unused]] const bool kExecutableModulesRegistered = [] {
+  InstallBuiltinModuleLists();
+  return runtime::test::RegisterBuiltinModulesAtStartUp({});
+}();
+
+constexpr char kReportSwitch[] = "report-builtin-modules";
+constexpr char kReportSwitchArgument[] = "--report-builtin-modules";
+
+// Every module that some process type registers.
+const char* const kAllModuleNames[] = {"kestrane_app", "kestrane_event_emitter", "kestrane_archive",
+                                       "kestrane_features", "kestrane_v8_util"};
+
+std::string Join(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : ",") + name;
+  return joined;
+}
+
+// Runs in the children started below: what this process registered, and which modules its scripts can load.
+class BuiltinModulesChild : public binding::BindingTest {};
+
+TEST_F(BuiltinModulesChild, Report) {
+  if (!base::CommandLine::ForCurrentProcess()->HasSwitch(kReportSwitch)) {
+    GTEST_SKIP() << "runs in the children of BuiltinModules.EachProcessTypeRegistersItsGroupsInOrder";
+  }
+  printf("registered: %s\n", Join(runtime::RegisteredModuleNames()).c_str());
+  // The app module needs what the main parts and the init script give it: the root object (with the
+  // application object) and the event-emitter prototype.
+  std::unique_ptr<browser::BrowserProcessObject> process_object;
+  if (runtime::IsBrowserProcess()) {
+    process_object = std::make_unique<browser::BrowserProcessObject>();
+    RunToString(
+        "process._linkedBinding('kestrane_event_emitter')"
+        "    .setEventEmitterPrototype(require('events').EventEmitter.prototype)");
+  }
+  std::vector<std::string> outcomes;
+  for (const char* name : kAllModuleNames) {
+    std::string load = "try { typeof process._linkedBinding('";
+    load.append(name).append("') } catch (error) { error.code }");
+    outcomes.push_back(std::string(name).append("=").append(RunToString(load)));
+  }
+  printf("loads: %s\n", Join(outcomes).c_str());
+}
+
+struct ProcessTypeCase {
+  std::vector<std::string> switches;
+  std::vector<std::string> registered;
+};
+
+TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
+  const std::string app = "kestrane_app";
+  const std::string emitter = "kestrane_event_emitter";
+  const std::string archive = "kestrane_archive";
+  const std::string features = "kestrane_features";
+  const std::string util = "kestrane_v8_util";
+  const ProcessTypeCase kCases[] = {
+      // The main process: its own group, then the common one.
+      {{}, {app, emitter, archive, features, util}},
+      {{"--type=renderer"}, {archive, features, util}},
+      // The utility process's group repeats some of the main process's modules, after the common group.
+      {{"--type=utility"}, {archive, features, util, emitter}},
+      // Any other child gets the common group alone.
+      {{"--type=gpu-process"}, {archive, features, util}},
+  };
+  for (const ProcessTypeCase& test_case : kCases) {
+    std::vector<std::string> switches = test_case.switches;
+    switches.push_back(kReportSwitchArgument);
+    SCOPED_TRACE(switches.front());
+    runtime::test::ChildRun run = runtime::test::RunTestsInChild("BuiltinModulesChild.Report", switches);
+    ASSERT_TRUE(run.exited_with_zero) << run.output;
+    ASSERT_EQ(runtime::test::PassedTestCount(run.output), 1) << run.output;
+    EXPECT_NE(run.output.find("registered: " + Join(test_case.registered) + "\n"), std::string::npos) << run.output;
+
+    // Scripts load exactly the registered modules; any other is refused.
+    std::vector<std::string> outcomes;
+    for (const char* name : kAllModuleNames) {
+      bool registered =
+          std::find(test_case.registered.begin(), test_case.registered.end(), name) != test_case.registered.end();
+      outcomes.push_back(std::string(name).append("=").append(registered ? "object" : "ERR_INVALID_MODULE"));
+    }
+    EXPECT_NE(run.output.find("loads: " + Join(outcomes) + "\n"), std::string::npos) << run.output;
+  }
+}
+
+TEST(BuiltinModules, NoRecordIsRegisteredTwice) {
+  // This process's own registration, made before the script runtime started.
+  std::vector<std::string> names = runtime::RegisteredModuleNames();
+  EXPECT_FALSE(names.empty());
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << Join(names);
+}
+
+TEST(BuiltinModules, HandingTheListsInAgainChangesNothing) {
+  // The entry and a test's start-up may both hand them in; the second time must not stop the process, which
+  // it would once the modules are registered.
+  const std::vector<std::string> before = runtime::RegisteredModuleNames();
+  InstallBuiltinModuleLists();
+  EXPECT_EQ(runtime::RegisteredModuleNames(), before);
+}
+
+TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
+  // The build writes the table of require('kestrane') from the same lists: the app module's one script name in
+  // the main process, nothing for process types whose modules have no script name.
+  const runtime::BuiltinScript* table = runtime::FindBuiltinScript("kestrane/js2c/public_module_table");
+  ASSERT_NE(table, nullptr);
+  EXPECT_NE(table->source.find("  browser: {\n    app: ['kestrane_app', 'app'],\n  },\n"), std::string::npos)
+      << table->source;
+  EXPECT_EQ(table->source.find("renderer"), std::string::npos) << table->source;
+  EXPECT_EQ(table->source.find("utility"), std::string::npos) << table->source;
+}
+
+}  // namespace
+}  // namespace app
