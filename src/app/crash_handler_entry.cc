@@ -8,14 +8,13 @@
 #include "engine/crash/client_data.h"
 #include "engine/crash/client_process_watcher.h"
 #include "engine/crash/crash_handler_main.h"
+#include "src/runtime/process_type_switch.h"
 
 namespace app {
 namespace {
 
 static_assert(sizeof(kCrashClientDataSwitch) - 1 == 19);
 static_assert(sizeof(kCrashDatabasePathSwitch) - 1 == 13);
-
-constexpr char kProcessTypeSwitch[] = "type";
 
 }  // namespace
 
@@ -33,7 +32,7 @@ int RunCrashHandlerProcess(const base::CommandLine& command_line) {
 
   const base::FilePath database_path = command_line.GetSwitchValuePath(kCrashDatabasePathSwitch);
   const int result =
-      crash::RunCrashHandlerMain(command_line, database_path, kProcessTypeSwitch, kCrashDatabasePathSwitch);
+      crash::RunCrashHandlerMain(command_line, database_path, runtime::kProcessTypeSwitch, kCrashDatabasePathSwitch);
   if (result != 0 && watcher) watcher->Release();
   return result;
 }

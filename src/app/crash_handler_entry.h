@@ -6,9 +6,8 @@
 
 namespace app {
 
-// The process type of the crash handler, and the two switches its launcher passes: the client's data (the
-// client's process id) and the crash database directory.
-inline constexpr char kCrashHandlerProcessType[] = "crash-handler";
+// The two switches that the crash handler's launcher passes (besides its process type,
+// runtime::kCrashHandlerProcessType): the client's data (the client's process id) and the crash database directory.
 inline constexpr char kCrashClientDataSwitch[] = "crash-client-handle";
 inline constexpr char kCrashDatabasePathSwitch[] = "crash-db-path";
 

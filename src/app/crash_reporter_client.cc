@@ -10,6 +10,8 @@
 #include "engine/base/task/scoped_blocking_call.h"
 #include "engine/crash/crash_reporting.h"
 #include "product_version.h"
+#include "src/app/script_runtime_main.h"
+#include "src/runtime/process_type_switch.h"
 
 namespace app {
 namespace {
@@ -19,7 +21,8 @@ static_assert(sizeof(kCrashDumpDirectoryVariable) - 1 == 22);
 // The process types whose crashes are reported besides the main process's: the engine's children and the
 // plain script runtime.
 constexpr std::array<std::string_view, 6> kReportingProcessTypes = {
-    "renderer", "utility", "gpu-process", "ppapi", "zygote", "node",
+    runtime::kRendererProcessType,    runtime::kUtilityProcessType, runtime::kGpuProcessType,
+    runtime::kPpapiPluginProcessType, runtime::kZygoteProcessType,  kScriptRuntimeCrashProcessType,
 };
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "engine/base/process/environment.h"
 #include "engine/base/process/stack_dumping.h"
 #include "engine/content/common/content_switches.h"
-#include "engine/content/common/process_types.h"
 #include "engine/crash/crash_reporting.h"
 #include "src/app/content_client.h"
 #include "src/app/crash_reporter_client.h"
@@ -22,6 +21,7 @@
 #include "src/runtime/logging_setup.h"
 #include "src/runtime/path_provider.h"
 #include "src/runtime/process_type.h"
+#include "src/runtime/process_type_switch.h"
 #include "src/runtime/resource_bundle_loader.h"
 #include "src/utility/utility_client.h"
 
@@ -32,8 +32,8 @@ static_assert(sizeof(kBrowserSnapshotFileName) - 1 == 31);
 
 // Child processes whose resources follow the main process's locale.
 bool UsesLocalizedResources(const std::string& process_type) {
-  return process_type == content::kRendererProcess || process_type == content::kUtilityProcess ||
-         process_type == content::kPpapiPluginProcess;
+  return process_type == runtime::kRendererProcessType || process_type == runtime::kUtilityProcessType ||
+         process_type == runtime::kPpapiPluginProcessType;
 }
 
 }  // namespace
@@ -102,7 +102,7 @@ std::variant<int, content::ContentMainParams> MainDelegate::RunProcess(const std
   // ProcessEntry already sends the relauncher's own command lines to the relauncher before the engine starts
   // (the application's arguments behind the separator may hold any switch); this serves the engine's main
   // function when it is given such a line itself.
-  if (process_type != browser::kRelauncherProcessType) return params;
+  if (process_type != runtime::kRelauncherProcessType) return params;
   const base::CommandLine::StringVector& argv = base::CommandLine::ForCurrentProcess()->argv();
   std::vector<const char*> pointers;
   pointers.reserve(argv.size());

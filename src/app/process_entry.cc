@@ -17,14 +17,13 @@
 #include "src/app/script_runtime_main.h"
 #include "src/browser/relauncher.h"
 #include "src/runtime/process_arguments.h"
+#include "src/runtime/process_type_switch.h"
 #include "src/runtime/run_as_script_runtime.h"
 
 namespace app {
 namespace {
 
 static_assert(sizeof(kNoAttachConsoleVariable) - 1 == 26);
-
-constexpr char kProcessTypeSwitch[] = "type";
 
 EngineMainForTesting g_engine_main_for_testing = nullptr;
 
@@ -71,10 +70,10 @@ int ProcessEntry(int argc, const char* const* argv, bool run_as_script_runtime_f
   // The relauncher comes before any other reading of the line: what follows its separator is the
   // application's, which may hold any switch (a --type too) and is checked by the application when it starts.
   if ((argc > 1 && argv[1] && std::string_view(argv[1]) == browser::kRelauncherTypeArgument) ||
-      command_line.GetSwitchValueASCII(kProcessTypeSwitch) == browser::kRelauncherProcessType) {
+      command_line.GetSwitchValueASCII(runtime::kProcessTypeSwitch) == runtime::kRelauncherProcessType) {
     return browser::Relauncher::RunRelaunchHelper(argc, argv);
   }
-  if (command_line.GetSwitchValueASCII(kProcessTypeSwitch) == kCrashHandlerProcessType) {
+  if (command_line.GetSwitchValueASCII(runtime::kProcessTypeSwitch) == runtime::kCrashHandlerProcessType) {
     return RunCrashHandlerProcess(command_line);
   }
   return RunMainProcessRoad(argc, argv, command_line);

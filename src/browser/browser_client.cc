@@ -16,7 +16,6 @@
 #include "engine/base/task/scoped_allow_blocking.h"
 #include "engine/content/browser/render_process_host.h"
 #include "engine/content/common/content_switches.h"
-#include "engine/content/common/process_types.h"
 #include "engine/content/common/scheme_registry.h"
 #include "engine/crash/annotation.h"
 #include "src/browser/browser_process_object.h"
@@ -24,6 +23,7 @@
 #include "src/browser/render_process_observer.h"
 #include "src/runtime/path_keys.h"
 #include "src/runtime/path_provider.h"
+#include "src/runtime/process_type_switch.h"
 #include "src/runtime/scheme_privilege_switches.h"
 
 namespace browser {
@@ -105,12 +105,12 @@ void BrowserClient::CheckChildProgram(const base::CommandLine& command_line) {
 void BrowserClient::AddChildProcessSwitches(base::CommandLine* command_line, int child_process_id) {
   CheckChildProgram(*command_line);
 
-  const std::string process_type = command_line->GetSwitchValueASCII(content::kProcessTypeSwitch);
-  const bool is_renderer = process_type == content::kRendererProcess;
-  const bool is_utility = process_type == content::kUtilityProcess;
+  const std::string process_type = command_line->GetSwitchValueASCII(runtime::kProcessTypeSwitch);
+  const bool is_renderer = process_type == runtime::kRendererProcessType;
+  const bool is_utility = process_type == runtime::kUtilityProcessType;
 
   // The zygote only forks renderers, which get the directory themselves.
-  if (process_type != content::kZygoteProcess) {
+  if (process_type != runtime::kZygoteProcessType) {
     base::FilePath user_data_dir;
     if (base::PathService::Get(runtime::DIR_USER_DATA, &user_data_dir)) {
       command_line->AppendSwitchPath(runtime::kUserDataDirSwitch, user_data_dir);

@@ -22,8 +22,8 @@
 
 namespace browser {
 
-inline constexpr char kRelauncherProcessType[] = "relauncher";
-// The second argument of every relauncher command line.
+// The second argument of every relauncher command line: the process-type switch with
+// runtime::kRelauncherProcessType.
 inline constexpr char kRelauncherTypeArgument[] = "--type=relauncher";
 inline constexpr char kNoSandboxArgument[] = "--no-sandbox";
 // The relauncher's own argument naming the descriptor of its handle on the parent.

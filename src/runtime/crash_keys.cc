@@ -10,6 +10,7 @@
 #include "engine/base/process/environment.h"
 #include "engine/crash/annotation.h"
 #include "src/binding/current_environment.h"
+#include "src/runtime/process_type_switch.h"
 #include "src/runtime/process_warning.h"
 #include "src/runtime/run_as_script_runtime.h"
 
@@ -18,8 +19,6 @@ namespace {
 
 static_assert(sizeof(kBrowserProcessTypeText) - 1 == 7);
 static_assert(sizeof(kScriptRuntimeProcessTypeText) - 1 == 4);
-
-constexpr char kProcessTypeSwitch[] = "type";
 
 using DynamicCrashKey = crash::StringAnnotation<kMaxCrashValueSize>;
 

@@ -6,6 +6,7 @@
 #include "engine/base/files/path_service.h"
 #include "engine/base/process/environment.h"
 #include "engine/base/strings/string_number_conversions.h"
+#include "src/runtime/process_type_switch.h"
 
 namespace runtime {
 namespace {
@@ -13,7 +14,6 @@ namespace {
 static_assert(sizeof(kLogToFileWord) - 1 == 4);
 static_assert(sizeof(kDefaultLogFileName) - 1 == 18);
 
-constexpr char kProcessTypeSwitch[] = "type";
 constexpr char kLoggingFailureText[] = "Failed to init logging";
 static_assert(sizeof(kLoggingFailureText) - 1 == 22);
 

@@ -1,17 +1,9 @@
 #include "src/runtime/process_type.h"
 
 #include "engine/base/process/command_line.h"
+#include "src/runtime/process_type_switch.h"
 
 namespace runtime {
-
-namespace {
-
-constexpr char kProcessTypeSwitch[] = "type";
-// The engine's names for its child processes.
-constexpr char kRendererProcessType[] = "renderer";
-constexpr char kUtilityProcessType[] = "utility";
-
-}  // namespace
 
 std::string GetProcessType() {
   // Tests and tools that never set up a command line still ask; they run as the main process would.

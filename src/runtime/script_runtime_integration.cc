@@ -45,13 +45,6 @@ constexpr char kEngineVersionKey[] = "engine";
 constexpr char kLoadEvent[] = "run";
 constexpr char kProcessParameter[] = "process";
 constexpr char kRequireParameter[] = "require";
-// Where the application is looked for, in the resources directory: the archive, then (unless the build allows
-// only the archive) an unpacked folder and the archive of the runtime's default application.
-constexpr char kApplicationArchive[] = "app.pelk";
-constexpr char kApplicationFolder[] = "app";
-constexpr char kDefaultApplicationArchive[] = "default_app.pelk";
-constexpr char kSearchPathsKey[] = "appSearchPaths";
-constexpr char kArchiveOnlyFuseKey[] = "archiveOnlyApplicationFuse";
 // Beside the executable: the resources shipped with it.
 constexpr char kResourcesFolder[] = "resources";
 
@@ -89,27 +82,6 @@ bool DefineReadOnly(v8::Local<v8::Context> context, v8::Local<v8::Object> object
       ->DefineOwnProperty(context, ToScriptString(isolate, name), value,
                           static_cast<v8::PropertyAttribute>(v8::ReadOnly | v8::DontDelete))
       .FromMaybe(false);
-}
-
-std::vector<std::string> ApplicationSearchList(bool archive_only_application) {
-  if (archive_only_application) return {kApplicationArchive};
-  return {kApplicationArchive, kApplicationFolder, kDefaultApplicationArchive};
-}
-
-void SetApplicationSearchProperties(v8::Local<v8::Context> context, bool archive_only_application) {
-  v8::Isolate* isolate = context->GetIsolate();
-  std::vector<std::string> names = ApplicationSearchList(archive_only_application);
-  v8::Local<v8::Array> list = v8::Array::New(isolate, static_cast<int>(names.size()));
-  for (size_t i = 0; i < names.size(); ++i) {
-    CHECK(list->Set(context, static_cast<uint32_t>(i), ToScriptString(isolate, names[i])).FromMaybe(false));
-  }
-  v8::Local<v8::Object> global = context->Global();
-  CHECK(global->SetPrivate(context, v8::Private::ForApi(isolate, ToScriptString(isolate, kSearchPathsKey)), list)
-            .FromMaybe(false));
-  CHECK(global
-            ->SetPrivate(context, v8::Private::ForApi(isolate, ToScriptString(isolate, kArchiveOnlyFuseKey)),
-                         v8::Boolean::New(isolate, archive_only_application))
-            .FromMaybe(false));
 }
 
 // The `require` handed to the runtime's built-in scripts: ids of the runtime's own scripts run that script
@@ -173,8 +145,8 @@ ScriptRuntimeIntegration::Fuses ScriptRuntimeIntegration::BuildFuses() {
   };
 }
 
-ScriptRuntimeIntegration::ScriptRuntimeIntegration(Kind kind) : kind_(kind) {
-  if (kind_ == Kind::kPrivateLoop) {
+ScriptRuntimeIntegration::ScriptRuntimeIntegration(Kind kind) : kind_(kind), traits_(KindTraits(kind)) {
+  if (traits_.has_private_loop) {
     CHECK_EQ(uv_loop_init(&private_loop_), 0);
     loop_ = &private_loop_;
   } else {
@@ -185,7 +157,7 @@ ScriptRuntimeIntegration::ScriptRuntimeIntegration(Kind kind) : kind_(kind) {
 
 ScriptRuntimeIntegration::~ScriptRuntimeIntegration() {
   event_loop_embedding_.reset();
-  if (kind_ != Kind::kPrivateLoop) return;
+  if (!traits_.has_private_loop) return;
   uv_stop(&private_loop_);
   uv_walk(
       &private_loop_,
@@ -251,9 +223,9 @@ std::shared_ptr<node::Environment> ScriptRuntimeIntegration::CreateEnvironmentWi
   v8::Isolate* isolate = context->GetIsolate();
   v8::HandleScope handle_scope(isolate);
   v8::Context::Scope context_scope(context);
-  std::string_view type_name = EnvironmentTypeName(kind_);
+  std::string_view type_name = traits_.type_name;
 
-  if (kind_ == Kind::kBrowser) SetApplicationSearchProperties(context, fuses_.archive_only_application);
+  if (traits_.prepare_global) traits_.prepare_global(context, fuses_);
 
   // The init script's id goes right after the program; the bootstrap takes it out again.
   if (args.empty()) {
@@ -296,18 +268,13 @@ std::shared_ptr<node::Environment> ScriptRuntimeIntegration::CreateEnvironmentWi
   }
 
   node::IsolateSettings settings;
-  bool page_kind = kind_ == Kind::kRenderer || kind_ == Kind::kPrivateLoop;
-  if (page_kind) {
-    settings.flags = node::DETAILED_SOURCE_POSITIONS_FOR_PROFILING | node::SHOULD_NOT_SET_PROMISE_REJECTION_CALLBACK |
-                     node::SHOULD_NOT_SET_PREPARE_STACK_TRACE_CALLBACK;
-    settings.policy = isolate->GetMicrotasksPolicy();
+  settings.flags = traits_.isolate.flags;
+  settings.policy =
+      traits_.isolate.keeps_microtask_policy ? isolate->GetMicrotasksPolicy() : v8::MicrotasksPolicy::kExplicit;
+  if (traits_.isolate.listens_for_error_messages) {
     isolate->AddMessageListenerWithErrorLevel(&OnScriptErrorMessage, v8::Isolate::kMessageError);
-  } else {
-    settings.flags = node::MESSAGE_LISTENER_WITH_ERROR_LEVEL | node::DETAILED_SOURCE_POSITIONS_FOR_PROFILING;
-    settings.policy = v8::MicrotasksPolicy::kExplicit;
   }
-  if (kind_ != Kind::kUtility) {
-    // An uncaught exception is reported, never an abort of the whole process.
+  if (traits_.isolate.never_aborts_on_uncaught_exception) {
     settings.should_abort_on_uncaught_exception_callback = [](v8::Isolate*) { return false; };
   }
   settings.fatal_error_callback = &OnFatalScriptError;
@@ -324,7 +291,7 @@ std::shared_ptr<node::Environment> ScriptRuntimeIntegration::CreateEnvironmentWi
   v8::Local<v8::Object> process = GetProcessObject(context);
   CHECK(DefineReadOnly(context, process, kTypeProperty, ToScriptString(isolate, type_name)));
 
-  if (kind_ == Kind::kBrowser || kind_ == Kind::kRenderer) {
+  if (traits_.has_end_start_loop_method) {
     if (!end_start_loop) {
       end_start_loop = base::BindRepeating(
           [](ScriptRuntimeIntegration* self) {
@@ -351,7 +318,7 @@ void ScriptRuntimeIntegration::SetEnvironment(node::Environment* environment) {
 }
 
 void ScriptRuntimeIntegration::RunStartupLoop() {
-  if (kind_ != Kind::kBrowser) return;
+  if (!traits_.runs_startup_loop) return;
   event_loop_embedding_->RunStartupLoop(base::BindRepeating(
       // A shut-down application ends the start-up spin as the stop flag does.
       [](const ScriptRuntimeIntegration* self) { return self->stop_requested_ || HasApplicationShutDown(); },

@@ -2,7 +2,8 @@
 
 // The script runtime inside a process of the runtime: its one-time initialisation, the creation and loading
 // of the process's script-runtime environment, and the embedding of the runtime's event loop into the
-// thread's task loop (runtime::EventLoopEmbedding).
+// thread's task loop (runtime::EventLoopEmbedding). What differs between the kinds of process is the kind's row
+// of the kinds table (script_runtime_kind.h); the integration reads it and tests no kind itself.
 //
 // In the main process:
 //
@@ -34,6 +35,7 @@
 
 #include "engine/base/functional/callback.h"
 #include "src/runtime/event_loop_embedding.h"
+#include "src/runtime/script_runtime_kind.h"
 #include "src/runtime/script_runtime_options.h"
 
 namespace runtime {
@@ -42,12 +44,7 @@ class ScriptRuntimeIntegration {
  public:
   using Kind = ScriptRuntimeKind;
 
-  // The build fuses the integration reads; the build's own unless a test sets others.
-  struct Fuses {
-    bool script_runtime_option_variables;
-    bool extra_script_runtime_switches;
-    bool archive_only_application;
-  };
+  using Fuses = ScriptRuntimeFuses;
   static Fuses BuildFuses();
 
   // Kind kPrivateLoop runs on an event loop of its own; every other kind on the script runtime's default loop.
@@ -110,6 +107,7 @@ class ScriptRuntimeIntegration {
 
  private:
   const Kind kind_;
+  const ScriptRuntimeKindTraits& traits_;
   Fuses fuses_ = BuildFuses();
   uint64_t environment_flags_for_testing_ = 0;
   uv_loop_t private_loop_{};

@@ -97,9 +97,8 @@ std::vector<std::string> BuildRuntimeArguments(ScriptRuntimeKind kind,
     }
     if (keep) arguments.push_back(argument);
   }
-  if (kind == ScriptRuntimeKind::kRenderer || kind == ScriptRuntimeKind::kPrivateLoop) {
-    arguments.emplace_back(kNoExperimentalFetchSwitch);
-  }
+  std::string_view extra_argument = KindTraits(kind).extra_runtime_argument;
+  if (!extra_argument.empty()) arguments.emplace_back(extra_argument);
   return arguments;
 }
 
@@ -142,51 +141,13 @@ void SanitizeRuntimeOptionVariables(base::Environment* environment, bool option_
 }
 
 uint64_t ProcessInitializationFlagsFor(ScriptRuntimeKind kind, bool option_variables_fuse) {
-  namespace flags = node::ProcessInitializationFlags;
-  // The engine and its platform belong to the process's ScriptEnvironment, never to the runtime. The
-  // ScriptEnvironment's isolate exists before this initialisation, and once an isolate exists the runtime's
-  // signal set-up can no longer install the engine's WebAssembly trap handler (it stops the process), so no
-  // kind lets the runtime touch signals; ScriptRuntimeIntegration::Initialize does the one part processes
-  // need (SIGPIPE ignored).
-  constexpr uint64_t kEmbedderOwnsEngine =
-      flags::kNoInitializeV8 | flags::kNoInitializeNodeV8Platform | flags::kNoDefaultSignalHandling;
-  // Bit 13 is a later runtime version's "no C++-heap initialisation" for renderers, whose engine brings its
-  // own; Node 18 has no such flag and ignores the bit.
-  constexpr uint64_t kRendererOnly = uint64_t{1} << 13;
-  uint64_t result = 0;
-  switch (kind) {
-    case ScriptRuntimeKind::kBrowser:
-    case ScriptRuntimeKind::kPrivateLoop:
-      result = kEmbedderOwnsEngine | flags::kEnableStdioInheritance;
-      break;
-    case ScriptRuntimeKind::kRenderer:
-      result = kEmbedderOwnsEngine | flags::kEnableStdioInheritance | kRendererOnly;
-      break;
-    case ScriptRuntimeKind::kUtility:
-      result = kEmbedderOwnsEngine;
-      break;
-  }
-  if (!option_variables_fuse) result |= flags::kDisableNodeOptionsEnv;
+  uint64_t result = KindTraits(kind).process_initialization_flags;
+  if (!option_variables_fuse) result |= node::ProcessInitializationFlags::kDisableNodeOptionsEnv;
   return result;
 }
 
 uint64_t EnvironmentFlagsFor(ScriptRuntimeKind kind, bool extra_switches_fuse) {
-  namespace flags = node::EnvironmentFlags;
-  constexpr uint64_t kCommon = flags::kDefaultFlags | flags::kHideConsoleWindows | flags::kNoGlobalSearchPaths;
-  uint64_t result = 0;
-  switch (kind) {
-    case ScriptRuntimeKind::kBrowser:
-    case ScriptRuntimeKind::kUtility:
-      // The main and utility processes keep the runtime's own module loader hooks: the public embedding
-      // interface offers no way to forward dynamic import() to them, so the runtime installs them itself.
-      result = kCommon;
-      break;
-    case ScriptRuntimeKind::kRenderer:
-    case ScriptRuntimeKind::kPrivateLoop:
-      // Pages have their own globals and their own inspector; module hooks are dispatched by the runtime.
-      result = kCommon | flags::kNoRegisterESMLoader | flags::kNoBrowserGlobals | flags::kNoCreateInspector;
-      break;
-  }
+  uint64_t result = KindTraits(kind).environment_flags;
   // Reserved for "no debug-signal handler" (a later runtime's flag): without the extra switches nothing may
   // start the inspector. The runtime of today ignores the bit.
   if (!extra_switches_fuse) result |= uint64_t{1} << 10;
@@ -194,17 +155,8 @@ uint64_t EnvironmentFlagsFor(ScriptRuntimeKind kind, bool extra_switches_fuse) {
 }
 
 std::string_view EnvironmentTypeName(ScriptRuntimeKind kind) {
-  switch (kind) {
-    case ScriptRuntimeKind::kBrowser:
-      return "browser";
-    case ScriptRuntimeKind::kRenderer:
-      return "renderer";
-    case ScriptRuntimeKind::kUtility:
-      return "utility";
-    case ScriptRuntimeKind::kPrivateLoop:
-      return "worker";
-  }
-  return {};
+  const ScriptRuntimeKindTraits* traits = FindKindTraits(kind);
+  return traits ? traits->type_name : std::string_view();
 }
 
 }  // namespace runtime

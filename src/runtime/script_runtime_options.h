@@ -10,19 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "src/runtime/script_runtime_kind.h"
+
 namespace base {
 class Environment;
 }
 
 namespace runtime {
-
-// The kinds of process that host the script runtime. The values are fixed: they select per-kind tables.
-enum class ScriptRuntimeKind : int32_t {
-  kBrowser = 0,      // the main process
-  kRenderer = 1,     // a renderer with the script runtime in its pages
-  kUtility = 2,      // a utility process
-  kPrivateLoop = 3,  // an environment on an event loop of its own (a worker-like environment)
-};
 
 // The script runtime's name for itself: the first element of its argument list.
 inline constexpr char kRuntimeProductName[] = "kestrane";
@@ -35,14 +29,11 @@ inline constexpr char kRuntimeOptionSeparator = ' ';
 // Set, the main process's error-mode clean-up also runs in other processes (no effect off Windows).
 inline constexpr char kDefaultErrorModeVariable[] = "KESTRANE_DEFAULT_ERROR_MODE";
 
-// Appended to the runtime's arguments in renderers and private-loop environments: pages bring their own fetch.
-inline constexpr char kNoExperimentalFetchSwitch[] = "--no-experimental-fetch";
-
 // The runtime's argument list for `kind`: the product name, then those arguments of `command_line_argv`
 // (program first, which is never passed on) whose name (the text before the first "=") is a known inspector
 // or debugging switch (only with `extra_switches_fuse`), a known always-passed switch, or exactly "--";
-// kept arguments keep their values and their order. Renderers and private-loop environments end the list
-// with kNoExperimentalFetchSwitch.
+// kept arguments keep their values and their order. The list ends with the kind's extra argument, if it has one
+// (renderers and private-loop environments: "--no-experimental-fetch").
 std::vector<std::string> BuildRuntimeArguments(ScriptRuntimeKind kind,
                                                const std::vector<std::string>& command_line_argv,
                                                bool extra_switches_fuse);
@@ -71,7 +62,8 @@ uint64_t ProcessInitializationFlagsFor(ScriptRuntimeKind kind, bool option_varia
 // The flags of an environment of `kind` (node::EnvironmentFlags bits).
 uint64_t EnvironmentFlagsFor(ScriptRuntimeKind kind, bool extra_switches_fuse);
 
-// The environment type name of `kind`: "browser", "renderer", "utility" or "worker".
+// The environment type name of `kind`: "browser", "renderer", "utility" or "worker"; empty for a value outside
+// the enumeration.
 std::string_view EnvironmentTypeName(ScriptRuntimeKind kind);
 
 }  // namespace runtime
