@@ -1,3 +1,4 @@
+#include "engine/ui/display/screen.h"
 #include "src/browser/browser_process_object.h"
 
 #include <utility>
@@ -29,12 +30,19 @@ BrowserProcessObject::BrowserProcessObject() {
 }
 
 BrowserProcessObject::~BrowserProcessObject() {
+  if (screen_) display::Screen::SetScreenInstance(nullptr);
   DCHECK(g_browser_process_object == this);
   g_browser_process_object = nullptr;
 }
 
 // static
 BrowserProcessObject* BrowserProcessObject::Get() { return g_browser_process_object; }
+
+void BrowserProcessObject::CreateScreen() {
+  CHECK(!screen_) << "the display service is created once";
+  screen_ = std::make_unique<display::Screen>();
+  display::Screen::SetScreenInstance(screen_.get());
+}
 
 // static
 void BrowserProcessObject::RegisterLocalStatePrefs(prefs::PrefRegistrySimple* registry) {

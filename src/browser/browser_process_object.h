@@ -2,7 +2,7 @@
 
 // The main process's root object: the one owner of the services that belong to the process rather than to a
 // window or a profile. It holds the application object, the open-window list, the browsing profiles, the
-// media-capture registry, the observers of renderer processes, the local state (the preferences saved across
+// media-capture registry, the observers of renderer processes, the display service, the local state (the preferences saved across
 // runs of the application, in <user-data directory>/local-state) and the application and system locales.
 //
 // The main parts own it: they create it first and destroy it last, after the script environment, and drive
@@ -47,6 +47,10 @@
 #include "src/browser/session_context_registry.h"
 #include "src/browser/window/open_window_list.h"
 #include "src/runtime/path_keys.h"
+
+namespace display {
+class Screen;
+}
 
 namespace browser {
 
@@ -107,6 +111,12 @@ class BrowserProcessObject {
   // Null before CreateLocalState.
   prefs::PrefService* GetLocalState() { return local_state_.get(); }
 
+  // Creates the display service and installs it for the process (display::Screen::Get()) until the root object
+  // goes. Once only, before the engine's threads start.
+  void CreateScreen();
+  // Null before CreateScreen.
+  display::Screen* screen() { return screen_.get(); }
+
   const std::string& GetApplicationLocale() const { return application_locale_; }
   void SetApplicationLocale(const std::string& locale) { application_locale_ = locale; }
   // Stored before the engine's threads start; the application locale may differ from it.
@@ -122,6 +132,7 @@ class BrowserProcessObject {
   std::unique_ptr<BrowserApplication> application_;
 
   std::unique_ptr<prefs::PrefService> local_state_;
+  std::unique_ptr<display::Screen> screen_;
   std::string application_locale_;
   std::string system_locale_;
   scoped_refptr<prefs::ValueMapPrefStore> command_line_prefs_;

@@ -110,6 +110,7 @@ int MainParts::PrepareThreads() {
   const std::string loaded_locale =
       runtime::LoadResourceBundle(base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(runtime::kLangSwitch));
   browser_process_object_->SetApplicationLocale(loaded_locale);
+  browser_process_object_->CreateScreen();
   browser_application()->NotifyBeforeCreateThreads();
   return 0;
 }

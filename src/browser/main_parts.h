@@ -11,7 +11,8 @@
 //   CreateScriptEnvironment   creates and loads the main script's environment: the bootstrap, the "browser"
 //                             init script and the application's main script run here, then the start-up
 //                             spin of the event loop; then the feature list, logging and the local state
-//   PrepareThreads            locale and resource bundle; the application hears "before create threads"
+//   PrepareThreads            locale and resource bundle; the display service is installed; the application
+//                             hears "before create threads"
 //   PreMainLoopRun            the event loop starts polling beside the main loop; the application finishes
 //                             launching (ready)
 //   WillRunMainLoop           the exit code becomes present (0); the main loop's quit closure goes to the
