@@ -81,19 +81,23 @@ std::optional<Display> Screen::GetDisplayById(int64_t id) const {
 }
 
 const Display& Screen::GetDisplayNearestPoint(const gfx::Point& point) const {
-  return displays_[NearestToPoint(displays_.size(), [this](size_t i) { return displays_[i].bounds(); }, point)];
+  return displays_[NearestToPoint(
+      displays_.size(), [this](size_t i) { return displays_[i].bounds(); }, point)];
 }
 
 const Display& Screen::GetDisplayMatching(const gfx::Rect& rect) const {
-  return displays_[Matching(displays_.size(), [this](size_t i) { return displays_[i].bounds(); }, rect)];
+  return displays_[Matching(
+      displays_.size(), [this](size_t i) { return displays_[i].bounds(); }, rect)];
 }
 
 const Display& Screen::GetDisplayNearestPointInPixels(const gfx::Point& point) const {
-  return displays_[NearestToPoint(layouts_.size(), [this](size_t i) { return layouts_[i].bounds; }, point)];
+  return displays_[NearestToPoint(
+      layouts_.size(), [this](size_t i) { return layouts_[i].bounds; }, point)];
 }
 
 const Display& Screen::GetDisplayMatchingInPixels(const gfx::Rect& rect) const {
-  return displays_[Matching(layouts_.size(), [this](size_t i) { return layouts_[i].bounds; }, rect)];
+  return displays_[Matching(
+      layouts_.size(), [this](size_t i) { return layouts_[i].bounds; }, rect)];
 }
 
 gfx::Rect Screen::GetBoundsInPixels(const Display& display) const { return layouts_[IndexOf(display.id())].bounds; }
@@ -142,9 +146,9 @@ Display Screen::MakeDisplay(int64_t id, const PhysicalLayout& layout, float scal
   const gfx::Rect bounds = to_dip(layout.bounds);
   display.set_bounds(bounds);
   // The work area keeps its place within the display: offsets from the native origin scale with the display.
-  gfx::Rect work_area = to_dip(gfx::Rect(layout.work_area.x() - layout.bounds.x(),
-                                         layout.work_area.y() - layout.bounds.y(), layout.work_area.width(),
-                                         layout.work_area.height()));
+  gfx::Rect work_area =
+      to_dip(gfx::Rect(layout.work_area.x() - layout.bounds.x(), layout.work_area.y() - layout.bounds.y(),
+                       layout.work_area.width(), layout.work_area.height()));
   work_area.Offset(bounds.x(), bounds.y());
   display.set_work_area(work_area);
   return display;

@@ -19,9 +19,8 @@ void ScreenTestControls::UpdateDisplay(int64_t id, const gfx::Rect& bounds_in_pi
 void ScreenTestControls::SetScaleOfAllDisplays(float scale) {
   const std::vector<Display> displays = screen_->GetAllDisplays();
   for (const Display& display : displays) {
-    screen_->UpdateDisplay(display.id(),
-                           {screen_->GetBoundsInPixels(display), screen_->GetWorkAreaInPixels(display)}, scale,
-                           display.rotation());
+    screen_->UpdateDisplay(display.id(), {screen_->GetBoundsInPixels(display), screen_->GetWorkAreaInPixels(display)},
+                           scale, display.rotation());
   }
 }
 

@@ -19,7 +19,8 @@ class TestMockTimeTaskRunnerTest : public testing::Test {
   OnceClosure Record(std::string name) {
     return BindOnce(
         [](TestMockTimeTaskRunnerTest* test, std::string name) {
-          test->log_.push_back(name + "@" + std::to_string((test->runner_->NowTicks() - test->start_).InMilliseconds()));
+          test->log_.push_back(name + "@" +
+                               std::to_string((test->runner_->NowTicks() - test->start_).InMilliseconds()));
         },
         Unretained(this), std::move(name));
   }

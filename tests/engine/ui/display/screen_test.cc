@@ -90,8 +90,8 @@ TEST(Screen, NearestAndMatchingDisplays) {
     gfx::Point point;
     int64_t expected;
   } const kPoints[] = {
-      {{10, 10}, 1}, {{1919, 1079}, 1}, {{1920, 0}, right}, {{5000, 100}, right}, {{2100, 800}, right}, {{1950, 900}, 1},
-      {{1900, 1500}, 1}, {{-50, -50}, 1},
+      {{10, 10}, 1},        {{1919, 1079}, 1}, {{1920, 0}, right}, {{5000, 100}, right},
+      {{2100, 800}, right}, {{1950, 900}, 1},  {{1900, 1500}, 1},  {{-50, -50}, 1},
   };
   for (const PointCase& c : kPoints) EXPECT_EQ(screen.GetDisplayNearestPoint(c.point).id(), c.expected) << c.point;
 
@@ -99,7 +99,7 @@ TEST(Screen, NearestAndMatchingDisplays) {
     gfx::Rect rect;
     int64_t expected;
   } const kRects[] = {
-      {{1800, 0, 200, 100}, 1},     {{1800, 0, 121, 100}, 1},  {{1800, 0, 300, 100}, right},
+      {{1800, 0, 200, 100}, 1},      {{1800, 0, 121, 100}, 1}, {{1800, 0, 300, 100}, right},
       {{4000, 2000, 10, 10}, right}, {{-500, 200, 10, 10}, 1}, {{100, 100, 0, 0}, 1},
   };
   for (const RectCase& c : kRects) EXPECT_EQ(screen.GetDisplayMatching(c.rect).id(), c.expected) << c.rect;
