@@ -7,6 +7,7 @@
 #include "engine/base/logging.h"
 #include "engine/base/numerics/clamped_math.h"
 #include "engine/ui/gfx/rect_f.h"
+#include "engine/win/window.h"
 
 namespace display {
 namespace {
@@ -59,6 +60,17 @@ Screen* Screen::Get() { return g_screen; }
 void Screen::SetScreenInstance(Screen* screen) {
   CHECK(!screen || !g_screen) << "a display service is installed already";
   g_screen = screen;
+  if (!screen) {
+    win::SetWorkAreaProvider(nullptr);
+    return;
+  }
+  // The system maximizes windows into the work area of their display.
+  win::SetWorkAreaProvider([screen](const win::RECT& window_rect) {
+    gfx::Rect rect;
+    rect.SetByBounds(window_rect.left, window_rect.top, window_rect.right, window_rect.bottom);
+    const gfx::Rect work_area = screen->GetWorkAreaInPixels(screen->GetDisplayMatchingInPixels(rect));
+    return win::RECT{work_area.x(), work_area.y(), work_area.right(), work_area.bottom()};
+  });
 }
 
 gfx::Point Screen::GetCursorScreenPoint() const {

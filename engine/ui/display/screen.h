@@ -43,7 +43,8 @@ class Screen {
 
   // The installed service; null when none is installed.
   static Screen* Get();
-  // Installs `screen` (or, with null, removes the installed one). Installing over another one is a CHECK.
+  // Installs `screen` (or, with null, removes the installed one). Installing over another one is a CHECK. The
+  // installed service answers the system's questions for the work area of a window's display.
   static void SetScreenInstance(Screen* screen);
 
   // The cursor in DIPs.
