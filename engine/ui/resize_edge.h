@@ -4,15 +4,16 @@
 
 namespace ui {
 
+// The numbers are the toolkit's: the window procedure maps the system's sizing edges onto them.
 enum class ResizeEdge : int {
-  kRight = 0,
-  kBottom = 1,
-  kTop = 2,
+  kBottom = 0,
+  kBottomLeft = 1,
+  kBottomRight = 2,
   kLeft = 3,
-  kTopLeft = 4,
-  kTopRight = 5,
-  kBottomLeft = 6,
-  kBottomRight = 7,
+  kRight = 4,
+  kTop = 5,
+  kTopLeft = 6,
+  kTopRight = 7,
 };
 
 }  // namespace ui

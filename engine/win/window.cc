@@ -65,6 +65,8 @@ LRESULT CallAt(HWND window, size_t index, UINT message, WPARAM w, LPARAM l) {
 void ApplyRect(HWND window, const RECT& new_rect, WPARAM size_type) {
   WindowRecord* record = Find(window);
   if (!record) return;
+  // Compared with the rectangle before the change began: the window may move itself while it answers.
+  const RECT old_rect = record->rect;
   MINMAXINFO min_max;
   min_max.ptMaxSize = {Width(new_rect), Height(new_rect)};
   min_max.ptMaxTrackSize = {0x7fffffff, 0x7fffffff};
@@ -73,9 +75,8 @@ void ApplyRect(HWND window, const RECT& new_rect, WPARAM size_type) {
   SendMessage(window, WM_NCCALCSIZE, 0, reinterpret_cast<LPARAM>(&proposed));
   record = Find(window);
   if (!record) return;
-  const bool moved = record->rect.left != new_rect.left || record->rect.top != new_rect.top;
-  const bool sized =
-      Width(record->rect) != Width(new_rect) || Height(record->rect) != Height(new_rect) || size_type != SIZE_RESTORED;
+  const bool moved = old_rect.left != new_rect.left || old_rect.top != new_rect.top;
+  const bool sized = Width(old_rect) != Width(new_rect) || Height(old_rect) != Height(new_rect);
   record->rect = new_rect;
   // The client area is what WM_NCCALCSIZE left of the window rectangle.
   record->client = {0, 0, std::max(0, Width(proposed)), std::max(0, Height(proposed))};

@@ -9,6 +9,7 @@
 #include "engine/base/process/command_line.h"
 #include "engine/base/strings/utf_string_conversions.h"
 #include "engine/base/task/scoped_allow_blocking.h"
+#include "engine/content/browser/browser_accessibility_state.h"
 #include "engine/content/browser/gpu_data_manager.h"
 #include "engine/content/browser/render_process_host.h"
 #include "engine/content/common/process_types.h"
@@ -286,8 +287,7 @@ void App::OnWillFinishLaunching() { Emit(kWillFinishLaunchingEvent); }
 void App::OnFinishedLaunching(base::Value::Dict launch_info) { Emit(kReadyEvent, base::Value(std::move(launch_info))); }
 
 void App::OnAccessibilitySupportChanged() {
-  // The engine has no accessibility support to switch on.
-  Emit(kAccessibilitySupportChangedEvent, false);
+  Emit(kAccessibilitySupportChangedEvent, content::BrowserAccessibilityState::GetInstance()->IsAccessibleBrowser());
 }
 
 void App::OnBeforeMainLoopRun() { content::BrowserChildProcessObserver::Add(this); }

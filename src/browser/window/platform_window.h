@@ -5,20 +5,93 @@
 // the script layer share, and the window's place in the open-window list: a window joins the list it is handed
 // (the root object's) as the last step of its construction and leaves it when it is closed, at the latest when
 // it is destroyed. The list outlives the window.
+//
+// It owns the toolkit's widget of the window (created empty here, initialised by the platform class) and turns
+// every window event the platform code reports into one notification of its observers (Notify*). The close
+// button negotiates:
+//
+//   NotifyCloseButtonClicked
+//     OnWillClose(prevent)            an observer refuses -> the open-window list hears of the refusal; stop
+//     OnCloseButtonClicked(prevent)   an observer takes the close over (a page runs its unload handlers); stop
+//     CloseImmediately()              nobody objected
+//
+// Main thread only. Observers may add or remove themselves during a notification.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "engine/base/memory/supports_user_data.h"
 #include "engine/base/memory/weak_ptr.h"
+#include "engine/base/observer_list.h"
+#include "engine/ui/gfx/point.h"
+#include "engine/ui/gfx/rect.h"
+#include "engine/ui/gfx/size.h"
+#include "engine/ui/resize_edge.h"
+#include "src/browser/window/platform_window_observer.h"
+
+namespace views {
+class Widget;
+}
 
 namespace browser {
 
 class OpenWindowList;
 
+// A view that hosts a page with draggable regions answers whether a window point lies in one.
+class DraggableRegionProvider {
+ public:
+  // A Windows non-client hit-test code: 2 (caption) inside a draggable region, 0 elsewhere.
+  virtual int NonClientHitTest(const gfx::Point& point) = 0;
+
+ protected:
+  virtual ~DraggableRegionProvider() = default;
+};
+
+// A page shown in the window: whether it may be throttled while the window is hidden.
+class BackgroundThrottlingSource {
+ public:
+  virtual bool GetBackgroundThrottling() const = 0;
+
+ protected:
+  virtual ~BackgroundThrottlingSource() = default;
+};
+
+// Window size limits; a dimension of 0 has no limit.
+struct SizeConstraints {
+  gfx::Size minimum_size;
+  gfx::Size maximum_size;
+  bool HasMinimumSize() const { return minimum_size.width() > 0 || minimum_size.height() > 0; }
+  bool HasMaximumSize() const { return maximum_size.width() > 0 || maximum_size.height() > 0; }
+  friend bool operator==(const SizeConstraints&, const SizeConstraints&) = default;
+};
+
 class PlatformWindow : public base::SupportsUserData {
  public:
+  // The options that every window kind reads at construction.
+  struct ConstructionOptions {
+    bool has_frame = true;
+    bool transparent = false;
+    bool third_flag = false;
+    // 0 normal, 1 the alternative style.
+    int title_bar_style = 0;
+    std::string text_d;
+    bool title_bar_overlay = false;
+    int title_bar_overlay_height = 0;
+    bool modal = false;
+  };
+
   PlatformWindow(const PlatformWindow&) = delete;
   PlatformWindow& operator=(const PlatformWindow&) = delete;
-  // Runs the closed notification when the platform code has not run it yet.
+  // Closes the widget when it still has its native window, then runs the closed notification when the platform
+  // code has not run it yet.
   ~PlatformWindow() override;
+
+  // The number of windows constructed in this process so far.
+  static int GetConstructedWindowCount();
 
   // Asks the window to close: its close handlers may refuse.
   virtual void Close() = 0;
@@ -28,25 +101,147 @@ class PlatformWindow : public base::SupportsUserData {
   virtual void Focus(bool focus) = 0;
   virtual bool IsFocused() const = 0;
   virtual bool IsVisible() const = 0;
+  virtual bool IsMinimized() const = 0;
+  virtual bool IsMaximized() const = 0;
+  virtual bool IsFullScreen() const = 0;
+  virtual bool IsResizable() const = 0;
+  // Screen DIPs.
+  virtual void SetBounds(const gfx::Rect& bounds, bool animate) = 0;
+  virtual gfx::Rect GetBounds() const = 0;
+  virtual gfx::Rect ContentBoundsToWindowBounds(const gfx::Rect& bounds) const = 0;
+  virtual gfx::Rect WindowBoundsToContentBounds(const gfx::Rect& bounds) const = 0;
 
   // Set once, by the closed notification; never cleared.
   bool IsClosed() const { return closed_; }
+  bool IsModal() const { return modal_; }
   // The parent outlives its children; null for a top-level window without one.
   PlatformWindow* parent() const { return parent_; }
+  virtual void SetParentWindow(PlatformWindow* parent) { parent_ = parent; }
 
-  // The platform code calls this when the native window has been closed. Only the first call counts: it marks
-  // the window closed and takes it out of the open-window list.
+  gfx::Size GetSize() const { return GetBounds().size(); }
+  gfx::Point GetPosition() const { return GetBounds().origin(); }
+  void SetSize(const gfx::Size& size, bool animate) { SetBounds(gfx::Rect(GetPosition(), size), animate); }
+  void SetPosition(const gfx::Point& position, bool animate) { SetBounds(gfx::Rect(position, GetSize()), animate); }
+  void SetContentSize(const gfx::Size& size, bool animate);
+  gfx::Size GetContentSize() const { return GetContentBounds().size(); }
+  void SetContentBounds(const gfx::Rect& bounds, bool animate) {
+    SetBounds(ContentBoundsToWindowBounds(bounds), animate);
+  }
+  gfx::Rect GetContentBounds() const { return WindowBoundsToContentBounds(GetBounds()); }
+  // Neither minimized, maximized nor full screen.
+  bool IsNormal() const { return !IsMinimized() && !IsMaximized() && !IsFullScreen(); }
+  // Transparent, or with a text D other than the one word that keeps a white default.
+  bool IsTranslucent() const;
+
+  // The window form and the content form are alternatives: storing one clears the other; each getter converts
+  // the other form when only that one is stored.
+  void SetSizeConstraints(const SizeConstraints& constraints);
+  SizeConstraints GetSizeConstraints() const;
+  void SetContentSizeConstraints(const SizeConstraints& constraints);
+  SizeConstraints GetContentSizeConstraints() const;
+  void SetMinimumSize(const gfx::Size& size);
+  gfx::Size GetMinimumSize() const { return GetSizeConstraints().minimum_size; }
+  void SetMaximumSize(const gfx::Size& size);
+  gfx::Size GetMaximumSize() const { return GetSizeConstraints().maximum_size; }
+
+  void SetTextB(const std::string& text);
+  std::string GetTextB() const;
+  virtual void SetTextC(const std::string& text) { text_c_ = text; }
+  virtual void SetTextD(const std::string& text) { text_d_ = text; }
+  const std::string& text_d() const { return text_d_; }
+  void SetNumberPair(double first, double second) {
+    number_pair_first_ = first;
+    number_pair_second_ = second;
+  }
+  double GetNumberPairFirst() const { return number_pair_first_; }
+  double GetNumberPairSecond() const { return number_pair_second_; }
+  void SetControlsOverlayRect(const gfx::Rect& rect) { controls_overlay_rect_ = rect; }
+  virtual std::optional<gfx::Rect> GetControlsOverlayRect() const { return controls_overlay_rect_; }
+
+  bool has_frame() const { return has_frame_; }
+  bool transparent() const { return transparent_; }
+  int title_bar_style() const { return title_bar_style_; }
+  bool title_bar_overlay() const { return title_bar_overlay_; }
+  int title_bar_overlay_height() const { return title_bar_overlay_height_; }
+
+  // Which part of the window a point (window coordinates) is: a resize border, the caption (2) or nothing (0).
+  int NonClientHitTest(const gfx::Point& point);
+  // Appended unless present; removed entirely.
+  void AddDraggableRegionProvider(DraggableRegionProvider* provider);
+  void RemoveDraggableRegionProvider(DraggableRegionProvider* provider);
+
+  // The pages shown in the window; the compositor is throttled only while none of them objects.
+  void AddBackgroundThrottlingSource(BackgroundThrottlingSource* source);
+  void RemoveBackgroundThrottlingSource(BackgroundThrottlingSource* source);
+  void UpdateBackgroundThrottling();
+
+  void AddObserver(PlatformWindowObserver* observer) { observers_.AddObserver(observer); }
+  void RemoveObserver(PlatformWindowObserver* observer) { observers_.RemoveObserver(observer); }
+
+  views::Widget* widget() const { return widget_.get(); }
+
+  // Notifications; see platform_window_observer.h.
+  void NotifyCloseButtonClicked();
+  // Only the first call counts: it marks the window closed, tells the observers and takes the window out of the
+  // open-window list, in that order.
   void NotifyWindowClosed();
+  void NotifyEndSession();
+  void NotifyBlur();
+  void NotifyFocus();
+  void NotifyShow();
+  void NotifyHide();
+  void NotifyMaximize();
+  void NotifyUnmaximize();
+  void NotifyMinimize();
+  void NotifyRestore();
+  void NotifyWillResize(const gfx::Rect& new_bounds, ui::ResizeEdge edge, bool* prevent);
+  void NotifyResize();
+  void NotifyResized();
+  void NotifyWillMove(const gfx::Rect& new_bounds, bool* prevent);
+  void NotifyMove();
+  void NotifyMoved();
+  void NotifyEnterFullScreen();
+  void NotifyLeaveFullScreen();
+  void NotifyEnterPageFullScreen();
+  void NotifyLeavePageFullScreen();
+  void NotifyAlwaysOnTopChanged();
+  void NotifySystemContextMenu(int x, int y, bool* prevent);
+  void NotifyWindowMessage(uint32_t message, uintptr_t w, intptr_t l);
+  void NotifyAppCommand(const std::string& command_name);
+  void NotifyControlsOverlayLayout();
 
   base::WeakPtr<PlatformWindow> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
 
  protected:
   PlatformWindow(OpenWindowList* window_list, PlatformWindow* parent);
+  PlatformWindow(OpenWindowList* window_list, const ConstructionOptions& options, PlatformWindow* parent);
+
+  void set_has_client_frame(bool has_client_frame) { has_client_frame_ = has_client_frame; }
 
  private:
   OpenWindowList* const window_list_;
+  bool title_bar_overlay_ = false;
+  int title_bar_overlay_height_ = 0;
+  int title_bar_style_ = 0;
+  std::optional<SizeConstraints> size_constraints_;
+  std::optional<SizeConstraints> content_size_constraints_;
+  std::unique_ptr<views::Widget> widget_;
+  bool has_frame_ = true;
+  bool has_client_frame_ = false;
+  bool transparent_ = false;
+  bool third_flag_ = false;
   bool closed_ = false;
+  double number_pair_first_ = 0;
+  double number_pair_second_ = 0;
   PlatformWindow* parent_;
+  bool modal_ = false;
+  std::vector<DraggableRegionProvider*> draggable_region_providers_;
+  base::ObserverList<PlatformWindowObserver> observers_;
+  std::set<BackgroundThrottlingSource*> background_throttling_sources_;
+  std::u16string text_b_;
+  std::string text_c_;
+  std::string text_d_;
+  gfx::Rect controls_overlay_rect_;
   base::WeakPtrFactory<PlatformWindow> weak_factory_{this};
 };
 

@@ -44,6 +44,14 @@ class FakePlatformWindow : public PlatformWindow {
   void Focus(bool focus) override { focused_ = focus; }
   bool IsFocused() const override { return focused_; }
   bool IsVisible() const override { return visible_; }
+  bool IsMinimized() const override { return false; }
+  bool IsMaximized() const override { return false; }
+  bool IsFullScreen() const override { return false; }
+  bool IsResizable() const override { return true; }
+  void SetBounds(const gfx::Rect& bounds, bool) override { bounds_ = bounds; }
+  gfx::Rect GetBounds() const override { return bounds_; }
+  gfx::Rect ContentBoundsToWindowBounds(const gfx::Rect& bounds) const override { return bounds; }
+  gfx::Rect WindowBoundsToContentBounds(const gfx::Rect& bounds) const override { return bounds; }
 
   // Runs first in either close, before the window answers.
   void set_before_close(std::function<void()> before_close) { before_close_ = std::move(before_close); }
@@ -57,6 +65,7 @@ class FakePlatformWindow : public PlatformWindow {
   OnClose on_close_;
   bool visible_;
   bool focused_ = false;
+  gfx::Rect bounds_;
   int close_requests_ = 0;
   int immediate_closes_ = 0;
   std::function<void()> before_close_;

@@ -1,0 +1,34 @@
+#pragma once
+
+// A window's taskbar integration: its thumbnail-toolbar buttons (kept so they can be added again when the
+// taskbar is re-created), its overlay icon and its progress bar, written to the system's per-window records.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/win/taskbar.h"
+#include "engine/win/win_types.h"
+
+namespace platform_win {
+
+class TaskbarHost {
+ public:
+  struct Button {
+    win::ThumbnailButton button;
+    std::function<void()> on_click;
+  };
+
+  // Replaces the buttons; false when the system refused them (too many, or added already and not re-creatable).
+  bool SetThumbarButtons(win::HWND window, std::vector<Button> buttons);
+  // Adds the kept buttons again after the taskbar was re-created.
+  void RestoreThumbarButtons(win::HWND window);
+  // Runs the click of the button with that id; false when there is none.
+  bool HandleThumbarButtonEvent(int button_id);
+
+ private:
+  std::vector<Button> buttons_;
+};
+
+}  // namespace platform_win
