@@ -136,8 +136,10 @@ void ResolveFlexibleLengths(std::vector<Item>& items, double available) {
     for (size_t i = 0; i < items.size(); ++i) {
       Item& item = items[i];
       if (item.frozen) continue;
-      if (std::abs(total_violation) < kEpsilon || (total_violation > 0 && violations[i] > kEpsilon) ||
-          (total_violation < 0 && violations[i] < -kEpsilon)) {
+      // A positive (negative) total has at least one positive (negative) violation: every pass freezes an item,
+      // so the loop ends.
+      if (std::abs(total_violation) < kEpsilon || (total_violation > 0 && violations[i] > 0) ||
+          (total_violation < 0 && violations[i] < 0)) {
         item.frozen = true;
       }
     }
