@@ -111,6 +111,50 @@ class PlatformWindow : public base::SupportsUserData {
   virtual gfx::Rect ContentBoundsToWindowBounds(const gfx::Rect& bounds) const = 0;
   virtual gfx::Rect WindowBoundsToContentBounds(const gfx::Rect& bounds) const = 0;
 
+  // The window flags B to R, the number A and the z-order. The base form of each stores the value and answers it
+  // back; the platform class gives them an effect where its surface can show one (see docs/api.md).
+  virtual void SetFlagB(bool on) { flag_b_ = on; }
+  virtual bool IsFlagB() const { return flag_b_; }
+  virtual void SetFlagC(bool on) { flag_c_ = on; }
+  virtual bool IsFlagC() const { return flag_c_; }
+  virtual void SetFlagD(bool on) { flag_d_ = on; }
+  virtual bool IsFlagD() const { return flag_d_; }
+  virtual void SetFlagE(bool on) { flag_e_ = on; }
+  virtual bool IsFlagE() const { return flag_e_; }
+  virtual void SetFlagF(bool on) { flag_f_ = on; }
+  virtual bool IsFlagF() const { return flag_f_; }
+  virtual void SetFlagG(bool on) { flag_g_ = on; }
+  virtual void SetFlagH(bool on) { flag_h_ = on; }
+  virtual void SetFlagI(bool on) { flag_i_ = on; }
+  virtual bool IsFlagI() const { return flag_i_; }
+  virtual void SetFlagJ(bool on) { flag_j_ = on; }
+  virtual bool IsFlagJ() const { return flag_j_; }
+  virtual bool IsFlagK() const { return false; }
+  virtual void SetFlagL(bool on) { flag_l_ = on; }
+  virtual bool IsFlagL() const { return flag_l_; }
+  virtual void SetFlagM(bool on, bool second) { flag_m_ = on; }
+  virtual void SetFlagN(bool on) { flag_n_ = on; }
+  virtual void SetFlagO(bool on) { flag_o_ = on; }
+  virtual bool IsFlagO() const { return flag_o_; }
+  virtual void SetFlagP(bool on, bool first, bool second) { flag_p_ = on; }
+  virtual bool IsFlagP() const { return flag_p_; }
+  virtual void SetFlagQ(bool on) { flag_q_ = on; }
+  virtual bool IsFlagQ() const { return flag_q_; }
+  virtual void SetFlagR(bool on) { flag_r_ = on; }
+  virtual bool IsFlagR() const { return flag_r_; }
+  virtual void SetNumberA(double value) { number_a_ = value; }
+  virtual double GetNumberA() const { return number_a_; }
+  // z-order level 0 is the normal level, 1 a floating window (always on top).
+  virtual void SetAlwaysOnTop(int z_order_level, const std::string& level_name, int relative_level) {
+    z_order_level_ = z_order_level;
+  }
+  virtual int GetZOrderLevel() const { return z_order_level_; }
+  virtual void SetTitle(const std::string& title) { title_ = title; }
+  virtual std::string GetTitle() const { return title_; }
+  // 32-bit ARGB.
+  virtual void SetBackgroundColor(uint32_t color) { background_color_ = color; }
+  virtual uint32_t GetBackgroundColor() const { return background_color_; }
+
   // Set once, by the closed notification; never cleared.
   bool IsClosed() const { return closed_; }
   bool IsModal() const { return modal_; }
@@ -242,6 +286,26 @@ class PlatformWindow : public base::SupportsUserData {
   std::string text_c_;
   std::string text_d_;
   gfx::Rect controls_overlay_rect_;
+  bool flag_b_ = true;
+  bool flag_c_ = true;
+  bool flag_d_ = true;
+  bool flag_e_ = true;
+  bool flag_f_ = true;
+  bool flag_g_ = false;
+  bool flag_h_ = false;
+  bool flag_i_ = false;
+  bool flag_j_ = false;
+  bool flag_l_ = true;
+  bool flag_m_ = false;
+  bool flag_n_ = false;
+  bool flag_o_ = true;
+  bool flag_p_ = false;
+  bool flag_q_ = false;
+  bool flag_r_ = true;
+  double number_a_ = 1;
+  int z_order_level_ = 0;
+  std::string title_;
+  uint32_t background_color_ = 0xFFFFFFFF;
   base::WeakPtrFactory<PlatformWindow> weak_factory_{this};
 };
 

@@ -1,5 +1,7 @@
 #include "src/platform/win/platform_window_win.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -106,6 +108,7 @@ void PlatformWindowWin::CloseImmediately() {
 }
 
 void PlatformWindowWin::Focus(bool focus) {
+  if (focus && !IsFlagO()) return;
   if (focus) {
     widget()->Activate();
   } else {
@@ -172,7 +175,7 @@ void PlatformWindowWin::Minimize() { widget()->Minimize(); }
 void PlatformWindowWin::Restore() { widget()->Restore(); }
 
 void PlatformWindowWin::SetFullScreen(bool fullscreen) {
-  if (fullscreen == IsFullScreen()) return;
+  if (fullscreen == IsFullScreen() || (fullscreen && !IsFlagE())) return;
   widget()->SetFullscreen(fullscreen);
   if (fullscreen) {
     last_show_state_ = kFullscreen;
@@ -183,6 +186,106 @@ void PlatformWindowWin::SetFullScreen(bool fullscreen) {
 }
 
 void PlatformWindowWin::SetResizable(bool resizable) { widget()->SetResizable(resizable); }
+
+void PlatformWindowWin::SetEnabled(bool enabled) {
+  if (win::HWND window = GetNativeHandle()) win::EnableWindow(window, enabled ? 1 : 0);
+}
+
+bool PlatformWindowWin::IsEnabled() const { return win::IsWindowEnabled(GetNativeHandle()); }
+
+void PlatformWindowWin::Center() {
+  const gfx::Rect work_area = display::ScreenWin::GetDisplayNearestWindow(GetNativeHandle()).work_area();
+  gfx::Rect bounds = GetBounds();
+  bounds.set_origin(gfx::Point(work_area.x() + (work_area.width() - bounds.width()) / 2,
+                               work_area.y() + (work_area.height() - bounds.height()) / 2));
+  SetBounds(bounds, false);
+}
+
+content::DesktopMediaID PlatformWindowWin::GetMediaSourceId() const {
+  return {content::DesktopMediaID::Type::kWindow, static_cast<int64_t>(reinterpret_cast<uintptr_t>(GetNativeHandle())),
+          content::DesktopMediaID::kNullId};
+}
+
+std::array<uint8_t, 8> PlatformWindowWin::GetNativeWindowHandle() const {
+  const uint64_t value = reinterpret_cast<uintptr_t>(GetNativeHandle());
+  std::array<uint8_t, 8> bytes;
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+  return bytes;
+}
+
+void PlatformWindowWin::SetProgressBar(double progress, int mode) {
+  const win::HWND window = GetNativeHandle();
+  if (!window) return;
+  if (progress < 0 || mode == 0) {
+    win::SetProgressState(window, win::TBPF_NOPROGRESS);
+    return;
+  }
+  if (progress > 1 || mode == 1) {
+    win::SetProgressState(window, win::TBPF_INDETERMINATE);
+    return;
+  }
+  const win::TBPFLAG state = mode == 2 ? win::TBPF_ERROR : mode == 3 ? win::TBPF_PAUSED : win::TBPF_NORMAL;
+  win::SetProgressState(window, state);
+  win::SetProgressValue(window, static_cast<uint64_t>(progress * 100 + 0.5), 100);
+}
+
+void PlatformWindowWin::SetFlagB(bool on) { PlatformWindow::SetFlagB(on); }
+
+namespace {
+
+void SetSystemMenuItem(win::HWND window, win::UINT item, bool enabled) {
+  if (const win::HMENU menu = window ? win::GetSystemMenu(window, 0) : nullptr)
+    win::EnableMenuItem(menu, item,
+                        win::MF_BYCOMMAND | (enabled ? win::MF_ENABLED : win::MF_GRAYED | win::MF_DISABLED));
+}
+
+}  // namespace
+
+void PlatformWindowWin::SetFlagC(bool on) {
+  PlatformWindow::SetFlagC(on);
+  SetSystemMenuItem(GetNativeHandle(), win::SC_MINIMIZE, on);
+}
+
+void PlatformWindowWin::SetFlagD(bool on) {
+  PlatformWindow::SetFlagD(on);
+  SetSystemMenuItem(GetNativeHandle(), win::SC_MAXIMIZE, on);
+}
+
+void PlatformWindowWin::SetFlagE(bool on) { PlatformWindow::SetFlagE(on); }
+
+void PlatformWindowWin::SetFlagF(bool on) {
+  PlatformWindow::SetFlagF(on);
+  SetSystemMenuItem(GetNativeHandle(), win::SC_CLOSE, on);
+}
+
+void PlatformWindowWin::SetFlagI(bool on) {
+  PlatformWindow::SetFlagI(on);
+  SetFullScreen(on);
+}
+
+void PlatformWindowWin::SetFlagJ(bool on) {
+  PlatformWindow::SetFlagJ(on);
+  SetFullScreen(on);
+}
+
+void PlatformWindowWin::SetFlagM(bool on, bool second) {
+  PlatformWindow::SetFlagM(on, second);
+  SetForwardMouseMessages(on && second);
+}
+
+void PlatformWindowWin::SetNumberA(double value) {
+  PlatformWindow::SetNumberA(std::isnan(value) ? 1 : std::clamp(value, 0.0, 1.0));
+}
+
+void PlatformWindowWin::SetAlwaysOnTop(int z_order_level, const std::string& level_name, int relative_level) {
+  PlatformWindow::SetAlwaysOnTop(z_order_level, level_name, relative_level);
+  widget()->SetAlwaysOnTop(z_order_level != 0);
+}
+
+void PlatformWindowWin::SetTitle(const std::string& title) {
+  PlatformWindow::SetTitle(title);
+  if (win::HWND window = GetNativeHandle()) win::SetWindowText(window, title.c_str());
+}
 
 win::RECT PlatformWindowWin::CurrentRect() const {
   win::RECT rect;
@@ -266,7 +369,7 @@ bool PlatformWindowWin::HandleSizingOrMoving(win::UINT message, win::WPARAM w, w
   } else {
     moving_ = true;
     NotifyWillMove(bounds, &prevent);
-    hold = prevent || !movable_;
+    hold = prevent || !IsFlagB();
   }
   if (!hold) return false;
   *proposed = CurrentRect();

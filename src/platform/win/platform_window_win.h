@@ -22,9 +22,12 @@
 //
 // Main thread only: the window procedure, the forwarding subclass and the low-level mouse hook all run there.
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "engine/content/browser/desktop_media_id.h"
 #include "engine/ui/gfx/rect.h"
 #include "engine/ui/views/widget/widget_delegate.h"
 #include "engine/win/win_types.h"
@@ -56,6 +59,7 @@ class PlatformWindowWin : public browser::PlatformWindow,
   // browser::PlatformWindow:
   void Close() override;
   void CloseImmediately() override;
+  // A window that may not take the focus (flag O off) ignores a request to take it.
   void Focus(bool focus) override;
   bool IsFocused() const override;
   bool IsVisible() const override;
@@ -76,8 +80,33 @@ class PlatformWindowWin : public browser::PlatformWindow,
   void Restore();
   void SetFullScreen(bool fullscreen);
   void SetResizable(bool resizable);
-  void SetMovable(bool movable) { movable_ = movable; }
-  bool IsMovable() const { return movable_; }
+  void SetEnabled(bool enabled);
+  bool IsEnabled() const;
+  // Centres the window in the work area of its display.
+  void Center();
+  // The window as a desktop media source: a window source with the native handle as its id.
+  content::DesktopMediaID GetMediaSourceId() const;
+  // The native handle, as 8 little-endian bytes.
+  std::array<uint8_t, 8> GetNativeWindowHandle() const;
+  // The taskbar progress: below 0 removes it, above 1 shows it indeterminate, else the fraction done in `mode`
+  // (0 none, 1 indeterminate, 2 error, 3 paused, 4 normal).
+  void SetProgressBar(double progress, int mode);
+
+  // Flags with an effect here: B the user may move the window, C/D/F its system menu's minimize, maximize and
+  // close items, E it may go full screen, I and J full screen, M (with the second flag) mouse forwarding,
+  // O it may take the focus; number A (the opacity) is kept between 0 and 1; the z-order goes to the widget;
+  // the title to the window's text.
+  void SetFlagB(bool on) override;
+  void SetFlagC(bool on) override;
+  void SetFlagD(bool on) override;
+  void SetFlagE(bool on) override;
+  void SetFlagF(bool on) override;
+  void SetFlagI(bool on) override;
+  void SetFlagJ(bool on) override;
+  void SetFlagM(bool on, bool second) override;
+  void SetNumberA(double value) override;
+  void SetAlwaysOnTop(int z_order_level, const std::string& level_name, int relative_level) override;
+  void SetTitle(const std::string& title) override;
 
   // Forwarding: while on, mouse moves over the window's first child window (its legacy window) are posted to it
   // even when other windows cover it, and that window does not see the mouse leave.
@@ -133,7 +162,6 @@ class PlatformWindowWin : public browser::PlatformWindow,
   bool moving_ = false;
   std::optional<gfx::Rect> pending_bounds_;
   win::UINT taskbar_created_message_ = 0;
-  bool movable_ = true;
 };
 
 }  // namespace platform_win

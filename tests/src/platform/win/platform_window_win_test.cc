@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -217,7 +220,7 @@ TEST_F(PlatformWindowWinTest, MovesPendingBoundsAndTheMovableFlag) {
   EXPECT_EQ(recorder_.Take(), std::vector<std::string>{"moved"});
   EXPECT_EQ(window->GetBounds(), gfx::Rect(50, 60, 300, 200));
 
-  window->SetMovable(false);
+  window->SetFlagB(false);
   Controls::DragMove(window->GetNativeHandle(), {500, 500, 800, 700});
   EXPECT_EQ(window->GetBounds(), gfx::Rect(50, 60, 300, 200)) << "a window that is not movable is held";
   EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"will-move 500,500 300x200", "moved"}));
@@ -429,6 +432,134 @@ TEST_F(PlatformWindowWinTest, HitTestThrottlingAndConstraints) {
   window->SetMinimumSize(gfx::Size(50, 60));
   EXPECT_EQ(window->GetContentSizeConstraints(), (browser::SizeConstraints{gfx::Size(50, 60), gfx::Size(300, 400)}))
       << "storing the window form replaced the content form";
+}
+
+}  // namespace
+}  // namespace platform_win
+
+namespace platform_win {
+namespace {
+
+TEST_F(PlatformWindowWinTest, FlagsTakeEffectWhereTheSurfaceShowsThem) {
+  PlatformWindowWin* window = Make({}, gfx::Rect(0, 0, 400, 300));
+  const win::HWND handle = window->GetNativeHandle();
+  const win::HMENU menu = win::GetSystemMenu(handle, 0);
+  const int greyed = static_cast<int>(win::MF_GRAYED | win::MF_DISABLED);
+
+  struct MenuFlag {
+    void (PlatformWindow::*set)(bool);
+    bool (PlatformWindow::*is)() const;
+    win::UINT item;
+  } const kMenuFlags[] = {{&PlatformWindow::SetFlagC, &PlatformWindow::IsFlagC, win::SC_MINIMIZE},
+                          {&PlatformWindow::SetFlagD, &PlatformWindow::IsFlagD, win::SC_MAXIMIZE},
+                          {&PlatformWindow::SetFlagF, &PlatformWindow::IsFlagF, win::SC_CLOSE}};
+  for (const MenuFlag& flag : kMenuFlags) {
+    PlatformWindow* base = window;
+    EXPECT_TRUE((base->*flag.is)());
+    (base->*flag.set)(false);
+    EXPECT_FALSE((base->*flag.is)());
+    EXPECT_EQ(win::GetMenuState(menu, flag.item, 0), greyed) << flag.item;
+    (base->*flag.set)(true);
+    EXPECT_EQ(win::GetMenuState(menu, flag.item, 0), 0) << flag.item;
+  }
+
+  window->SetFlagE(false);
+  window->SetFullScreen(true);
+  EXPECT_FALSE(window->IsFullScreen()) << "not full-screenable";
+  window->SetFlagE(true);
+  window->SetFlagJ(true);
+  EXPECT_TRUE(window->IsFullScreen()) << "kiosk";
+  window->SetFlagJ(false);
+  EXPECT_FALSE(window->IsFullScreen());
+
+  window->SetFlagO(false);
+  window->Focus(true);
+  EXPECT_FALSE(window->IsFocused()) << "a window that may not take the focus";
+  window->SetFlagO(true);
+  window->Focus(true);
+  EXPECT_TRUE(window->IsFocused());
+
+  const struct {
+    double value;
+    double kept;
+  } kOpacities[] = {{0.5, 0.5}, {-1, 0}, {7, 1}, {std::nan(""), 1}};
+  for (const auto& opacity : kOpacities) {
+    window->SetNumberA(opacity.value);
+    EXPECT_EQ(window->GetNumberA(), opacity.kept) << opacity.value;
+  }
+
+  window->SetAlwaysOnTop(1, "floating", 0);
+  EXPECT_TRUE(window->widget()->IsAlwaysOnTop());
+  EXPECT_EQ(window->GetZOrderLevel(), 1);
+  window->SetTitle("caf\u00e9");
+  EXPECT_EQ(win::GetWindowText(handle), "caf\u00e9");
+  window->SetFlagH(true);
+  EXPECT_FALSE(window->IsFlagK()) << "never in tablet mode here";
+
+  window->SetEnabled(false);
+  EXPECT_FALSE(window->IsEnabled());
+  window->Center();
+  EXPECT_EQ(window->GetBounds(), gfx::Rect(760, 370, 400, 300)) << "centred in the 1920x1040 work area";
+  EXPECT_EQ(window->GetMediaSourceId().ToString(),
+            "window:" + std::to_string(reinterpret_cast<uintptr_t>(handle)) + ":0");
+  const std::array<uint8_t, 8> bytes = window->GetNativeWindowHandle();
+  uint64_t value = 0;
+  for (size_t i = 0; i < 8; ++i) value |= uint64_t{bytes[i]} << (8 * i);
+  EXPECT_EQ(value, reinterpret_cast<uintptr_t>(handle)) << "little-endian";
+}
+
+TEST_F(PlatformWindowWinTest, ProgressBarStates) {
+  PlatformWindowWin* window = Make();
+  const struct {
+    double progress;
+    int mode;
+    win::TBPFLAG state;
+    uint64_t completed;
+  } kCases[] = {{0.5, 4, win::TBPF_NORMAL, 50},         {0.25, 2, win::TBPF_ERROR, 25},
+                {1, 3, win::TBPF_PAUSED, 100},          {2, 4, win::TBPF_INDETERMINATE, 100},
+                {0.3, 1, win::TBPF_INDETERMINATE, 100}, {-1, 4, win::TBPF_NOPROGRESS, 100},
+                {0.7, 0, win::TBPF_NOPROGRESS, 100}};
+  for (const auto& c : kCases) {
+    window->SetProgressBar(c.progress, c.mode);
+    const win::TaskbarRecord record = *win::GetTaskbarRecord(window->GetNativeHandle());
+    EXPECT_EQ(record.progress_state, c.state) << c.progress << " in mode " << c.mode;
+    EXPECT_EQ(record.progress_completed, c.completed) << c.progress << " in mode " << c.mode;
+  }
+}
+
+TEST_F(PlatformWindowWinTest, IgnoringMouseEventsWithForwardingPostsMovesToTheLegacyWindow) {
+  PlatformWindowWin* window = Make({}, gfx::Rect(100, 100, 400, 300));
+  win::WNDCLASSEX child_class;
+  static std::vector<win::LPARAM>* moves = nullptr;
+  std::vector<win::LPARAM> received;
+  moves = &received;
+  child_class.lpfnWndProc = [](win::HWND w, win::UINT message, win::WPARAM wp, win::LPARAM l) -> win::LRESULT {
+    if (message == win::WM_MOUSEMOVE && moves) moves->push_back(l);
+    return win::DefWindowProc(w, message, wp, l);
+  };
+  child_class.lpszClassName = "LegacyTestWindow";
+  win::RegisterClassEx(&child_class);
+  const win::HWND legacy = win::CreateWindowEx(0, "LegacyTestWindow", "", win::WS_CHILD, 100, 100, 400, 300,
+                                               window->GetNativeHandle(), nullptr);
+  const win::HWND later =
+      win::CreateWindowEx(0, "LegacyTestWindow", "", win::WS_CHILD, 0, 0, 1, 1, window->GetNativeHandle(), nullptr);
+  EXPECT_EQ(window->legacy_window(), legacy) << "the first child only";
+
+  window->SetFlagM(true, false);
+  EXPECT_EQ(Controls::MouseHookCount(), 0u) << "ignoring without forwarding installs nothing";
+  window->SetFlagM(true, true);
+  EXPECT_EQ(Controls::MouseHookCount(), 1u);
+  EXPECT_EQ(win::SendMessage(legacy, win::WM_MOUSELEAVE, 0, 0), 0) << "swallowed while forwarding";
+  Controls::MoveMouse({130, 150});
+  Controls::MoveMouse({50, 50});
+  runner_->RunUntilIdle();
+  EXPECT_EQ(received, std::vector<win::LPARAM>{(50 << 16) | 30}) << "client point, only inside the legacy window";
+  window->SetFlagM(false, false);
+  EXPECT_EQ(Controls::MouseHookCount(), 0u) << "the last forwarding window removes the hook";
+  win::DestroyWindow(later);
+  win::DestroyWindow(legacy);
+  win::UnregisterClass("LegacyTestWindow");
+  moves = nullptr;
 }
 
 }  // namespace
