@@ -4,6 +4,8 @@
 #include <map>
 
 #include "engine/base/memory/no_destructor.h"
+#include "engine/base/strings/string_number_conversions.h"
+#include "engine/base/strings/utf_string_conversions.h"
 #include "engine/win/system.h"
 #include "engine/win/window.h"
 
@@ -87,7 +89,24 @@ bool SetThumbnailTooltip(HWND window, const std::string& tooltip) {
 
 bool SetWindowShellProperty(HWND window, const std::string& key, const std::string& value) {
   if (!IsWindow(window)) return false;
-  GetRecords().shell_properties[window][key] = value;
+  if (value.empty()) {
+    GetRecords().shell_properties[window].erase(key);
+  } else {
+    GetRecords().shell_properties[window][key] = value;
+  }
+  return true;
+}
+
+bool SetWindowTaskbarDetails(HWND window, const TaskbarDetails& details) {
+  if (!IsWindow(window)) return false;
+  SetWindowShellProperty(window, kAppIdProperty, base::UTF16ToUTF8(details.app_id));
+  // The icon as the shell writes a resource: "<path>,<index>".
+  SetWindowShellProperty(window, kRelaunchIconProperty,
+                         details.app_icon_path.empty()
+                             ? std::string()
+                             : details.app_icon_path + "," + base::NumberToString(details.app_icon_index));
+  SetWindowShellProperty(window, kRelaunchCommandProperty, base::UTF16ToUTF8(details.relaunch_command));
+  SetWindowShellProperty(window, kRelaunchDisplayNameProperty, base::UTF16ToUTF8(details.relaunch_display_name));
   return true;
 }
 

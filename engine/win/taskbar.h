@@ -55,8 +55,26 @@ bool SetThumbnailClip(HWND window, std::optional<RECT> clip);  // none: the whol
 bool SetThumbnailTooltip(HWND window, const std::string& tooltip);
 
 // The window's shell property store (application id, relaunch command and the like).
+// An empty value removes the property.
 bool SetWindowShellProperty(HWND window, const std::string& key, const std::string& value);
 std::optional<std::string> GetWindowShellProperty(HWND window, const std::string& key);
+
+// What the taskbar shows for a window and how it relaunches the application from it: the application identity,
+// the icon (file and index), the relaunch command and its display name. Written to the window's shell properties
+// under the keys below; an empty field removes its property.
+struct TaskbarDetails {
+  std::u16string app_id;
+  std::string app_icon_path;
+  int app_icon_index = 0;
+  std::u16string relaunch_command;
+  std::u16string relaunch_display_name;
+};
+inline constexpr char kAppIdProperty[] = "System.AppUserModel.ID";
+inline constexpr char kRelaunchIconProperty[] = "System.AppUserModel.RelaunchIconResource";
+inline constexpr char kRelaunchCommandProperty[] = "System.AppUserModel.RelaunchCommand";
+inline constexpr char kRelaunchDisplayNameProperty[] = "System.AppUserModel.RelaunchDisplayNameResource";
+// False for an invalid window.
+bool SetWindowTaskbarDetails(HWND window, const TaskbarDetails& details);
 
 // The record of a live window (an empty record when nothing was set); none for an invalid window.
 std::optional<TaskbarRecord> GetTaskbarRecord(HWND window);

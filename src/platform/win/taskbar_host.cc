@@ -28,6 +28,15 @@ void TaskbarHost::RestoreThumbarButtons(win::HWND window) {
   if (!buttons_.empty()) win::ThumbBarAddButtons(window, Records(buttons_));
 }
 
+bool TaskbarHost::SetThumbnailRegion(win::HWND window, const gfx::Rect& region) {
+  if (region.IsEmpty()) return win::SetThumbnailClip(window, std::nullopt);
+  return win::SetThumbnailClip(window, win::RECT{region.x(), region.y(), region.right(), region.bottom()});
+}
+
+bool TaskbarHost::SetThumbnailText(win::HWND window, const std::string& text) {
+  return win::SetThumbnailTooltip(window, text);
+}
+
 bool TaskbarHost::HandleThumbarButtonEvent(int button_id) {
   for (const Button& button : buttons_) {
     if (static_cast<int>(button.button.id) != button_id) continue;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/gfx/rect.h"
 #include "engine/win/taskbar.h"
 #include "engine/win/win_types.h"
 
@@ -24,6 +25,10 @@ class TaskbarHost {
   bool SetThumbarButtons(win::HWND window, std::vector<Button> buttons);
   // Adds the kept buttons again after the taskbar was re-created.
   void RestoreThumbarButtons(win::HWND window);
+  // The part of the window the taskbar's thumbnail shows (window coordinates); an empty rectangle: the whole
+  // window. False for an invalid window.
+  bool SetThumbnailRegion(win::HWND window, const gfx::Rect& region);
+  bool SetThumbnailText(win::HWND window, const std::string& text);
   // Runs the click of the button with that id; false when there is none.
   bool HandleThumbarButtonEvent(int button_id);
 

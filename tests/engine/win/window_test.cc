@@ -310,3 +310,26 @@ TEST_F(WindowTest, TaskbarRecordsLiveWithTheirWindow) {
 
 }  // namespace
 }  // namespace win
+
+namespace win {
+namespace {
+
+TEST_F(WindowTest, TaskbarDetailsAreShellProperties) {
+  HWND window = Create();
+  TaskbarDetails details;
+  details.app_id = u"org.example.app";
+  details.app_icon_path = "/opt/app/app.ico";
+  details.app_icon_index = 2;
+  details.relaunch_command = u"app --restart";
+  ASSERT_TRUE(SetWindowTaskbarDetails(window, details));
+  EXPECT_EQ(GetWindowShellProperty(window, kAppIdProperty), "org.example.app");
+  EXPECT_EQ(GetWindowShellProperty(window, kRelaunchIconProperty), "/opt/app/app.ico,2");
+  EXPECT_EQ(GetWindowShellProperty(window, kRelaunchCommandProperty), "app --restart");
+  EXPECT_FALSE(GetWindowShellProperty(window, kRelaunchDisplayNameProperty)) << "an empty field sets nothing";
+  ASSERT_TRUE(SetWindowTaskbarDetails(window, TaskbarDetails()));
+  EXPECT_FALSE(GetWindowShellProperty(window, kAppIdProperty)) << "and removes what was there";
+  EXPECT_FALSE(SetWindowTaskbarDetails(reinterpret_cast<HWND>(0x1), details));
+}
+
+}  // namespace
+}  // namespace win

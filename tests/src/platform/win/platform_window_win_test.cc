@@ -347,6 +347,13 @@ TEST_F(PlatformWindowWinTest, EndOfSessionAppCommandsAndThumbnailButtons) {
   Controls::RecreateTaskbar();
   EXPECT_EQ(win::GetTaskbarRecord(window->GetNativeHandle())->thumbnail_buttons.size(), 1u)
       << "added again after the taskbar came back";
+
+  ASSERT_TRUE(window->taskbar_host().SetThumbnailRegion(window->GetNativeHandle(), gfx::Rect(1, 2, 30, 40)));
+  EXPECT_EQ(win::GetTaskbarRecord(window->GetNativeHandle())->thumbnail_clip, (win::RECT{1, 2, 31, 42}));
+  ASSERT_TRUE(window->taskbar_host().SetThumbnailRegion(window->GetNativeHandle(), gfx::Rect()));
+  EXPECT_FALSE(win::GetTaskbarRecord(window->GetNativeHandle())->thumbnail_clip) << "empty: the whole window";
+  ASSERT_TRUE(window->taskbar_host().SetThumbnailText(window->GetNativeHandle(), "preview"));
+  EXPECT_EQ(win::GetTaskbarRecord(window->GetNativeHandle())->thumbnail_tooltip, "preview");
 }
 
 TEST_F(PlatformWindowWinTest, CloseNegotiation) {
