@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/base/logging.h"
 #include "engine/base/strings/utf_string_conversions.h"
 #include "engine/ui/views/widget/widget.h"
 #include "src/browser/window/open_window_list.h"
@@ -30,8 +31,9 @@ PlatformWindow::PlatformWindow(OpenWindowList* window_list, PlatformWindow* pare
     : PlatformWindow(window_list, ConstructionOptions(), parent) {}
 
 PlatformWindow::PlatformWindow(OpenWindowList* window_list, const ConstructionOptions& options, PlatformWindow* parent)
-    : window_list_(window_list), widget_(std::make_unique<views::Widget>()), parent_(parent) {
+    : window_list_(window_list), widget_(std::make_unique<views::Widget>()) {
   ++g_constructed_windows;
+  SetParentPointer(parent);
   has_frame_ = options.has_frame;
   transparent_ = options.transparent;
   third_flag_ = options.third_flag;
@@ -47,6 +49,23 @@ PlatformWindow::PlatformWindow(OpenWindowList* window_list, const ConstructionOp
 PlatformWindow::~PlatformWindow() {
   if (widget_->GetNativeWindow()) widget_->CloseNow();
   NotifyWindowClosed();
+  SetParentPointer(nullptr);
+}
+
+bool PlatformWindow::CanHaveParent(const PlatformWindow* parent) const {
+  for (const PlatformWindow* ancestor = parent; ancestor; ancestor = ancestor->parent_) {
+    if (ancestor == this) return false;
+  }
+  return true;
+}
+
+void PlatformWindow::SetParentWindow(PlatformWindow* parent) { SetParentPointer(parent); }
+
+void PlatformWindow::SetParentPointer(PlatformWindow* parent) {
+  CHECK(CanHaveParent(parent)) << "a window cannot be its own ancestor";
+  if (parent_) std::erase(parent_->child_windows_, this);
+  parent_ = parent;
+  if (parent_) parent_->child_windows_.push_back(this);
 }
 
 int PlatformWindow::GetConstructedWindowCount() { return g_constructed_windows; }
@@ -161,6 +180,9 @@ void PlatformWindow::NotifyCloseButtonClicked() {
 void PlatformWindow::NotifyWindowClosed() {
   if (closed_) return;
   closed_ = true;
+  // The children stay open without a parent: a closed window's pointer must not outlive it.
+  const std::vector<PlatformWindow*> children = child_windows_;
+  for (PlatformWindow* child : children) child->SetParentPointer(nullptr);
   for (PlatformWindowObserver& observer : observers_) observer.OnClosed();
   window_list_->RemoveWindow(this);
 }

@@ -158,9 +158,14 @@ class PlatformWindow : public base::SupportsUserData {
   // Set once, by the closed notification; never cleared.
   bool IsClosed() const { return closed_; }
   bool IsModal() const { return modal_; }
-  // The parent outlives its children; null for a top-level window without one.
+  // Null for a top-level window without one. A parent that closes detaches its children (they stay open,
+  // without a parent), so the pointer never outlives its window.
   PlatformWindow* parent() const { return parent_; }
-  virtual void SetParentWindow(PlatformWindow* parent) { parent_ = parent; }
+  const std::vector<PlatformWindow*>& child_windows() const { return child_windows_; }
+  // Whether `parent` may become this window's parent: not this window and not one of its descendants.
+  bool CanHaveParent(const PlatformWindow* parent) const;
+  // The base form replaces the parent; a parent refused by CanHaveParent is a CHECK (callers refuse it first).
+  virtual void SetParentWindow(PlatformWindow* parent);
 
   gfx::Size GetSize() const { return GetBounds().size(); }
   gfx::Point GetPosition() const { return GetBounds().origin(); }
@@ -263,6 +268,9 @@ class PlatformWindow : public base::SupportsUserData {
   void set_has_client_frame(bool has_client_frame) { has_client_frame_ = has_client_frame; }
 
  private:
+  // Keeps the parent's child list in step.
+  void SetParentPointer(PlatformWindow* parent);
+
   OpenWindowList* const window_list_;
   bool title_bar_overlay_ = false;
   int title_bar_overlay_height_ = 0;
@@ -277,7 +285,8 @@ class PlatformWindow : public base::SupportsUserData {
   bool closed_ = false;
   double number_pair_first_ = 0;
   double number_pair_second_ = 0;
-  PlatformWindow* parent_;
+  PlatformWindow* parent_ = nullptr;
+  std::vector<PlatformWindow*> child_windows_;
   bool modal_ = false;
   std::vector<DraggableRegionProvider*> draggable_region_providers_;
   base::ObserverList<PlatformWindowObserver> observers_;
