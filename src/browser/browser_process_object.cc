@@ -1,4 +1,3 @@
-#include "engine/ui/display/screen.h"
 #include "src/browser/browser_process_object.h"
 
 #include <utility>
@@ -13,6 +12,7 @@
 #include "engine/base/values/values.h"
 #include "engine/prefs/pref_json_store.h"
 #include "engine/prefs/pref_proxy_config_dictionary.h"
+#include "engine/ui/display/screen.h"
 #include "src/browser/browser_application.h"
 
 namespace browser {

@@ -2,8 +2,8 @@
 
 // The main process's root object: the one owner of the services that belong to the process rather than to a
 // window or a profile. It holds the application object, the open-window list, the browsing profiles, the
-// media-capture registry, the observers of renderer processes, the display service, the local state (the preferences saved across
-// runs of the application, in <user-data directory>/local-state) and the application and system locales.
+// media-capture registry, the observers of renderer processes, the display service, the local state (the preferences
+// saved across runs of the application, in <user-data directory>/local-state) and the application and system locales.
 //
 // The main parts own it: they create it first and destroy it last, after the script environment, and drive
 // it through their stages:
