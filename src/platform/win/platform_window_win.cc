@@ -139,8 +139,9 @@ gfx::Rect PlatformWindowWin::ContentBoundsToWindowBounds(const gfx::Rect& bounds
 gfx::Rect PlatformWindowWin::WindowBoundsToContentBounds(const gfx::Rect& bounds) const { return bounds; }
 
 void PlatformWindowWin::Show() {
+  const bool was_visible = IsVisible();
   widget()->Show();
-  NotifyShow();
+  if (!was_visible) NotifyShow();
 }
 
 void PlatformWindowWin::Hide() { widget()->Hide(); }

@@ -72,6 +72,7 @@ class PlatformWindowWin : public browser::PlatformWindow,
   gfx::Rect ContentBoundsToWindowBounds(const gfx::Rect& bounds) const override;
   gfx::Rect WindowBoundsToContentBounds(const gfx::Rect& bounds) const override;
 
+  // Shows the window and takes the focus; the show notification comes only when it was hidden.
   void Show();
   void Hide();
   void Maximize();

@@ -164,8 +164,6 @@ void Widget::SetFullscreen(bool fullscreen) {
   if (fullscreen) {
     bounds_before_fullscreen_ = GetWindowBoundsInScreen();
     fullscreen_ = true;
-    win::RECT rect;
-    win::GetWindowRect(window_, &rect);
     const display::Display display = display::ScreenWin::GetDisplayNearestWindow(window_);
     gfx::Rect pixels = display.bounds();
     if (const display::Screen* screen = display::Screen::Get()) pixels = screen->GetBoundsInPixels(display);

@@ -148,6 +148,15 @@ TEST_F(PlatformWindowWinTest, ShowStateChangesAreNotifiedOnce) {
   }
 }
 
+TEST_F(PlatformWindowWinTest, ShowingAndHidingAreNotifiedOncePerChange) {
+  PlatformWindowWin* window = Make();
+  window->Show();
+  window->Show();
+  window->Hide();
+  window->Hide();
+  EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"focus", "show", "hide"}));
+}
+
 TEST_F(PlatformWindowWinTest, AFullScreenWindowComesBackFromMinimizedFullScreen) {
   PlatformWindowWin* window = Make();
   window->Show();
