@@ -13,6 +13,9 @@ namespace {
 
 int g_constructed_windows = 0;
 
+// The widget's named property that leads back to its native window.
+constexpr char kPlatformWindowProperty[] = "__KESTRANE_PLATFORM_WINDOW__";
+
 // The background material that keeps a window's default background white.
 constexpr char kOpaqueMaterial[] = "none";
 
@@ -33,6 +36,7 @@ PlatformWindow::PlatformWindow(OpenWindowList* window_list, PlatformWindow* pare
 PlatformWindow::PlatformWindow(OpenWindowList* window_list, const ConstructionOptions& options, PlatformWindow* parent)
     : window_list_(window_list), widget_(std::make_unique<views::Widget>()) {
   ++g_constructed_windows;
+  widget_->SetNativeWindowProperty(kPlatformWindowProperty, this);
   SetParentPointer(parent);
   has_frame_ = options.has_frame;
   transparent_ = options.transparent;
@@ -69,6 +73,10 @@ void PlatformWindow::SetParentPointer(PlatformWindow* parent) {
 }
 
 int PlatformWindow::GetConstructedWindowCount() { return g_constructed_windows; }
+
+PlatformWindow* PlatformWindow::FromWidget(const views::Widget* widget) {
+  return widget ? static_cast<PlatformWindow*>(widget->GetNativeWindowProperty(kPlatformWindowProperty)) : nullptr;
+}
 
 void PlatformWindow::SetContentSize(const gfx::Size& size, bool animate) {
   SetSize(ContentBoundsToWindowBounds(gfx::Rect(size)).size(), animate);

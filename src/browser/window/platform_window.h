@@ -90,6 +90,9 @@ class PlatformWindow : public base::SupportsUserData {
   // code has not run it yet.
   ~PlatformWindow() override;
 
+  // The native window whose widget this is (a named property of the widget); null for other widgets.
+  static PlatformWindow* FromWidget(const views::Widget* widget);
+
   // The number of windows constructed in this process so far.
   static int GetConstructedWindowCount();
 

@@ -150,6 +150,9 @@ TEST_F(PlatformWindowWinTest, ShowStateChangesAreNotifiedOnce) {
 
 TEST_F(PlatformWindowWinTest, ShowingAndHidingAreNotifiedOncePerChange) {
   PlatformWindowWin* window = Make();
+  EXPECT_EQ(PlatformWindow::FromWidget(window->widget()), window) << "the widget leads back to its window";
+  views::Widget other;
+  EXPECT_EQ(PlatformWindow::FromWidget(&other), nullptr);
   window->Show();
   window->Show();
   window->Hide();
