@@ -4,7 +4,9 @@
 #include <functional>
 
 #include "engine/base/logging.h"
+#include "engine/base/numerics/clamped_math.h"
 #include "engine/base/strings/utf_string_conversions.h"
+#include "engine/ui/display/screen_win.h"
 #include "engine/ui/views/widget/widget.h"
 #include "src/browser/window/open_window_list.h"
 
@@ -118,6 +120,18 @@ void PlatformWindow::SetMaximumSize(const gfx::Size& size) {
   SizeConstraints constraints = GetSizeConstraints();
   constraints.maximum_size = size;
   SetSizeConstraints(constraints);
+}
+
+gfx::Size PlatformWindow::GetContentMaximumSize() const {
+  const SizeConstraints constraints = GetContentSizeConstraints();
+  gfx::Size maximum = constraints.maximum_size;
+  if (!constraints.HasMaximumSize() || !transparent_) return maximum;
+  // The smallest window the system still draws a transparent frame for.
+  constexpr int kMinimumTransparentPixels = 64;
+  const float scale = display::ScreenWin::GetScaleFactorForWindow(widget_->GetNativeWindow());
+  const int dip = base::ClampCeil<int>(kMinimumTransparentPixels / scale);
+  maximum.SetToMax(gfx::Size(dip, dip));
+  return maximum;
 }
 
 void PlatformWindow::SetTextB(const std::string& text) { text_b_ = base::UTF8ToUTF16(text); }

@@ -195,6 +195,10 @@ class PlatformWindow : public base::SupportsUserData {
   gfx::Size GetMinimumSize() const { return GetSizeConstraints().minimum_size; }
   void SetMaximumSize(const gfx::Size& size);
   gfx::Size GetMaximumSize() const { return GetSizeConstraints().maximum_size; }
+  gfx::Size GetContentMinimumSize() const { return GetContentSizeConstraints().minimum_size; }
+  // A transparent window's maximum is at least the DIP size of 64 x 64 physical pixels on its display, in each
+  // dimension, when a maximum is set.
+  gfx::Size GetContentMaximumSize() const;
 
   void SetTextB(const std::string& text);
   std::string GetTextB() const;

@@ -446,7 +446,19 @@ TEST_F(PlatformWindowWinTest, HitTestThrottlingAndConstraints) {
   EXPECT_TRUE(compositor->background_throttling());
   window->RemoveBackgroundThrottlingSource(&lazy);
 
+  PlatformWindow::ConstructionOptions transparent_options;
+  transparent_options.transparent = true;
+  PlatformWindowWin* transparent = Make(transparent_options);
+  transparent->SetContentSizeConstraints({gfx::Size(), gfx::Size(20, 500)});
+  EXPECT_EQ(transparent->GetContentMaximumSize(), gfx::Size(64, 500)) << "64 physical pixels at scale 1";
+  display::ScreenTestControls(&screen_).UpdateDisplay(1, gfx::Rect(0, 0, 1920, 1080), 2.5f);
+  EXPECT_EQ(transparent->GetContentMaximumSize(), gfx::Size(26, 500)) << "25.6 DIPs at scale 2.5, rounded up";
+  transparent->SetContentSizeConstraints({gfx::Size(5, 5), gfx::Size()});
+  EXPECT_EQ(transparent->GetContentMaximumSize(), gfx::Size()) << "no maximum, nothing to raise";
+  EXPECT_EQ(transparent->GetContentMinimumSize(), gfx::Size(5, 5));
+
   window->SetContentSizeConstraints({gfx::Size(10, 20), gfx::Size(300, 400)});
+  EXPECT_EQ(window->GetContentMaximumSize(), gfx::Size(300, 400)) << "an opaque window's maximum as set";
   EXPECT_EQ(window->GetSizeConstraints().maximum_size, gfx::Size(300, 400)) << "converted from the content form";
   window->SetMinimumSize(gfx::Size(50, 60));
   EXPECT_EQ(window->GetContentSizeConstraints(), (browser::SizeConstraints{gfx::Size(50, 60), gfx::Size(300, 400)}))
