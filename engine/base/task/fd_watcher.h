@@ -1,0 +1,44 @@
+#pragma once
+
+// Tells a sequence when a file descriptor becomes readable or writable, without blocking it.
+//
+//   std::unique_ptr<base::FdWatcher> watch =
+//       base::FdWatcher::Watch(socket, base::FdWatcher::Mode::kReadable,
+//                              base::BindRepeating(&Channel::OnReadable, base::Unretained(this)));
+//
+// One process-wide thread waits on every watched descriptor with epoll and posts the callback to the sequence
+// that started the watch. A watch fires once per readiness: it is armed again only after the callback has run,
+// so a callback that leaves data unread is called again, and one that has read everything is not. Destroying
+// the watch stops it at once, on its own sequence: a callback already posted does not run.
+//
+// The watch keeps a duplicate of the descriptor, so the same descriptor may be watched for reading and for
+// writing at the same time, and closing the original while the watch lives is harmless.
+
+#include <memory>
+
+#include "engine/base/functional/callback.h"
+
+namespace base {
+
+class FdWatcher {
+ public:
+  enum class Mode { kReadable, kWritable };
+
+  // Must be called on a sequence with a current default task runner. Stops the process when the descriptor
+  // cannot be watched (not open, or not pollable).
+  static std::unique_ptr<FdWatcher> Watch(int fd, Mode mode, RepeatingClosure callback);
+
+  FdWatcher(const FdWatcher&) = delete;
+  FdWatcher& operator=(const FdWatcher&) = delete;
+  ~FdWatcher();
+
+ // Shared by a watch and the tasks posted for it; public only for the watching thread in the .cc file.
+  class State;
+
+ private:
+  explicit FdWatcher(uint64_t id);
+
+  const uint64_t id_;
+};
+
+}  // namespace base

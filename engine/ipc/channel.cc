@@ -1,0 +1,226 @@
+#include "engine/ipc/channel.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/base/files/eintr_wrapper.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/logging.h"
+#include "engine/base/task/task_runner.h"
+
+namespace ipc {
+namespace {
+
+constexpr size_t kReadChunk = 256 * 1024;
+// Reads per readiness callback, so that a peer that writes without pause cannot keep the sequence busy.
+constexpr int kReadsPerWakeUp = 16;
+
+}  // namespace
+
+std::pair<base::ScopedFD, base::ScopedFD> Channel::CreateSocketPair() {
+  int fds[2];
+  CHECK(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0) << "socketpair: " << std::strerror(errno);
+  return {base::ScopedFD(fds[0]), base::ScopedFD(fds[1])};
+}
+
+Channel::Channel(base::ScopedFD socket, Delegate* delegate) : socket_(std::move(socket)), delegate_(delegate) {
+  CHECK(socket_.is_valid());
+  CHECK(delegate_);
+}
+
+Channel::~Channel() = default;
+
+void Channel::Start() {
+  CHECK(!read_watch_) << "a channel starts once";
+  read_watch_ = base::FdWatcher::Watch(socket_.get(), base::FdWatcher::Mode::kReadable,
+                                       base::BindRepeating(&Channel::OnReadable, base::Unretained(this)));
+  if (!queue_.empty() && !write_watch_) {
+    write_watch_ = base::FdWatcher::Watch(socket_.get(), base::FdWatcher::Mode::kWritable,
+                                          base::BindRepeating(&Channel::OnWritable, base::Unretained(this)));
+  }
+}
+
+void Channel::Send(Frame frame) {
+  if (broken_) return;
+  CHECK(frame.payload.size() <= kMaxFramePayload) << "a frame of " << frame.payload.size() << " bytes";
+  CHECK(frame.fds.size() <= kMaxFrameFds);
+  Outgoing out;
+  frame.header.payload_length = static_cast<uint32_t>(frame.payload.size());
+  frame.header.fd_count = static_cast<uint16_t>(frame.fds.size());
+  frame.header.WriteTo(out.header);
+  out.payload = std::move(frame.payload);
+  out.fds = std::move(frame.fds);
+  queued_bytes_ += out.size();
+  queue_.push_back(std::move(out));
+  if (queue_.size() > 1) return;  // the writable watch is on its way
+  if (!Flush()) return;
+  if (!queue_.empty() && read_watch_ && !write_watch_) {
+    write_watch_ = base::FdWatcher::Watch(socket_.get(), base::FdWatcher::Mode::kWritable,
+                                          base::BindRepeating(&Channel::OnWritable, base::Unretained(this)));
+  }
+}
+
+bool Channel::Flush() {
+  while (!queue_.empty()) {
+    Outgoing& out = queue_.front();
+    iovec parts[2];
+    int part_count = 0;
+    if (out.sent < kFrameHeaderSize) {
+      parts[part_count++] = {out.header + out.sent, kFrameHeaderSize - out.sent};
+      if (!out.payload.empty()) parts[part_count++] = {out.payload.data(), out.payload.size()};
+    } else {
+      const size_t payload_sent = out.sent - kFrameHeaderSize;
+      parts[part_count++] = {out.payload.data() + payload_sent, out.payload.size() - payload_sent};
+    }
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = part_count;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxFrameFds)];
+    // The descriptors go with the frame's first bytes, and only with them.
+    if (out.sent == 0 && !out.fds.empty()) {
+      message.msg_control = control;
+      message.msg_controllen = CMSG_SPACE(sizeof(int) * out.fds.size());
+      cmsghdr* header = CMSG_FIRSTHDR(&message);
+      header->cmsg_level = SOL_SOCKET;
+      header->cmsg_type = SCM_RIGHTS;
+      header->cmsg_len = CMSG_LEN(sizeof(int) * out.fds.size());
+      int* fds = reinterpret_cast<int*>(CMSG_DATA(header));
+      for (size_t i = 0; i < out.fds.size(); ++i) fds[i] = out.fds[i].get();
+    }
+    const ssize_t written =
+        base::RetryOnInterrupt([&] { return sendmsg(socket_.get(), &message, MSG_NOSIGNAL | MSG_DONTWAIT); });
+    if (written < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+      // The peer is gone or the socket broke; the read side reports it with what arrived before.
+      const int error = errno;
+      queue_.clear();
+      queued_bytes_ = 0;
+      write_watch_.reset();
+      if (error != EPIPE && error != ECONNRESET) Fail(Error::kIo, std::string("write: ") + std::strerror(error));
+      return false;
+    }
+    if (out.sent == 0) out.fds.clear();  // sent: the peer has its copies now
+    out.sent += static_cast<size_t>(written);
+    queued_bytes_ -= static_cast<size_t>(written);
+    if (out.sent == out.size()) queue_.pop_front();
+  }
+  return true;
+}
+
+void Channel::OnWritable() {
+  if (!Flush()) return;
+  if (queue_.empty()) write_watch_.reset();
+}
+
+Channel::ReadResult Channel::ReadOnce() {
+  std::vector<uint8_t> buffer(kReadChunk);
+  iovec part{buffer.data(), buffer.size()};
+  msghdr message{};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxFrameFds)];
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  const ssize_t got = base::RetryOnInterrupt(
+      [&] { return recvmsg(socket_.get(), &message, MSG_CMSG_CLOEXEC | MSG_DONTWAIT); });
+  if (got < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return ReadResult::kWouldBlock;
+    if (errno == ECONNRESET) {
+      Fail(Error::kPeerClosed, "");
+    } else {
+      Fail(Error::kIo, std::string("read: ") + std::strerror(errno));
+    }
+    return ReadResult::kEnded;
+  }
+  // Take the descriptors first, so that they are closed with the reader even when the read is refused.
+  for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+    if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) continue;
+    const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    const int* fds = reinterpret_cast<const int*>(CMSG_DATA(header));
+    for (size_t i = 0; i < count; ++i) reader_.AddFd(base::ScopedFD(fds[i]));
+  }
+  if (message.msg_flags & MSG_CTRUNC) {
+    Fail(Error::kBrokenFrame, "truncated control message");
+    return ReadResult::kEnded;
+  }
+  if (got == 0) {
+    Fail(Error::kPeerClosed, "");
+    return ReadResult::kEnded;
+  }
+  reader_.AddBytes(buffer.data(), static_cast<size_t>(got));
+  return ReadResult::kData;
+}
+
+void Channel::OnReadable() {
+  base::WeakPtr<Channel> alive = weak_factory_.GetWeakPtr();
+  for (int i = 0; i < kReadsPerWakeUp && !broken_; ++i) {
+    const ReadResult result = ReadOnce();
+    // Frames complete before an end are delivered before it.
+    DeliverFrames();
+    if (!alive) return;
+    if (result != ReadResult::kData) break;
+  }
+  if (broken_) ReportError();
+}
+
+void Channel::DeliverFrames() {
+  base::WeakPtr<Channel> alive = weak_factory_.GetWeakPtr();
+  while (alive && !error_reported_) {
+    Frame frame;
+    const FrameReader::Status status = reader_.Next(&frame);
+    if (status == FrameReader::Status::kNeedMore) return;
+    if (status == FrameReader::Status::kBroken) {
+      Fail(Error::kBrokenFrame, reader_.error());
+      return;
+    }
+    delegate_->OnFrameReceived(std::move(frame));
+  }
+}
+
+void Channel::Fail(Error error, std::string reason) {
+  if (broken_) return;
+  broken_ = true;
+  error_ = error;
+  error_reason_ = std::move(reason);
+  queue_.clear();
+  queued_bytes_ = 0;
+  write_watch_.reset();
+}
+
+void Channel::ReportError() {
+  if (error_reported_) return;
+  error_reported_ = true;
+  read_watch_.reset();
+  delegate_->OnChannelError(error_, error_reason_);
+}
+
+bool Channel::ReadFrameBlocking(Frame* frame) {
+  while (true) {
+    if (!broken_) {
+      const FrameReader::Status status = reader_.Next(frame);
+      if (status == FrameReader::Status::kFrame) return true;
+      if (status == FrameReader::Status::kBroken) Fail(Error::kBrokenFrame, reader_.error());
+    }
+    if (broken_) {
+      // Told later, from the sequence, as every error is.
+      if (read_watch_) {
+        base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
+            base::BindOnce(&Channel::ReportError, weak_factory_.GetWeakPtr()));
+      }
+      return false;
+    }
+    pollfd wait{socket_.get(), static_cast<short>(POLLIN | (queue_.empty() ? 0 : POLLOUT)), 0};
+    if (base::RetryOnInterrupt([&] { return poll(&wait, 1, -1); }) < 0) {
+      Fail(Error::kIo, std::string("poll: ") + std::strerror(errno));
+      continue;
+    }
+    if (wait.revents & POLLOUT) Flush();
+    if (wait.revents & (POLLIN | POLLHUP | POLLERR)) ReadOnce();
+  }
+}
+
+}  // namespace ipc

@@ -1,0 +1,96 @@
+#pragma once
+
+// One end of a stream socket between two processes, carrying frames (engine/ipc/frame.h) with their
+// descriptors.
+//
+//   ipc::Channel channel(std::move(socket), &delegate);
+//   channel.Start();              // reads on this sequence from now on
+//   channel.Send(std::move(frame));
+//
+// Nothing blocks the sequence: writes are non-blocking, and what the socket does not take now waits in an
+// outgoing queue, sent in order as the socket drains. Frames reach the delegate in arrival order, on the
+// sequence that started the channel; received descriptors are close-on-exec. The first error ends the channel
+// for good: the delegate hears of it once, after every frame that arrived before it, and the channel reads and
+// writes nothing more. The delegate may destroy the channel from any of its calls.
+//
+// ReadFrameBlocking is for a child's synchronous call: it blocks the thread until a frame arrives, still
+// writing out the queue meanwhile, and hands the frame to the caller instead of the delegate.
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine/base/files/scoped_fd.h"
+#include "engine/base/memory/weak_ptr.h"
+#include "engine/base/task/fd_watcher.h"
+#include "engine/ipc/frame.h"
+
+namespace ipc {
+
+class Channel {
+ public:
+  enum class Error { kPeerClosed, kBrokenFrame, kIo };
+
+  class Delegate {
+   public:
+    virtual void OnFrameReceived(Frame frame) = 0;
+    // `reason` says what was wrong for kBrokenFrame and kIo.
+    virtual void OnChannelError(Error error, const std::string& reason) = 0;
+
+   protected:
+    virtual ~Delegate() = default;
+  };
+
+  // A close-on-exec socket pair for a new channel.
+  static std::pair<base::ScopedFD, base::ScopedFD> CreateSocketPair();
+
+  Channel(base::ScopedFD socket, Delegate* delegate);
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+  ~Channel();
+
+  void Start();
+  void Send(Frame frame);
+
+  // False when the channel ended before a frame came; the delegate then hears the error as usual, later.
+  bool ReadFrameBlocking(Frame* frame);
+
+  bool is_broken() const { return broken_; }
+  size_t queued_bytes() const { return queued_bytes_; }
+
+ private:
+  struct Outgoing {
+    uint8_t header[kFrameHeaderSize];
+    std::vector<uint8_t> payload;
+    std::vector<base::ScopedFD> fds;
+    size_t sent = 0;  // of header + payload
+    size_t size() const { return kFrameHeaderSize + payload.size(); }
+  };
+
+  void OnReadable();
+  void OnWritable();
+  // Reads what the socket holds now into the frame reader. False on the channel's end.
+  enum class ReadResult { kData, kWouldBlock, kEnded };
+  ReadResult ReadOnce();
+  // Writes from the queue until the socket is full; false on a write error.
+  bool Flush();
+  void DeliverFrames();
+  void Fail(Error error, std::string reason);
+  void ReportError();
+
+  base::ScopedFD socket_;
+  Delegate* const delegate_;
+  FrameReader reader_;
+  std::deque<Outgoing> queue_;
+  size_t queued_bytes_ = 0;
+  std::unique_ptr<base::FdWatcher> read_watch_;
+  std::unique_ptr<base::FdWatcher> write_watch_;
+  bool broken_ = false;
+  bool error_reported_ = false;
+  Error error_ = Error::kPeerClosed;
+  std::string error_reason_;
+  base::WeakPtrFactory<Channel> weak_factory_{this};
+};
+
+}  // namespace ipc
