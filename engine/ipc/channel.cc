@@ -125,8 +125,8 @@ Channel::ReadResult Channel::ReadOnce() {
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxFrameFds)];
   message.msg_control = control;
   message.msg_controllen = sizeof control;
-  const ssize_t got = base::RetryOnInterrupt(
-      [&] { return recvmsg(socket_.get(), &message, MSG_CMSG_CLOEXEC | MSG_DONTWAIT); });
+  const ssize_t got =
+      base::RetryOnInterrupt([&] { return recvmsg(socket_.get(), &message, MSG_CMSG_CLOEXEC | MSG_DONTWAIT); });
   if (got < 0) {
     if (errno == EAGAIN || errno == EWOULDBLOCK) return ReadResult::kWouldBlock;
     if (errno == ECONNRESET) {

@@ -19,7 +19,9 @@ void PayloadWriter::WriteInt64(int64_t value) { Append(&value, sizeof value); }
 void PayloadWriter::WriteUint64(uint64_t value) { Append(&value, sizeof value); }
 void PayloadWriter::WriteDouble(double value) { Append(&value, sizeof value); }
 
-void PayloadWriter::WriteString(const std::string& value) { WriteBytes(reinterpret_cast<const uint8_t*>(value.data()), value.size()); }
+void PayloadWriter::WriteString(const std::string& value) {
+  WriteBytes(reinterpret_cast<const uint8_t*>(value.data()), value.size());
+}
 
 void PayloadWriter::WriteString16(const std::u16string& value) {
   WriteUint32(static_cast<uint32_t>(value.size()));

@@ -24,7 +24,9 @@ namespace base {
 class FdWatcher::State : public RefCountedThreadSafe<State> {
  public:
   State(int fd, uint32_t events, RepeatingClosure callback)
-      : fd(fd), events(events), callback(std::move(callback)),
+      : fd(fd),
+        events(events),
+        callback(std::move(callback)),
         runner(SequencedTaskRunner::CurrentDefaultHandle::Get()) {}
 
   const int fd;  // the watch's own duplicate

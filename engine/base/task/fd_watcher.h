@@ -32,7 +32,7 @@ class FdWatcher {
   FdWatcher& operator=(const FdWatcher&) = delete;
   ~FdWatcher();
 
- // Shared by a watch and the tasks posted for it; public only for the watching thread in the .cc file.
+  // Shared by a watch and the tasks posted for it; public only for the watching thread in the .cc file.
   class State;
 
  private:

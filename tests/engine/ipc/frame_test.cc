@@ -21,8 +21,8 @@ TEST(FrameTest, HeaderLayoutIsLittleEndianAnd26Bytes) {
   FrameHeader header{3, 0x11223344, 5, kFrameRequest | kFrameSync, 0x0102030405060708ull, 2};
   std::vector<uint8_t> bytes(kFrameHeaderSize);
   header.WriteTo(bytes.data());
-  EXPECT_EQ(bytes, (std::vector<uint8_t>{3, 0, 0, 0, 0x44, 0x33, 0x22, 0x11, 5, 0, 0, 0, 5, 0, 0, 0,
-                                          8, 7, 6, 5, 4, 3, 2, 1, 2, 0}));
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{3, 0, 0, 0, 0x44, 0x33, 0x22, 0x11, 5, 0, 0, 0, 5,
+                                         0, 0, 0, 8, 7,    6,    5,    4,    3, 2, 1, 2, 0}));
   const FrameHeader read = FrameHeader::ReadFrom(bytes.data());
   EXPECT_EQ(read.endpoint, 0x11223344u);
   EXPECT_EQ(read.request_id, 0x0102030405060708ull);

@@ -40,10 +40,10 @@ TEST(PayloadTest, EveryKindRoundTrips) {
   std::vector<uint8_t> bytes;
   base::ScopedFD fd;
   uint32_t endpoint = 0;
-  ASSERT_TRUE(reader.ReadBool(&flag) && reader.ReadInt32(&i32) && reader.ReadUint32(&u32) &&
-              reader.ReadInt64(&i64) && reader.ReadUint64(&u64) && reader.ReadDouble(&real) &&
-              reader.ReadString(&text) && reader.ReadString16(&text16) && reader.ReadBytes(&bytes) &&
-              reader.ReadFd(&fd) && reader.ReadEndpoint(&endpoint));
+  ASSERT_TRUE(reader.ReadBool(&flag) && reader.ReadInt32(&i32) && reader.ReadUint32(&u32) && reader.ReadInt64(&i64) &&
+              reader.ReadUint64(&u64) && reader.ReadDouble(&real) && reader.ReadString(&text) &&
+              reader.ReadString16(&text16) && reader.ReadBytes(&bytes) && reader.ReadFd(&fd) &&
+              reader.ReadEndpoint(&endpoint));
   EXPECT_TRUE(reader.AtEnd());
   EXPECT_TRUE(flag);
   EXPECT_EQ(i32, -7);
@@ -74,22 +74,51 @@ TEST(PayloadTest, HostileBytesFailWithoutReadingPastTheEnd) {
     std::vector<uint8_t> bytes;
     bool (*read)(PayloadReader&);
   } cases[] = {
-      {"bool other than 0 or 1", Bytes({2}), [](PayloadReader& r) { bool b; return r.ReadBool(&b); }},
-      {"short integer", Bytes({1, 2, 3}), [](PayloadReader& r) { uint32_t v; return r.ReadUint32(&v); }},
+      {"bool other than 0 or 1", Bytes({2}),
+       [](PayloadReader& r) {
+         bool b;
+         return r.ReadBool(&b);
+       }},
+      {"short integer", Bytes({1, 2, 3}),
+       [](PayloadReader& r) {
+         uint32_t v;
+         return r.ReadUint32(&v);
+       }},
       {"string longer than the rest", Bytes({5, 0, 0, 0, 'a'}),
-       [](PayloadReader& r) { std::string s; return r.ReadString(&s); }},
+       [](PayloadReader& r) {
+         std::string s;
+         return r.ReadString(&s);
+       }},
       {"string of 4 GiB", Bytes({255, 255, 255, 255}),
-       [](PayloadReader& r) { std::string s; return r.ReadString(&s); }},
+       [](PayloadReader& r) {
+         std::string s;
+         return r.ReadString(&s);
+       }},
       {"odd UTF-16 byte count", Bytes({1, 0, 0, 0, 'a'}),
-       [](PayloadReader& r) { std::u16string s; return r.ReadString16(&s); }},
+       [](PayloadReader& r) {
+         std::u16string s;
+         return r.ReadString16(&s);
+       }},
       {"UTF-16 count that overflows when doubled", Bytes({255, 255, 255, 255, 0, 0}),
-       [](PayloadReader& r) { std::u16string s; return r.ReadString16(&s); }},
+       [](PayloadReader& r) {
+         std::u16string s;
+         return r.ReadString16(&s);
+       }},
       {"descriptor index without descriptors", Bytes({0, 0, 0, 0}),
-       [](PayloadReader& r) { base::ScopedFD fd; return r.ReadFd(&fd); }},
+       [](PayloadReader& r) {
+         base::ScopedFD fd;
+         return r.ReadFd(&fd);
+       }},
       {"list count beyond the bytes left", Bytes({3, 0, 0, 0, 1, 1}),
-       [](PayloadReader& r) { uint32_t n; return r.ReadCount(&n, 1); }},
+       [](PayloadReader& r) {
+         uint32_t n;
+         return r.ReadCount(&n, 1);
+       }},
       {"a read after a failure", Bytes({9, 1}),
-       [](PayloadReader& r) { bool b; return !r.ReadBool(&b) && r.ReadBool(&b); }},
+       [](PayloadReader& r) {
+         bool b;
+         return !r.ReadBool(&b) && r.ReadBool(&b);
+       }},
   };
   for (const Case& test : cases) {
     PayloadReader reader(test.bytes.data(), test.bytes.size());

@@ -52,9 +52,7 @@ TEST_F(FdWatcherTest, ReadAndWriteWatchesOnOneDescriptorAndHangUp) {
   bool writable = false;
   bool hung_up = false;
   RunLoop run_loop;
-  auto write_watch = FdWatcher::Watch(a_.get(), FdWatcher::Mode::kWritable, BindRepeating([&] {
-                                        writable = true;
-                                      }));
+  auto write_watch = FdWatcher::Watch(a_.get(), FdWatcher::Mode::kWritable, BindRepeating([&] { writable = true; }));
   auto read_watch = FdWatcher::Watch(a_.get(), FdWatcher::Mode::kReadable, BindRepeating([&] {
                                        char byte;
                                        hung_up = read(a_.get(), &byte, 1) == 0;
