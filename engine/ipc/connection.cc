@@ -51,7 +51,17 @@ void Responder::Reply(PayloadWriter payload) {
 Connection::Connection(base::ScopedFD socket, Side side)
     : side_(side), channel_(std::move(socket), this), next_endpoint_id_(side == Side::kParent ? 1 : 2) {}
 
-Connection::~Connection() = default;
+Connection::~Connection() {
+  // The pipes linked to this connection hear that their far end is gone; attached clients that are not owned
+  // here are their owners' business.
+  std::map<uint32_t, Endpoint> endpoints = std::move(endpoints_);
+  endpoints_.clear();
+  pending_replies_.clear();
+  ended_ = true;
+  for (auto& [id, endpoint] : endpoints) {
+    if (endpoint.owned_client) endpoint.owned_client->OnEndpointClosed(std::nullopt);
+  }
+}
 
 void Connection::Start() { channel_.Start(); }
 
@@ -87,6 +97,18 @@ void Connection::AttachEndpoint(uint32_t id, EndpointClient* client) {
     base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
         base::BindOnce(&Connection::DrainHeld, weak_factory_.GetWeakPtr()));
   }
+}
+
+void Connection::AttachOwnedEndpoint(uint32_t id, std::unique_ptr<EndpointClient> client) {
+  EndpointClient* raw = client.get();
+  auto it = endpoints_.find(id);
+  if (it != endpoints_.end() && !ended_) {
+    it->second.owned_client = std::move(client);
+  } else {
+    // Heard of as a close, later; the connection keeps the client until then.
+    orphans_.push_back(std::move(client));
+  }
+  AttachEndpoint(id, raw);
 }
 
 void Connection::DetachEndpoint(uint32_t id) {
@@ -277,10 +299,10 @@ void Connection::HandleClose(uint32_t id, Frame& frame) {
   PayloadReader reader(frame.payload.data(), frame.payload.size(), &frame.fds, this);
   std::optional<CloseReason> reason;
   if (!ReadCloseReason(reader, &reason)) return Break("an undecodable close");
-  EndpointClient* client = endpoints_[id].client;
+  Endpoint endpoint = std::move(endpoints_[id]);
   DetachEndpoint(id);
   closed_by_peer_.insert(id);
-  if (client) client->OnEndpointClosed(reason);
+  if (endpoint.client) endpoint.client->OnEndpointClosed(reason);
 }
 
 void Connection::OnChannelError(Channel::Error error, const std::string& reason) {
@@ -299,15 +321,12 @@ void Connection::End(bool broken, const std::string& reason) {
   held_.clear();
   std::map<uint64_t, PendingReply> replies = std::move(pending_replies_);
   pending_replies_.clear();
-  std::vector<EndpointClient*> clients;
-  for (auto& [id, endpoint] : endpoints_) {
-    if (endpoint.client) clients.push_back(endpoint.client);
-  }
+  std::map<uint32_t, Endpoint> endpoints = std::move(endpoints_);
   endpoints_.clear();
   base::WeakPtr<Connection> alive = weak_factory_.GetWeakPtr();
   replies.clear();  // every reply handler is destroyed unrun
-  for (EndpointClient* client : clients) {
-    client->OnEndpointClosed(std::nullopt);
+  for (auto& [id, endpoint] : endpoints) {
+    if (endpoint.client) endpoint.client->OnEndpointClosed(std::nullopt);
     if (!alive) return;
   }
   if (error_handler_) std::move(error_handler_).Run(broken, reason);

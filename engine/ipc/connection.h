@@ -33,6 +33,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/base/files/scoped_fd.h"
 #include "engine/base/functional/callback.h"
@@ -83,7 +84,6 @@ class Connection : public Channel::Delegate {
     // The peer closed the endpoint (with its reason, if it gave one), or the connection ended (no reason).
     virtual void OnEndpointClosed(const std::optional<CloseReason>& reason) = 0;
 
-   protected:
     virtual ~EndpointClient() = default;
   };
 
@@ -115,9 +115,12 @@ class Connection : public Channel::Delegate {
   bool is_connected() const { return !ended_; }
 
   uint32_t NewEndpointId();
-  // Frames for `id` go to `client` (not owned) until DetachEndpoint, a close or the end. An id the peer
+  // Frames for `id` go to `client` (not owned) until DetachEndpoint, a close or the end. Destroying the
+  // connection tells only the clients it owns. An id the peer
   // announced (AcceptPeerEndpoint) may be attached later: its frames wait, in order, until then.
   void AttachEndpoint(uint32_t id, EndpointClient* client);
+  // The same, the connection owning the client: it is destroyed when the endpoint goes.
+  void AttachOwnedEndpoint(uint32_t id, std::unique_ptr<EndpointClient> client);
   // Stops delivery to the client; sends nothing. Frames still coming for the id are dropped.
   void DetachEndpoint(uint32_t id);
   // Closes the endpoint on both sides: the peer's client hears OnEndpointClosed with `reason`.
@@ -129,6 +132,7 @@ class Connection : public Channel::Delegate {
   void RequestBind(uint32_t routing_id, const std::string& name, uint32_t endpoint);
 
   PayloadWriter MakeWriter() { return PayloadWriter(this); }
+  base::WeakPtr<Connection> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
   void Send(uint32_t endpoint, uint32_t ordinal, PayloadWriter payload);
   void SendRequest(uint32_t endpoint, uint32_t ordinal, PayloadWriter payload, ReplyHandler on_reply);
   // Child only; blocks until the reply. False when the responder was dropped, the endpoint closed or the
@@ -140,6 +144,7 @@ class Connection : public Channel::Delegate {
 
   struct Endpoint {
     EndpointClient* client = nullptr;
+    std::unique_ptr<EndpointClient> owned_client;
     std::deque<Frame> waiting;  // frames that came before a client was attached
   };
   struct PendingReply {
@@ -169,6 +174,7 @@ class Connection : public Channel::Delegate {
   uint32_t next_endpoint_id_;
   uint32_t highest_peer_endpoint_ = 0;
   std::map<uint32_t, Endpoint> endpoints_;
+  std::vector<std::unique_ptr<EndpointClient>> orphans_;  // owned clients attached after their endpoint went
   std::set<uint32_t> closed_by_peer_;
   uint64_t next_request_id_ = 1;
   std::map<uint64_t, PendingReply> pending_replies_;

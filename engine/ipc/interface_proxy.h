@@ -9,14 +9,18 @@
 //     void OnComplete(const UrlLoaderCompletionStatus& status) override { Post(&UrlLoaderClient::OnComplete, status); }
 //   };
 //
-// The arguments are copied or moved into the call here, so the receiver never sees the caller's objects; a
-// cross-process transport will write them out at this same point.
+// The arguments are copied or moved into the call here, so the receiver never sees the caller's objects. When
+// the receiving end is in another process the call is written out from there (an interface that crosses
+// processes lists its methods, engine/ipc/method_list.h), and the caller cannot tell.
 
+#include <memory>
 #include <type_traits>
 #include <utility>
 
 #include "engine/base/functional/bind.h"
 #include "engine/base/memory/ref_counted.h"
+#include "engine/ipc/call_message.h"
+#include "engine/ipc/pipe_endpoint.h"
 #include "engine/ipc/pipe_state.h"
 
 namespace ipc {
@@ -29,9 +33,8 @@ class InterfaceProxy : public Interface {
  protected:
   template <typename Method, typename... Args>
   void Post(Method method, Args&&... args) {
-    state_->SendCall(base::BindOnce([](Method bound_method, std::decay_t<Args>... bound_args,
-                                       Interface* impl) { (impl->*bound_method)(std::move(bound_args)...); },
-                                    method, std::forward<Args>(args)...));
+    state_->SendCall(std::make_unique<internal::BoundCall<Interface, Method, std::decay_t<Args>...>>(
+        method, std::forward<Args>(args)...));
   }
 
  private:

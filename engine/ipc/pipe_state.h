@@ -6,22 +6,40 @@
 // A call is a task posted to the receiver's sequence, never run inline, in the order the remote made them.
 // Calls made before the receiver is bound wait here and are posted when it binds. When one end closes, the
 // other end's disconnect notification is posted to its own sequence, after every call already posted there.
+//
+// Either end may live in another process (engine/ipc/connection.h): the pipe is then linked to an endpoint of
+// the connection. With the receiving end away, calls are written out as frames on the endpoint (on the
+// connection's sequence, in the order they were made, the calls that waited here first); with the calling end
+// away, the connection's frames become calls here. Closing the local end closes the endpoint, and a close
+// from the peer closes the local end, with the peer's reason if it gave one. Neither end can tell.
 
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "engine/base/functional/bind.h"
 #include "engine/base/functional/callback.h"
 #include "engine/base/memory/ref_counted.h"
+#include "engine/base/memory/weak_ptr.h"
 #include "engine/base/task/task_runner.h"
+#include "engine/ipc/call_message.h"
+#include "engine/ipc/connection.h"
 
 namespace ipc::internal {
+
+// Where the far end of a pipe is: an endpoint of a connection, used on the connection's sequence.
+struct EndpointLink {
+  base::WeakPtr<Connection> connection;
+  uint32_t endpoint = 0;
+  scoped_refptr<base::SequencedTaskRunner> runner;
+};
 
 template <typename Interface>
 class PipeState : public base::RefCountedThreadSafe<PipeState<Interface>> {
  public:
-  using Call = base::OnceCallback<void(Interface*)>;
+  using Call = std::unique_ptr<CallMessage<Interface>>;
 
   PipeState() = default;
 
@@ -32,11 +50,34 @@ class PipeState : public base::RefCountedThreadSafe<PipeState<Interface>> {
       lock.unlock();
       return;  // `call` dies outside the lock: it may hold pipe ends of its own
     }
+    if (receiver_link_) {
+      link_queue_.push_back({std::move(call), CurrentRunner()});
+      if (receiver_link_->runner->RunsTasksInCurrentSequence() && link_queue_.size() == 1 && !flush_posted_) {
+        lock.unlock();
+        FlushLinkQueue();  // at once, so that a synchronous call made next cannot overtake it
+        return;
+      }
+      PostFlush();
+      return;
+    }
     if (deliver_) {
       receiver_runner_->PostTask(base::BindOnce(deliver_, std::move(call)));
       return;
     }
     queued_.push_back(std::move(call));
+  }
+
+  // On the connection's sequence, with the receiving end away: blocks until the reply. False when none came.
+  bool SendSyncCall(Call call) {
+    std::unique_lock<std::mutex> lock(lock_);
+    CHECK(receiver_link_ && receiver_link_->runner->RunsTasksInCurrentSequence())
+        << "a synchronous call goes to another process, from the connection's sequence";
+    if (receiver_closed_) return false;
+    const EndpointLink link = *receiver_link_;
+    lock.unlock();
+    FlushLinkQueue();  // the calls made before this one leave first
+    Connection* connection = link.connection.get();
+    return connection && call->SendSync(*connection, link.endpoint);
   }
 
   // `on_receiver_closed` is posted to the calling sequence once the receiver is gone.
@@ -53,8 +94,10 @@ class PipeState : public base::RefCountedThreadSafe<PipeState<Interface>> {
   void CloseRemote() {
     base::OnceClosure dropped;
     std::lock_guard<std::mutex> lock(lock_);
+    if (remote_closed_) return;
     remote_closed_ = true;
     dropped = std::move(on_receiver_closed_);
+    if (receiver_link_) PostClose(*receiver_link_, std::nullopt);
     if (on_remote_closed_) receiver_runner_->PostTask(std::move(on_remote_closed_));
   }
 
@@ -73,21 +116,113 @@ class PipeState : public base::RefCountedThreadSafe<PipeState<Interface>> {
     on_remote_closed_ = std::move(on_remote_closed);
   }
 
-  void CloseReceiver() {
+  // `reason` reaches a remote in another process.
+  void CloseReceiver(std::optional<CloseReason> reason = std::nullopt) {
     std::vector<Call> dropped_calls;
     base::RepeatingCallback<void(Call)> dropped_deliver;
     base::OnceClosure dropped_notification;
     std::lock_guard<std::mutex> lock(lock_);
+    if (receiver_closed_) return;
     receiver_closed_ = true;
     dropped_calls = std::move(queued_);
     dropped_deliver = std::move(deliver_);
     dropped_notification = std::move(on_remote_closed_);
+    if (remote_link_) PostClose(*remote_link_, std::move(reason));
     if (on_receiver_closed_) remote_runner_->PostTask(std::move(on_receiver_closed_));
+  }
+
+  // The receiving end now lives in another process. The calls that waited here leave first, in order, after
+  // the frame that carries the endpoint.
+  void LinkReceiverSide(EndpointLink link) {
+    std::lock_guard<std::mutex> lock(lock_);
+    CHECK(!deliver_ && !receiver_link_) << "a bound receiver cannot move to another process";
+    receiver_link_ = link;
+    for (Call& call : queued_) link_queue_.push_back({std::move(call), remote_runner_});
+    queued_.clear();
+    if (!link_queue_.empty()) PostFlush();
+    if (remote_closed_) PostClose(link, std::nullopt);
+  }
+
+  // The calling end now lives in another process.
+  void LinkRemoteSide(EndpointLink link) {
+    std::lock_guard<std::mutex> lock(lock_);
+    CHECK(!remote_link_ && !on_receiver_closed_) << "a bound remote cannot move to another process";
+    remote_link_ = link;
+    if (receiver_closed_) PostClose(link, std::nullopt);
+  }
+
+  // The peer closed the endpoint that leads to the receiving end: the local remote hears it as a close.
+  void OnReceiverEndpointClosed(const std::optional<CloseReason>& reason) {
+    {
+      std::lock_guard<std::mutex> lock(lock_);
+      receiver_link_.reset();  // gone already: closing must not close it again
+      close_reason_ = reason;
+    }
+    CloseReceiver();
+  }
+
+  // The peer closed the endpoint that leads to the calling end: the local receiver hears it as a close.
+  void OnRemoteEndpointClosed(const std::optional<CloseReason>& reason) {
+    {
+      std::lock_guard<std::mutex> lock(lock_);
+      remote_link_.reset();
+      close_reason_ = reason;
+    }
+    CloseRemote();
+  }
+
+  // The reason the far end gave when it closed, if it gave one (for the disconnect handlers).
+  std::optional<CloseReason> close_reason() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return close_reason_;
   }
 
  private:
   friend class base::RefCountedThreadSafe<PipeState<Interface>>;
   ~PipeState() = default;
+
+  static scoped_refptr<base::SequencedTaskRunner> CurrentRunner() {
+    return base::SequencedTaskRunner::CurrentDefaultHandle::IsSet()
+               ? base::SequencedTaskRunner::CurrentDefaultHandle::Get()
+               : nullptr;
+  }
+
+  struct LinkedCall {
+    Call call;
+    scoped_refptr<base::SequencedTaskRunner> reply_runner;
+  };
+
+  // Under the lock.
+  void PostFlush() {
+    if (flush_posted_) return;
+    flush_posted_ = true;
+    receiver_link_->runner->PostTask(base::BindOnce(&PipeState::FlushLinkQueue, scoped_refptr<PipeState>(this)));
+  }
+
+  // On the connection's sequence: writes out the calls for the linked receiving end, in order.
+  void FlushLinkQueue() {
+    std::unique_lock<std::mutex> lock(lock_);
+    flush_posted_ = false;
+    while (!link_queue_.empty() && receiver_link_) {
+      LinkedCall next = std::move(link_queue_.front());
+      link_queue_.erase(link_queue_.begin());
+      const EndpointLink link = *receiver_link_;
+      lock.unlock();
+      if (Connection* connection = link.connection.get()) {
+        next.call->Send(*connection, link.endpoint, std::move(next.reply_runner));
+      }
+      next.call.reset();
+      lock.lock();
+    }
+  }
+
+  static void PostClose(const EndpointLink& link, std::optional<CloseReason> reason) {
+    link.runner->PostTask(base::BindOnce(
+        [](base::WeakPtr<Connection> connection, uint32_t endpoint, std::optional<CloseReason> reason) {
+          if (connection) connection->CloseEndpoint(endpoint, std::move(reason));
+        },
+        link.connection, link.endpoint, std::move(reason)));
+  }
 
   // The functions above move what they drop into locals declared before their lock guard, so that it is
   // destroyed after the lock is released: a dropped call may hold pipe ends whose closing takes other locks.
@@ -100,6 +235,11 @@ class PipeState : public base::RefCountedThreadSafe<PipeState<Interface>> {
   base::OnceClosure on_remote_closed_;
   scoped_refptr<base::SequencedTaskRunner> remote_runner_;
   base::OnceClosure on_receiver_closed_;
+  std::optional<EndpointLink> receiver_link_;
+  std::vector<LinkedCall> link_queue_;  // calls for the linked receiving end, not yet written
+  bool flush_posted_ = false;
+  std::optional<EndpointLink> remote_link_;
+  std::optional<CloseReason> close_reason_;
 };
 
 }  // namespace ipc::internal

@@ -11,6 +11,9 @@
 // Calls run as tasks on that sequence, in order. The disconnect handler is posted there once the remote is gone,
 // after every call it made. Nothing runs after reset() or destruction of this Receiver.
 
+#include <deque>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "engine/base/functional/bind.h"
@@ -54,14 +57,56 @@ class Receiver {
     if (state_) state_->CloseReceiver();
     state_ = nullptr;
     disconnect_handler_.Reset();
+    disconnect_with_reason_handler_.Reset();
+    held_.clear();
   }
 
   void set_disconnect_handler(base::OnceClosure handler) { disconnect_handler_ = std::move(handler); }
+  // Also told the reason the remote gave when it closed from another process (code 0 and an empty text when
+  // it gave none). Replaces the plain handler.
+  void set_disconnect_with_reason_handler(base::OnceCallback<void(uint32_t, const std::string&)> handler) {
+    disconnect_with_reason_handler_ = std::move(handler);
+  }
+
+  // Closes the pipe and gives the remote, when it is in another process, this reason.
+  void ResetWithReason(uint32_t code, const std::string& description) {
+    if (state_) state_->CloseReceiver(CloseReason{code, description});
+    reset();
+  }
+
+  // Calls wait while paused and run, in order, after Resume.
+  void Pause() { paused_ = true; }
+  void Resume() {
+    paused_ = false;
+    std::deque<typename internal::PipeState<Interface>::Call> held = std::move(held_);
+    held_.clear();
+    base::WeakPtr<Receiver> alive = weak_factory_.GetWeakPtr();
+    for (auto& call : held) {
+      if (!alive || paused_) {
+        // A call paused the receiver again (or ended it): the rest wait, still in order.
+        if (alive) held_.push_back(std::move(call));
+        continue;
+      }
+      call->Dispatch(impl_);
+    }
+  }
 
  private:
-  void Dispatch(typename internal::PipeState<Interface>::Call call) { std::move(call).Run(impl_); }
+  void Dispatch(typename internal::PipeState<Interface>::Call call) {
+    if (paused_) {
+      held_.push_back(std::move(call));
+      return;
+    }
+    call->Dispatch(impl_);
+  }
   void OnRemoteClosed() {
-    // The handler may destroy this object.
+    // The handlers may destroy this object.
+    if (disconnect_with_reason_handler_) {
+      const std::optional<CloseReason> reason = state_->close_reason();
+      auto handler = std::move(disconnect_with_reason_handler_);
+      std::move(handler).Run(reason ? reason->code : 0, reason ? reason->description : std::string());
+      return;
+    }
     base::OnceClosure handler = std::move(disconnect_handler_);
     if (handler) std::move(handler).Run();
   }
@@ -69,6 +114,9 @@ class Receiver {
   Interface* const impl_;
   scoped_refptr<internal::PipeState<Interface>> state_;
   base::OnceClosure disconnect_handler_;
+  base::OnceCallback<void(uint32_t, const std::string&)> disconnect_with_reason_handler_;
+  bool paused_ = false;
+  std::deque<typename internal::PipeState<Interface>::Call> held_;
   base::WeakPtrFactory<Receiver> weak_factory_{this};
 };
 

@@ -10,6 +10,9 @@
 // after reset() or destruction of this Remote).
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
 #include <utility>
 
 #include "engine/base/functional/bind.h"
@@ -61,9 +64,32 @@ class Remote {
     state_ = nullptr;
     connected_ = false;
     disconnect_handler_.Reset();
+    disconnect_with_reason_handler_.Reset();
   }
 
   void set_disconnect_handler(base::OnceClosure handler) { disconnect_handler_ = std::move(handler); }
+  // Also told the reason the receiver gave when it closed from another process (code 0 and an empty text when
+  // it gave none). Replaces the plain handler.
+  void set_disconnect_with_reason_handler(base::OnceCallback<void(uint32_t, const std::string&)> handler) {
+    disconnect_with_reason_handler_ = std::move(handler);
+  }
+
+  // Child processes only, on the connection's sequence, for a pipe whose receiving end is in the parent:
+  // blocks until the reply and returns its values, or nullopt when none came (the responder was dropped, the
+  // pipe closed or the parent went). Calls made before it leave first.
+  //   std::optional<std::tuple<std::string>> answer = echo.SyncCall(&Echo::Ask, "question");
+  template <typename Method, typename... Given>
+  auto SyncCall(Method method, Given&&... args) {
+    using Traits = internal::MethodTraits<Method>;
+    static_assert(Traits::kHasReply, "a synchronous call needs a method with a reply");
+    using Reply = std::tuple_element_t<Traits::kArity - 1, typename Traits::Args>;
+    using Values = typename internal::ReplyOf<Reply>::Values;
+    std::optional<Values> result;
+    CHECK(is_bound()) << "calling through an unbound remote";
+    state_->SendSyncCall(std::make_unique<internal::BoundCall<Interface, Method, std::decay_t<Given>..., Reply>>(
+        method, std::forward<Given>(args)..., internal::ReplyOf<Reply>::StoreInto(&result)));
+    return result;
+  }
 
   Proxy* get() const {
     CHECK(proxy_) << "calling through an unbound remote";
@@ -74,7 +100,13 @@ class Remote {
  private:
   void OnReceiverClosed() {
     connected_ = false;
-    // The handler may destroy this object.
+    // The handlers may destroy this object.
+    if (disconnect_with_reason_handler_) {
+      const std::optional<CloseReason> reason = state_->close_reason();
+      auto handler = std::move(disconnect_with_reason_handler_);
+      std::move(handler).Run(reason ? reason->code : 0, reason ? reason->description : std::string());
+      return;
+    }
     base::OnceClosure handler = std::move(disconnect_handler_);
     if (handler) std::move(handler).Run();
   }
@@ -83,6 +115,7 @@ class Remote {
   std::unique_ptr<Proxy> proxy_;
   bool connected_ = false;
   base::OnceClosure disconnect_handler_;
+  base::OnceCallback<void(uint32_t, const std::string&)> disconnect_with_reason_handler_;
   base::WeakPtrFactory<Remote> weak_factory_{this};
 };
 

@@ -265,7 +265,8 @@ class SyncCallTest : public testing::Test {
       std::string text;
       if (!payload.ReadString(&text)) return false;
       if (ordinal == 3) return true;  // `responder` is destroyed unrun
-      for (int i = 1; i <= messages_first; ++i) connection->Send(endpoint, 1, Text(*connection, "m" + std::to_string(i)));
+      for (int i = 1; i <= messages_first; ++i)
+        connection->Send(endpoint, 1, Text(*connection, "m" + std::to_string(i)));
       PayloadWriter reply = responder->MakeWriter();
       reply.WriteString("re:" + text);
       responder->Reply(std::move(reply));
@@ -459,20 +460,19 @@ TEST(HostilePeerTest, EveryBreachEndsTheConnectionAsBroken) {
   struct Case {
     const char* name;
     std::vector<RawFrame> frames;
-  } cases[] = {
-      {"payload over the limit", {{{kMaxFramePayload + 1, 2, 1, 0, 0, 0}, {}, 0, true}}},
-      {"descriptors beyond the announced count", {Bind(2), {{0, 2, 1, 0, 0, 0}, good_text, 1}}},
-      {"truncated control message", {Bind(2), {{0, 2, 1, 0, 0, 0}, good_text, kMaxFrameFds + 6}}},
-      {"endpoint of the parent's parity never made", {Message(3, 1, good_text)}},
-      {"endpoint never announced", {Bind(2), Message(4, 1, good_text)}},
-      {"bind request naming the parent's parity", {Bind(3)}},
-      {"bind request reusing an id", {Bind(2), Bind(2)}},
-      {"endpoint the child closed", {Bind(2), {{0, 2, 0, kFrameClose, 0, 0}, {0}}, Message(2, 1, good_text)}},
-      {"unknown ordinal", {Bind(2), Message(2, 9, good_text)}},
-      {"undecodable payload", {Bind(2), Message(2, 1, {7, 0, 0, 0, 'x'})}},
-      {"trailing bytes", {Bind(2), Message(2, 1, {1, 0, 0, 0, 'x', 'y'})}},
-      {"unknown control ordinal", {Message(0, 5, {})}},
-      {"reply to a request never made", {Bind(2), {{0, 2, 0, kFrameReply, 77, 0}, {}}}}};
+  } cases[] = {{"payload over the limit", {{{kMaxFramePayload + 1, 2, 1, 0, 0, 0}, {}, 0, true}}},
+               {"descriptors beyond the announced count", {Bind(2), {{0, 2, 1, 0, 0, 0}, good_text, 1}}},
+               {"truncated control message", {Bind(2), {{0, 2, 1, 0, 0, 0}, good_text, kMaxFrameFds + 6}}},
+               {"endpoint of the parent's parity never made", {Message(3, 1, good_text)}},
+               {"endpoint never announced", {Bind(2), Message(4, 1, good_text)}},
+               {"bind request naming the parent's parity", {Bind(3)}},
+               {"bind request reusing an id", {Bind(2), Bind(2)}},
+               {"endpoint the child closed", {Bind(2), {{0, 2, 0, kFrameClose, 0, 0}, {0}}, Message(2, 1, good_text)}},
+               {"unknown ordinal", {Bind(2), Message(2, 9, good_text)}},
+               {"undecodable payload", {Bind(2), Message(2, 1, {7, 0, 0, 0, 'x'})}},
+               {"trailing bytes", {Bind(2), Message(2, 1, {1, 0, 0, 0, 'x', 'y'})}},
+               {"unknown control ordinal", {Message(0, 5, {})}},
+               {"reply to a request never made", {Bind(2), {{0, 2, 0, kFrameReply, 77, 0}, {}}}}};
   for (const Case& test : cases) {
     base::SingleThreadTaskExecutor executor;
     auto [parent_socket, child_socket] = Channel::CreateSocketPair();

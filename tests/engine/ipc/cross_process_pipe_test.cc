@@ -1,0 +1,301 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/functional/bind.h"
+#include "engine/base/task/run_loop.h"
+#include "engine/base/task/single_thread_task_executor.h"
+#include "engine/base/task/thread.h"
+#include "engine/ipc/connection.h"
+#include "engine/ipc/pipe_endpoint.h"
+#include "engine/ipc/receiver.h"
+#include "engine/ipc/remote.h"
+#include "engine/ipc/self_owned_receiver.h"
+#include "tests/engine/ipc/test_interfaces.h"
+
+namespace ipc {
+namespace {
+
+using test::Echo;
+using test::EchoImpl;
+using test::Listener;
+
+class RecordingListener : public Listener {
+ public:
+  void OnEvent(std::string text) override {
+    events.push_back(std::move(text));
+    if (on_event) on_event.Run();
+  }
+  std::vector<std::string> events;
+  base::RepeatingClosure on_event;
+};
+
+// The same calls through a pipe whose two ends are in one process, and through one that crosses a connection;
+// the calling code cannot tell them apart.
+class PipeTransportTest : public testing::TestWithParam<bool> {
+ protected:
+  PipeTransportTest() {
+    if (!GetParam()) {
+      receiver_.Bind(remote_.BindNewPipeAndPassReceiver());
+      return;
+    }
+    auto [parent_socket, child_socket] = Channel::CreateSocketPair();
+    parent_ = std::make_unique<Connection>(std::move(parent_socket), Connection::Side::kParent);
+    child_ = std::make_unique<Connection>(std::move(child_socket), Connection::Side::kChild);
+    child_->set_bind_handler(base::BindRepeating(
+        [](PipeTransportTest* test, uint32_t, const std::string& name, uint32_t endpoint) {
+          if (name != Echo::kName) return false;
+          test->receiver_.Bind(TakeReceiver<Echo>(*test->child_, endpoint));
+          return true;
+        },
+        this));
+    parent_->Start();
+    child_->Start();
+    BindInterface(*parent_, 0, remote_.BindNewPipeAndPassReceiver());
+  }
+
+  // A round trip through the fixture's pipe: its receiver is bound on the far side afterwards.
+  void RoundTrip() {
+    base::RunLoop run_loop;
+    remote_->Ask("x", base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); },
+                                     run_loop.QuitClosure()));
+    run_loop.Run();
+  }
+
+  base::SingleThreadTaskExecutor executor_;
+  std::unique_ptr<Connection> parent_;
+  std::unique_ptr<Connection> child_;
+  EchoImpl impl_;
+  Receiver<Echo> receiver_{&impl_};
+  Remote<Echo> remote_;
+};
+
+INSTANTIATE_TEST_SUITE_P(InProcessAndAcross, PipeTransportTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "AcrossProcesses" : "InProcess";
+                         });
+
+TEST_P(PipeTransportTest, CallsArriveInOrderAndRepliesComeBack) {
+  std::vector<std::string> replies;
+  base::RunLoop run_loop;
+  remote_->Say("one");
+  remote_->Ask("two", base::BindOnce([](std::vector<std::string>* out, std::string text) { out->push_back(text); },
+                                     &replies));
+  remote_->Say("three");
+  remote_->Ask("four", base::BindOnce(
+                           [](std::vector<std::string>* out, base::RepeatingClosure quit, std::string text) {
+                             out->push_back(text);
+                             quit.Run();
+                           },
+                           &replies, run_loop.QuitClosure()));
+  EXPECT_TRUE(impl_.said.empty()) << "never run inline";
+  run_loop.Run();
+  EXPECT_EQ(impl_.said, (std::vector<std::string>{"one", "three"}));
+  EXPECT_EQ(replies, (std::vector<std::string>{"re:two", "re:four"}));
+}
+
+TEST_P(PipeTransportTest, ADroppedReplyIsDestroyedUnrunAndClosesNothing) {
+  struct Watch {
+    bool* destroyed;
+    ~Watch() { *destroyed = true; }
+  };
+  bool destroyed = false;
+  bool ran = false;
+  remote_->Drop(base::BindOnce([](std::unique_ptr<Watch>, bool* ran, int32_t) { *ran = true; },
+                               std::make_unique<Watch>(&destroyed), &ran));
+  base::RunLoop run_loop;
+  remote_->Ask("later", base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); },
+                                       run_loop.QuitClosure()));
+  run_loop.Run();
+  EXPECT_TRUE(destroyed);
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(remote_.is_connected());
+}
+
+TEST_P(PipeTransportTest, APendingRemoteInTheArgumentsIsCalledBack) {
+  RecordingListener listener;
+  Receiver<Listener> listener_receiver(&listener);
+  base::RunLoop run_loop;
+  listener.on_event = base::BindRepeating([&] {
+    if (listener.events.size() == 3) run_loop.Quit();
+  });
+  remote_->Subscribe(listener_receiver.BindNewPipeAndPassRemote(), 3);
+  run_loop.Run();
+  EXPECT_EQ(listener.events, (std::vector<std::string>{"event 1", "event 2", "event 3"}));
+}
+
+TEST_P(PipeTransportTest, CallsMadeBeforeTheReceiverBindsWait) {
+  Remote<Echo> early;
+  PendingReceiver<Echo> pending = early.BindNewPipeAndPassReceiver();
+  early->Say("queued 1");
+  early->Say("queued 2");
+  // The pending receiver travels in a call only when the pipe crosses; in one process it is bound here.
+  EchoImpl late_impl;
+  Receiver<Echo> late(&late_impl);
+  if (GetParam()) {
+    RoundTrip();
+    child_->set_bind_handler(base::BindRepeating(
+        [](Connection* child, Receiver<Echo>* late, uint32_t, const std::string&, uint32_t endpoint) {
+          late->Bind(TakeReceiver<Echo>(*child, endpoint));
+          return true;
+        },
+        child_.get(), &late));
+    BindInterface(*parent_, 0, std::move(pending));
+  } else {
+    late.Bind(std::move(pending));
+  }
+  base::RunLoop run_loop;
+  early->Ask("after", base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); },
+                                     run_loop.QuitClosure()));
+  run_loop.Run();
+  EXPECT_EQ(late_impl.said, (std::vector<std::string>{"queued 1", "queued 2"}));
+}
+
+TEST_P(PipeTransportTest, PausedReceiverHoldsCallsInOrder) {
+  receiver_.Pause();
+  remote_->Say("a");
+  remote_->Say("b");
+  remote_->Say("c");
+  base::RunLoop run_loop;
+  remote_->Ask("sync point", base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); },
+                                            run_loop.QuitClosure()));
+  // The reply cannot come while paused; resume once the calls have arrived.
+  base::RunLoop arrived;
+  base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostDelayedTask(arrived.QuitClosure(),
+                                                                          base::TimeDelta::FromMilliseconds(50));
+  arrived.Run();
+  EXPECT_TRUE(impl_.said.empty());
+  receiver_.Resume();
+  run_loop.Run();
+  EXPECT_EQ(impl_.said, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// Only across processes: what the far side does shows through the remote.
+class CrossProcessPipeTest : public PipeTransportTest {};
+INSTANTIATE_TEST_SUITE_P(Across, CrossProcessPipeTest, testing::Values(true));
+
+TEST_P(CrossProcessPipeTest, AReceiversCloseReasonReachesTheRemote) {
+  base::RunLoop run_loop;
+  uint32_t code = 0;
+  std::string text;
+  remote_.set_disconnect_with_reason_handler(base::BindOnce(
+      [](uint32_t* code_out, std::string* text_out, base::RepeatingClosure quit, uint32_t code,
+         const std::string& text) {
+        *code_out = code;
+        *text_out = text;
+        quit.Run();
+      },
+      &code, &text, run_loop.QuitClosure()));
+  RoundTrip();
+  receiver_.ResetWithReason(3, "text");
+  run_loop.Run();
+  EXPECT_EQ(code, 3u);
+  EXPECT_EQ(text, "text");
+}
+
+TEST_P(CrossProcessPipeTest, ThePeersEndDisconnectsWithoutAReason) {
+  base::RunLoop run_loop;
+  std::optional<std::pair<uint32_t, std::string>> seen;
+  remote_.set_disconnect_with_reason_handler(base::BindOnce(
+      [](std::optional<std::pair<uint32_t, std::string>>* out, base::RepeatingClosure quit, uint32_t code,
+         const std::string& text) {
+        out->emplace(code, text);
+        quit.Run();
+      },
+      &seen, run_loop.QuitClosure()));
+  child_.reset();
+  run_loop.Run();
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_EQ(*seen, (std::pair<uint32_t, std::string>{0, ""}));
+}
+
+TEST_P(CrossProcessPipeTest, SelfOwnedReceiverDiesWithThePeer) {
+  struct Counted : EchoImpl {
+    explicit Counted(int* alive) : alive(alive) { ++*alive; }
+    ~Counted() override { --*alive; }
+    int* alive;
+  };
+  int alive = 0;
+  RoundTrip();
+  child_->set_bind_handler(base::BindRepeating(
+      [](Connection* child, int* alive, uint32_t, const std::string&, uint32_t endpoint) {
+        MakeSelfOwnedReceiver<Echo>(std::make_unique<Counted>(alive), TakeReceiver<Echo>(*child, endpoint));
+        return true;
+      },
+      child_.get(), &alive));
+  Remote<Echo> owned;
+  BindInterface(*parent_, 0, owned.BindNewPipeAndPassReceiver());
+  base::RunLoop bound;
+  owned->Ask("x", base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); }, bound.QuitClosure()));
+  bound.Run();
+  EXPECT_EQ(alive, 1);
+  base::RunLoop gone;
+  remote_.set_disconnect_handler(gone.QuitClosure());
+  parent_.reset();  // the peer process ends
+  gone.Run();
+  while (alive != 0) base::RunLoop().RunUntilIdle();
+  EXPECT_EQ(alive, 0);
+}
+
+TEST_P(CrossProcessPipeTest, AFileOpenedHereIsWrittenThere) {
+  base::ScopedTempDir dir;
+  ASSERT_TRUE(dir.CreateUniqueTempDir());
+  const std::string path = dir.GetPath().Append("f").value();
+  remote_->WriteTo(base::ScopedFD(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)), "through a descriptor");
+  RoundTrip();
+  char buffer[64] = {};
+  base::ScopedFD in(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_GT(read(in.get(), buffer, sizeof buffer), 0);
+  EXPECT_STREQ(buffer, "through a descriptor");
+}
+
+// A synchronous call from a child on its own thread, answered by the parent on the test's thread.
+TEST(CrossProcessSyncCallTest, RemoteSyncCallReturnsTheReplyOrNothing) {
+  base::SingleThreadTaskExecutor executor;
+  auto [parent_socket, child_socket] = Channel::CreateSocketPair();
+  Connection parent(std::move(parent_socket), Connection::Side::kParent);
+  EchoImpl impl;
+  Receiver<Echo> receiver(&impl);
+  parent.set_bind_handler(base::BindRepeating(
+      [](Connection* parent, Receiver<Echo>* receiver, uint32_t, const std::string&, uint32_t endpoint) {
+        receiver->Bind(TakeReceiver<Echo>(*parent, endpoint));
+        return true;
+      },
+      &parent, &receiver));
+  parent.Start();
+
+  base::Thread child_thread("SyncChild");
+  child_thread.Start();
+  std::optional<std::tuple<std::string>> answer;
+  std::optional<std::tuple<int32_t>> dropped;
+  std::vector<std::string> said_before_answer;
+  base::RunLoop done;
+  child_thread.task_runner()->PostTask(base::BindOnce(
+      [](base::ScopedFD socket, std::optional<std::tuple<std::string>>* answer,
+         std::optional<std::tuple<int32_t>>* dropped, base::RepeatingClosure done) {
+        Connection child(std::move(socket), Connection::Side::kChild);
+        child.Start();
+        Remote<Echo> echo;
+        BindInterface(child, 0, echo.BindNewPipeAndPassReceiver());
+        echo->Say("before");  // leaves before the synchronous call
+        *answer = echo.SyncCall(&Echo::Ask, std::string("question"));
+        *dropped = echo.SyncCall(&Echo::Drop);
+        done.Run();
+      },
+      std::move(child_socket), &answer, &dropped, done.QuitClosure()));
+  done.Run();
+  child_thread.Stop();
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(std::get<0>(*answer), "re:question");
+  EXPECT_FALSE(dropped.has_value());
+  EXPECT_EQ(impl.said, std::vector<std::string>{"before"});
+}
+
+}  // namespace
+}  // namespace ipc
