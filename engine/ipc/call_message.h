@@ -99,15 +99,14 @@ class BoundCall final : public CallMessage<Interface> {
     std::apply([&](auto&... args) { (impl->*method_)(std::move(args)...); }, args_);
   }
 
-  void Send(Connection& connection, uint32_t endpoint,
-            scoped_refptr<base::SequencedTaskRunner> reply_runner) override {
+  void Send(Connection& connection, uint32_t endpoint, scoped_refptr<base::SequencedTaskRunner> reply_runner) override {
     if constexpr (CrossesProcesses<Interface>) {
       const uint32_t ordinal = Ordinal();
       PayloadWriter writer = connection.MakeWriter();
       WriteElements(writer, args_, std::make_index_sequence<kPlainArgs>{});
       if constexpr (kHasReply) {
-        auto handler = ReplyOf<ReplyCallback>::MakeHandler(std::move(std::get<kPlainArgs>(args_)),
-                                                           std::move(reply_runner));
+        auto handler =
+            ReplyOf<ReplyCallback>::MakeHandler(std::move(std::get<kPlainArgs>(args_)), std::move(reply_runner));
         connection.SendRequest(endpoint, ordinal, std::move(writer), std::move(handler));
       } else {
         connection.Send(endpoint, ordinal, std::move(writer));

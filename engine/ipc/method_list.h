@@ -33,7 +33,9 @@ struct MethodList {
 namespace internal {
 
 template <typename Interface>
-concept CrossesProcesses = requires { typename Interface::Methods; };
+concept CrossesProcesses = requires {
+  typename Interface::Methods;
+};
 
 template <typename T>
 struct IsReplyCallback : std::false_type {};

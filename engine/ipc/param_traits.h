@@ -20,11 +20,11 @@ namespace ipc {
 template <typename T>
 struct ParamTraits;
 
-#define KESTRANE_IPC_SCALAR_TRAITS(Type, Kind)                                                   \
-  template <>                                                                                      \
-  struct ParamTraits<Type> {                                                                       \
-    static void Write(PayloadWriter& writer, const Type& value) { writer.Write##Kind(value); }     \
-    static bool Read(PayloadReader& reader, Type* value) { return reader.Read##Kind(value); }      \
+#define KESTRANE_IPC_SCALAR_TRAITS(Type, Kind)                                                 \
+  template <>                                                                                  \
+  struct ParamTraits<Type> {                                                                   \
+    static void Write(PayloadWriter& writer, const Type& value) { writer.Write##Kind(value); } \
+    static bool Read(PayloadReader& reader, Type* value) { return reader.Read##Kind(value); }  \
   };
 
 KESTRANE_IPC_SCALAR_TRAITS(bool, Bool)

@@ -39,9 +39,7 @@ class RemoteSideClient final : public Connection::EndpointClient {
  public:
   explicit RemoteSideClient(scoped_refptr<PipeState<Interface>> state) : state_(std::move(state)) {}
   bool OnMessage(uint32_t, PayloadReader&, std::unique_ptr<Responder>) override { return false; }
-  void OnEndpointClosed(const std::optional<CloseReason>& reason) override {
-    state_->OnReceiverEndpointClosed(reason);
-  }
+  void OnEndpointClosed(const std::optional<CloseReason>& reason) override { state_->OnReceiverEndpointClosed(reason); }
 
  private:
   const scoped_refptr<PipeState<Interface>> state_;
@@ -58,9 +56,7 @@ class ReceiverSideClient final : public Connection::EndpointClient {
     state_->SendCall(std::move(call));
     return true;
   }
-  void OnEndpointClosed(const std::optional<CloseReason>& reason) override {
-    state_->OnRemoteEndpointClosed(reason);
-  }
+  void OnEndpointClosed(const std::optional<CloseReason>& reason) override { state_->OnRemoteEndpointClosed(reason); }
 
  private:
   const scoped_refptr<PipeState<Interface>> state_;

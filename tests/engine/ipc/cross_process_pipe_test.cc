@@ -63,8 +63,8 @@ class PipeTransportTest : public testing::TestWithParam<bool> {
   // A round trip through the fixture's pipe: its receiver is bound on the far side afterwards.
   void RoundTrip() {
     base::RunLoop run_loop;
-    remote_->Ask("x", base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); },
-                                     run_loop.QuitClosure()));
+    remote_->Ask("x",
+                 base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); }, run_loop.QuitClosure()));
     run_loop.Run();
   }
 
@@ -85,8 +85,8 @@ TEST_P(PipeTransportTest, CallsArriveInOrderAndRepliesComeBack) {
   std::vector<std::string> replies;
   base::RunLoop run_loop;
   remote_->Say("one");
-  remote_->Ask("two", base::BindOnce([](std::vector<std::string>* out, std::string text) { out->push_back(text); },
-                                     &replies));
+  remote_->Ask("two",
+               base::BindOnce([](std::vector<std::string>* out, std::string text) { out->push_back(text); }, &replies));
   remote_->Say("three");
   remote_->Ask("four", base::BindOnce(
                            [](std::vector<std::string>* out, base::RepeatingClosure quit, std::string text) {
@@ -110,8 +110,8 @@ TEST_P(PipeTransportTest, ADroppedReplyIsDestroyedUnrunAndClosesNothing) {
   remote_->Drop(base::BindOnce([](std::unique_ptr<Watch>, bool* ran, int32_t) { *ran = true; },
                                std::make_unique<Watch>(&destroyed), &ran));
   base::RunLoop run_loop;
-  remote_->Ask("later", base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); },
-                                       run_loop.QuitClosure()));
+  remote_->Ask("later",
+               base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); }, run_loop.QuitClosure()));
   run_loop.Run();
   EXPECT_TRUE(destroyed);
   EXPECT_FALSE(ran);
@@ -151,8 +151,8 @@ TEST_P(PipeTransportTest, CallsMadeBeforeTheReceiverBindsWait) {
     late.Bind(std::move(pending));
   }
   base::RunLoop run_loop;
-  early->Ask("after", base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); },
-                                     run_loop.QuitClosure()));
+  early->Ask("after",
+             base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); }, run_loop.QuitClosure()));
   run_loop.Run();
   EXPECT_EQ(late_impl.said, (std::vector<std::string>{"queued 1", "queued 2"}));
 }
@@ -163,8 +163,8 @@ TEST_P(PipeTransportTest, PausedReceiverHoldsCallsInOrder) {
   remote_->Say("b");
   remote_->Say("c");
   base::RunLoop run_loop;
-  remote_->Ask("sync point", base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); },
-                                            run_loop.QuitClosure()));
+  remote_->Ask("sync point",
+               base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); }, run_loop.QuitClosure()));
   // The reply cannot come while paused; resume once the calls have arrived.
   base::RunLoop arrived;
   base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostDelayedTask(arrived.QuitClosure(),

@@ -42,12 +42,14 @@ class Echo {
   virtual void Ask(std::string text, base::OnceCallback<void(std::string)> reply) = 0;
   // Never answered: the responder is dropped.
   virtual void Drop(base::OnceCallback<void(int32_t)> reply) = 0;
+  // Kept, unanswered, while the serving side lives.
+  virtual void Hold(base::OnceCallback<void(int32_t)> reply) = 0;
   // The listener hears `count` numbered events.
   virtual void Subscribe(PendingRemote<Listener> listener, int32_t count) = 0;
   virtual void WriteTo(base::ScopedFD file, std::string text) = 0;
   virtual void Bytes(std::vector<uint8_t> bytes, base::OnceCallback<void(std::vector<uint8_t>)> reply) = 0;
   using Methods =
-      MethodList<&Echo::Say, &Echo::Ask, &Echo::Drop, &Echo::Subscribe, &Echo::WriteTo, &Echo::Bytes>;
+      MethodList<&Echo::Say, &Echo::Ask, &Echo::Drop, &Echo::Hold, &Echo::Subscribe, &Echo::WriteTo, &Echo::Bytes>;
 };
 
 class Echo::Proxy : public InterfaceProxy<Echo> {
@@ -58,6 +60,7 @@ class Echo::Proxy : public InterfaceProxy<Echo> {
     Post(&Echo::Ask, std::move(text), std::move(reply));
   }
   void Drop(base::OnceCallback<void(int32_t)> reply) override { Post(&Echo::Drop, std::move(reply)); }
+  void Hold(base::OnceCallback<void(int32_t)> reply) override { Post(&Echo::Hold, std::move(reply)); }
   void Subscribe(PendingRemote<Listener> listener, int32_t count) override {
     Post(&Echo::Subscribe, std::move(listener), count);
   }
@@ -76,18 +79,21 @@ class EchoImpl : public Echo {
     std::move(reply).Run("re:" + text);
   }
   void Drop(base::OnceCallback<void(int32_t)>) override {}
+  void Hold(base::OnceCallback<void(int32_t)> reply) override { held.push_back(std::move(reply)); }
   void Subscribe(PendingRemote<Listener> listener, int32_t count) override {
     listeners.push_back(std::make_unique<Remote<Listener>>(std::move(listener)));
     for (int32_t i = 1; i <= count; ++i) (*listeners.back())->OnEvent("event " + std::to_string(i));
   }
   void WriteTo(base::ScopedFD file, std::string text) override {
-    if (write(file.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) said.push_back("write failed");
+    if (write(file.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+      said.push_back("write failed");
   }
   void Bytes(std::vector<uint8_t> bytes, base::OnceCallback<void(std::vector<uint8_t>)> reply) override {
     std::move(reply).Run(std::move(bytes));
   }
 
   std::vector<std::string> said;
+  std::vector<base::OnceCallback<void(int32_t)>> held;
   std::vector<std::unique_ptr<Remote<Listener>>> listeners;
 };
 

@@ -1,0 +1,134 @@
+// The channel between two real processes: this test and tests/engine/ipc/peer.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/functional/bind.h"
+#include "engine/base/process/launch.h"
+#include "engine/base/process/process.h"
+#include "engine/base/task/run_loop.h"
+#include "engine/base/task/single_thread_task_executor.h"
+#include "engine/ipc/channel_switches.h"
+#include "engine/ipc/connection.h"
+#include "engine/ipc/pipe_endpoint.h"
+#include "engine/ipc/remote.h"
+#include "tests/engine/ipc/test_interfaces.h"
+
+namespace ipc {
+namespace {
+
+using test::Echo;
+
+class TwoProcessTest : public testing::Test {
+ protected:
+  TwoProcessTest() {
+    auto [parent_socket, child_socket] = Channel::CreateSocketPair();
+    base::LaunchOptions options;
+    options.fds_to_remap.emplace_back(child_socket.get(), kChildChannelDescriptor);
+    peer_ = base::LaunchProcess(
+        {IPC_TEST_PEER_PATH, std::string("--") + kChannelSwitch + "=" + std::to_string(kChildChannelDescriptor)},
+        options);
+    connection_ = std::make_unique<Connection>(std::move(parent_socket), Connection::Side::kParent);
+    connection_->set_error_handler(base::BindOnce(
+        [](TwoProcessTest* test, bool broken, const std::string&) {
+          ++test->connection_errors_;
+          test->broken_ = broken;
+        },
+        this));
+    connection_->Start();
+  }
+
+  ~TwoProcessTest() override {
+    connection_.reset();  // the peer sees the end of the socket and exits
+    int code = -1;
+    if (peer_.IsValid()) peer_.WaitForExit(&code);
+  }
+
+  void Connect(Remote<Echo>& echo) { BindInterface(*connection_, 0, echo.BindNewPipeAndPassReceiver()); }
+
+  base::SingleThreadTaskExecutor executor_;
+  base::Process peer_;
+  std::unique_ptr<Connection> connection_;
+  int connection_errors_ = 0;
+  bool broken_ = false;
+};
+
+TEST_F(TwoProcessTest, TenThousandCallsOverThreeEndpointsKeepSendOrder) {
+  ASSERT_TRUE(peer_.IsValid());
+  Remote<Echo> echoes[3];
+  for (Remote<Echo>& echo : echoes) Connect(echo);
+  std::vector<std::string> replies;
+  base::RunLoop run_loop;
+  for (int n = 0; n < 10000; ++n) {
+    echoes[(n * 7) % 3]->Ask(std::to_string(n), base::BindOnce(
+                                                    [](std::vector<std::string>* out, base::RepeatingClosure quit,
+                                                       std::string text) {
+                                                      out->push_back(text);
+                                                      if (out->size() == 10000) quit.Run();
+                                                    },
+                                                    &replies, run_loop.QuitClosure()));
+  }
+  run_loop.Run();
+  ASSERT_EQ(replies.size(), 10000u);
+  for (int n = 0; n < 10000; ++n) ASSERT_EQ(replies[n], "re:" + std::to_string(n));
+}
+
+TEST_F(TwoProcessTest, LargePayloadsArriveByteIdentical) {
+  Remote<Echo> echo;
+  Connect(echo);
+  for (size_t size : {size_t{1} << 20, size_t{64} << 20}) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+    std::vector<uint8_t> echoed;
+    base::RunLoop run_loop;
+    echo->Bytes(bytes, base::BindOnce(
+                           [](std::vector<uint8_t>* out, base::RepeatingClosure quit, std::vector<uint8_t> got) {
+                             *out = std::move(got);
+                             quit.Run();
+                           },
+                           &echoed, run_loop.QuitClosure()));
+    run_loop.Run();
+    EXPECT_TRUE(echoed == bytes) << size << " bytes";
+  }
+}
+
+TEST_F(TwoProcessTest, APeerKilledWhileACallWaitsDropsItsCallbackAndDisconnectsOnce) {
+  Remote<Echo> echo;
+  Connect(echo);
+  struct Watch {
+    int* destroyed;
+    ~Watch() { ++*destroyed; }
+  };
+  int destroyed = 0;
+  int disconnects = 0;
+  base::RunLoop run_loop;
+  echo.set_disconnect_handler(base::BindOnce(
+      [](int* disconnects, base::RepeatingClosure quit) {
+        ++*disconnects;
+        quit.Run();
+      },
+      &disconnects, run_loop.QuitClosure()));
+  echo->Hold(base::BindOnce([](std::unique_ptr<Watch>, int32_t) {}, std::make_unique<Watch>(&destroyed)));
+  {
+    base::RunLoop bound;
+    echo->Ask("x", base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); }, bound.QuitClosure()));
+    bound.Run();
+  }
+  EXPECT_EQ(destroyed, 0) << "the peer holds the responder while it lives";
+  ASSERT_EQ(kill(peer_.Pid(), SIGKILL), 0);
+  run_loop.Run();
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(disconnects, 1);
+  EXPECT_EQ(connection_errors_, 1);
+  EXPECT_FALSE(broken_);
+  int code = 0;
+  ASSERT_TRUE(peer_.WaitForExit(&code));
+  EXPECT_EQ(peer_.termination_signal(), SIGKILL);
+}
+
+}  // namespace
+}  // namespace ipc
