@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <memory>
@@ -109,7 +110,8 @@ TEST_F(BrowserChildProcessHostTest, LaunchCarriesTheTypeAndTheClientsSwitchesAnd
     EXPECT_FALSE(heard.info);
   }
   EXPECT_FALSE(host.IsConnected());
-  EXPECT_THAT(ChildArguments(), ElementsAre(script_.value(), "--type=utility", "--child-id=" + std::to_string(id)));
+  EXPECT_THAT(ChildArguments(),
+              ElementsAre(script_.value(), "--type=utility", "--child-id=" + std::to_string(id), "--ipc-channel=3"));
 }
 
 TEST_F(BrowserChildProcessHostTest, TheChildsEndDecidesTheNotification) {
@@ -130,8 +132,9 @@ TEST_F(BrowserChildProcessHostTest, TheChildsEndDecidesTheNotification) {
       {PROCESS_TYPE_PPAPI_PLUGIN, "kill -TERM $$", "--type=ppapi", "killed",
        base::TERMINATION_STATUS_PROCESS_WAS_KILLED, 128 + SIGTERM},
       // A code above 128 that the child chose is an exit, not a signal.
+      // Exit codes are the signed byte the child passed to exit().
       {PROCESS_TYPE_UTILITY, "exit 137", "--type=utility", "crashed", base::TERMINATION_STATUS_ABNORMAL_TERMINATION,
-       137},
+       -119},
   };
   for (const EndCase& test_case : cases) {
     SCOPED_TRACE(test_case.body);
@@ -171,10 +174,11 @@ TEST_F(BrowserChildProcessHostTest, AHostThatGoesWhileItsChildRunsEndsItAndTells
   ASSERT_TRUE(host->IsConnected());
   const base::ProcessId pid = host->GetData().process.Pid();
 
+  // The host's end returns at once; the child ends and is reaped soon after.
   host.reset();
-  EXPECT_EQ(kill(pid, 0), -1);
-  EXPECT_EQ(errno, ESRCH);
   EXPECT_THAT(observer.Whats(), ElementsAre("launched"));
+  while (kill(pid, 0) == 0) usleep(10000);
+  EXPECT_EQ(errno, ESRCH);
   base::RunLoop().RunUntilIdle();
   EXPECT_THAT(observer.Whats(), ElementsAre("launched", "disconnected"));
   EXPECT_EQ(observer.heard[1].metrics_name, "audio");

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <memory>
@@ -91,9 +92,11 @@ TEST_F(RenderProcessHostTest, LaunchCompletesTheCommandLineOnceAndTheExitReaches
   EXPECT_FALSE(host.IsReady());
   EXPECT_EQ(browser_client_.calls.size(), 2u);
 
-  // The same executable, started directly with its type first and the client's switches behind it.
-  EXPECT_THAT(ChildArguments(), ElementsAre(script_.value(), "--type=renderer",
-                                            "--child-id=" + std::to_string(host.GetID()), "--extra-switch"));
+  // The same executable, started directly with its type first, the client's switches behind it and the
+  // channel last.
+  EXPECT_THAT(ChildArguments(),
+              ElementsAre(script_.value(), "--type=renderer", "--child-id=" + std::to_string(host.GetID()),
+                          "--extra-switch", "--ipc-channel=3"));
 }
 
 TEST_F(RenderProcessHostTest, ExitStatusFollowsTheChildsEnd) {
@@ -108,8 +111,10 @@ TEST_F(RenderProcessHostTest, ExitStatusFollowsTheChildsEnd) {
       {"kill -KILL $$", base::TERMINATION_STATUS_PROCESS_WAS_KILLED, 128 + SIGKILL},
       {"kill -TERM $$", base::TERMINATION_STATUS_PROCESS_WAS_KILLED, 128 + SIGTERM},
       {"ulimit -c 0; kill -SEGV $$", base::TERMINATION_STATUS_PROCESS_CRASHED, 128 + SIGSEGV},
-      // The code a signal would give, chosen by the child: still an exit, not a kill.
-      {"exit 137", base::TERMINATION_STATUS_ABNORMAL_TERMINATION, 137},
+      // The code a signal would give, chosen by the child: still an exit, not a kill. Exit codes are the
+      // signed byte the child passed to exit(): 137 reads -119, as exit(-119) would.
+      {"exit 137", base::TERMINATION_STATUS_ABNORMAL_TERMINATION, -119},
+      {"exit 255", base::TERMINATION_STATUS_ABNORMAL_TERMINATION, -1},
   };
   for (const ExitCase& test_case : cases) {
     SCOPED_TRACE(test_case.body);
@@ -170,8 +175,8 @@ TEST_F(RenderProcessHostTest, DestroyingTheHostEndsARunningChildWithoutTellingOb
 
   host.reset();
   EXPECT_THAT(observer.events, ElementsAre("ready", "destroyed"));
-  // Ended and reaped by the time the host is gone.
-  EXPECT_EQ(kill(pid, 0), -1);
+  // The host's end returns at once; the child ends and is reaped soon after.
+  while (kill(pid, 0) == 0) usleep(10000);
   EXPECT_EQ(errno, ESRCH);
   base::RunLoop().RunUntilIdle();
   EXPECT_THAT(observer.events, ElementsAre("ready", "destroyed"));

@@ -64,13 +64,13 @@ TEST_F(TwoProcessTest, TenThousandCallsOverThreeEndpointsKeepSendOrder) {
   std::vector<std::string> replies;
   base::RunLoop run_loop;
   for (int n = 0; n < 10000; ++n) {
-    echoes[(n * 7) % 3]->Ask(std::to_string(n), base::BindOnce(
-                                                    [](std::vector<std::string>* out, base::RepeatingClosure quit,
-                                                       std::string text) {
-                                                      out->push_back(text);
-                                                      if (out->size() == 10000) quit.Run();
-                                                    },
-                                                    &replies, run_loop.QuitClosure()));
+    echoes[(n * 7) % 3]->Ask(std::to_string(n),
+                             base::BindOnce(
+                                 [](std::vector<std::string>* out, base::RepeatingClosure quit, std::string text) {
+                                   out->push_back(text);
+                                   if (out->size() == 10000) quit.Run();
+                                 },
+                                 &replies, run_loop.QuitClosure()));
   }
   run_loop.Run();
   ASSERT_EQ(replies.size(), 10000u);

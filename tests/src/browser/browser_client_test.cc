@@ -275,10 +275,11 @@ TEST_F(BrowserClientTest, LaunchedRendererCarriesTheSwitchesAndItsEndReachesTheC
   std::string contents;
   ASSERT_TRUE(base::ReadFileToString(argv_file_, &contents));
   // The host is live, so the engine's list comes along.
-  EXPECT_THAT(base::SplitString(contents, "\n", base::TRIM_WHITESPACE, base::SPLIT_WANT_NONEMPTY),
-              ElementsAre(CHILD_ARGV_RECORDER_PATH, "--type=renderer", "--user-data-dir=" + user_data_dir_.value(),
-                          "--privileged-cors=app", "--privileged-standard=app,docs", "--privileged-code-cache=app",
-                          "--enable-sandbox", "--service-worker-schemes=app", "--profile-kestrane-init"));
+  EXPECT_THAT(
+      base::SplitString(contents, "\n", base::TRIM_WHITESPACE, base::SPLIT_WANT_NONEMPTY),
+      ElementsAre(CHILD_ARGV_RECORDER_PATH, "--type=renderer", "--user-data-dir=" + user_data_dir_.value(),
+                  "--privileged-cors=app", "--privileged-standard=app,docs", "--privileged-code-cache=app",
+                  "--enable-sandbox", "--service-worker-schemes=app", "--profile-kestrane-init", "--ipc-channel=3"));
 
   // The host's end makes the client forget the process.
   const int id = host->GetID();

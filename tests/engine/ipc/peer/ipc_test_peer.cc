@@ -26,16 +26,16 @@ int main(int argc, char** argv) {
   ipc::test::EchoImpl echo;
   ipc::ReceiverSet<ipc::test::Echo> receivers;
   connection.set_bind_handler(base::BindRepeating(
-      [](ipc::Connection* connection, ipc::test::EchoImpl* echo, ipc::ReceiverSet<ipc::test::Echo>* receivers,
-         uint32_t, const std::string& name, uint32_t endpoint) {
+      [](ipc::Connection* connection, ipc::test::EchoImpl* echo, ipc::ReceiverSet<ipc::test::Echo>* receivers, uint32_t,
+         const std::string& name, uint32_t endpoint) {
         if (name != ipc::test::Echo::kName) return false;
         receivers->Add(echo, ipc::TakeReceiver<ipc::test::Echo>(*connection, endpoint));
         return true;
       },
       &connection, &echo, &receivers));
   base::RunLoop run_loop;
-  connection.set_error_handler(
-      base::BindOnce([](base::RepeatingClosure quit, bool, const std::string&) { quit.Run(); }, run_loop.QuitClosure()));
+  connection.set_error_handler(base::BindOnce([](base::RepeatingClosure quit, bool, const std::string&) { quit.Run(); },
+                                              run_loop.QuitClosure()));
   connection.Start();
   run_loop.Run();
   return 0;
