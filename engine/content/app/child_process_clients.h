@@ -4,6 +4,8 @@
 // the process type it runs and holds it without owning it; what the engine asks of them grows with the
 // child mains.
 
+#include "engine/content/child/child_process_main.h"
+
 namespace content {
 
 class ContentRendererClient {
@@ -14,6 +16,8 @@ class ContentRendererClient {
 class ContentUtilityClient {
  public:
   virtual ~ContentUtilityClient() = default;
+  // The services the utility process offers the main process, by interface name.
+  virtual void RegisterServices(ChildServices* services) {}
 };
 
 // The GPU process's client. It keeps no state: the engine asks it only for fixed answers.

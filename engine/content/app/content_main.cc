@@ -48,16 +48,19 @@ int RunBrowserMain(const ContentMainParams& params, ContentClient* content_clien
   return *exit_code;
 }
 
-// The child mains proper belong to the renderer and utility runtimes; until they exist a child that has
-// its client set up has nothing more to do and ends cleanly.
+// Renderer and utility children serve their channel to the main process until it closes it (a child started
+// without a channel ends at once). The GPU and the other children have nothing to do yet and end cleanly.
 int RunChildMain(ContentMainDelegate* delegate, ContentClient* content_client, const std::string& process_type) {
   if (process_type == kRendererProcess) {
     content_client->set_renderer_client(delegate->CreateContentRendererClient());
-    return 0;
+    return RunChildProcess(ChildServices());
   }
   if (process_type == kUtilityProcess) {
-    content_client->set_utility_client(delegate->CreateContentUtilityClient());
-    return 0;
+    ContentUtilityClient* utility_client = delegate->CreateContentUtilityClient();
+    content_client->set_utility_client(utility_client);
+    ChildServices services;
+    if (utility_client) utility_client->RegisterServices(&services);
+    return RunChildProcess(services);
   }
   if (process_type == kGpuProcess) {
     content_client->set_gpu_client(delegate->CreateContentGpuClient());

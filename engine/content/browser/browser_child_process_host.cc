@@ -26,17 +26,24 @@ BrowserChildProcessHost::BrowserChildProcessHost(int process_type, std::string m
 }
 
 BrowserChildProcessHost::~BrowserChildProcessHost() {
-  // Ends a running child and waits for it; its exit notice is then never delivered.
+  // Asks a running child to end and returns at once; its exit notice is then never delivered.
+  channel_.reset();
   launcher_.reset();
   if (connected_)
     BrowserChildProcessObserver::Post(BrowserChildProcessObserver::Notification::kDisconnected, data_.Duplicate());
 }
 
-void BrowserChildProcessHost::Launch() {
+void BrowserChildProcessHost::Launch(ChildLaunchOptions options) {
   CHECK(!launcher_) << "a child-process host launches once";
   launcher_ = ChildProcessLauncher::LaunchChild(std::string(GetProcessTypeSwitchValue(data_.process_type)), data_.id,
-                                                static_cast<ChildProcessLauncher::Client*>(this));
+                                                static_cast<ChildProcessLauncher::Client*>(this), std::move(options));
+  base::ScopedFD socket = launcher_->TakeChannel();
+  if (socket.is_valid()) {
+    channel_ = std::make_unique<ChildProcessChannel>(std::move(socket), launcher_.get());
+  }
 }
+
+bool BrowserChildProcessHost::Terminate(int32_t exit_code) { return launcher_ && launcher_->Terminate(exit_code); }
 
 void BrowserChildProcessHost::OnChildLaunched() {
   connected_ = true;

@@ -14,9 +14,11 @@
 // The host is used on the thread that made it, which needs a current default task runner; the UI thread must
 // be set up (observers are told there) and the content client must have a browser client.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "engine/content/browser/child_process_channel.h"
 #include "engine/content/browser/child_process_data.h"
 #include "engine/content/browser/child_process_launcher.h"
 
@@ -32,7 +34,13 @@ class BrowserChildProcessHost : private ChildProcessLauncher::Client {
   ~BrowserChildProcessHost() override;
 
   // Once per host. A failed launch is logged and told to nobody: the child never connected.
-  void Launch();
+  void Launch(ChildLaunchOptions options = ChildLaunchOptions());
+  // Ends the child by force, reported as killed with `exit_code`; false when it is not running.
+  bool Terminate(int32_t exit_code);
+  // The channel to the child; null before Launch and when the launch failed.
+  ChildProcessChannel* channel() { return channel_.get(); }
+  // Null before Launch; its Take*Pipe give this process's ends of the child's streams launched as pipes.
+  ChildProcessLauncher* launcher() { return launcher_.get(); }
 
   // The process handle is valid from the launch notice on.
   const ChildProcessData& GetData() const { return data_; }
@@ -47,6 +55,7 @@ class BrowserChildProcessHost : private ChildProcessLauncher::Client {
   ChildProcessData data_;
   bool connected_ = false;
   std::unique_ptr<ChildProcessLauncher> launcher_;
+  std::unique_ptr<ChildProcessChannel> channel_;
 };
 
 }  // namespace content

@@ -24,11 +24,9 @@
 #include "engine/base/process/command_line.h"
 #include "engine/base/process/process.h"
 #include "engine/content/browser/child_process_termination_info.h"
+#include "engine/content/common/content_switches.h"
 
 namespace content {
-
-// The switch that carries a child's display name; the child also takes it as its process name.
-inline constexpr char kDisplayNameSwitch[] = "display-name";
 
 struct ChildLaunchOptions {
   // For each of the standard streams: this process's own, the null device, or a pipe whose other end this

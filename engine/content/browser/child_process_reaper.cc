@@ -52,8 +52,8 @@ class ChildProcessReaper::Core {
     scoped_refptr<base::SequencedTaskRunner> runner = base::SequencedTaskRunner::CurrentDefaultHandle::Get();
     const int pidfd = OpenPidFd(pid);
     if (pidfd < 0) {
-      runner->PostTask(base::BindOnce(std::move(on_end), ChildProcessTerminationInfo{
-                                                             base::TERMINATION_STATUS_LAUNCH_FAILED, -1}));
+      runner->PostTask(
+          base::BindOnce(std::move(on_end), ChildProcessTerminationInfo{base::TERMINATION_STATUS_LAUNCH_FAILED, -1}));
       return 0;
     }
     std::lock_guard lock(mutex_);
@@ -131,7 +131,8 @@ class ChildProcessReaper::Core {
       auto it = children_.find(id);
       if (it == children_.end()) return;
       siginfo_t info{};
-      if (base::RetryOnInterrupt([&] { return waitid(static_cast<idtype_t>(P_PIDFD), it->second.pidfd, &info, WEXITED); }) != 0) {
+      if (base::RetryOnInterrupt(
+              [&] { return waitid(static_cast<idtype_t>(P_PIDFD), it->second.pidfd, &info, WEXITED); }) != 0) {
         LOG(ERROR) << "Lost track of child process " << it->second.pid << ": " << std::strerror(errno);
       }
       it->second.reaped = true;

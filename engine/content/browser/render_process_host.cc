@@ -30,6 +30,7 @@ RenderProcessHost::RenderProcessHost() : id_(GenerateChildProcessId()) {
 RenderProcessHost::~RenderProcessHost() {
   DCHECK(BrowserThread::CurrentlyOn(BrowserThread::UI));
   for (RenderProcessHostObserver& observer : observers_) observer.OnProcessHostDestroyed(this);
+  channel_.reset();  // the renderer sees its channel close
   launcher_.reset();
   ChildProcessSecurityPolicy::GetInstance()->Remove(id_);
   LiveHosts().erase(id_);
@@ -50,6 +51,8 @@ void RenderProcessHost::Init() {
   content_client->browser()->OnProcessLaunching(this);
   launcher_ =
       ChildProcessLauncher::LaunchChild(kRendererProcess, id_, static_cast<ChildProcessLauncher::Client*>(this));
+  base::ScopedFD socket = launcher_->TakeChannel();
+  if (socket.is_valid()) channel_ = std::make_unique<ChildProcessChannel>(std::move(socket), launcher_.get());
 }
 
 const base::Process& RenderProcessHost::GetProcess() const {

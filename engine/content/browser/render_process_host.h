@@ -12,6 +12,7 @@
 
 #include "engine/base/observer_list.h"
 #include "engine/base/process/process.h"
+#include "engine/content/browser/child_process_channel.h"
 #include "engine/content/browser/child_process_launcher.h"
 #include "engine/content/browser/render_process_host_observer.h"
 #include "engine/content/common/child_process_id.h"
@@ -39,6 +40,8 @@ class RenderProcessHost : private ChildProcessLauncher::Client {
   bool IsInitialized() const { return launcher_ != nullptr; }
   // Launched and not yet ended.
   bool IsReady() const { return ready_; }
+  // The channel to the renderer; null before Init and when the launch failed.
+  ChildProcessChannel* channel() { return channel_.get(); }
 
   void AddObserver(RenderProcessHostObserver* observer);
   void RemoveObserver(RenderProcessHostObserver* observer);
@@ -51,6 +54,7 @@ class RenderProcessHost : private ChildProcessLauncher::Client {
   const int id_;
   bool ready_ = false;
   std::unique_ptr<ChildProcessLauncher> launcher_;
+  std::unique_ptr<ChildProcessChannel> channel_;
   base::ObserverList<RenderProcessHostObserver> observers_;
 };
 

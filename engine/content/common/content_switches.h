@@ -14,4 +14,7 @@ inline constexpr char kServiceWorkerSchemesSwitch[] = "service-worker-schemes";
 
 inline constexpr char kSchemeListSeparator = ',';
 
+// A child's display name; the child also takes it as its process name.
+inline constexpr char kDisplayNameSwitch[] = "display-name";
+
 }  // namespace content

@@ -44,7 +44,8 @@ class ChildProcessLauncherTest : public ChildLaunchTest<ContentBrowserClient> {
   // otherwise. Returns what it printed; its end is in `client_.exited`.
   std::string Run(const std::string& body, ChildLaunchOptions options = {}) {
     UseChildScript(body);
-    if (options.stdout_mode == ChildLaunchOptions::Stdio::kInherit) options.stdout_mode = ChildLaunchOptions::Stdio::kPipe;
+    if (options.stdout_mode == ChildLaunchOptions::Stdio::kInherit)
+      options.stdout_mode = ChildLaunchOptions::Stdio::kPipe;
     client_ = RecordingClient();
     ChildProcessLauncher launcher(ChildProcessLauncher::MakeChildCommandLine("utility"), &client_, options);
     const std::string output = ReadAll(launcher.TakeStdoutPipe());
