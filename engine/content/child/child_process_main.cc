@@ -62,8 +62,8 @@ int RunChildProcess(const ChildServices& services) {
         return true;
       },
       &services, &connection));
-  connection.set_error_handler(
-      base::BindOnce([](base::RepeatingClosure quit, bool, const std::string&) { quit.Run(); }, run_loop.QuitClosure()));
+  connection.set_error_handler(base::BindOnce([](base::RepeatingClosure quit, bool, const std::string&) { quit.Run(); },
+                                              run_loop.QuitClosure()));
   connection.Start();
   ipc::PayloadWriter hello = connection.MakeWriter();
   hello.WriteInt32(static_cast<int32_t>(getpid()));

@@ -71,12 +71,11 @@ int main(int argc, char** argv) {
   ipc::test::EchoImpl echo;
   ipc::ReceiverSet<ipc::test::Echo> receivers;
   content::ChildServices services;
-  services.Add(ipc::test::Echo::kName,
-               base::BindRepeating(
-                   [](ipc::test::EchoImpl* echo, ipc::ReceiverSet<ipc::test::Echo>* receivers,
-                      ipc::Connection& connection, uint32_t endpoint) {
-                     receivers->Add(echo, ipc::TakeReceiver<ipc::test::Echo>(connection, endpoint));
-                   },
-                   &echo, &receivers));
+  services.Add(
+      ipc::test::Echo::kName,
+      base::BindRepeating(
+          [](ipc::test::EchoImpl* echo, ipc::ReceiverSet<ipc::test::Echo>* receivers, ipc::Connection& connection,
+             uint32_t endpoint) { receivers->Add(echo, ipc::TakeReceiver<ipc::test::Echo>(connection, endpoint)); },
+          &echo, &receivers));
   return content::RunChildProcess(services);
 }

@@ -1,0 +1,29 @@
+#include "engine/ipc/cloneable_message.h"
+
+#include <optional>
+
+namespace ipc {
+
+const base::UnguessableToken& ProcessSenderToken() {
+  static const base::UnguessableToken token = base::UnguessableToken::Create();
+  return token;
+}
+
+void ParamTraits<CloneableMessage>::Write(PayloadWriter& writer, const CloneableMessage& message) {
+  writer.WriteBytes(message.encoded_message.data(), message.encoded_message.size());
+  writer.WriteUint64(message.sender_token.GetHighForSerialization());
+  writer.WriteUint64(message.sender_token.GetLowForSerialization());
+}
+
+bool ParamTraits<CloneableMessage>::Read(PayloadReader& reader, CloneableMessage* message) {
+  std::vector<uint8_t> bytes;
+  uint64_t high, low;
+  if (!reader.ReadBytes(&bytes) || !reader.ReadUint64(&high) || !reader.ReadUint64(&low)) return false;
+  std::optional<base::UnguessableToken> token = base::UnguessableToken::Deserialize(high, low);
+  if (!token) return false;
+  message->TakeBytes(std::move(bytes));
+  message->sender_token = *token;
+  return true;
+}
+
+}  // namespace ipc
