@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <sys/uio.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -116,8 +117,40 @@ void Channel::OnWritable() {
   if (queue_.empty()) write_watch_.reset();
 }
 
+void Channel::Pause() {
+  paused_ = true;
+  read_watch_.reset();
+}
+
+void Channel::Resume() {
+  if (!paused_) return;
+  paused_ = false;
+  if (broken_) return;
+  read_watch_ = base::FdWatcher::Watch(socket_.get(), base::FdWatcher::Mode::kReadable,
+                                       base::BindRepeating(&Channel::OnReadable, base::Unretained(this)));
+  // A frame read whole before the pause is delivered now, ahead of anything the socket still holds.
+  base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
+      base::BindOnce(&Channel::DeliverFrames, weak_factory_.GetWeakPtr()));
+}
+
+base::ScopedFD Channel::TakeSocket() {
+  read_watch_.reset();
+  write_watch_.reset();
+  weak_factory_.InvalidateWeakPtrs();
+  if (broken_) return base::ScopedFD();
+  while (!queue_.empty() && !broken_) {
+    pollfd wait{socket_.get(), POLLOUT, 0};
+    if (base::RetryOnInterrupt([&] { return poll(&wait, 1, -1); }) < 0) break;
+    if (!Flush()) break;
+  }
+  broken_ = true;  // this object is done with the socket
+  error_reported_ = true;
+  return std::move(socket_);
+}
+
 Channel::ReadResult Channel::ReadOnce() {
-  std::vector<uint8_t> buffer(kReadChunk);
+  const size_t wanted = whole_frames_only_ ? std::max<size_t>(reader_.BytesToCompleteFrame(), 1) : kReadChunk;
+  std::vector<uint8_t> buffer(std::min(wanted, kReadChunk));
   iovec part{buffer.data(), buffer.size()};
   msghdr message{};
   message.msg_iov = &part;
@@ -157,7 +190,7 @@ Channel::ReadResult Channel::ReadOnce() {
 
 void Channel::OnReadable() {
   base::WeakPtr<Channel> alive = weak_factory_.GetWeakPtr();
-  for (int i = 0; i < kReadsPerWakeUp && !broken_; ++i) {
+  for (int i = 0; i < kReadsPerWakeUp && !broken_ && !paused_; ++i) {
     const ReadResult result = ReadOnce();
     // Frames complete before an end are delivered before it.
     DeliverFrames();
@@ -169,7 +202,7 @@ void Channel::OnReadable() {
 
 void Channel::DeliverFrames() {
   base::WeakPtr<Channel> alive = weak_factory_.GetWeakPtr();
-  while (alive && !error_reported_) {
+  while (alive && !error_reported_ && !paused_) {
     Frame frame;
     const FrameReader::Status status = reader_.Next(&frame);
     if (status == FrameReader::Status::kNeedMore) return;

@@ -53,6 +53,17 @@ class Channel {
   void Start();
   void Send(Frame frame);
 
+  // For a socket that may be handed on (a message port): never reads beyond the frame being read, so that
+  // what follows stays in the socket for its next owner. Before Start.
+  void set_reads_whole_frames_only() { whole_frames_only_ = true; }
+  // While paused nothing is read; frames wait in the socket, in order. After Start.
+  void Pause();
+  void Resume();
+  bool paused() const { return paused_; }
+  // Stops the channel and hands its socket over; what is queued for writing is written out first, blocking
+  // (a port's queue is short: the peer reads it). Null once the channel broke.
+  base::ScopedFD TakeSocket();
+
   // False when the channel ended before a frame came; the delegate then hears the error as usual, later.
   bool ReadFrameBlocking(Frame* frame);
 
@@ -87,6 +98,8 @@ class Channel {
   std::unique_ptr<base::FdWatcher> read_watch_;
   std::unique_ptr<base::FdWatcher> write_watch_;
   bool broken_ = false;
+  bool whole_frames_only_ = false;
+  bool paused_ = false;
   bool error_reported_ = false;
   Error error_ = Error::kPeerClosed;
   std::string error_reason_;

@@ -1,5 +1,6 @@
 #include "engine/ipc/frame.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ipc {
@@ -50,6 +51,13 @@ void FrameReader::AddBytes(const uint8_t* data, size_t size) {
     offset_ = 0;
   }
   buffer_.insert(buffer_.end(), data, data + size);
+}
+
+size_t FrameReader::BytesToCompleteFrame() const {
+  if (buffered() < kFrameHeaderSize) return kFrameHeaderSize - buffered();
+  const FrameHeader header = FrameHeader::ReadFrom(buffer_.data() + offset_);
+  const size_t total = kFrameHeaderSize + std::min<size_t>(header.payload_length, kMaxFramePayload);
+  return total > buffered() ? total - buffered() : 0;
 }
 
 FrameReader::Status FrameReader::Break(std::string reason) {

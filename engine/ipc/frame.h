@@ -65,6 +65,8 @@ class FrameReader {
   Status Next(Frame* frame);
   const std::string& error() const { return error_; }
   size_t buffered() const { return buffer_.size() - offset_; }
+  // How many more bytes complete the frame begun (or, with none begun, its header).
+  size_t BytesToCompleteFrame() const;
 
  private:
   Status Break(std::string reason);

@@ -45,7 +45,8 @@ class TestImageSeam : public NativeImageSeam {
 
   static std::vector<ImageRepresentation>* RepresentationsOf(v8::Local<v8::Value> value) {
     if (!value->IsObject() || value.As<v8::Object>()->InternalFieldCount() != 2) return nullptr;
-    return static_cast<std::vector<ImageRepresentation>*>(value.As<v8::Object>()->GetAlignedPointerFromInternalField(0));
+    return static_cast<std::vector<ImageRepresentation>*>(
+        value.As<v8::Object>()->GetAlignedPointerFromInternalField(0));
   }
 
  private:
@@ -54,9 +55,8 @@ class TestImageSeam : public NativeImageSeam {
 };
 
 ImageRepresentation Representation(uint32_t side, float scale) {
-  ImageRepresentation representation{*gfx::Bitmap::Allocate(side, side, gfx::ColorType::kBgra8888,
-                                                             gfx::AlphaType::kPremultiplied),
-                                     scale};
+  ImageRepresentation representation{
+      *gfx::Bitmap::Allocate(side, side, gfx::ColorType::kBgra8888, gfx::AlphaType::kPremultiplied), scale};
   for (size_t i = 0; i < representation.bitmap.pixels().size(); ++i) {
     representation.bitmap.pixels()[i] = static_cast<uint8_t>(i + side);
   }

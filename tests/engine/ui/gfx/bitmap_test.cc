@@ -45,12 +45,14 @@ TEST(BitmapTest, HostileHeadersAreRefusedBeforeAllocating) {
       {"65536 x 65536 with no pixels", Header(65536, 65536, 2, 2, 65536 * 4)},
       {"row bytes that overflow with the height", Header(32768, 32768, 2, 2, 0xFFFFFFFF)},
       {"rows narrower than the width", Header(4, 1, 2, 2, 8)},
-      {"more pixels than the header says", [] {
+      {"more pixels than the header says",
+       [] {
          auto b = Header(1, 1, 2, 2, 4);
          b.resize(b.size() + 5);
          return b;
        }()},
-      {"fewer pixels than the header says", [] {
+      {"fewer pixels than the header says",
+       [] {
          auto b = Header(2, 2, 2, 2, 8);
          b.resize(b.size() + 15);
          return b;
