@@ -10,7 +10,8 @@
 namespace ipc {
 
 Connector::Connector(base::ScopedFD handle, std::string debug_name)
-    : debug_name_(std::move(debug_name)), channel_(std::make_unique<Channel>(std::move(handle), static_cast<Channel::Delegate*>(this))) {
+    : debug_name_(std::move(debug_name)),
+      channel_(std::make_unique<Channel>(std::move(handle), static_cast<Channel::Delegate*>(this))) {
   channel_->set_reads_whole_frames_only();
   channel_->Start();
 }
