@@ -1,5 +1,6 @@
 #include "engine/ui/gfx/bitmap.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -41,14 +42,14 @@ std::optional<Bitmap> Bitmap::Allocate(uint32_t width, uint32_t height, ColorTyp
 }
 
 std::vector<uint8_t> SerializeBitmap(const Bitmap& bitmap) {
-  std::vector<uint8_t> bytes(kHeaderSize);
+  std::vector<uint8_t> bytes(kHeaderSize + bitmap.pixels().size());
   const uint32_t width = bitmap.width(), height = bitmap.height(), row_bytes = bitmap.row_bytes();
   std::memcpy(bytes.data(), &width, 4);
   std::memcpy(bytes.data() + 4, &height, 4);
   bytes[8] = static_cast<uint8_t>(bitmap.color_type());
   bytes[9] = static_cast<uint8_t>(bitmap.alpha_type());
   std::memcpy(bytes.data() + 10, &row_bytes, 4);
-  bytes.insert(bytes.end(), bitmap.pixels().begin(), bitmap.pixels().end());
+  std::copy(bitmap.pixels().begin(), bitmap.pixels().end(), bytes.begin() + kHeaderSize);
   return bytes;
 }
 

@@ -88,9 +88,8 @@ class StructuredCloneTest : public BindingTest {
   std::vector<uint8_t> StreamStart() {
     ipc::CloneableMessage message;
     EXPECT_TRUE(SerializeValue(isolate(), v8::Undefined(isolate()), &message));
-    std::vector<uint8_t> bytes = message.owned_encoded_message;
-    bytes.pop_back();  // the undefined value's tag
-    return bytes;
+    // All but the undefined value's tag.
+    return std::vector<uint8_t>(message.encoded_message.begin(), message.encoded_message.end() - 1);
   }
 
   std::vector<uint8_t> bytes_;
