@@ -34,18 +34,42 @@ bool ReadCloseReason(PayloadReader& reader, std::optional<CloseReason>* reason) 
 }  // namespace
 
 Responder::Responder(base::WeakPtr<Connection> connection, uint32_t endpoint, uint64_t request_id)
-    : connection_(std::move(connection)), endpoint_(endpoint), request_id_(request_id) {}
+    : connection_(std::move(connection)),
+      connection_for_writers_(connection_.get()),
+      runner_(base::SequencedTaskRunner::CurrentDefaultHandle::Get()),
+      endpoint_(endpoint),
+      request_id_(request_id) {}
 
 Responder::~Responder() {
-  if (!replied_ && connection_) connection_->SendReplyDropped(endpoint_, request_id_);
+  if (replied_) return;
+  if (runner_->RunsTasksInCurrentSequence()) {
+    SendReply(connection_, endpoint_, request_id_, std::nullopt);
+    return;
+  }
+  runner_->PostTask(base::BindOnce(&Responder::SendReply, connection_, endpoint_, request_id_, std::nullopt));
 }
 
-PayloadWriter Responder::MakeWriter() const { return PayloadWriter(connection_.get()); }
+// A writer only records the connection for the endpoints it may open; nothing is sent through it here.
+PayloadWriter Responder::MakeWriter() const { return PayloadWriter(connection_for_writers_); }
 
 void Responder::Reply(PayloadWriter payload) {
   CHECK(!replied_) << "a request is answered once";
   replied_ = true;
-  if (connection_) connection_->SendReply(endpoint_, request_id_, std::move(payload));
+  if (runner_->RunsTasksInCurrentSequence()) {
+    return SendReply(connection_, endpoint_, request_id_, std::move(payload));
+  }
+  runner_->PostTask(base::BindOnce(&Responder::SendReply, connection_, endpoint_, request_id_,
+                                   std::optional<PayloadWriter>(std::move(payload))));
+}
+
+void Responder::SendReply(base::WeakPtr<Connection> connection, uint32_t endpoint, uint64_t request_id,
+                          std::optional<PayloadWriter> payload) {
+  if (!connection) return;
+  if (payload) {
+    connection->SendReply(endpoint, request_id, std::move(*payload));
+  } else {
+    connection->SendReplyDropped(endpoint, request_id);
+  }
 }
 
 Connection::Connection(base::ScopedFD socket, Side side)

@@ -38,6 +38,7 @@
 #include "engine/base/files/scoped_fd.h"
 #include "engine/base/functional/callback.h"
 #include "engine/base/memory/weak_ptr.h"
+#include "engine/base/task/task_runner.h"
 #include "engine/ipc/channel.h"
 #include "engine/ipc/frame.h"
 #include "engine/ipc/payload.h"
@@ -53,7 +54,8 @@ struct CloseReason {
 class Connection;
 
 // The answer to one request. Replying more than once is a fault of the caller; destroying it unrun tells the
-// requester that no reply will come.
+// requester that no reply will come. May be used and destroyed on any sequence: the reply leaves from the
+// connection's.
 class Responder {
  public:
   Responder(base::WeakPtr<Connection> connection, uint32_t endpoint, uint64_t request_id);
@@ -66,7 +68,13 @@ class Responder {
   void Reply(PayloadWriter payload);
 
  private:
+  // On the connection's sequence.
+  static void SendReply(base::WeakPtr<Connection> connection, uint32_t endpoint, uint64_t request_id,
+                        std::optional<PayloadWriter> payload);
+
   base::WeakPtr<Connection> connection_;
+  Connection* const connection_for_writers_;
+  const scoped_refptr<base::SequencedTaskRunner> runner_;
   const uint32_t endpoint_;
   const uint64_t request_id_;
   bool replied_ = false;

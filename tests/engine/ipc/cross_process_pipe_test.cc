@@ -299,3 +299,53 @@ TEST(CrossProcessSyncCallTest, RemoteSyncCallReturnsTheReplyOrNothing) {
 
 }  // namespace
 }  // namespace ipc
+
+namespace ipc {
+namespace {
+
+// The receiving end bound on a thread other than its connection's: replies and dropped responders still
+// leave from the connection's sequence.
+TEST(CrossProcessPipeOnAnotherThreadTest, RepliesAndDropsFromTheReceiversThread) {
+  base::SingleThreadTaskExecutor executor;
+  auto [parent_socket, child_socket] = Channel::CreateSocketPair();
+  Connection parent(std::move(parent_socket), Connection::Side::kParent);
+  Connection child(std::move(child_socket), Connection::Side::kChild);
+  base::Thread receiver_thread("EchoThread");
+  receiver_thread.Start();
+  EchoImpl impl;
+  std::unique_ptr<Receiver<Echo>> receiver;
+  child.set_bind_handler(base::BindRepeating(
+      [](Connection* child, base::Thread* thread, EchoImpl* impl, std::unique_ptr<Receiver<Echo>>* receiver, uint32_t,
+         const std::string&, uint32_t endpoint) {
+        thread->task_runner()->PostTask(base::BindOnce(
+            [](EchoImpl* impl, std::unique_ptr<Receiver<Echo>>* receiver, PendingReceiver<Echo> pending) {
+              *receiver = std::make_unique<Receiver<Echo>>(impl, std::move(pending));
+            },
+            impl, receiver, TakeReceiver<Echo>(*child, endpoint)));
+        return true;
+      },
+      &child, &receiver_thread, &impl, &receiver));
+  parent.Start();
+  child.Start();
+  Remote<Echo> remote;
+  BindInterface(parent, 0, remote.BindNewPipeAndPassReceiver());
+  bool dropped_ran = false;
+  remote->Drop(base::BindOnce([](bool* ran, int32_t) { *ran = true; }, &dropped_ran));
+  std::string answer;
+  base::RunLoop run_loop;
+  remote->Ask("far", base::BindOnce(
+                         [](std::string* out, base::RepeatingClosure quit, std::string text) {
+                           *out = text;
+                           quit.Run();
+                         },
+                         &answer, run_loop.QuitClosure()));
+  run_loop.Run();
+  EXPECT_EQ(answer, "re:far");
+  EXPECT_FALSE(dropped_ran);
+  receiver_thread.task_runner()->PostTask(
+      base::BindOnce([](std::unique_ptr<Receiver<Echo>>* receiver) { receiver->reset(); }, &receiver));
+  receiver_thread.Stop();
+}
+
+}  // namespace
+}  // namespace ipc
