@@ -1,8 +1,9 @@
 #pragma once
 
-// Generic values (base::Value) towards script, as the values that JSON text would give: none as null,
-// booleans, numbers, strings, lists as arrays and dictionaries as plain objects (keys in the dictionary's
-// order). Binary data becomes an ArrayBuffer holding a copy of the bytes.
+// Generic values (base::Value) both ways, through the engine's value converter
+// (engine/content/common/script_value_converter.h gives its rules): none as null, lists as arrays,
+// dictionaries as plain objects, binary data as an ArrayBuffer copy; from script, objects give dictionaries
+// of their own enumerable string keys, buffers and views binary data, and functions are skipped.
 
 #include <v8.h>
 
@@ -15,11 +16,16 @@ template <>
 struct Converter<base::Value> {
   // Empty when an element cannot be made (the engine is terminating, say).
   static v8::Local<v8::Value> ToScript(v8::Isolate* isolate, const base::Value& value);
+  // False, with `out` unchanged, when the engine's converter gives nothing (a cycle, too deep, a throwing
+  // getter, a function at the top).
+  static bool FromScript(v8::Isolate* isolate, v8::Local<v8::Value> value, base::Value* out);
 };
 
 template <>
 struct Converter<base::Value::Dict> {
   static v8::Local<v8::Value> ToScript(v8::Isolate* isolate, const base::Value::Dict& dict);
+  // Only a value that converts to a dictionary: an array, a string or a number gives false.
+  static bool FromScript(v8::Isolate* isolate, v8::Local<v8::Value> value, base::Value::Dict* out);
 };
 
 }  // namespace binding
