@@ -49,6 +49,15 @@ template <>
 struct Converter<bool> : internal::GinConverter<bool> {};
 template <>
 struct Converter<double> : internal::GinConverter<double> {};
+template <>
+struct Converter<float> : internal::GinConverter<float> {};
+template <>
+struct Converter<uint32_t> : internal::GinConverter<uint32_t> {};
+// 64-bit integers travel as script numbers, exact up to 2**53.
+template <>
+struct Converter<int64_t> : internal::GinConverter<int64_t> {};
+template <>
+struct Converter<uint64_t> : internal::GinConverter<uint64_t> {};
 
 // Same rules as the helper library's converters, but with the common case (a small integer, a string read
 // straight into its destination) first: bound members convert arguments on every call.
