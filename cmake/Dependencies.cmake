@@ -5,6 +5,7 @@ find_package(OpenSSL 3 REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 
 pkg_check_modules(LIBUV REQUIRED IMPORTED_TARGET libuv)
+pkg_check_modules(LIBPSL REQUIRED IMPORTED_TARGET libpsl>=0.21)
 
 # libnode-dev ships no pkg-config file: the headers live in /usr/include/node and the library is libnode.so.
 find_path(NODE_INCLUDE_DIR node.h PATHS /usr/include/node NO_DEFAULT_PATH REQUIRED)
