@@ -8,6 +8,7 @@
 #include "engine/ui/accelerators/key_code_from_string.h"
 #include "engine/ui/events/event_constants.h"
 #include "src/binding/dictionary.h"
+#include "src/binding/geometry_converter.h"
 #include "src/binding/required_property.h"
 
 namespace binding {
@@ -311,6 +312,30 @@ bool Converter<content::NativeKeyboardEvent>::FromScript(v8::Isolate* isolate, v
     return false;
   }
   dict.Get("skipIfUnhandled", &out->skip_if_unhandled);
+  return true;
+}
+
+bool Converter<content::DeviceEmulationParams>::FromScript(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                                           content::DeviceEmulationParams* out) {
+  Dictionary dict;
+  if (!ConvertFromScript(isolate, value, &dict)) return false;
+  std::string screen_position;
+  if (dict.Get("screenPosition", &screen_position)) {
+    screen_position = base::ToLowerASCII(screen_position);
+    if (screen_position == "desktop") {
+      out->screen_type = content::DeviceEmulationParams::ScreenType::kDesktop;
+    } else if (screen_position == "mobile") {
+      out->screen_type = content::DeviceEmulationParams::ScreenType::kMobile;
+    } else {
+      return false;
+    }
+  }
+  dict.Get("screenSize", &out->screen_size);
+  gfx::Point view_position;
+  if (dict.Get("viewPosition", &view_position)) out->view_position = view_position;
+  dict.Get("deviceScaleFactor", &out->device_scale_factor);
+  dict.Get("viewSize", &out->view_size);
+  dict.Get("scale", &out->scale);
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/content/common/device_emulation_params.h"
 #include "engine/content/common/input/input_event.h"
 #include "src/binding/converter.h"
 #include "src/binding/lookup_enum_by_name.h"
@@ -78,6 +79,13 @@ template <>
 struct Converter<content::NativeKeyboardEvent> {
   static v8::Local<v8::Value> ToScript(v8::Isolate* isolate, const content::NativeKeyboardEvent& event);
   static bool FromScript(v8::Isolate* isolate, v8::Local<v8::Value> value, content::NativeKeyboardEvent* out);
+};
+
+// { screenPosition: "desktop" | "mobile" (any ASCII case), screenSize, viewPosition, deviceScaleFactor, viewSize,
+// scale }; only a screen position that names neither screen type fails.
+template <>
+struct Converter<content::DeviceEmulationParams> {
+  static bool FromScript(v8::Isolate* isolate, v8::Local<v8::Value> value, content::DeviceEmulationParams* out);
 };
 
 }  // namespace binding

@@ -233,5 +233,29 @@ TEST_F(InputEventConverterTest, AcceleratorsFromTheirText) {
   }
 }
 
+TEST_F(InputEventConverterTest, DeviceEmulation) {
+  content::DeviceEmulationParams params;
+  ASSERT_TRUE(ConvertFromScript(isolate(),
+                                Run("({ screenPosition: 'MOBILE', screenSize: { width: 360, height: 640 }, "
+                                    "viewPosition: { x: 1, y: 2 }, deviceScaleFactor: 2, viewSize: { width: 1 }, "
+                                    "scale: 0.5 })")
+                                    .ToLocalChecked(),
+                                &params));
+  EXPECT_EQ(params.screen_type, content::DeviceEmulationParams::ScreenType::kMobile);
+  EXPECT_EQ(params.screen_size, gfx::Size(360, 640));
+  EXPECT_EQ(params.view_position, gfx::Point(1, 2));
+  EXPECT_EQ(params.device_scale_factor, 2.0f);
+  EXPECT_EQ(params.view_size, gfx::Size());  // a size without its height is ignored
+  EXPECT_EQ(params.scale, 0.5f);
+
+  ASSERT_TRUE(ConvertFromScript(isolate(), Run("({ screenPosition: 'Desktop' })").ToLocalChecked(), &params));
+  EXPECT_EQ(params.screen_type, content::DeviceEmulationParams::ScreenType::kDesktop);
+  ASSERT_TRUE(ConvertFromScript(isolate(), Run("({ screenPosition: 3 })").ToLocalChecked(), &params));
+  for (const char* source : {"({ screenPosition: 'tablet' })", "({ screenPosition: ' mobile' })", "'mobile'"}) {
+    content::DeviceEmulationParams refused;
+    EXPECT_FALSE(ConvertFromScript(isolate(), Run(source).ToLocalChecked(), &refused)) << source;
+  }
+}
+
 }  // namespace
 }  // namespace binding
