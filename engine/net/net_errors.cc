@@ -6,6 +6,8 @@ std::string ErrorToString(int error) {
   switch (error) {
     case OK:
       return "net::OK";
+    case ERR_IO_PENDING:
+      return "net::ERR_IO_PENDING";
     case ERR_FAILED:
       return "net::ERR_FAILED";
     case ERR_ABORTED:

@@ -8,6 +8,7 @@ namespace net {
 
 enum Error : int {
   OK = 0,
+  ERR_IO_PENDING = -1,  // an operation that will finish later; never a result
   ERR_FAILED = -2,
   ERR_ABORTED = -3,
   ERR_FILE_NOT_FOUND = -6,
