@@ -67,19 +67,19 @@ Value::Dict::~Dict() = default;
 Value::Dict Value::Dict::Clone() const {
   Dict copy;
   for (const auto& [key, value] : storage_) {
-    copy.storage_.emplace_hint(copy.storage_.end(), key, std::make_unique<Value>(value->Clone()));
+    copy.storage_.emplace_hint(copy.storage_.end(), key, value.Clone());
   }
   return copy;
 }
 
 const Value* Value::Dict::Find(std::string_view key) const {
   auto it = storage_.find(key);
-  return it == storage_.end() ? nullptr : it->second.get();
+  return it == storage_.end() ? nullptr : &it->second;
 }
 
 Value* Value::Dict::Find(std::string_view key) {
   auto it = storage_.find(key);
-  return it == storage_.end() ? nullptr : it->second.get();
+  return it == storage_.end() ? nullptr : &it->second;
 }
 
 std::optional<bool> Value::Dict::FindBool(std::string_view key) const {
@@ -133,14 +133,14 @@ Value::List* Value::Dict::FindList(std::string_view key) {
 }
 
 Value* Value::Dict::Set(std::string_view key, Value&& value) {
-  auto it = storage_.find(key);
-  if (it != storage_.end()) {
+  auto it = storage_.lower_bound(key);
+  if (it != storage_.end() && it->first == key) {
     // Moved out first: `value` may live inside the value it replaces.
     Value incoming(std::move(value));
-    *it->second = std::move(incoming);
-    return it->second.get();
+    it->second = std::move(incoming);
+    return &it->second;
   }
-  return storage_.emplace_hint(it, std::string(key), std::make_unique<Value>(std::move(value)))->second.get();
+  return &storage_.emplace_hint(it, std::string(key), std::move(value))->second;
 }
 
 Value* Value::Dict::Set(std::string_view key, bool value) { return Set(key, Value(value)); }
@@ -163,7 +163,7 @@ bool Value::Dict::Remove(std::string_view key) {
 std::optional<Value> Value::Dict::Extract(std::string_view key) {
   auto it = storage_.find(key);
   if (it == storage_.end()) return std::nullopt;
-  std::optional<Value> result(std::move(*it->second));
+  std::optional<Value> result(std::move(it->second));
   storage_.erase(it);
   return result;
 }
@@ -173,7 +173,7 @@ std::string Value::Dict::DebugString() const { return DebugText(*this); }
 bool operator==(const Value::Dict& a, const Value::Dict& b) {
   if (a.storage_.size() != b.storage_.size()) return false;
   for (auto ia = a.storage_.begin(), ib = b.storage_.begin(); ia != a.storage_.end(); ++ia, ++ib) {
-    if (ia->first != ib->first || !(*ia->second == *ib->second)) return false;
+    if (ia->first != ib->first || !(ia->second == ib->second)) return false;
   }
   return true;
 }

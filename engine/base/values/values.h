@@ -33,11 +33,11 @@ class Value {
 
   enum class Type : unsigned char { NONE = 0, BOOLEAN, INTEGER, DOUBLE, STRING, BINARY, DICT, LIST };
 
-  // A dictionary of owned values under string keys. Entries are held by pointer so that a Value* handed out by
-  // Find or Set stays valid while other keys are added or removed.
+  // A dictionary of owned values under string keys. The map's nodes never move, so a Value* handed out by Find
+  // or Set stays valid while other keys are added or removed.
   class Dict {
    private:
-    using Storage = std::map<std::string, std::unique_ptr<Value>, std::less<>>;
+    using Storage = std::map<std::string, Value, std::less<>>;
 
     template <typename StorageIterator, typename ValueRef>
     class IteratorImpl {
@@ -53,7 +53,7 @@ class Value {
       template <typename OtherIterator, typename OtherRef>
       IteratorImpl(const IteratorImpl<OtherIterator, OtherRef>& other) : it_(other.it_) {}
 
-      value_type operator*() const { return {it_->first, *it_->second}; }
+      value_type operator*() const { return {it_->first, it_->second}; }
       // `it->first` and `it->second` work through a pair held by the proxy.
       struct ArrowProxy {
         value_type pair;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -10,80 +12,107 @@ namespace content {
 
 namespace {
 
-v8::Local<v8::String> NewString(v8::Isolate* isolate, std::string_view text) {
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+v8::Local<v8::String> NewString(v8::Isolate* isolate, std::string_view text,
+                                v8::NewStringType type = v8::NewStringType::kNormal) {
   v8::Local<v8::String> result;
-  if (!v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kNormal, static_cast<int>(text.size()))
-           .ToLocal(&result)) {
+  const int length = static_cast<int>(text.size());
+  // ASCII is its own one-byte form: no UTF-8 decoding.
+  bool made = IsAscii(text)
+                  ? v8::String::NewFromOneByte(isolate, reinterpret_cast<const uint8_t*>(text.data()), type, length)
+                        .ToLocal(&result)
+                  : v8::String::NewFromUtf8(isolate, text.data(), type, length).ToLocal(&result);
+  return made ? result : v8::Local<v8::String>();
+}
+
+// One conversion towards script. Keys are internalized, so that objects made with the same keys in the same
+// order share their shape; each distinct key is made once per conversion.
+class ToScriptConversion {
+ public:
+  explicit ToScriptConversion(v8::Local<v8::Context> context) : context_(context), isolate_(context->GetIsolate()) {}
+
+  v8::Local<v8::Value> Convert(const base::Value& value) {
+    switch (value.type()) {
+      case base::Value::Type::NONE:
+        return v8::Null(isolate_);
+      case base::Value::Type::BOOLEAN:
+        return v8::Boolean::New(isolate_, value.GetBool());
+      case base::Value::Type::INTEGER:
+        return v8::Integer::New(isolate_, value.GetInt());
+      case base::Value::Type::DOUBLE:
+        return v8::Number::New(isolate_, value.GetDouble());
+      case base::Value::Type::STRING:
+        return NewString(isolate_, value.GetString());
+      case base::Value::Type::BINARY:
+        return BlobToScript(value.GetBlob());
+      case base::Value::Type::DICT:
+        return ConvertDict(value.GetDict());
+      case base::Value::Type::LIST:
+        return ConvertList(value.GetList());
+    }
     return {};
   }
-  return result;
-}
+
+  v8::Local<v8::Value> ConvertDict(const base::Value::Dict& dict) {
+    v8::EscapableHandleScope scope(isolate_);
+    v8::Local<v8::Object> object = v8::Object::New(isolate_);
+    for (const auto& [key, value] : dict) {
+      v8::Local<v8::String> name = Key(key);
+      v8::Local<v8::Value> converted = Convert(value);
+      if (name.IsEmpty() || converted.IsEmpty() ||
+          !object->CreateDataProperty(context_, name, converted).FromMaybe(false)) {
+        return {};
+      }
+    }
+    return scope.Escape(object);
+  }
+
+ private:
+  v8::Local<v8::Value> ConvertList(const base::Value::List& list) {
+    v8::EscapableHandleScope scope(isolate_);
+    v8::Local<v8::Array> array = v8::Array::New(isolate_, static_cast<int>(list.size()));
+    uint32_t index = 0;
+    for (const base::Value& element : list) {
+      v8::Local<v8::Value> converted = Convert(element);
+      if (converted.IsEmpty() || !array->CreateDataProperty(context_, index++, converted).FromMaybe(false)) return {};
+    }
+    return scope.Escape(array);
+  }
+
+  v8::Local<v8::Value> BlobToScript(const base::Value::BlobStorage& blob) {
+    v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate_, blob.size());
+    if (!blob.empty()) std::memcpy(buffer->GetBackingStore()->Data(), blob.data(), blob.size());
+    return buffer;
+  }
+
+  v8::Local<v8::String> Key(const std::string& key) {
+    auto found = keys_.find(key);
+    if (found != keys_.end()) return found->second.Get(isolate_);
+    v8::Local<v8::String> name = NewString(isolate_, key, v8::NewStringType::kInternalized);
+    if (!name.IsEmpty()) keys_.emplace(key, v8::Global<v8::String>(isolate_, name));
+    return name;
+  }
+
+  v8::Local<v8::Context> context_;
+  v8::Isolate* isolate_;
+  // Views of the keys of the value being converted, which outlives the conversion.
+  std::unordered_map<std::string_view, v8::Global<v8::String>> keys_;
+};
 
 std::string StringToUtf8(v8::Isolate* isolate, v8::Local<v8::String> text) {
+  // One pass into room for the longest encoding (three bytes per UTF-16 unit), then trimmed.
   std::string result;
-  int length = text->Utf8Length(isolate);
-  result.resize(static_cast<size_t>(length));
-  text->WriteUtf8(isolate, result.data(), length, nullptr,
-                  v8::String::NO_NULL_TERMINATION | v8::String::REPLACE_INVALID_UTF8);
+  result.resize(static_cast<size_t>(text->Length()) * 3);
+  int written = text->WriteUtf8(isolate, result.data(), static_cast<int>(result.size()), nullptr,
+                                v8::String::NO_NULL_TERMINATION | v8::String::REPLACE_INVALID_UTF8);
+  result.resize(static_cast<size_t>(written));
   return result;
-}
-
-v8::Local<v8::Value> ValueToScript(const base::Value& value, v8::Local<v8::Context> context);
-
-v8::Local<v8::Value> DictToScript(const base::Value::Dict& dict, v8::Local<v8::Context> context) {
-  v8::Isolate* isolate = context->GetIsolate();
-  v8::EscapableHandleScope scope(isolate);
-  v8::Local<v8::Object> object = v8::Object::New(isolate);
-  for (const auto& [key, value] : dict) {
-    v8::Local<v8::String> name = NewString(isolate, key);
-    v8::Local<v8::Value> converted = ValueToScript(value, context);
-    if (name.IsEmpty() || converted.IsEmpty() ||
-        !object->CreateDataProperty(context, name, converted).FromMaybe(false)) {
-      return {};
-    }
-  }
-  return scope.Escape(object);
-}
-
-v8::Local<v8::Value> ListToScript(const base::Value::List& list, v8::Local<v8::Context> context) {
-  v8::Isolate* isolate = context->GetIsolate();
-  v8::EscapableHandleScope scope(isolate);
-  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(list.size()));
-  uint32_t index = 0;
-  for (const base::Value& element : list) {
-    v8::Local<v8::Value> converted = ValueToScript(element, context);
-    if (converted.IsEmpty() || !array->CreateDataProperty(context, index++, converted).FromMaybe(false)) return {};
-  }
-  return scope.Escape(array);
-}
-
-v8::Local<v8::Value> BlobToScript(v8::Isolate* isolate, const base::Value::BlobStorage& blob) {
-  v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate, blob.size());
-  if (!blob.empty()) std::memcpy(buffer->GetBackingStore()->Data(), blob.data(), blob.size());
-  return buffer;
-}
-
-v8::Local<v8::Value> ValueToScript(const base::Value& value, v8::Local<v8::Context> context) {
-  v8::Isolate* isolate = context->GetIsolate();
-  switch (value.type()) {
-    case base::Value::Type::NONE:
-      return v8::Null(isolate);
-    case base::Value::Type::BOOLEAN:
-      return v8::Boolean::New(isolate, value.GetBool());
-    case base::Value::Type::INTEGER:
-      return v8::Integer::New(isolate, value.GetInt());
-    case base::Value::Type::DOUBLE:
-      return v8::Number::New(isolate, value.GetDouble());
-    case base::Value::Type::STRING:
-      return NewString(isolate, value.GetString());
-    case base::Value::Type::BINARY:
-      return BlobToScript(isolate, value.GetBlob());
-    case base::Value::Type::DICT:
-      return DictToScript(value.GetDict(), context);
-    case base::Value::Type::LIST:
-      return ListToScript(value.GetList(), context);
-  }
-  return {};
 }
 
 // One conversion from script: the objects on the path from the top value to the one being converted, to
@@ -197,12 +226,12 @@ class FromScriptConversion {
 }  // namespace
 
 v8::Local<v8::Value> ScriptValueConverter::ToScript(const base::Value& value, v8::Local<v8::Context> context) const {
-  return ValueToScript(value, context);
+  return ToScriptConversion(context).Convert(value);
 }
 
 v8::Local<v8::Value> ScriptValueConverter::ToScript(const base::Value::Dict& dict,
                                                     v8::Local<v8::Context> context) const {
-  return DictToScript(dict, context);
+  return ToScriptConversion(context).ConvertDict(dict);
 }
 
 std::optional<base::Value> ScriptValueConverter::FromScript(v8::Local<v8::Value> value,
