@@ -12,6 +12,7 @@
 
 #include "engine/base/functional/bind.h"
 #include "engine/base/memory/weak_ptr.h"
+#include "engine/gin/per_isolate_data.h"
 #include "engine/ipc/data_pipe.h"
 #include "engine/ipc/data_pipe_watcher.h"
 #include "engine/ipc/remote.h"
@@ -29,23 +30,68 @@ std::string NextId() {
   return std::to_string(++counter);
 }
 
-// The holders' script objects by id, held weakly.
-struct Registration {
-  std::string id;
-  v8::Isolate* isolate;
-  v8::Global<v8::Object> object;
+// The holders of one isolate by id, their script objects held weakly. It lives until the isolate ends.
+class HolderRegistry final : public gin::PerIsolateData::DisposeObserver {
+ public:
+  // Null when the isolate is being torn down.
+  static HolderRegistry* For(v8::Isolate* isolate, bool create) {
+    auto& registries = Registries();
+    auto found = registries.find(isolate);
+    if (found != registries.end()) return found->second;
+    gin::PerIsolateData* data = gin::PerIsolateData::From(isolate);
+    if (!create || !data || data->disposing()) return nullptr;
+    auto* registry = new HolderRegistry(isolate);
+    data->AddDisposeObserver(registry);
+    registries[isolate] = registry;
+    return registry;
+  }
+
+  void Add(const std::string& id, v8::Local<v8::Object> object) {
+    auto entry = std::make_unique<Entry>();
+    entry->registry = this;
+    entry->id = id;
+    entry->object.Reset(isolate_, object);
+    entry->object.SetWeak(entry.get(), &OnCollected, v8::WeakCallbackType::kParameter);
+    entries_[id] = std::move(entry);
+  }
+
+  v8::Local<v8::Object> Find(std::string_view id) const {
+    auto found = entries_.find(std::string(id));
+    if (found == entries_.end() || found->second->object.IsEmpty()) return {};
+    return found->second->object.Get(isolate_);
+  }
+
+  // gin::PerIsolateData::DisposeObserver:
+  void OnIsolateWillBeDisposed() override {
+    entries_.clear();
+    Registries().erase(isolate_);
+  }
+  void OnIsolateDisposed() override { delete this; }
+
+ private:
+  struct Entry {
+    HolderRegistry* registry;
+    std::string id;
+    v8::Global<v8::Object> object;
+  };
+
+  explicit HolderRegistry(v8::Isolate* isolate) : isolate_(isolate) {}
+  ~HolderRegistry() override = default;
+
+  static std::unordered_map<v8::Isolate*, HolderRegistry*>& Registries() {
+    static auto* registries = new std::unordered_map<v8::Isolate*, HolderRegistry*>();
+    return *registries;
+  }
+
+  static void OnCollected(const v8::WeakCallbackInfo<Entry>& info) {
+    Entry* entry = info.GetParameter();
+    entry->object.Reset();
+    entry->registry->entries_.erase(entry->id);
+  }
+
+  v8::Isolate* const isolate_;
+  std::unordered_map<std::string, std::unique_ptr<Entry>> entries_;
 };
-
-std::unordered_map<std::string, std::unique_ptr<Registration>>& Registry() {
-  static auto* registry = new std::unordered_map<std::string, std::unique_ptr<Registration>>();
-  return *registry;
-}
-
-void OnHolderCollected(const v8::WeakCallbackInfo<Registration>& info) {
-  Registration* registration = info.GetParameter();
-  registration->object.Reset();
-  Registry().erase(registration->id);
-}
 
 }  // namespace
 
@@ -134,23 +180,18 @@ v8::Local<v8::Object> BodyPipeHolder::Create(v8::Isolate* isolate, ipc::PendingR
     delete holder;
     return {};
   }
-  auto registration = std::make_unique<Registration>();
-  registration->id = holder->id();
-  registration->isolate = isolate;
-  registration->object.Reset(isolate, wrapper);
-  registration->object.SetWeak(registration.get(), &OnHolderCollected, v8::WeakCallbackType::kParameter);
-  Registry()[holder->id()] = std::move(registration);
+  // The wrapper exists, so the isolate is not being torn down.
+  HolderRegistry::For(isolate, /*create=*/true)->Add(holder->id(), wrapper);
   return wrapper;
 }
 
 BodyPipeHolder* BodyPipeHolder::From(v8::Isolate* isolate, std::string_view id) {
-  auto found = Registry().find(std::string(id));
-  if (found == Registry().end() || found->second->isolate != isolate || found->second->object.IsEmpty()) {
-    return nullptr;
-  }
+  HolderRegistry* registry = HolderRegistry::For(isolate, /*create=*/false);
+  if (!registry) return nullptr;
   v8::HandleScope scope(isolate);
+  v8::Local<v8::Object> object = registry->Find(id);
   BodyPipeHolder* holder = nullptr;
-  if (!gin::ConvertFromV8(isolate, found->second->object.Get(isolate), &holder)) return nullptr;
+  if (object.IsEmpty() || !gin::ConvertFromV8(isolate, object, &holder)) return nullptr;
   return holder;
 }
 

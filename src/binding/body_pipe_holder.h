@@ -9,10 +9,10 @@
 //   if (binding::BodyPipeHolder* found = binding::BodyPipeHolder::From(isolate, id))
 //     return found->ReadAll(isolate);   // a promise of a Buffer
 //
-// Ids are successive decimal numbers, unique in the process. A holder stays findable while its script object
-// lives. A holder is read once: the read takes the getter, and a second read rejects. Every failure (no getter,
-// no pipe, a getter that fails, a pipe that closes before the announced size) rejects with kReadFailedMessage.
-// Main thread only.
+// Ids are successive decimal numbers, unique in the process. A holder stays findable, in its own isolate, while
+// its script object lives. A holder is read once: the read takes the getter, and a second read rejects. Every failure
+// (no getter, no pipe, a getter that fails, a pipe that closes before the announced size) rejects with
+// kReadFailedMessage. Main thread only.
 
 #include <v8.h>
 

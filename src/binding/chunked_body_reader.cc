@@ -144,13 +144,14 @@ void ChunkedBodyReader::OnPipeReadable() {
 }
 
 void ChunkedBodyReader::OnSize(int32_t status, uint64_t size) {
-  if (status_ == 0) status_ = status;
+  if (status_ != 0) return FinishWaitingRead();  // the first failure stays
+  status_ = status;
   if (status == 0) {
     total_size_ = size;
     if (bytes_read_ == size) done_ = true;
     if (bytes_read_ > size) status_ = net::ERR_FAILED;
     // The writer already closed the pipe before writing everything it announced.
-    if (!done_ && started_ && !consumer_.is_valid()) status_ = net::ERR_FAILED;
+    if (!done_ && status_ == 0 && !consumer_.is_valid()) status_ = net::ERR_FAILED;
   }
   FinishWaitingRead();
 }

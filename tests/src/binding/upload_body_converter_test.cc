@@ -370,6 +370,12 @@ TEST_F(UploadBodyConverterTest, ACollectedHolderIsNoLongerFound) {
     id = RunToString("holderId");
     EXPECT_TRUE(BodyPipeHolder::From(isolate(), id));
   }
+  {
+    // Ids are looked up in their own isolate only.
+    SecondEnvironment second;
+    EXPECT_FALSE(BodyPipeHolder::From(second.isolate(), id));
+  }
+  EXPECT_TRUE(BodyPipeHolder::From(isolate(), id));
   CollectAllGarbage();
   EXPECT_FALSE(BodyPipeHolder::From(isolate(), id));
 }
