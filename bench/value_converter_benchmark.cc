@@ -29,12 +29,12 @@ constexpr char kMakeValue[] = R"(
     for (let i = 0; i < 2000; ++i) {
       records.push({
         id: i,
-        name: 'record ' + i,
+        name: 'r' + i,
         active: i % 3 === 0,
         score: i * 1.25 + 0.5,
-        tags: ['a', 'b', 'g' + (i % 7)],
-        position: { x: i % 640, y: (i * 7) % 480, label: 'c' + (i % 97) },
-        owner: { account: { name: 'user' + (i % 50), mail: 'u' + (i % 50) + '@example.com' }, since: 2000 + (i % 26) },
+        tags: ['a', 'g' + (i % 7)],
+        position: { x: i % 640, y: (i * 7) % 480, label: i % 97 },
+        owner: { account: { name: 'u' + (i % 50), mail: 'u' + (i % 50) + '@ex.io' }, since: 2000 + (i % 26) },
       });
     }
     return records;
