@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "src/browser/window/open_window_list.h"
 #include "tests/src/binding/binding_test_fixture.h"
 
 namespace api {
@@ -14,7 +15,7 @@ namespace {
 // A stand-in parent: the converters only carry the pointer.
 class ParentWindow : public browser::PlatformWindow {
  public:
-  ParentWindow() : PlatformWindow(nullptr) {}
+  explicit ParentWindow(browser::OpenWindowList* list) : PlatformWindow(list, nullptr) {}
   void Close() override {}
   void CloseImmediately() override {}
   void Focus(bool) override {}
@@ -58,7 +59,8 @@ TEST_F(DialogSettingsConverterTest, FileDialogOptions) {
 }
 
 TEST_F(DialogSettingsConverterTest, FileDialogParentAndFilters) {
-  ParentWindow parent;
+  browser::OpenWindowList list;
+  ParentWindow parent(&list);
   struct Case {
     const char* source;
     bool keeps_parent;
@@ -137,7 +139,8 @@ TEST_F(DialogSettingsConverterTest, MessageBoxOptions) {
     EXPECT_EQ(box.type, c.type) << c.source;
     EXPECT_EQ(box.id.has_value(), c.has_id) << c.source;
   }
-  ParentWindow parent;
+  browser::OpenWindowList list;
+  ParentWindow parent(&list);
   MessageBoxSettings with_parent;
   with_parent.parent_window = &parent;
   ASSERT_TRUE(binding::ConvertFromScript(isolate(), Run("({ window: {} })").ToLocalChecked(), &with_parent));
