@@ -9,6 +9,7 @@
 
 #include "engine/base/logging.h"
 #include "engine/base/process/environment.h"
+#include "tests/support/log_capture.h"
 
 namespace runtime {
 namespace {
@@ -18,28 +19,7 @@ using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-// Collects error and warning messages while alive.
-class LogCapture {
- public:
-  LogCapture() {
-    messages().clear();
-    previous_ = logging::GetLogMessageHandler();
-    logging::SetLogMessageHandler(&Handle);
-  }
-  ~LogCapture() { logging::SetLogMessageHandler(previous_); }
-
-  static std::vector<std::string>& messages() {
-    static std::vector<std::string> captured;
-    return captured;
-  }
-
- private:
-  static bool Handle(logging::LogSeverity severity, const char*, int, const std::string& message) {
-    if (severity >= logging::LOGGING_WARNING) messages().push_back(message);
-    return true;
-  }
-  logging::LogMessageHandler previous_;
-};
+using testing_support::LogCapture;
 
 struct ArgumentsCase {
   const char* name;
