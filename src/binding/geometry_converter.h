@@ -72,7 +72,7 @@ struct Converter<display::AccelerometerSupport> {
   static v8::Local<v8::Value> ToScript(v8::Isolate* isolate, display::AccelerometerSupport support);
 };
 
-// "right", "bottom", "top", "left", "top-left", "top-right", "bottom-left", "bottom-right"; "unknown" otherwise.
+// "bottom", "bottom-left", "bottom-right", "left", "right", "top", "top-left", "top-right"; "unknown" otherwise.
 template <>
 struct Converter<ui::ResizeEdge> {
   static v8::Local<v8::Value> ToScript(v8::Isolate* isolate, ui::ResizeEdge edge);

@@ -133,8 +133,9 @@ TEST_F(GeometryConverterTest, DisplaysHaveTheirNineteenKeysAndSupportNames) {
 }
 
 TEST_F(GeometryConverterTest, ResizeEdgesHaveNineNames) {
-  const char* names[] = {"right",     "bottom",      "top",          "left",   "top-left",
-                         "top-right", "bottom-left", "bottom-right", "unknown"};
+  // By the toolkit's numbers.
+  const char* names[] = {"bottom", "bottom-left", "bottom-right", "left",   "right",
+                         "top",    "top-left",    "top-right",    "unknown"};
   for (int edge = 0; edge <= 8; ++edge) {
     SetGlobal("edge", ConvertToScript(isolate(), static_cast<ui::ResizeEdge>(edge)));
     EXPECT_EQ(RunToString("edge"), names[edge]) << edge;

@@ -8,20 +8,12 @@
 
 #include "src/browser/window/open_window_list.h"
 #include "tests/src/binding/binding_test_fixture.h"
+#include "tests/src/browser/window/fake_platform_window.h"
 
 namespace api {
 namespace {
 
-// A stand-in parent: the converters only carry the pointer.
-class ParentWindow : public browser::PlatformWindow {
- public:
-  explicit ParentWindow(browser::OpenWindowList* list) : PlatformWindow(list, nullptr) {}
-  void Close() override {}
-  void CloseImmediately() override {}
-  void Focus(bool) override {}
-  bool IsFocused() const override { return false; }
-  bool IsVisible() const override { return true; }
-};
+using ParentWindow = browser::FakePlatformWindow;
 
 using DialogSettingsConverterTest = binding::BindingTest;
 
