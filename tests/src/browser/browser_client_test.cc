@@ -26,8 +26,8 @@
 #include "engine/content/common/scheme_registry.h"
 #include "engine/crash/annotation.h"
 #include "engine/crash/crash_report_reader.h"
+#include "engine/crash/crash_reporter_client.h"
 #include "engine/crash/crash_reporting.h"
-#include "src/app/crash_reporter_client.h"
 #include "src/browser/browser_process_object.h"
 #include "src/browser/render_process_observer.h"
 #include "src/runtime/path_keys.h"
@@ -144,22 +144,45 @@ TEST_F(BrowserClientTest, AChildWithoutAKnownUserDataDirectoryGoesWithoutTheSwit
   base::PathService::ResetForTesting();
 }
 
+// Writes reports into one folder, as the runtime's own client does into the crash-dump directory.
+class ReportsIntoFolder : public crash::CrashReporterClient {
+ public:
+  explicit ReportsIntoFolder(base::FilePath folder) : folder_(std::move(folder)) {}
+  void GetProductNameAndVersion(std::u16string* product_name, std::u16string* version) override {
+    *product_name = u"Kestrane";
+    *version = u"0";
+  }
+  bool GetCrashDumpLocation(base::FilePath* location) override {
+    *location = folder_;
+    return true;
+  }
+  bool GetUploadToServer() override { return false; }
+  bool IsUploadDisabled() override { return true; }
+  bool GetSecondUploadFlag() override { return false; }
+  bool GetThirdUploadFlag() override { return false; }
+  void GetUploadUrl(std::string* url) override { url->clear(); }
+  void GetProcessAnnotations(std::map<std::string, std::string>* /*annotations*/) override {}
+  bool EnableCrashReportingForProcess(std::string_view /*process_type*/) override { return true; }
+
+ private:
+  base::FilePath folder_;
+};
+
 TEST_F(BrowserClientTest, ChildProgramOtherThanTheChildProcessExecutableStopsTheProcessWithBothPathsReported) {
   const base::FilePath other_program = temp_dir_.GetPath().Append("other-program");
   ASSERT_TRUE(base::WriteFile(other_program, ""));
   const base::FilePath dumps = temp_dir_.GetPath().Append("dumps");
-  setenv(app::kCrashDumpDirectoryVariable, dumps.value().c_str(), 1);
   base::CommandLine command_line(other_program);
   command_line.AppendSwitchASCII("type", "renderer");
 
   EXPECT_DEATH(
       {
-        app::CrashReporterClient::Create();
+        static ReportsIntoFolder reporter(dumps);
+        crash::SetCrashReporterClient(&reporter);
         CHECK(crash::InitializeCrashReporting(/*initial_client=*/true, ""));
         client_.AddChildProcessSwitches(&command_line, 1);
       },
       "would run .*/other-program instead of the child-process executable .*/child_argv_recorder");
-  unsetenv(app::kCrashDumpDirectoryVariable);
 
   const std::vector<base::FilePath> reports = crash::ListCrashReports(dumps);
   ASSERT_EQ(reports.size(), 1u);

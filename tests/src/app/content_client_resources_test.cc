@@ -1,5 +1,3 @@
-#include "src/runtime/resource_bundle_loader.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/base/files/base_paths.h"
@@ -9,11 +7,12 @@
 #include "engine/ui/builtin_strings.h"
 #include "engine/ui/resource_bundle.h"
 #include "src/app/content_client.h"
+#include "src/runtime/resource_bundle_loader.h"
 
-namespace runtime {
+namespace app {
 namespace {
 
-class ResourceBundleLoaderTest : public ::testing::Test {
+class ContentClientResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(assets_.CreateUniqueTempDir());
@@ -26,14 +25,14 @@ class ResourceBundleLoaderTest : public ::testing::Test {
   base::ScopedTempDir assets_;
 };
 
-TEST_F(ResourceBundleLoaderTest, LoadsTheLocaleAndTheRuntimePackForTheContentClient) {
+TEST_F(ContentClientResourcesTest, LoadsTheLocaleAndTheRuntimePackForTheContentClient) {
   ASSERT_TRUE(base::CreateDirectory(assets_.GetPath().Append(ui::kLocalesDirectoryName)));
   ASSERT_TRUE(base::WriteFile(assets_.GetPath().Append(ui::kLocalesDirectoryName).Append("ar.json"),
                               R"({"strings": {"400": "115"}})"));
   ASSERT_TRUE(base::WriteFile(assets_.GetPath().Append(runtime::kResourcePackFileName), R"({"data": {"7": "seven"}})"));
 
-  EXPECT_EQ(LoadResourceBundle("ar-EG"), "ar");
-  app::ContentClient client;
+  EXPECT_EQ(runtime::LoadResourceBundle("ar-EG"), "ar");
+  ContentClient client;
   EXPECT_EQ(client.GetLocalizedString(ui::kUiFontScalePercentMessageId), u"115");
   EXPECT_EQ(client.GetDataResource(7, ui::k200Percent), "seven");
   ASSERT_TRUE(client.GetDataResourceBytes(7));
@@ -42,9 +41,9 @@ TEST_F(ResourceBundleLoaderTest, LoadsTheLocaleAndTheRuntimePackForTheContentCli
   EXPECT_EQ(client.GetDataResource(8, ui::kScaleFactorNone), "");
 }
 
-TEST_F(ResourceBundleLoaderTest, WithoutPacksTheBuiltInLocaleServes) {
-  EXPECT_EQ(LoadResourceBundle("fr"), ui::kBuiltinLocale);
-  app::ContentClient client;
+TEST_F(ContentClientResourcesTest, WithoutPacksTheBuiltInLocaleServes) {
+  EXPECT_EQ(runtime::LoadResourceBundle("fr"), ui::kBuiltinLocale);
+  ContentClient client;
   EXPECT_EQ(client.GetLocalizedString(ui::kUiFontScalePercentMessageId), u"100");
   EXPECT_EQ(client.GetDataResource(7, ui::kScaleFactorNone), "");
   EXPECT_FALSE(client.GetDataResourceBytes(7));
@@ -52,4 +51,4 @@ TEST_F(ResourceBundleLoaderTest, WithoutPacksTheBuiltInLocaleServes) {
 }
 
 }  // namespace
-}  // namespace runtime
+}  // namespace app
