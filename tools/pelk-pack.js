@@ -57,6 +57,8 @@ const UNPACKED_FOLDER_EXTENSION = 'unpacked';
 const BLOCK_SIZE = 4 * 1024 * 1024;
 // The index holds sizes as 32-bit integers.
 const MAX_FILE_SIZE = 0x7fffffff;
+// The reader refuses an index whose objects and arrays nest deeper than this.
+const MAX_INDEX_NESTING = 200;
 const CHUNK = 1024 * 1024;
 
 class UsageError extends Error {}
@@ -177,19 +179,65 @@ function writeAll(fd, buffer) {
   while (done < buffer.length) done += fs.writeSync(fd, buffer, done, buffer.length - done);
 }
 
+// Objects and arrays nested in a JSON value, counting the value itself.
+function nestingOf(value) {
+  if (value === null || typeof value !== 'object') return 0;
+  let deepest = 0;
+  for (const member of Object.values(value)) deepest = Math.max(deepest, nestingOf(member));
+  return deepest + 1;
+}
+
+// The path with every link resolved, also for a path whose end does not exist yet.
+function realPathOf(target) {
+  const missing = [];
+  let existing = target;
+  for (;;) {
+    try {
+      return path.join(fs.realpathSync(existing), ...missing.reverse());
+    } catch (error) {
+      if (error.code !== 'ENOENT') throw error;
+      const parent = path.dirname(existing);
+      if (parent === existing) return target;
+      missing.push(path.basename(existing));
+      existing = parent;
+    }
+  }
+}
+
+function isInside(inner, outer) {
+  const relative = path.relative(outer, inner);
+  return relative === '' || (relative !== '..' && !relative.startsWith('..' + path.sep) && !path.isAbsolute(relative));
+}
+
+// The packer writes nothing into the folder it packs, nor anywhere the folder lies: an output that overlaps the
+// input would be packed into itself or, when replaced, take the input with it.
+function refuseOverlap(root, archivePath, unpackedFolder) {
+  for (const output of [archivePath, unpackedFolder]) {
+    const real = realPathOf(output);
+    if (isInside(real, root)) throw new Error(`${output} lies inside the folder being packed`);
+    if (isInside(root, real)) throw new Error(`the folder being packed lies inside ${output}`);
+  }
+}
+
+function removeIfPresent(target) {
+  fs.rmSync(target, {recursive: true, force: true});
+}
+
 function pack({folder, output, unpack}) {
   const root = path.resolve(folder);
   if (!fs.statSync(root).isDirectory()) throw new Error(`${folder} is not a folder`);
   const archivePath = path.resolve(output);
   const unpackedFolder = `${archivePath}.${UNPACKED_FOLDER_EXTENSION}`;
+  refuseOverlap(fs.realpathSync(root), archivePath, unpackedFolder);
+  // The new pair is built under names of its own and replaces the old pair only once it is complete, so that a
+  // failed pack leaves the previous archive and its unpacked folder as they were.
   const dataPath = `${archivePath}.data-${process.pid}.tmp`;
   const partialPath = `${archivePath}.${process.pid}.tmp`;
+  const partialUnpacked = `${unpackedFolder}.${process.pid}.tmp`;
+  const previousUnpacked = `${unpackedFolder}.old-${process.pid}.tmp`;
   const isUnpacked = makeUnpackTest(unpack);
-  // Our own outputs are never packed, should they lie inside the folder.
-  const skipped = new Set([archivePath, unpackedFolder, dataPath, partialPath]);
 
   fs.mkdirSync(path.dirname(archivePath), {recursive: true});
-  fs.rmSync(unpackedFolder, {recursive: true, force: true});
   const counts = {files: 0, unpacked: 0, links: 0};
   const dataFd = fs.openSync(dataPath, 'w');
   let dataOpen = true;
@@ -199,8 +247,9 @@ function pack({folder, output, unpack}) {
       const table = {};
       for (const name of sortedNames(folderPath)) {
         const absolute = path.join(folderPath, name);
-        if (skipped.has(absolute)) continue;
         const relative = relativeFolder ? `${relativeFolder}/${name}` : name;
+        // The reader takes '\\' as a separator, like '/': such a name could be listed but never read.
+        if (name.includes('\\')) throw new Error(`${relative}: a name with '\\' cannot be read from an archive`);
         const stat = fs.lstatSync(absolute);
         if (stat.isSymbolicLink()) {
           const target = path.resolve(folderPath, fs.readlinkSync(absolute));
@@ -217,7 +266,7 @@ function pack({folder, output, unpack}) {
           if (stat.size > MAX_FILE_SIZE) throw new Error(`${relative} is larger than an archive entry can be`);
           const node = {[KEYS.contentLength]: stat.size};
           if (isUnpacked(relative)) {
-            const copy = path.join(unpackedFolder, ...relative.split('/'));
+            const copy = path.join(partialUnpacked, ...relative.split('/'));
             fs.mkdirSync(path.dirname(copy), {recursive: true});
             fs.copyFileSync(absolute, copy);
             fs.chmodSync(copy, stat.mode & 0o7777);
@@ -242,6 +291,11 @@ function pack({folder, output, unpack}) {
     fs.closeSync(dataFd);
     dataOpen = false;
 
+    const nesting = nestingOf(index);
+    if (nesting > MAX_INDEX_NESTING) {
+      throw new Error(`the folder is too deep: its index nests ${nesting} levels, an archive opens with at most ` +
+                      `${MAX_INDEX_NESTING}`);
+    }
     const text = Buffer.from(JSON.stringify(index), 'utf8');
     if (text.length > 0x7fffffff - 8) throw new Error('the index is too large');
     const padding = (4 - (text.length % 4)) % 4;
@@ -253,7 +307,6 @@ function pack({folder, output, unpack}) {
     header.writeInt32LE(text.length, 12);
     text.copy(header, 16);
 
-    // The archive appears whole or not at all.
     const outFd = fs.openSync(partialPath, 'w');
     try {
       writeAll(outFd, header);
@@ -268,13 +321,26 @@ function pack({folder, output, unpack}) {
     } finally {
       fs.closeSync(outFd);
     }
-    fs.renameSync(partialPath, archivePath);
+
+    // Each of the pair appears whole or not at all; should the swap fail, the previous unpacked folder returns.
+    const hadUnpacked = fs.existsSync(unpackedFolder);
+    if (hadUnpacked) fs.renameSync(unpackedFolder, previousUnpacked);
+    try {
+      if (counts.unpacked > 0) fs.renameSync(partialUnpacked, unpackedFolder);
+      fs.renameSync(partialPath, archivePath);
+    } catch (error) {
+      if (hadUnpacked) {
+        removeIfPresent(unpackedFolder);
+        fs.renameSync(previousUnpacked, unpackedFolder);
+      }
+      throw error;
+    }
+    removeIfPresent(previousUnpacked);
 
     return {counts, size: header.length + dataSize, indexDigest: crypto.createHash('sha256').update(text).digest('hex')};
   } finally {
     if (dataOpen) fs.closeSync(dataFd);
-    fs.rmSync(dataPath, {force: true});
-    fs.rmSync(partialPath, {force: true});
+    for (const leftover of [dataPath, partialPath, partialUnpacked]) removeIfPresent(leftover);
   }
 }
 

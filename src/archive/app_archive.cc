@@ -100,6 +100,10 @@ bool AppArchive::Open(const HeaderIntegrityCheck& check) {
     LOG(ERROR) << "archive index is not a JSON object";
     return false;
   }
+  if (const std::optional<std::string> dot_entry = FindDotEntry(*root)) {
+    LOG(ERROR) << "the archive " << path_ << " has an entry named \".\" or \"..\": " << *dot_entry;
+    return false;
+  }
   index_.emplace(std::move(*root), index_record_length + static_cast<uint32_t>(kSizeRecordLength), header_checked_);
   return true;
 }

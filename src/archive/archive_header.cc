@@ -5,6 +5,7 @@
 
 #include "engine/base/values/json_reader.h"
 #include "engine/base/values/pickle.h"
+#include "src/archive/archive_format.h"
 
 namespace archive {
 
@@ -37,5 +38,25 @@ std::optional<base::Value::Dict> ParseIndexText(std::string_view text) {
   if (!value || !value->is_dict()) return std::nullopt;
   return std::move(*value).TakeDict();
 }
+
+namespace {
+
+// The index's nesting is bounded by the JSON reader's limit, and so is this recursion.
+std::optional<std::string> FindDotEntryBelow(const base::Value::Dict& node, const std::string& prefix) {
+  const base::Value::Dict* children = node.FindDict(kChildTableKey);
+  if (!children) return std::nullopt;
+  for (const auto [name, child] : *children) {
+    const std::string child_path = prefix.empty() ? name : prefix + "/" + name;
+    if (name == "." || name == "..") return child_path;
+    if (const base::Value::Dict* child_node = child.GetIfDict()) {
+      if (std::optional<std::string> found = FindDotEntryBelow(*child_node, child_path)) return found;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> FindDotEntry(const base::Value::Dict& root) { return FindDotEntryBelow(root, ""); }
 
 }  // namespace archive

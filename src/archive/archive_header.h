@@ -36,4 +36,8 @@ std::optional<std::string> ParseIndexRecord(std::span<const uint8_t> bytes);
 // tolerated, nesting is limited) whose top level is an object.
 std::optional<base::Value::Dict> ParseIndexText(std::string_view text);
 
+// The path of the first entry in the index's tree that is named "." or "..", if any. Such a name would make a
+// path inside the archive mean a different entry once the path is normalised, or a place outside the archive.
+std::optional<std::string> FindDotEntry(const base::Value::Dict& root);
+
 }  // namespace archive

@@ -178,6 +178,28 @@ TEST_F(ArchiveOpenTest, AnIndexThatIsNotAJsonObjectFailsWithAnErrorWithoutThePat
   }
 }
 
+TEST_F(ArchiveOpenTest, AnEntryNamedDotOrDotDotAnywhereInTheTreeIsRefused) {
+  // A folder named ".." with a link beside it would give real paths outside the archive's text.
+  const struct {
+    const char* index;
+    const char* entry;
+  } cases[] = {
+      {R"({"files": {"..": {"files": {}}, "u.js": {"link": "../evil.js"}}})", ".."},
+      {R"({"files": {".": {"size": 1, "offset": "0"}}})", "."},
+      {R"({"files": {"a": {"files": {"b": {"files": {"..": {"link": "a"}}}}}}})", "a/b/.."},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.index);
+    const base::FilePath path = WriteArchive(ArchiveBytes(test_case.index));
+    ScopedLogCapture logs;
+    EXPECT_FALSE(OpenWith(path, test::FuseOffCheck()));
+    EXPECT_THAT(logs.messages(), ElementsAre(ErrorMentioning(std::string(": ") + test_case.entry)));
+  }
+  // Dots inside a name are just characters.
+  const base::FilePath path = WriteArchive(ArchiveBytes(R"({"files": {"...": {"files": {".a..": {"files": {}}}}}})"));
+  EXPECT_TRUE(OpenWith(path, test::FuseOffCheck()));
+}
+
 TEST_F(ArchiveOpenTest, TheIndexMayCarryCommentsAndTrailingCommas) {
   const base::FilePath path = WriteArchive(ArchiveBytes("// packed by hand\n{\"files\": {\"d\": {\"files\": {},},},}"));
   scoped_refptr<AppArchive> archive;
