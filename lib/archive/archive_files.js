@@ -39,6 +39,7 @@ const kDirentTypes = {
 
 const kErrorTexts = {
   EACCES: 'permission denied',
+  EEXIST: 'file already exists',
   EINVAL: 'invalid argument',
   EIO: 'i/o error',
   EISDIR: 'illegal operation on a directory',
@@ -50,7 +51,7 @@ const kErrorTexts = {
 // Taken before any of them is replaced.
 const original = {};
 for (const name of ['readFileSync', 'readFile', 'readSync', 'read', 'statSync', 'lstatSync', 'realpathSync',
-                    'openSync', 'open', 'accessSync', 'existsSync', 'readdirSync']) {
+                    'openSync', 'open', 'accessSync', 'existsSync', 'readdirSync', 'copyFileSync', 'writeFileSync']) {
   original[name] = fs[name];
 }
 original.realpathSyncNative = fs.realpathSync.native;
@@ -242,19 +243,64 @@ function realPath(located, syscall) {
   return resolved === '' ? archiveReal : `${archiveReal}/${resolved}`;
 }
 
-// The names in the directory at a located path (the archive itself lists its root).
-function listDirectory(located, withFileTypes, syscall) {
+// The directory at a located path with links followed: {archive, inner} of the directory itself.
+function directoryOf(located, syscall) {
   const { archive, inner, fullPath } = located;
   const found = archive.follow(inner);
   if (found.error) throw fsError(found.error, syscall, fullPath);
   if (found.entry.type !== kDirectory) throw fsError('ENOTDIR', syscall, fullPath);
-  const names = archive.archive.readdir(found.inner);
+  return found.inner;
+}
+
+function namesIn(archive, inner, syscall, fullPath) {
+  const names = archive.archive.readdir(inner);
   if (!Array.isArray(names)) throw fsError('EIO', syscall, fullPath);
-  if (!withFileTypes) return names;
-  return names.map((name) => {
-    const entry = archive.entry(found.inner === '' ? name : `${found.inner}/${name}`);
-    return new Dirent(name, kDirentTypes[entry ? entry.type : kFile], fullPath);
-  });
+  return names;
+}
+
+// The names in the directory at a located path (the archive itself lists its root). A recursive listing goes
+// through the tree level by level as the script runtime's own does: names relative to the directory, into
+// linked folders too when only names are asked for, and only into real folders when entries are. An entry's
+// path is its folder's, as a listing gives it, or its own, as an opened directory gives it.
+function listDirectory(located, withFileTypes, syscall, { recursive = false, entryPaths = false } = {}) {
+  const { archive, fullPath } = located;
+  const top = directoryOf(located, syscall);
+  const results = [];
+  const pending = [{ inner: top, relative: '' }];
+  for (let i = 0; i < pending.length; ++i) {
+    const { inner, relative } = pending[i];
+    for (const name of namesIn(archive, inner, syscall, fullPath)) {
+      const childInner = inner === '' ? name : `${inner}/${name}`;
+      const childRelative = relative === '' ? name : `${relative}/${name}`;
+      const entry = archive.entry(childInner);
+      const type = entry ? entry.type : kFile;
+      if (withFileTypes) {
+        const folder = relative === '' ? fullPath : `${fullPath}/${relative}`;
+        results.push(new Dirent(name, kDirentTypes[type], folder, entryPaths ? `${folder}/${name}` : folder));
+      } else {
+        results.push(childRelative);
+      }
+      if (!recursive) continue;
+      const followed = withFileTypes ? { inner: childInner, entry } : archive.follow(childInner);
+      if (followed.entry && followed.entry.type === kDirectory) {
+        pending.push({ inner: followed.inner, relative: childRelative });
+      }
+    }
+  }
+  return results;
+}
+
+// The text of the link at a located path, as the link on the disk would hold it: relative to its folder.
+function readLink(located, syscall) {
+  const { archive, inner, fullPath } = located;
+  const entry = archive.entry(inner);
+  if (!entry) throw fsError('ENOENT', syscall, fullPath);
+  if (entry.type !== kLink) throw fsError('EINVAL', syscall, fullPath);
+  const target = innerName(archive.archive.readlink(inner) || '');
+  const slash = inner.lastIndexOf('/');
+  const folder = slash < 0 ? '' : archive.realInner(inner.slice(0, slash));
+  if (typeof folder !== 'string') throw fsError(folder.error, syscall, fullPath);
+  return path.posix.relative(`/${folder}`, `/${target}`) || '.';
 }
 
 // The file at a located path, links followed: {archive, inner, info} with the module's entry record.
@@ -265,7 +311,9 @@ function fileRecord(located, syscall) {
   if (found.entry.type !== kFile) throw fsError('EISDIR', syscall, fullPath);
   const info = archive.archive.getFileInfo(found.inner);
   if (!info) throw fsError('ENOENT', syscall, fullPath);
-  return { archive, inner: found.inner, info, fullPath };
+  // With every link on the way resolved: an unpacked file behind a folder link is where its real path says.
+  const real = archive.realInner(inner);
+  return { archive, inner: typeof real === 'string' ? real : found.inner, info, fullPath };
 }
 
 // A packed entry's bytes are the archive's own, and an archive whose index the build recorded says what they
@@ -350,6 +398,7 @@ return {
   statEntry,
   realPath,
   listDirectory,
+  readLink,
   fileRecord,
   diskPath,
   readFileBytes,

@@ -1,5 +1,6 @@
 // The script runtime's file functions on paths inside application archives: reading, status, existence,
-// access, real paths, listings and descriptors for reading. Paths elsewhere, and the archive file itself where
+// access, real paths, listings (also recursive, also as opened directories), link texts, copies out of the
+// archive and descriptors for reading. Paths elsewhere, and the archive file itself where
 // its bytes or status are asked for, go to the disk exactly as before. Writing into an archive is not offered:
 // those calls reach the disk, where the archive is a file and not a folder, and fail there.
 //
@@ -9,6 +10,7 @@
 
 const { Buffer } = require('buffer');
 const fs = require('fs');
+const { ERR_DIR_CLOSED } = require('internal/errors').codes;
 
 function optionsOf(options) {
   if (typeof options === 'string') return { encoding: options };
@@ -40,6 +42,65 @@ function callbackOf(args) {
   const callback = args[args.length - 1];
   if (typeof callback !== 'function') return { callback: undefined, options: args };
   return { callback, options: args.slice(0, -1) };
+}
+
+// A directory opened inside an archive: its entries, listed when it was opened, handed out one by one.
+class ArchiveDir {
+  #path;
+  #entries;
+  #closed = false;
+
+  constructor(dirPath, entries) {
+    this.#path = dirPath;
+    this.#entries = entries;
+  }
+
+  get path() {
+    return this.#path;
+  }
+
+  #checkOpen() {
+    if (this.#closed) throw new ERR_DIR_CLOSED();
+  }
+
+  readSync() {
+    this.#checkOpen();
+    return this.#entries.shift() ?? null;
+  }
+
+  read(callback) {
+    if (typeof callback !== 'function') return new Promise((resolve) => resolve(this.readSync()));
+    let entry;
+    try {
+      entry = this.readSync();
+    } catch (error) {
+      return process.nextTick(callback, error);
+    }
+    process.nextTick(callback, null, entry);
+  }
+
+  closeSync() {
+    this.#checkOpen();
+    this.#closed = true;
+  }
+
+  close(callback) {
+    if (typeof callback !== 'function') return new Promise((resolve) => resolve(this.closeSync()));
+    try {
+      this.closeSync();
+    } catch (error) {
+      return process.nextTick(callback, error);
+    }
+    process.nextTick(callback, null);
+  }
+
+  async *[Symbol.asyncIterator]() {
+    try {
+      for (let entry; (entry = this.readSync()) !== null;) yield entry;
+    } finally {
+      if (!this.#closed) this.closeSync();
+    }
+  }
 }
 
 return function install(files) {
@@ -96,9 +157,34 @@ return function install(files) {
     readdir: {
       onDisk: () => false,
       run(located, options) {
-        const { withFileTypes, encoding } = optionsOf(options);
-        const names = files.listDirectory(located, withFileTypes === true, 'scandir');
+        const { withFileTypes, encoding, recursive } = optionsOf(options);
+        const names = files.listDirectory(located, withFileTypes === true, 'scandir', { recursive: recursive === true });
         return !withFileTypes && encoding === 'buffer' ? names.map((name) => Buffer.from(name)) : names;
+      },
+    },
+    readlink: {
+      onDisk: isArchiveItself,
+      run(located, options) {
+        return encodePath(files.readLink(located, 'readlink'), options);
+      },
+    },
+    // Copying out of an archive extracts a file; copying into one reaches the disk and fails there.
+    copyFile: {
+      onDisk: isArchiveItself,
+      run(located, destination, mode) {
+        const record = files.fileRecord(located, 'copyfile');
+        if (record.info.unpacked) {
+          return original.copyFileSync(files.diskPath(located, 'copyfile'), destination, mode);
+        }
+        const bytes = files.readFileBytes(located, 'copyfile');
+        const exclusive = typeof mode === 'number' && (mode & fs.constants.COPYFILE_EXCL) !== 0;
+        original.writeFileSync(destination, bytes, { flag: exclusive ? 'wx' : 'w', mode: 0o644 });
+      },
+    },
+    opendir: {
+      onDisk: () => false,
+      run(located) {
+        return new ArchiveDir(located.fullPath, files.listDirectory(located, true, 'opendir', { entryPaths: true }));
       },
     },
     open: {
@@ -134,6 +220,9 @@ return function install(files) {
   replaceSync(fs, 'accessSync', operations.access);
   replaceSync(fs, 'readdirSync', operations.readdir);
   replaceSync(fs, 'openSync', operations.open, openCopy);
+  replaceSync(fs, 'readlinkSync', operations.readlink);
+  replaceSync(fs, 'copyFileSync', operations.copyFile);
+  replaceSync(fs, 'opendirSync', operations.opendir);
   const previousRealpathSyncNative = fs.realpathSync.native;
   replaceSync(fs, 'realpathSync', operations.realpath);
   fs.realpathSync.native = previousRealpathSyncNative;
@@ -182,6 +271,9 @@ return function install(files) {
   replaceCallback(fs, 'access', operations.access);
   replaceCallback(fs, 'readdir', operations.readdir);
   replaceCallback(fs, 'open', operations.open);
+  replaceCallback(fs, 'readlink', operations.readlink);
+  replaceCallback(fs, 'copyFile', operations.copyFile);
+  replaceCallback(fs, 'opendir', operations.opendir);
   const previousRealpathNative = fs.realpath.native;
   replaceCallback(fs, 'realpath', operations.realpath);
   fs.realpath.native = previousRealpathNative;

@@ -55,6 +55,8 @@ return function install(files) {
     let text;
     try {
       text = files.readFileBytes(located, 'open').toString('utf8');
+      // As the script runtime's own reader of package.json files: a leading byte-order mark is skipped.
+      if (text.charCodeAt(0) === 0xfeff) text = text.slice(1);
     } catch {
       text = undefined;
     }

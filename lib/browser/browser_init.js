@@ -46,7 +46,8 @@ function readPackage(applicationPath) {
     failStartup(`Cannot read the application's package.json at ${packagePath}`, error);
   }
   try {
-    return JSON.parse(text);
+    // A leading byte-order mark is not JSON, and the script runtime's own package reader skips it too.
+    return JSON.parse(text.charCodeAt(0) === 0xfeff ? text.slice(1) : text);
   } catch (error) {
     failStartup(`The application's package.json at ${packagePath} is not valid JSON`, error);
   }

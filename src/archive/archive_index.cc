@@ -38,12 +38,14 @@ const base::Value::Dict* FindNodeWithin(std::string_view path, const base::Value
 
 const base::Value::Dict* FindChildTableWithin(const base::Value::Dict& root, const base::Value::Dict& node,
                                               int* hops_left) {
-  if (const std::string* link = node.FindString(kLinkTargetKey)) {
+  // A link may name another link: follow the chain to its end, every hop from the root.
+  const base::Value::Dict* current = &node;
+  while (const std::string* link = current->FindString(kLinkTargetKey)) {
     if (--*hops_left < 0) return nullptr;
-    const base::Value::Dict* target = FindNodeWithin(*link, root, hops_left);
-    return target ? target->FindDict(kChildTableKey) : nullptr;
+    current = FindNodeWithin(*link, root, hops_left);
+    if (!current) return nullptr;
   }
-  return node.FindDict(kChildTableKey);
+  return current->FindDict(kChildTableKey);
 }
 
 // Only records that the build vouched for reach here, so a malformed one means the archive was tampered with

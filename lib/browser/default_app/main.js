@@ -26,7 +26,9 @@ function runApplication(requestedPath) {
   const packagePath = path.join(applicationPath, 'package.json');
   let packageJson;
   try {
-    packageJson = JSON.parse(fs.readFileSync(packagePath, 'utf8'));
+    const text = fs.readFileSync(packagePath, 'utf8');
+    // A leading byte-order mark is not JSON, and the script runtime's own package reader skips it too.
+    packageJson = JSON.parse(text.charCodeAt(0) === 0xfeff ? text.slice(1) : text);
   } catch (error) {
     const reason = error.code === 'ENOENT' || error.code === 'ENOTDIR' ? 'no package.json there' : error.message;
     return fail(`kestrane: cannot start the application at ${applicationPath}: ${reason}`);

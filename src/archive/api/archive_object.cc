@@ -2,12 +2,17 @@
 
 #include <node.h>
 
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/base/files/file_path.h"
+#include "engine/base/logging.h"
+#include "engine/base/memory/no_destructor.h"
 #include "engine/gin/converter.h"
 #include "src/archive/archive_format.h"
 #include "src/archive/entry_info.h"
@@ -66,16 +71,59 @@ void AnswerPath(const v8::FunctionCallbackInfo<v8::Value>& info, archive::AppArc
 
 }  // namespace
 
-ArchiveObject::ArchiveObject(v8::Isolate* isolate, scoped_refptr<archive::AppArchive> archive)
-    : isolate_(isolate), archive_(std::move(archive)) {
-  node::AddEnvironmentCleanupHook(isolate_, &ArchiveObject::DeleteAtEnvironmentEnd, this);
+// The objects of one environment that are still alive. An object leaves its set without calling into the
+// engine: the garbage collector's weak callback deletes it, where no context is entered to find the environment
+// by, so the environment's hook is registered once for all of its objects and never removed by one of them.
+struct ArchiveObject::LiveObjects {
+  node::Environment* environment;
+  std::set<ArchiveObject*> objects;
+};
+
+namespace {
+
+// Environments of every thread (the main one and workers) with objects of the class.
+std::mutex g_live_objects_lock;
+std::map<node::Environment*, ArchiveObject::LiveObjects*>& LiveObjectsByEnvironment() {
+  static base::NoDestructor<std::map<node::Environment*, ArchiveObject::LiveObjects*>> table;
+  return *table;
+}
+
+}  // namespace
+
+ArchiveObject::ArchiveObject(LiveObjects* live, scoped_refptr<archive::AppArchive> archive)
+    : live_(live), archive_(std::move(archive)) {
+  live_->objects.insert(this);
 }
 
 ArchiveObject::~ArchiveObject() {
-  node::RemoveEnvironmentCleanupHook(isolate_, &ArchiveObject::DeleteAtEnvironmentEnd, this);
+  if (live_) live_->objects.erase(this);
 }
 
-void ArchiveObject::DeleteAtEnvironmentEnd(void* object) { delete static_cast<ArchiveObject*>(object); }
+ArchiveObject::LiveObjects* ArchiveObject::LiveObjectsOfCurrentEnvironment(v8::Isolate* isolate) {
+  node::Environment* environment = node::GetCurrentEnvironment(isolate->GetCurrentContext());
+  CHECK(environment);
+  std::lock_guard<std::mutex> hold(g_live_objects_lock);
+  LiveObjects*& live = LiveObjectsByEnvironment()[environment];
+  if (!live) {
+    live = new LiveObjects{environment, {}};
+    node::AddEnvironmentCleanupHook(isolate, &ArchiveObject::DeleteAtEnvironmentEnd, live);
+  }
+  return live;
+}
+
+void ArchiveObject::DeleteAtEnvironmentEnd(void* argument) {
+  auto* live = static_cast<LiveObjects*>(argument);
+  {
+    std::lock_guard<std::mutex> hold(g_live_objects_lock);
+    LiveObjectsByEnvironment().erase(live->environment);
+  }
+  const std::set<ArchiveObject*> objects = std::move(live->objects);
+  for (ArchiveObject* object : objects) {
+    object->live_ = nullptr;
+    delete object;
+  }
+  delete live;
+}
 
 archive::AppArchive* ArchiveObject::HeldArchive(const v8::FunctionCallbackInfo<v8::Value>& info) {
   // The signature lets only instances of the class through; an instance whose constructor threw has no holder.
@@ -120,7 +168,7 @@ void ArchiveObject::New(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   // Wrap leaves the handle weak: the holder goes when the script object does.
-  (new ArchiveObject(isolate, std::move(archive)))->Wrap(info.This());
+  (new ArchiveObject(LiveObjectsOfCurrentEnvironment(isolate), std::move(archive)))->Wrap(info.This());
   info.GetReturnValue().Set(info.This());
 }
 

@@ -16,16 +16,21 @@ class ArchiveObject : public node::ObjectWrap {
   // The class's function template, with its constructor and prototype methods (receivers checked by signature).
   static v8::Local<v8::FunctionTemplate> CreateClassTemplate(v8::Isolate* isolate);
 
+  // The objects of one environment that are still alive (archive_object.cc).
+  struct LiveObjects;
+
   ArchiveObject(const ArchiveObject&) = delete;
   ArchiveObject& operator=(const ArchiveObject&) = delete;
 
  private:
-  ArchiveObject(v8::Isolate* isolate, scoped_refptr<archive::AppArchive> archive);
+  ArchiveObject(LiveObjects* live, scoped_refptr<archive::AppArchive> archive);
   ~ArchiveObject() override;
 
-  // An object whose script object is still alive when its environment ends is deleted then: the engine
-  // collects no garbage at that point, so the weak handle alone would never free it.
-  static void DeleteAtEnvironmentEnd(void* object);
+  // The live objects of the calling environment, made (with the hook that ends them) on the first use.
+  static LiveObjects* LiveObjectsOfCurrentEnvironment(v8::Isolate* isolate);
+  // Objects whose script objects are still alive when their environment ends are deleted then: the engine
+  // collects no garbage at that point, so the weak handles alone would never free them.
+  static void DeleteAtEnvironmentEnd(void* live);
 
   // The archive of the call's receiver; null when it has none.
   static archive::AppArchive* HeldArchive(const v8::FunctionCallbackInfo<v8::Value>& info);
@@ -40,7 +45,8 @@ class ArchiveObject : public node::ObjectWrap {
   static void ExtractFile(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void GetDescriptor(const v8::FunctionCallbackInfo<v8::Value>& info);
 
-  v8::Isolate* const isolate_;
+  // Null once the environment's end has taken the object out.
+  LiveObjects* live_;
   const scoped_refptr<archive::AppArchive> archive_;
 };
 

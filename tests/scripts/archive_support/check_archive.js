@@ -7,6 +7,7 @@
 const assert = require('assert');
 const childProcess = require('child_process');
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 
 const [archivePath, sourcePath] = process.argv.slice(2);
@@ -62,6 +63,7 @@ async function checkReads() {
   const files = [
     'package.json', 'src/main.js', 'src/lib/index.js', 'src/lib/math.js', 'data/config.json',
     'node_modules/leftpad/lib/leftpad.js', 'assets/notes.txt', 'bin/tool', 'src/alias.js', 'current/math.js',
+    'current2/math.js', 'current3/index.js', 'src/chained.js', 'node_modules/bom/package.json',
   ];
   for (const inner of files) {
     const expected = fs.readFileSync(path.join(sourcePath, inner));
@@ -84,19 +86,55 @@ async function checkReads() {
   assert.strictEqual((await handle.readFile('utf8')).trim(), '{ "greeting": "hello" }');
   await handle.close();
 
-  // The unpacked file is the one on the disk, not what was packed.
-  for (const read of [
-    () => fs.readFileSync(inArchive('assets/unpacked.txt'), 'utf8'),
-    () => fs.promises.readFile(inArchive('assets/unpacked.txt'), 'utf8'),
-  ]) {
-    assert.strictEqual(await read(), 'changed on disk\n');
+  // The unpacked file is the one on the disk, not what was packed, also when reached through a folder link.
+  for (const inner of ['assets/unpacked.txt', 'media/unpacked.txt']) {
+    for (const read of [
+      () => fs.readFileSync(inArchive(inner), 'utf8'),
+      () => fs.promises.readFile(inArchive(inner), 'utf8'),
+    ]) {
+      assert.strictEqual(await read(), 'changed on disk\n', inner);
+    }
+  }
+
+  // Copies out of the archive hold what a copy from the folder holds (the unpacked file: what is on the disk).
+  const copies = fs.mkdtempSync(path.join(os.tmpdir(), 'archive-copies-'));
+  try {
+    for (const inner of ['src/main.js', 'src/alias.js', 'current2/math.js', 'media/unpacked.txt']) {
+      const expected = inner === 'media/unpacked.txt' ? Buffer.from('changed on disk\n') : fs.readFileSync(path.join(sourcePath, inner));
+      const destination = path.join(copies, path.basename(inner));
+      fs.copyFileSync(inArchive(inner), destination);
+      assert.deepStrictEqual(fs.readFileSync(destination), expected, inner);
+      fs.rmSync(destination);
+      await fs.promises.copyFile(inArchive(inner), destination);
+      assert.deepStrictEqual(fs.readFileSync(destination), expected, inner);
+      assert.throws(() => fs.copyFileSync(inArchive(inner), destination, fs.constants.COPYFILE_EXCL), { code: 'EEXIST' }, inner);
+      fs.rmSync(destination);
+    }
+    assert.throws(() => fs.copyFileSync(inArchive('src/none.js'), path.join(copies, 'x')), { code: 'ENOENT' });
+    assert.throws(() => fs.copyFileSync(inArchive('src'), path.join(copies, 'x')), { code: 'EISDIR' });
+  } finally {
+    fs.rmSync(copies, { recursive: true });
   }
 }
 
 async function checkStatusAndListings() {
   const archive = new Archive(archivePath);
   const promiseOf = (fn, ...args) => new Promise((resolve, reject) => fn(...args, (error, value) => (error ? reject(error) : resolve(value))));
-  for (const inner of ['src', 'src/lib', 'node_modules/leftpad', 'src/main.js', 'data/config.json', 'current', 'src/alias.js']) {
+  const namesOf = (dir) => {
+    const found = [];
+    for (let entry; (entry = dir.readSync()) !== null;) found.push(entry.name);
+    dir.closeSync();
+    return found.sort();
+  };
+  const namesAsync = async (dir) => {
+    const found = [];
+    for await (const entry of dir) found.push(entry.name);
+    return found.sort();
+  };
+  const kindsBelow = (top, dirents) => Object.fromEntries(dirents.map((d) => [path.relative(top, d.path), [d.isFile(), d.isDirectory(), d.isSymbolicLink()]]));
+  const links = ['current', 'current2', 'current3', 'natives', 'src/alias.js', 'src/chained.js', 'lib/../src/alias.js', 'current3/../src/alias.js'];
+  for (const inner of ['src', 'src/lib', 'node_modules/leftpad', 'src/main.js', 'data/config.json', 'current', 'src/alias.js',
+                       'current2', 'current3', 'current3/math.js', 'natives', 'natives/packed.node', 'media/unpacked.txt', 'src/chained.js']) {
     const target = inArchive(inner);
     const kind = archive.stat(inner).type;
     const onDisk = fs.statSync(path.join(sourcePath, inner));
@@ -127,11 +165,43 @@ async function checkStatusAndListings() {
       assert.deepStrictEqual(fs.readdirSync(target).sort(), expected, inner);
       assert.deepStrictEqual((await fs.promises.readdir(target)).sort(), expected, inner);
       assert.deepStrictEqual((await promiseOf(fs.readdir, target)).sort(), expected, inner);
-      const kinds = (dirents) => Object.fromEntries(dirents.map((d) => [d.name, [d.isFile(), d.isDirectory(), d.isSymbolicLink()]]));
       const diskDirents = fs.readdirSync(path.join(sourcePath, inner), { withFileTypes: true });
-      assert.deepStrictEqual(kinds(fs.readdirSync(target, { withFileTypes: true })), kinds(diskDirents), inner);
-      assert.deepStrictEqual(kinds(await fs.promises.readdir(target, { withFileTypes: true })), kinds(diskDirents), inner);
+      const names = (dirents) => Object.fromEntries(dirents.map((d) => [d.name, [d.isFile(), d.isDirectory(), d.isSymbolicLink()]]));
+      assert.deepStrictEqual(names(fs.readdirSync(target, { withFileTypes: true })), names(diskDirents), inner);
+      assert.deepStrictEqual(names(await fs.promises.readdir(target, { withFileTypes: true })), names(diskDirents), inner);
+      assert.deepStrictEqual(namesOf(fs.opendirSync(target)), expected, inner);
+      assert.deepStrictEqual(await namesAsync(await fs.promises.opendir(target)), expected, inner);
+      assert.strictEqual(fs.opendirSync(target).path, target);
+    } else {
+      assert.throws(() => fs.opendirSync(target), { code: 'ENOTDIR' }, inner);
     }
+    if (links.includes(inner)) {
+      const onDiskText = fs.readlinkSync(path.join(sourcePath, inner));
+      assert.strictEqual(fs.readlinkSync(target), onDiskText, inner);
+      assert.strictEqual(await fs.promises.readlink(target), onDiskText, inner);
+      assert.strictEqual(await promiseOf(fs.readlink, target), onDiskText, inner);
+    } else {
+      assert.throws(() => fs.readlinkSync(target), { code: 'EINVAL' }, inner);
+    }
+  }
+  for (const inner of links) {
+    assert.strictEqual(fs.readlinkSync(inArchive(inner)), fs.readlinkSync(path.join(sourcePath, inner)), inner);
+  }
+  // A recursive listing, by names (into linked folders) and by entries (only into real folders).
+  for (const inner of ['', 'src', 'current3']) {
+    const onDisk = path.join(sourcePath, inner);
+    assert.deepStrictEqual(fs.readdirSync(inArchive(inner), { recursive: true }).sort(), fs.readdirSync(onDisk, { recursive: true }).sort(), inner);
+    const entries = (top) => fs.readdirSync(top, { withFileTypes: true, recursive: true }).map((d) => path.join(path.relative(top, d.path), d.name));
+    assert.deepStrictEqual(entries(inArchive(inner)).sort(), entries(onDisk).sort(), inner);
+    // An opened directory's entries carry their own paths.
+    const opened = (top) => {
+      const dir = fs.opendirSync(top);
+      const found = [];
+      for (let entry; (entry = dir.readSync()) !== null;) found.push(entry);
+      dir.closeSync();
+      return kindsBelow(top, found);
+    };
+    assert.deepStrictEqual(opened(inArchive(inner)), opened(onDisk), inner);
   }
   assert.deepStrictEqual(fs.readdirSync(archivePath).sort(), fs.readdirSync(sourcePath).sort());
   // The archive file itself is a file to the file functions.
@@ -173,10 +243,14 @@ function checkRequire() {
   // Through a link the module is its target's (the loader uses real paths).
   assert.strictEqual(require(inArchive('src/alias.js')), require(inArchive('src/lib/math.js')));
   assert.strictEqual(require.resolve(inArchive('current/math')), inArchive('src/lib/math.js'));
+  assert.strictEqual(require.resolve(inArchive('current3/math')), inArchive('src/lib/math.js'));
+  assert.strictEqual(require(inArchive('src/chained.js')), require(inArchive('src/lib/math.js')));
+  // A package whose package.json starts with a byte-order mark.
+  assert.strictEqual(require(inArchive('node_modules/bom')), 'bom');
   assert.throws(() => require(inArchive('src/none')), { code: 'MODULE_NOT_FOUND' });
   // Native add-ons load from the disk: the unpacked folder's file, or the packed one's disk copy.
-  for (const name of ['unpacked', 'packed']) {
-    const addon = require(inArchive(`native/${name}`));
+  for (const name of ['native/unpacked', 'native/packed', 'natives/unpacked']) {
+    const addon = require(inArchive(name));
     assert.strictEqual(addon.loaded(), true, name);
   }
   const maps = fs.readFileSync('/proc/self/maps', 'utf8');
@@ -188,6 +262,8 @@ function checkChildProcess() {
   // The unpacked program runs from the unpacked folder; a packed one from its disk copy.
   assert.strictEqual(childProcess.execFileSync(inArchive('bin/tool'), ['a'], { encoding: 'utf8' }), 'tool ran: a\n');
   assert.strictEqual(childProcess.spawnSync(inArchive('bin/packed-tool'), ['b'], { encoding: 'utf8' }).stdout, 'tool ran: b\n');
+  // Through a folder link, the unpacked program is still the one in the unpacked folder.
+  assert.strictEqual(childProcess.execFileSync(inArchive('tools/tool'), ['c'], { encoding: 'utf8' }), 'tool ran: c\n');
 }
 
 // Worker threads have isolates of their own, made by the script runtime; the archive objects made there share

@@ -16,6 +16,18 @@ cp "$addon" "$work/app/native/packed.node"
 # Links are made here rather than kept in the source tree.
 ln -s lib/math.js "$work/app/src/alias.js"
 ln -s src/lib "$work/app/current"
+# Chains of folder links, and unpacked files (a file, an add-on, a program) reached through folder links.
+ln -s current "$work/app/current2"
+ln -s current2 "$work/app/current3"
+ln -s native "$work/app/natives"
+ln -s assets "$work/app/media"
+ln -s bin "$work/app/tools"
+ln -s ../current3/math.js "$work/app/src/chained.js"
+# Package files that start with a byte-order mark: the application's own and a package's.
+printf '\xef\xbb\xbf' | cat - "$here/app/package.json" > "$work/app/package.json"
+mkdir -p "$work/app/node_modules/bom"
+printf '\xef\xbb\xbf{"name": "bom", "main": "start.js"}\n' > "$work/app/node_modules/bom/package.json"
+printf 'module.exports = "bom";\n' > "$work/app/node_modules/bom/start.js"
 "$kestrane" "$packer" "$work/app" "$work/resources/app.pelk" --unpack 'assets/unpacked.txt' --unpack 'bin/tool' \
   --unpack 'native/unpacked.node' >/dev/null
 # The unpacked copy is changed after packing: reads that give this text came from the disk.

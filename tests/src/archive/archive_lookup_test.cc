@@ -205,6 +205,30 @@ TEST(ArchiveLinkLimitTest, ChainsResolveUpToTheHopLimit) {
   EXPECT_FALSE(index.ListDirectory(too_deep, &names));
 }
 
+TEST(ArchiveLinkLimitTest, AFolderLinkInTheMiddleOfAPathFollowsItsWholeChain) {
+  // d2 -> d1 -> dir, d40 -> ... -> d1: a chain of folder links, each named in the middle of a path.
+  std::string json = R"({"files": {"dir": {"files": {"f.js": {"size": 1, "offset": "0"}}}, "d1": {"link": "dir"})";
+  for (int i = 2; i <= kMaxLinkHops + 1; ++i) {
+    json += ", \"d" + std::to_string(i) + "\": {\"link\": \"d" + std::to_string(i - 1) + "\"}";
+  }
+  json += "}}";
+  const ArchiveIndex index(ParseIndex(json), 100, /*integrity_required=*/false);
+  EntryInfo entry;
+  EntryStat stat;
+  std::vector<std::string> names;
+  for (const std::string& link : {std::string("d1"), std::string("d2"), "d" + std::to_string(kMaxLinkHops)}) {
+    SCOPED_TRACE(link);
+    EXPECT_TRUE(index.FindFile(link + "/f.js", &entry));
+    EXPECT_TRUE(index.StatEntry(link + "/f.js", &stat));
+    EXPECT_EQ(EntryKind::kFile, stat.kind);
+    names.clear();
+    EXPECT_TRUE(index.ListDirectory(link, &names));
+    EXPECT_THAT(names, ElementsAre("f.js"));
+  }
+  // One hop more than the limit fails, like a chain at the end of a path.
+  EXPECT_FALSE(index.FindFile("d" + std::to_string(kMaxLinkHops + 1) + "/f.js", &entry));
+}
+
 // The fields of a file node, read by ReadEntryRecord.
 TEST(ReadEntryRecordTest, ReadsOnlyWellFormedFileNodes) {
   const struct {

@@ -146,11 +146,12 @@ TEST_F(ExtractionTest, AnUnpackedEntryNeverLeadsOutOfTheUnpackedFolder) {
   hostile.AddNode("..", std::move(up));
   ASSERT_TRUE(base::WriteFile(archive_path_, hostile.Build()));
 
-  auto archive = OpenArchive();
-  EntryInfo entry;
-  ASSERT_TRUE(archive->FindFile(base::FilePath("../secret"), &entry));
+  // Such an index does not open, so nothing of it is ever extracted.
+  auto archive = base::MakeRefCounted<AppArchive>(archive_path_);
+  EXPECT_FALSE(archive->Open(test::FuseOffCheck()));
   base::FilePath out;
   EXPECT_FALSE(archive->ExtractToDisk(base::FilePath("../secret"), &out));
+  EXPECT_THAT(testing_support::ListDirectory(temp_files_.GetPath()), IsEmpty());
 }
 
 TEST_F(ExtractionTest, FailedExtractionsLeaveNoFileBehind) {
