@@ -1,6 +1,8 @@
 // Programs inside application archives run from their disk path: the system starts only files on the disk.
-// An unpacked program runs from the unpacked folder; a packed one from the temporary copy that its archive
-// keeps, made executable (the copy is the runtime's own file).
+// An unpacked program runs from the unpacked folder. A packed one runs from a link of its own to the temporary
+// copy that its archive keeps, made executable (the copy is the runtime's own file): the archive's copies go
+// when the process ends, and the link goes when the program ends. A program still running when this process
+// ends keeps its link, the one file the runtime leaves in the temporary folder: it may still need it.
 //
 // Loading the child-process module costs every process start-up time that most never get back, so its
 // functions are replaced when a script first loads it (the script runtime's loader compiles a built-in for
@@ -11,23 +13,52 @@
 'use strict';
 
 const fs = require('fs');
+const os = require('os');
+const path = require('path');
 const { BuiltinModule } = require('internal/bootstrap/realm');
 
 return function install(files) {
+  // {file, release}: the path to start, and what to remove once the program has ended (null: nothing).
   function programOnDisk(file) {
     const located = files.locate(file);
-    if (!located || located.inner === '') return file;
+    if (!located || located.inner === '') return { file, release: null };
     const record = files.fileRecord(located, 'spawn');
     const disk = files.diskPath(located, 'spawn');
-    if (!record.info.unpacked) fs.chmodSync(disk, 0o755);
-    return disk;
+    if (record.info.unpacked) return { file: disk, release: null };
+    fs.chmodSync(disk, 0o755);
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrane-program-'));
+    const program = path.join(folder, path.basename(record.inner));
+    fs.linkSync(disk, program);
+    let released = false;
+    const release = () => {
+      if (released) return;
+      released = true;
+      fs.rmSync(folder, { recursive: true, force: true });
+    };
+    return { file: program, release };
   }
 
   function replaceFunctions(childProcess) {
     for (const name of ['spawn', 'spawnSync', 'execFile', 'execFileSync']) {
       const previous = childProcess[name];
+      const waits = name.endsWith('Sync');
       childProcess[name] = function (file, ...args) {
-        return Reflect.apply(previous, this, [programOnDisk(file), ...args]);
+        const { file: program, release } = programOnDisk(file);
+        if (!release) return Reflect.apply(previous, this, [program, ...args]);
+        let child;
+        try {
+          child = Reflect.apply(previous, this, [program, ...args]);
+        } catch (error) {
+          release();
+          throw error;
+        }
+        if (waits) {
+          release();
+        } else {
+          child.once('exit', release);
+          child.once('error', release);
+        }
+        return child;
       };
     }
   }

@@ -132,6 +132,11 @@ bool AppArchive::ResolveLink(const base::FilePath& path, base::FilePath* target)
   return true;
 }
 
+void AppArchive::DeleteExtractedCopies() {
+  std::lock_guard lock(extraction_lock_);
+  extracted_.clear();
+}
+
 bool AppArchive::ExtractToDisk(const base::FilePath& path, base::FilePath* out) {
   if (!index_) return false;
   std::lock_guard lock(extraction_lock_);

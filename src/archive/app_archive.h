@@ -50,6 +50,8 @@ class AppArchive : public base::RefCountedThreadSafe<AppArchive> {
   // entry (whether or not it exists), else a temporary copy that lives as long as this object. Copies are made
   // once per inner path, with the entry's final extension, and checked against the entry's integrity record.
   bool ExtractToDisk(const base::FilePath& path, base::FilePath* out);
+  // Deletes the temporary copies made so far; a later extraction copies again.
+  void DeleteExtractedCopies();
 
   // The archive file's descriptor for scripts, -1 when it is not open. Valid while this object lives.
   int GetDescriptor() const { return descriptor_; }

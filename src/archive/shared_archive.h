@@ -16,4 +16,8 @@ scoped_refptr<AppArchive> OpenSharedArchive(const base::FilePath& archive_path);
 // returned as it was opened.
 scoped_refptr<AppArchive> OpenSharedArchive(const base::FilePath& archive_path, const HeaderIntegrityCheck& check);
 
+// Deletes the temporary copies of every archive in the table. It runs at exit, and a road that ends the process
+// without the at-exit handlers calls it itself: copies are the process's own and never outlive it.
+void DeleteTemporaryCopiesOfSharedArchives();
+
 }  // namespace archive

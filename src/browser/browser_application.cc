@@ -10,6 +10,7 @@
 #include "engine/base/logging.h"
 #include "engine/base/task/scoped_allow_blocking.h"
 #include "engine/base/task/task_runner.h"
+#include "src/archive/shared_archive.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/promise.h"
 #include "src/browser/window/open_window_list.h"
@@ -29,6 +30,7 @@ BrowserApplication* g_browser_application = nullptr;
 // those destructors tear down; nothing needs to be cleaned up this early, so only the buffered output is
 // written out before the process leaves.
 [[noreturn]] void EndProcessNow(int code) {
+  archive::DeleteTemporaryCopiesOfSharedArchives();
   std::fflush(nullptr);
   std::_Exit(code);
 }

@@ -82,6 +82,12 @@ async function checkReads() {
     fs.closeSync(fd);
     assert.deepStrictEqual(bytes, expected, inner);
   }
+  const streamed = await new Promise((resolve, reject) => {
+    const chunks = [];
+    fs.createReadStream(inArchive('data/config.json')).on('data', (chunk) => chunks.push(chunk)).on('error', reject)
+      .on('end', () => resolve(Buffer.concat(chunks).toString()));
+  });
+  assert.strictEqual(streamed, fs.readFileSync(path.join(sourcePath, 'data/config.json'), 'utf8'));
   const handle = await fs.promises.open(inArchive('data/config.json'));
   assert.strictEqual((await handle.readFile('utf8')).trim(), '{ "greeting": "hello" }');
   await handle.close();
@@ -262,6 +268,14 @@ function checkChildProcess() {
   // The unpacked program runs from the unpacked folder; a packed one from its disk copy.
   assert.strictEqual(childProcess.execFileSync(inArchive('bin/tool'), ['a'], { encoding: 'utf8' }), 'tool ran: a\n');
   assert.strictEqual(childProcess.spawnSync(inArchive('bin/packed-tool'), ['b'], { encoding: 'utf8' }).stdout, 'tool ran: b\n');
+  // A packed program run without waiting: its link goes when it has ended.
+  const child = childProcess.spawn(inArchive('bin/packed-tool'), ['d'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  let output = '';
+  child.stdout.on('data', (chunk) => (output += chunk));
+  child.on('exit', () => {
+    assert.strictEqual(output, 'tool ran: d\n');
+    assert.deepStrictEqual(fs.readdirSync(os.tmpdir()).filter((name) => name.startsWith('kestrane-program-')), []);
+  });
   // Through a folder link, the unpacked program is still the one in the unpacked folder.
   assert.strictEqual(childProcess.execFileSync(inArchive('tools/tool'), ['c'], { encoding: 'utf8' }), 'tool ran: c\n');
 }

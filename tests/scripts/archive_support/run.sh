@@ -33,6 +33,11 @@ printf 'module.exports = "bom";\n' > "$work/app/node_modules/bom/start.js"
 # The unpacked copy is changed after packing: reads that give this text came from the disk.
 printf 'changed on disk\n' > "$work/resources/app.pelk.unpacked/assets/unpacked.txt"
 
+# Every process below makes temporary copies of packed files (descriptors, add-ons, programs): each removes its
+# own when it ends, however it ends.
+export TMPDIR=$work/tmp
+mkdir "$TMPDIR"
+
 # The entry in a sub-folder as the main script; its argument becomes its exit code.
 set +e
 "$kestrane" "$work/resources/app.pelk/src/main.js" 7
@@ -57,4 +62,11 @@ env -u KESTRANE_SCRIPT_RUNTIME "$kestrane" --user-data-dir="$work/user-data" "$w
 code=$?
 set -e
 [ "$code" = 11 ] || { echo "run.sh: the default application ran the named archive with exit code $code, not 11"; exit 1; }
+set +e
+"$kestrane" -e "require('fs').openSync('$work/resources/app.pelk/data/config.json'); process.exit(4)"
+code=$?
+set -e
+[ "$code" = 4 ] || { echo "run.sh: the script that exits at once ended with $code, not 4"; exit 1; }
+left=$(find "$TMPDIR" -mindepth 1)
+[ -z "$left" ] || { printf 'run.sh: the processes left temporary files:\n%s\n' "$left"; exit 1; }
 echo "run.sh: the archived application runs"

@@ -27,6 +27,9 @@ if (require.main === module) {
       process.exit(3);
     }
   }
+  // A descriptor on a packed file is one on a temporary copy of it, which the process must not leave behind.
+  const fs = require('fs');
+  fs.closeSync(fs.openSync(require('path').join(__dirname, '../data/config.json'), 'r'));
   // The last argument is the exit code. The main process runs until its application ends; a plain script
   // runtime ends when its script is done.
   const code = Number(process.argv.at(-1)) || 0;
