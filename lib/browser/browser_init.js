@@ -20,7 +20,7 @@ const Module = require('module');
 
 const v8Util = process._linkedBinding('kestrane_v8_util');
 process._linkedBinding('kestrane_event_emitter').setEventEmitterPrototype(require('events').EventEmitter.prototype);
-const { app } = process._linkedBinding('kestrane_app');
+const { app, checkUserDataDirectory } = process._linkedBinding('kestrane_app');
 
 // An application that cannot start must not look like one that ran: the error, then exit code 1.
 function failStartup(message, error) {
@@ -64,8 +64,29 @@ if (typeof packageJson.version === 'string' && packageJson.version !== '') app.s
 app.setAppPath(applicationPath);
 const mainPath = path.resolve(applicationPath, typeof packageJson.main === 'string' ? packageJson.main : 'index.js');
 
+// The user-data folder is decided before the application's main script runs, for the name the application has
+// by then. The runtime's default application names itself after the application it runs, and then loads that
+// application's main script: the check waits for that load.
+function checkUserData() {
+  const problem = checkUserDataDirectory();
+  if (problem !== undefined) failStartup(problem);
+}
+const searchNames = v8Util.getHiddenValue(globalThis, 'appSearchPaths');
+const runsDefaultApplication = path.basename(applicationPath) === searchNames[searchNames.length - 1];
+if (runsDefaultApplication) {
+  const load = Module._load;
+  Module._load = function loadWithUserDataCheck(request, parent, isMain) {
+    if (isMain && request !== mainPath) {
+      Module._load = load;
+      checkUserData();
+    }
+    return Reflect.apply(load, this, arguments);
+  };
+}
+
 return function runApplicationMain() {
   try {
+    if (!runsDefaultApplication) checkUserData();
     Module._load(mainPath, null, /* isMain */ true);
   } catch (error) {
     failStartup(`The application's main script ${mainPath} failed to load`, error);

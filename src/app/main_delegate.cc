@@ -1,5 +1,10 @@
 #include "src/app/main_delegate.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "build_fuses.h"
 #include "engine/base/files/file_path.h"
 #include "engine/base/files/path_service.h"
@@ -23,6 +28,7 @@
 #include "src/runtime/process_type.h"
 #include "src/runtime/process_type_switch.h"
 #include "src/runtime/resource_bundle_loader.h"
+#include "src/runtime/user_data_directory.h"
 #include "src/utility/utility_client.h"
 
 namespace app {
@@ -76,6 +82,17 @@ void MainDelegate::PreSandboxStartup() {
   const std::string process_type = runtime::GetProcessType();
 
   const base::FilePath user_data_dir = command_line.GetSwitchValuePath(runtime::kUserDataDirSwitch);
+  // The main process decides whether the folder its user named can be used; its children are given one that
+  // could. Falling back to the default folder would put the application's data where nobody asked for it.
+  if (!user_data_dir.empty() && runtime::IsBrowserProcess()) {
+    if (std::optional<std::string> problem = runtime::UserDataDirectoryProblem(user_data_dir)) {
+      std::fprintf(stderr, "kestrane: cannot use the user-data directory %s given by --%s: %s\n",
+                   user_data_dir.value().c_str(), runtime::kUserDataDirSwitch, problem->c_str());
+      std::fflush(stderr);
+      // Nothing has started that needs stopping, nor anything an at-exit handler would tear down.
+      std::_Exit(1);
+    }
+  }
   if (!user_data_dir.empty()) {
     base::PathService::OverrideAndCreateIfNeeded(runtime::DIR_USER_DATA, user_data_dir, /*is_absolute=*/false,
                                                  /*create=*/true);

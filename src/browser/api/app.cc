@@ -1,6 +1,7 @@
 #include "src/browser/api/app.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "engine/base/files/path_service.h"
@@ -28,7 +29,9 @@
 #include "src/browser/browser_process_object.h"
 #include "src/runtime/packaged_application.h"
 #include "src/runtime/path_keys.h"
+#include "src/runtime/path_provider.h"
 #include "src/runtime/process_metrics.h"
+#include "src/runtime/user_data_directory.h"
 
 namespace api {
 
@@ -120,6 +123,22 @@ browser::BrowserApplication* App::application() const {
   return process_object_ ? process_object_->application() : nullptr;
 }
 
+namespace {
+
+// Undefined when the default user-data folder can be used (or --user-data-dir names one), else the message.
+void CheckDefaultUserDataDirectory(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  // A folder named on the command line was decided on before any script ran.
+  if (base::CommandLine::ForCurrentProcess()->HasSwitch(runtime::kUserDataDirSwitch)) return;
+  std::optional<std::string> problem;
+  {
+    base::ScopedAllowBlocking allow_blocking;
+    problem = runtime::DefaultUserDataDirectoryProblem();
+  }
+  if (problem) info.GetReturnValue().Set(gin::StringToV8(info.GetIsolate(), "kestrane: " + *problem));
+}
+
+}  // namespace
+
 void InitializeAppModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/, v8::Local<v8::Context> context,
                          void* /*priv*/) {
   v8::Isolate* isolate = context->GetIsolate();
@@ -138,6 +157,9 @@ void InitializeAppModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*m
     app->wrapper_context_.Reset(isolate, wrapper->GetCreationContextChecked());
   }
   binding::ModuleExports(exports, context).Set(kAppExportName, wrapper.As<v8::Value>());
+  binding::ModuleExports(exports, context)
+      .Set(kCheckUserDataExportName,
+           v8::Function::New(context, &CheckDefaultUserDataDirectory).ToLocalChecked().As<v8::Value>());
 }
 
 gin::ObjectTemplateBuilder App::GetObjectTemplateBuilder(v8::Isolate* isolate) {

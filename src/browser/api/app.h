@@ -52,6 +52,8 @@ namespace api {
 
 // The module's one export (the module's record is "kestrane_app", see builtin_modules.inc).
 inline constexpr char kAppExportName[] = "app";
+// The init script's check of the default user-data folder, beside the object (never on it).
+inline constexpr char kCheckUserDataExportName[] = "checkUserDataDirectory";
 
 // The module's initialiser: exports the application object's wrapper under kAppExportName.
 void InitializeAppModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module, v8::Local<v8::Context> context,
