@@ -84,6 +84,7 @@ void JsonPrefStore::RemoveValue(std::string_view path) {
 PrefReadError JsonPrefStore::ReadPrefs() {
   DCHECK(sequence_checker_.CalledOnValidSequence());
   base::ScopedBlockingCall blocking(base::BlockingType::MAY_BLOCK);
+  base::DeleteStaleAtomicWriteFiles(path_);
   values_.clear();
   // The file is the truth from here on: changes made before reading it are not to be written.
   has_pending_write_ = false;

@@ -78,15 +78,24 @@ std::optional<int> ParentHandleFd(const Relauncher::Arguments& own) {
 // Blocks until the process behind `fd` has ended. A descriptor that is not a process handle (the helper
 // started by hand, with something else open there) is treated as no handle: the application then starts at
 // once rather than the helper waiting on something that may never end.
+// Only a process handle is the helper's to close: any other descriptor (a standard stream, say) is left as it
+// is, for the application inherits the standard streams.
 void WaitForParent(std::optional<int> fd) {
   if (!fd) {
     LOG(ERROR) << kNoParentText;
     return;
   }
+  if (*fd <= STDERR_FILENO) {
+    LOG(ERROR) << kNoParentText << ": descriptor " << *fd << " is a standard stream, not a process handle";
+    return;
+  }
   // Signal 0 only asks whether the handle is a live process's.
   if (SendSignalThroughPidFd(*fd, 0) != 0 && errno != EPERM) {
-    if (errno != ESRCH) LOG(ERROR) << kNoParentText;  // ESRCH: the parent has ended already
-    close(*fd);
+    if (errno == ESRCH) {  // a process handle whose process has ended already
+      close(*fd);
+      return;
+    }
+    LOG(ERROR) << kNoParentText << ": descriptor " << *fd << " is not a process handle";
     return;
   }
   pollfd ended = {.fd = *fd, .events = POLLIN, .revents = 0};

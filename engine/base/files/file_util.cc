@@ -1,13 +1,16 @@
 #include "engine/base/files/file_util.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -119,12 +122,46 @@ bool WriteFile(const FilePath& path, std::string_view data) {
   return (close(fd) == 0) && written;
 }
 
+namespace {
+
+std::string AtomicWritePrefix(const FilePath& path) { return "." + path.BaseName().value() + "."; }
+
+}  // namespace
+
+void DeleteStaleAtomicWriteFiles(const FilePath& path) {
+  if (path.empty() || path.EndsWithSeparator()) return;
+  const FilePath dir = path.DirName();
+  const std::string prefix = AtomicWritePrefix(path);
+  DIR* stream = opendir(dir.value().c_str());
+  if (!stream) return;
+  std::vector<std::string> stale;
+  while (const dirent* entry = readdir(stream)) {
+    const std::string_view name(entry->d_name);
+    // The names WriteFileAtomically makes: the prefix and six characters of the unique part.
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+    const std::string candidate = dir.Append(std::string(name)).value();
+    const int fd = RetryOnInterrupt([&] { return open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); });
+    if (fd < 0) continue;
+    struct stat info;
+    // A writer holds the lock on its file until the file is renamed: a file whose lock is free was left by a
+    // writer that ended before it could finish.
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      stale.push_back(candidate);
+    }
+    close(fd);
+  }
+  closedir(stream);
+  for (const std::string& file : stale) unlink(file.c_str());
+}
+
 bool WriteFileAtomically(const FilePath& path, std::string_view data) {
   if (path.empty() || path.EndsWithSeparator()) return false;
   const FilePath dir = path.DirName();
-  std::string temp_name = dir.Append("." + path.BaseName().value() + ".XXXXXX").value();
+  std::string temp_name = dir.Append(AtomicWritePrefix(path) + "XXXXXX").value();
   const int fd = CreateUniqueFile(&temp_name);
   if (fd < 0) return false;
+  // Held until the descriptor closes, after the rename: while it is held the file is no stale one.
+  flock(fd, LOCK_EX);
 
   struct stat existing;
   bool ok = true;
@@ -147,6 +184,8 @@ bool WriteFileAtomically(const FilePath& path, std::string_view data) {
     fsync(dir_fd);
     close(dir_fd);
   }
+  // What an earlier writer of this file left when it was killed mid-write.
+  DeleteStaleAtomicWriteFiles(path);
   return true;
 }
 

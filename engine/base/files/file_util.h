@@ -37,6 +37,10 @@ bool WriteFile(const FilePath& path, std::string_view data);
 // a failed write leaves the old file and no temporary behind. A new file is readable by its owner only; a
 // replaced file keeps its permission bits.
 bool WriteFileAtomically(const FilePath& path, std::string_view data);
+// Deletes the temporary files that writers of `path` killed mid-write left beside it (a writer holds a lock on
+// its temporary file while it writes, so one at work is never taken for stale). A successful
+// WriteFileAtomically does this itself; a store calls it when it first reads its file.
+void DeleteStaleAtomicWriteFiles(const FilePath& path);
 
 // Deletes a file, a symbolic link (not its target) or an empty directory. True when nothing is left there,
 // also when nothing was.

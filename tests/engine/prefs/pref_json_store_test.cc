@@ -69,6 +69,14 @@ class JsonPrefStoreTest : public ::testing::Test {
   base::FilePath path_;
 };
 
+TEST_F(JsonPrefStoreTest, ReadingRemovesTemporariesOfAWriterThatWasKilled) {
+  ASSERT_TRUE(base::WriteFile(path_, R"({"kept": 1})"));
+  ASSERT_TRUE(base::WriteFile(temp_dir_.GetPath().Append(".prefs.json.Xy12Zq"), R"({"half": )"));
+  auto store = MakeStore();
+  EXPECT_EQ(store->ReadPrefs(), PrefReadError::kNone);
+  EXPECT_THAT(FilesInTempDir(), ::testing::ElementsAre("prefs.json"));
+}
+
 TEST_F(JsonPrefStoreTest, CommittedValuesAreInTheFileAndReadBack) {
   scoped_refptr<JsonPrefStore> store = MakeStore();
   EXPECT_EQ(store->ReadPrefs(), PrefReadError::kNoFile);

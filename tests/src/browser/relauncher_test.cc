@@ -295,6 +295,40 @@ TEST_F(RelauncherTest, HelperWithoutAParentToWaitForStartsTheApplicationAtOnce) 
   close(not_a_process);
 }
 
+TEST_F(RelauncherTest, HelperLeavesADescriptorThatIsNoProcessHandleOpen) {
+  // The application reports which of its standard streams it inherited closed.
+  const int null_device = open("/dev/null", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(null_device, 0);
+  const int not_a_process = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(not_a_process, 0);
+  const struct {
+    int fd;
+    const char* refusal;
+  } cases[] = {
+      {STDIN_FILENO, "descriptor 0 is a standard stream"},
+      {STDOUT_FILENO, "descriptor 1 is a standard stream"},
+      {STDERR_FILENO, "descriptor 2 is a standard stream"},
+      {3, "descriptor 3 is not a process handle"},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.fd);
+    const base::FilePath record = Path("streams-" + std::to_string(runs_));
+    const std::string report = "for fd in 0 1 2; do [ -e /proc/self/fd/$fd ] || echo \"$fd closed\" >> '" +
+                               record.value() + "'; done; echo done >> '" + record.value() + "'";
+    const Outcome outcome =
+        RunHelper({"--type=relauncher", "--no-sandbox", "--parent-handle=" + std::to_string(test_case.fd), "---",
+                   "/bin/sh", "-c", report},
+                  {{null_device, STDIN_FILENO}, {null_device, STDOUT_FILENO}, {not_a_process, 3}});
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_THAT(outcome.err, HasSubstr(test_case.refusal));
+    std::string reported;
+    EXPECT_TRUE(base::ReadFileToString(record, &reported));
+    EXPECT_EQ(reported, "done\n");
+  }
+  close(null_device);
+  close(not_a_process);
+}
+
 TEST_F(RelauncherTest, HelperReportsAnApplicationThatCannotStart) {
   const Outcome outcome = RunHelper({"--type=relauncher", "--no-sandbox", "---", Path("no-such-program").value(), "x"});
   EXPECT_EQ(outcome.exit_code, 1);

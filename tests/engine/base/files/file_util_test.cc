@@ -1,8 +1,10 @@
 #include "engine/base/files/file_util.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +50,34 @@ TEST_F(FileUtilTest, WriteFileAtomicallyReplacesTheWholeFileAndLeavesNoTemporary
   EXPECT_EQ("new", contents);
   EXPECT_THAT(ListDirectory(dir()), ElementsAre("prefs.json"));
   EXPECT_EQ(0640u, ModeOf(file));
+}
+
+TEST_F(FileUtilTest, WritersKilledMidWriteLeaveTemporariesThatTheNextWriteRemoves) {
+  const FilePath file = dir().Append("prefs.json");
+  // Left by writers that were killed: nobody holds their lock.
+  for (const char* stale : {".prefs.json.a1B2c3", ".prefs.json.zzzzzz"})
+    ASSERT_TRUE(WriteFile(dir().Append(stale), "x"));
+  // A writer still at work holds the lock on its file.
+  const FilePath busy = dir().Append(".prefs.json.Busy01");
+  ASSERT_TRUE(WriteFile(busy, "x"));
+  const int busy_fd = open(busy.value().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(busy_fd, 0);
+  ASSERT_EQ(0, flock(busy_fd, LOCK_EX));
+  // Names that are not this file's temporaries.
+  for (const char* other : {".prefs.json.abc12", ".prefs.json.abc1234", ".other.json.a1B2c3", "prefs.json.a1B2c3"}) {
+    ASSERT_TRUE(WriteFile(dir().Append(other), "x"));
+  }
+
+  ASSERT_TRUE(WriteFileAtomically(file, "new"));
+  EXPECT_THAT(ListDirectory(dir()),
+              ::testing::UnorderedElementsAre(".other.json.a1B2c3", ".prefs.json.Busy01", ".prefs.json.abc12",
+                                              ".prefs.json.abc1234", "prefs.json", "prefs.json.a1B2c3"));
+
+  // Once its writer is gone, the next clean-up takes it too.
+  close(busy_fd);
+  DeleteStaleAtomicWriteFiles(file);
+  EXPECT_FALSE(PathExists(busy));
+  EXPECT_TRUE(PathExists(file));
 }
 
 TEST_F(FileUtilTest, WriteFileAtomicallyCreatesAPrivateFile) {
