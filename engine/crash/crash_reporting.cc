@@ -181,6 +181,12 @@ bool InitializeCrashReporting(bool initial_client, std::string_view process_type
     PLOG(WARNING) << "cannot create the crash-dump directory " << directory.value();
     return false;
   }
+  // A report that cannot be written is lost when the crash comes: say so now, while someone may read it.
+  if (access(directory.value().c_str(), W_OK | X_OK) != 0) {
+    PLOG(WARNING) << "cannot write into the crash-dump directory " << directory.value()
+                  << ": crashes of this process are not reported";
+    return false;
+  }
   // The handler opens reports by path, possibly after the working directory has changed.
   directory = base::MakeAbsoluteFilePath(directory);
   if (directory.empty() || directory.value().size() > PATH_MAX - kReportNameRoom) {

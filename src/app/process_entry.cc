@@ -1,5 +1,8 @@
 #include "src/app/process_entry.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +29,25 @@ namespace {
 static_assert(sizeof(kNoAttachConsoleVariable) - 1 == 26);
 
 EngineMainForTesting g_engine_main_for_testing = nullptr;
+
+constexpr int kUnknownProcessTypeExitCode = 1;
+
+// Every value of --type this executable runs as (the main process has none).
+constexpr std::string_view kKnownProcessTypes[] = {
+    runtime::kRendererProcessType,   runtime::kUtilityProcessType, runtime::kGpuProcessType,
+    runtime::kPpapiPluginProcessType, runtime::kZygoteProcessType, runtime::kRelauncherProcessType,
+    runtime::kCrashHandlerProcessType,
+};
+
+bool IsKnownProcessType(std::string_view type) {
+  return std::find(std::begin(kKnownProcessTypes), std::end(kKnownProcessTypes), type) != std::end(kKnownProcessTypes);
+}
+
+std::string KnownProcessTypeList() {
+  std::string list;
+  for (std::string_view type : kKnownProcessTypes) list += (list.empty() ? "" : ", ") + std::string(type);
+  return list;
+}
 
 std::vector<std::u16string> ToUTF16(const std::vector<std::string>& arguments) {
   std::vector<std::u16string> converted;
@@ -73,8 +95,13 @@ int ProcessEntry(int argc, const char* const* argv, bool run_as_script_runtime_f
       command_line.GetSwitchValueASCII(runtime::kProcessTypeSwitch) == runtime::kRelauncherProcessType) {
     return browser::Relauncher::RunRelaunchHelper(argc, argv);
   }
-  if (command_line.GetSwitchValueASCII(runtime::kProcessTypeSwitch) == runtime::kCrashHandlerProcessType) {
-    return RunCrashHandlerProcess(command_line);
+  const std::string process_type = command_line.GetSwitchValueASCII(runtime::kProcessTypeSwitch);
+  if (process_type == runtime::kCrashHandlerProcessType) return RunCrashHandlerProcess(command_line);
+  if (!process_type.empty() && !IsKnownProcessType(process_type)) {
+    // Logging is not set up yet (and off by default): whoever typed the line is told here.
+    std::fprintf(stderr, "Unknown process type \"%s\"; the types are: %s\n", process_type.c_str(),
+                 KnownProcessTypeList().c_str());
+    return kUnknownProcessTypeExitCode;
   }
   return RunMainProcessRoad(argc, argv, command_line);
 }

@@ -19,8 +19,9 @@ bool ReadHeaderBytes(base::File& file, const base::FilePath& path, int64_t offse
   if (got < 0) {
     PLOG(ERROR) << "cannot read the " << what << " of the archive " << path;
   } else if (static_cast<size_t>(got) != out.size()) {
+    // A short read is no failed call: errno still holds whatever an earlier call left there.
     LOG(ERROR) << "cannot read the " << what << " of the archive " << path << ": the file ends after " << offset + got
-               << " bytes (errno " << errno << ")";
+               << " bytes";
   }
   return got >= 0 && static_cast<size_t>(got) == out.size();
 }

@@ -1,8 +1,11 @@
 #include "engine/crash/crash_reporting.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <optional>
@@ -193,6 +196,38 @@ TEST(CrashReportingStartTest, RefusesATypeTheClientDoesNotEnableAndAClientWithou
   client.dump_location = temp_dir.GetPath().Append("file").Append("dumps");
   EXPECT_FALSE(InitializeCrashReporting(true, ""));
   SetCrashReporterClient(nullptr);
+}
+
+std::vector<std::string>* g_warnings = nullptr;
+bool CaptureWarnings(logging::LogSeverity severity, const char*, int, const std::string& message) {
+  if (severity == logging::LOGGING_WARNING && g_warnings) g_warnings->push_back(message);
+  return true;
+}
+
+TEST(CrashReportingStartTest, ADirectoryThatExistsButCannotBeWrittenIntoIsSaidOnce) {
+  // Whoever may write anywhere cannot show this.
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
+  base::ScopedTempDir temp_dir;
+  ASSERT_TRUE(temp_dir.CreateUniqueTempDir());
+  static FakeClient client;
+  client.dump_location = temp_dir.GetPath().Append("dumps");
+  ASSERT_TRUE(base::CreateDirectory(client.dump_location));
+  ASSERT_EQ(0, chmod(client.dump_location.value().c_str(), 0555));
+  SetCrashReporterClient(&client);
+  std::vector<std::string> warnings;
+  g_warnings = &warnings;
+  const logging::LogMessageHandler previous = logging::GetLogMessageHandler();
+  logging::SetLogMessageHandler(&CaptureWarnings);
+
+  EXPECT_FALSE(InitializeCrashReporting(true, ""));
+
+  logging::SetLogMessageHandler(previous);
+  g_warnings = nullptr;
+  SetCrashReporterClient(nullptr);
+  chmod(client.dump_location.value().c_str(), 0755);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_THAT(warnings[0],
+              ::testing::HasSubstr("cannot write into the crash-dump directory " + client.dump_location.value()));
 }
 
 }  // namespace

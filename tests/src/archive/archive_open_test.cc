@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -152,6 +154,21 @@ TEST_F(ArchiveOpenTest, DamagedHeadersFailWithAnErrorLog) {
     ScopedLogCapture logs;
     EXPECT_FALSE(OpenWith(path, test::FuseOffCheck()));
     ASSERT_THAT(logs.messages(), ElementsAre(ErrorMentioning(path.value())));
+  }
+}
+
+TEST_F(ArchiveOpenTest, AShortReadSaysWhereTheFileEndsAndNothingOfAnEarlierError) {
+  // Shorter than the size record: the first read comes back short.
+  const std::string good = ArchiveBytes(R"({"files":{}})");
+  for (const std::string& bytes : {good.substr(0, 7), good.substr(0, 1)}) {
+    const base::FilePath path = WriteArchive(bytes);
+    auto archive = base::MakeRefCounted<AppArchive>(path);
+    ScopedLogCapture logs;
+    errno = EACCES;  // left over from some earlier call
+    EXPECT_FALSE(archive->Open(test::FuseOffCheck()));
+    ASSERT_THAT(logs.messages(), ElementsAre(ErrorMentioning("the file ends after " + std::to_string(bytes.size()))));
+    EXPECT_THAT(logs.messages()[0].text, ::testing::Not(HasSubstr("errno")));
+    EXPECT_THAT(logs.messages()[0].text, ::testing::Not(HasSubstr(std::strerror(EACCES))));
   }
 }
 
