@@ -84,12 +84,45 @@ if (runsDefaultApplication) {
   };
 }
 
+// A forked module runs in a script runtime: the executable started as it is would start a second application.
+function forkModulesInScriptRuntimes(childProcess) {
+  const fork = childProcess.fork;
+  childProcess.fork = function (modulePath, ...rest) {
+    const argsGiven = Array.isArray(rest[0]);
+    const args = argsGiven ? rest[0] : [];
+    const given = (argsGiven ? rest[1] : rest[0]) ?? {};
+    if (given === null || typeof given !== 'object') return Reflect.apply(fork, this, [modulePath, ...rest]);
+    const execPath = given.execPath ?? process.execPath;
+    if (execPath !== process.execPath) return Reflect.apply(fork, this, [modulePath, args, given]);
+    const options = { ...given, env: { ...(given.env ?? process.env), KESTRANE_SCRIPT_RUNTIME: '' } };
+    return Reflect.apply(fork, this, [modulePath, args, options]);
+  };
+}
+{
+  const { BuiltinModule } = require('internal/bootstrap/realm');
+  const builtin = BuiltinModule.map.get('child_process');
+  if (builtin.loaded) {
+    forkModulesInScriptRuntimes(builtin.exports);
+  } else {
+    // The module is loaded when a script first asks for it (the archive support replaces its functions then,
+    // through the same own property, which it removes when done).
+    const compile = builtin.compileForPublicLoader;
+    builtin.compileForPublicLoader = function compileForPublicLoader() {
+      const exports = Reflect.apply(compile, this, []);
+      if (Object.hasOwn(this, 'compileForPublicLoader')) delete this.compileForPublicLoader;
+      forkModulesInScriptRuntimes(this.exports);
+      return exports;
+    };
+  }
+}
+
+// The main script runs as the script runtime's main module: what it throws at its top level is an uncaught
+// exception, which its own listeners (or capture callback) may handle as in any script runtime; one that nothing
+// handles ends the process with code 1 through the script runtime's own report, which names the script.
 return function runApplicationMain() {
   try {
     if (!runsDefaultApplication) checkUserData();
     Module._load(mainPath, null, /* isMain */ true);
-  } catch (error) {
-    failStartup(`The application's main script ${mainPath} failed to load`, error);
   } finally {
     process._endStartLoop();
   }

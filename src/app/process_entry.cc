@@ -34,8 +34,8 @@ constexpr int kUnknownProcessTypeExitCode = 1;
 
 // Every value of --type this executable runs as (the main process has none).
 constexpr std::string_view kKnownProcessTypes[] = {
-    runtime::kRendererProcessType,   runtime::kUtilityProcessType, runtime::kGpuProcessType,
-    runtime::kPpapiPluginProcessType, runtime::kZygoteProcessType, runtime::kRelauncherProcessType,
+    runtime::kRendererProcessType,     runtime::kUtilityProcessType, runtime::kGpuProcessType,
+    runtime::kPpapiPluginProcessType,  runtime::kZygoteProcessType,  runtime::kRelauncherProcessType,
     runtime::kCrashHandlerProcessType,
 };
 

@@ -107,17 +107,20 @@ int RunEnvironment(const node::InitializationResult& initialization, uv_loop_t* 
   });
 
   bool loaded;
+  bool main_entry_started = false;
   {
     v8::HandleScope load_scope(isolate);
-    loaded = !node::LoadEnvironment(environment, [isolate](const node::StartExecutionCallbackInfo& info) {
+    loaded = !node::LoadEnvironment(environment, [&](const node::StartExecutionCallbackInfo& info) {
                 AddProcessMembers(isolate, info.process_object);
-                return runtime::StartScriptRuntimeExecution(info);
+                return runtime::StartScriptRuntimeExecution(info, &main_entry_started);
               }).IsEmpty();
   }
   const v8::Maybe<int> spin_result = node::SpinEventLoop(environment);
   int exit_code = exit_requested ? *exit_requested : spin_result.FromMaybe(1);
-  // A start-up that failed (the error has been logged) must not look like a clean run.
-  if (!loaded && !exit_requested && exit_code == 0) exit_code = 1;
+  // A start-up that failed before the main entry ran (the error has been logged) must not look like a clean
+  // run. What the entry throws is an uncaught exception: one that nothing handles has ended the process through
+  // the script runtime's own fatal path already, and one that a listener handled leaves the code as it is.
+  if (!loaded && !main_entry_started && !exit_requested && exit_code == 0) exit_code = 1;
 
   node::Stop(environment, node::StopFlags::kDoNotTerminateIsolate);
   node::FreeEnvironment(environment);

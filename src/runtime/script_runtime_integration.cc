@@ -329,11 +329,12 @@ bool ScriptRuntimeIntegration::LoadEnvironment(node::Environment* environment) {
   v8::Isolate* isolate = v8::Isolate::GetCurrent();
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Object> process_object;
-  const bool started =
-      !node::LoadEnvironment(environment, [&process_object](const node::StartExecutionCallbackInfo& info) {
-         process_object = info.process_object;
-         return StartScriptRuntimeExecution(info);
-       }).IsEmpty();
+  bool main_entry_started = false;
+  const bool loaded = !node::LoadEnvironment(environment, [&](const node::StartExecutionCallbackInfo& info) {
+                         process_object = info.process_object;
+                         return StartScriptRuntimeExecution(info, &main_entry_started);
+                       }).IsEmpty();
+  const bool started = loaded || main_entry_started;
   if (process_object.IsEmpty()) return false;
   v8::Context::Scope context_scope(process_object->GetCreationContextChecked());
   binding::EmitEvent(isolate, process_object, kLoadEvent);
@@ -348,7 +349,8 @@ v8::Local<v8::Object> GetProcessObject(v8::Local<v8::Context> context) {
   return process.As<v8::Object>();
 }
 
-v8::MaybeLocal<v8::Value> StartScriptRuntimeExecution(const node::StartExecutionCallbackInfo& info) {
+v8::MaybeLocal<v8::Value> StartScriptRuntimeExecution(const node::StartExecutionCallbackInfo& info,
+                                                      bool* main_entry_started) {
   v8::Local<v8::Object> process = info.process_object;
   v8::Local<v8::Context> context = process->GetCreationContextChecked();
   v8::Isolate* isolate = context->GetIsolate();
@@ -383,6 +385,7 @@ v8::MaybeLocal<v8::Value> StartScriptRuntimeExecution(const node::StartExecution
   // The environment's main entry, outside any try-catch: its exceptions are the script runtime's uncaught
   // exceptions, handled (listeners, report, exit code) the way the script runtime handles them.
   v8::Local<v8::Value> main_result;
+  if (main_entry_started) *main_entry_started = true;
   if (!result.As<v8::Function>()->Call(context, v8::Undefined(isolate), 0, nullptr).ToLocal(&main_result)) return {};
   return scope.Escape(main_result);
 }

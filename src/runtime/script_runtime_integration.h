@@ -84,7 +84,8 @@ class ScriptRuntimeIntegration {
   // Starts `environment`, whose context must be the current one (as it is for the process isolate's
   // context): the runtime's own bootstrap, then the runtime's bootstrap script (see
   // runtime::StartScriptRuntimeExecution), then the "run" event on the process object. False when the
-  // runtime's scripts failed (the error has been logged): the environment runs no application.
+  // runtime's scripts failed before the main entry ran (the error has been logged): the environment runs no
+  // application. What the main entry throws is the script runtime's uncaught exception, not a failed start.
   bool LoadEnvironment(node::Environment* environment);
 
   // Set by the process object's _endStartLoop() without a caller-supplied method.
@@ -124,8 +125,12 @@ class ScriptRuntimeIntegration {
 // (the plain script-runtime road passes it directly). Decorates the process object (resourcesPath,
 // helperExecPath, versions.kestrane) and runs the bootstrap script with (process, require), where `require`
 // loads the runtime's own built-in scripts by id and everything else through the script runtime's built-in
-// require. Returns the bootstrap's result; empty when it threw (the error is logged).
-v8::MaybeLocal<v8::Value> StartScriptRuntimeExecution(const node::StartExecutionCallbackInfo& info);
+// require. Returns the bootstrap's result; empty when it threw (the error is logged). When the bootstrap gives
+// the environment's main entry, `main_entry_started` (when given) is set before the entry runs: an exception
+// from the entry is the script runtime's uncaught exception, which its listeners may handle, so an empty
+// result then is no failed start-up.
+v8::MaybeLocal<v8::Value> StartScriptRuntimeExecution(const node::StartExecutionCallbackInfo& info,
+                                                      bool* main_entry_started = nullptr);
 
 // The process object of the script-runtime environment of `context` (its global `process`). Stops the
 // process when there is none.

@@ -88,7 +88,9 @@ class AppTest : public binding::BindingTest {
 
 TEST_F(AppTest, TheModuleExportsOneEmitterObjectTheSameEachTime) {
   v8::Local<v8::Object> exports = LoadModule();
-  EXPECT_EQ(RunToString("Object.keys(exports).join()"), "app");
+  // Beside the object, the init script's check of the user-data folder.
+  EXPECT_EQ(RunToString("Object.keys(exports).join()"), "app,checkUserDataDirectory");
+  EXPECT_EQ(RunToString("typeof exports.checkUserDataDirectory"), "function");
   EXPECT_TRUE(RunToBool("app instanceof require('events').EventEmitter"));
   EXPECT_EQ(RunToString("app.constructor.name"), "App");
   v8::Local<v8::Object> again = v8::Object::New(isolate());
