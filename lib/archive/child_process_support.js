@@ -28,7 +28,13 @@ return function install(files) {
     fs.chmodSync(disk, 0o755);
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrane-program-'));
     const program = path.join(folder, path.basename(record.inner));
-    fs.linkSync(disk, program);
+    try {
+      fs.linkSync(disk, program);
+    } catch {
+      // A file system without hard links: a copy of the copy does as well.
+      fs.copyFileSync(disk, program);
+      fs.chmodSync(program, 0o755);
+    }
     let released = false;
     const release = () => {
       if (released) return;
