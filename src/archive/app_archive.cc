@@ -151,9 +151,14 @@ bool AppArchive::ExtractToDisk(const base::FilePath& path, base::FilePath* out) 
   if (!FindFile(path, &entry)) return false;
 
   if (entry.unpacked) {
+    // The unpacked folder mirrors the tree without its links: an entry reached through a folder link lies at
+    // its own path there.
+    std::string resolved;
+    if (!index_->ResolvePath(path.AsUTF8Unsafe(), &resolved)) return false;
+    const base::FilePath inner = base::FilePath::FromUTF8Unsafe(resolved);
     // Index names are not file names: one called ".." would reach out of the unpacked folder.
-    if (path.ReferencesParent()) return false;
-    *out = path_.AddExtension(kUnpackedFolderExtension).Append(path);
+    if (inner.ReferencesParent()) return false;
+    *out = path_.AddExtension(kUnpackedFolderExtension).Append(inner);
     return true;
   }
 

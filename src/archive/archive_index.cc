@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "engine/base/logging.h"
 #include "engine/base/strings/string_number_conversions.h"
@@ -151,6 +152,54 @@ bool ArchiveIndex::ListDirectory(std::string_view path, std::vector<std::string>
   const base::Value::Dict* table = FindChildTableWithin(root_, *node, &hops_left);
   if (!table) return false;
   for (const auto [name, child] : *table) names->push_back(name);
+  return true;
+}
+
+bool ArchiveIndex::ResolvePath(std::string_view path, std::string* resolved) const {
+  // Names still to walk, last first; a link's target takes the place of the link's name.
+  std::vector<std::string> pending;
+  auto push_segments = [&pending](std::string_view text) {
+    std::vector<std::string> segments;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+      if (i < text.size() && !IsSeparator(text[i])) continue;
+      segments.emplace_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+    pending.insert(pending.end(), segments.rbegin(), segments.rend());
+  };
+  push_segments(path);
+  int hops_left = kMaxLinkHops;
+  std::vector<std::string> names;
+  const base::Value::Dict* current = &root_;
+  while (!pending.empty()) {
+    std::string name = std::move(pending.back());
+    pending.pop_back();
+    // As in a lookup, an empty name (a leading, doubled or trailing separator) stands for the root.
+    if (name.empty()) {
+      names.clear();
+      current = &root_;
+      continue;
+    }
+    const base::Value::Dict* table = current->FindDict(kChildTableKey);
+    const base::Value::Dict* child = table ? table->FindDict(name) : nullptr;
+    if (!child) return false;
+    if (const std::string* link = child->FindString(kLinkTargetKey)) {
+      if (--hops_left < 0) return false;
+      // Targets are spelled from the root.
+      push_segments(*link);
+      names.clear();
+      current = &root_;
+      continue;
+    }
+    names.push_back(std::move(name));
+    current = child;
+  }
+  resolved->clear();
+  for (const std::string& name : names) {
+    if (!resolved->empty()) resolved->push_back('/');
+    resolved->append(name);
+  }
   return true;
 }
 

@@ -52,6 +52,10 @@ class ArchiveIndex {
   bool ListDirectory(std::string_view path, std::vector<std::string>* names) const;
   // The text of the link at `path` (one hop), or `path` itself when that node is not a link.
   bool ResolveLink(std::string_view path, std::string* target) const;
+  // `path` with every link on the way, in the middle and at the end, replaced by its target: the node's own
+  // path from the root, names joined by '/'. False when a name is missing or the links take more hops than
+  // kMaxLinkHops.
+  bool ResolvePath(std::string_view path, std::string* resolved) const;
 
   const base::Value::Dict& root() const { return root_; }
   uint32_t header_size() const { return header_size_; }

@@ -51,7 +51,9 @@ class ExtractionTest : public ::testing::Test {
         .AddFile("README", "no extension", {.block_size = 4})
         .AddFile("empty.txt", "", {.block_size = 4})
         .AddFile("native/addon.node", "ELF unpacked", {.unpacked = true})
-        .AddLink("current", "lib");
+        .AddLink("current", "lib")
+        .AddLink("plugins", "native")
+        .AddLink("extensions", "plugins");
     archive_path_ = app_dir_.GetPath().Append("app.pelk");
     builder_.WriteTo(archive_path_);
   }
@@ -125,6 +127,14 @@ TEST_F(ExtractionTest, AnUnpackedEntryIsThePathBesideTheArchiveWhetherOrNotItExi
   ASSERT_TRUE(archive->ExtractToDisk(base::FilePath("native/addon.node"), &out));
   EXPECT_EQ(app_dir_.GetPath().Append("app.pelk.unpacked/native/addon.node"), out);
   EXPECT_EQ("ELF unpacked", ReadDisk(out));
+
+  // Through a folder link, or a chain of them, the file is still the one at its own path.
+  for (const char* linked : {"plugins/addon.node", "extensions/addon.node", "/extensions//plugins/addon.node"}) {
+    SCOPED_TRACE(linked);
+    base::FilePath through_link;
+    ASSERT_TRUE(archive->ExtractToDisk(base::FilePath(linked), &through_link));
+    EXPECT_EQ(out, through_link);
+  }
 
   ASSERT_TRUE(base::DeleteFile(out));
   base::FilePath again;
