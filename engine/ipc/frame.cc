@@ -83,9 +83,9 @@ FrameReader::Status FrameReader::Next(Frame* frame) {
   if (header.fd_count > kMaxFrameFds) return Break("too many descriptors announced");
   if ((header.flags & ~kKnownFrameFlags) != 0) return Break("unknown frame flags");
   if (buffered() - kFrameHeaderSize < header.payload_length) {
-    // Until the frame is complete, every descriptor that has come is this frame's.
+    // Until the frame is complete, every descriptor that has come is this frame's. Nothing is reserved for
+    // the announced length: the buffer grows with what really comes.
     if (available_fds > header.fd_count) return Break("more descriptors than announced");
-    buffer_.reserve(offset_ + kFrameHeaderSize + header.payload_length);
     return Status::kNeedMore;
   }
   if (available_fds < header.fd_count) return Break("fewer descriptors than announced");
