@@ -11,12 +11,14 @@
 // Move-only. A descriptor whose handle is taken for entangling is still the port's descriptor (it keeps the
 // identity) but holds no socket until the handle is given back.
 
+#include <optional>
 #include <utility>
 
 #include "engine/base/files/scoped_fd.h"
 #include "engine/base/logging.h"
 #include "engine/base/memory/ref_counted.h"
 #include "engine/base/unguessable_token.h"
+#include "engine/ipc/param_traits.h"
 
 namespace ipc {
 
@@ -79,6 +81,26 @@ class MessagePortChannel {
     ~State() = default;
   };
   scoped_refptr<State> state_;
+};
+
+// A port in a call: its socket as one of the frame's descriptors, with its identity.
+template <>
+struct ParamTraits<MessagePortDescriptor> {
+  static void Write(PayloadWriter& writer, MessagePortDescriptor& port) {
+    CHECK(port.IsValid() && !port.IsEntangled()) << "a port travels with its socket";
+    writer.WriteUint64(port.id().GetHighForSerialization());
+    writer.WriteUint64(port.id().GetLowForSerialization());
+    writer.WriteFd(port.TakeHandleForTransfer());
+  }
+  static bool Read(PayloadReader& reader, MessagePortDescriptor* port) {
+    uint64_t high, low;
+    base::ScopedFD handle;
+    if (!reader.ReadUint64(&high) || !reader.ReadUint64(&low) || !reader.ReadFd(&handle)) return false;
+    std::optional<base::UnguessableToken> id = base::UnguessableToken::Deserialize(high, low);
+    if (!id) return false;
+    *port = MessagePortDescriptor(std::move(handle), *id);
+    return true;
+  }
 };
 
 }  // namespace ipc

@@ -12,10 +12,13 @@
 
 #include "engine/base/files/scoped_fd.h"
 #include "engine/base/functional/callback.h"
+#include "engine/ipc/connector.h"
 #include "engine/ipc/interface_proxy.h"
+#include "engine/ipc/message_port_descriptor.h"
 #include "engine/ipc/method_list.h"
 #include "engine/ipc/pending_remote.h"
 #include "engine/ipc/remote.h"
+#include "engine/ipc/transferable_message.h"
 
 namespace ipc::test {
 
@@ -48,8 +51,14 @@ class Echo {
   virtual void Subscribe(PendingRemote<Listener> listener, int32_t count) = 0;
   virtual void WriteTo(base::ScopedFD file, std::string text) = 0;
   virtual void Bytes(std::vector<uint8_t> bytes, base::OnceCallback<void(std::vector<uint8_t>)> reply) = 0;
-  using Methods =
-      MethodList<&Echo::Say, &Echo::Ask, &Echo::Drop, &Echo::Hold, &Echo::Subscribe, &Echo::WriteTo, &Echo::Bytes>;
+  // Makes a port pair, keeps one end and hands out the other.
+  virtual void MakePort(base::OnceCallback<void(MessagePortDescriptor)> reply) = 0;
+  // Sends `count` numbered messages on the kept end; answers with what came back on it.
+  virtual void SendNumbered(int32_t count, base::OnceCallback<void(std::vector<std::string>)> reply) = 0;
+  // Echoes every message that arrives on `port` back on it.
+  virtual void EchoOn(MessagePortDescriptor port) = 0;
+  using Methods = MethodList<&Echo::Say, &Echo::Ask, &Echo::Drop, &Echo::Hold, &Echo::Subscribe, &Echo::WriteTo,
+                             &Echo::Bytes, &Echo::MakePort, &Echo::SendNumbered, &Echo::EchoOn>;
 };
 
 class Echo::Proxy : public InterfaceProxy<Echo> {
@@ -70,6 +79,13 @@ class Echo::Proxy : public InterfaceProxy<Echo> {
   void Bytes(std::vector<uint8_t> bytes, base::OnceCallback<void(std::vector<uint8_t>)> reply) override {
     Post(&Echo::Bytes, std::move(bytes), std::move(reply));
   }
+  void MakePort(base::OnceCallback<void(MessagePortDescriptor)> reply) override {
+    Post(&Echo::MakePort, std::move(reply));
+  }
+  void SendNumbered(int32_t count, base::OnceCallback<void(std::vector<std::string>)> reply) override {
+    Post(&Echo::SendNumbered, count, std::move(reply));
+  }
+  void EchoOn(MessagePortDescriptor port) override { Post(&Echo::EchoOn, std::move(port)); }
 };
 
 class EchoImpl : public Echo {
@@ -91,10 +107,58 @@ class EchoImpl : public Echo {
   void Bytes(std::vector<uint8_t> bytes, base::OnceCallback<void(std::vector<uint8_t>)> reply) override {
     std::move(reply).Run(std::move(bytes));
   }
+  void MakePort(base::OnceCallback<void(MessagePortDescriptor)> reply) override {
+    auto [kept, given] = MessagePortDescriptor::CreatePair();
+    kept_ = std::make_unique<Connector>(kept.TakeHandleToEntangle(), "kept");
+    kept_->set_incoming_receiver(&kept_receiver_);
+    std::move(reply).Run(std::move(given));
+  }
+  void SendNumbered(int32_t count, base::OnceCallback<void(std::vector<std::string>)> reply) override {
+    kept_receiver_.expected = static_cast<size_t>(count);
+    kept_receiver_.reply = std::move(reply);
+    for (int32_t n = 0; n < count; ++n) kept_->Accept(TextMessage(std::to_string(n)));
+  }
+  void EchoOn(MessagePortDescriptor port) override {
+    echoing_.push_back(std::make_unique<EchoingPort>(std::move(port)));
+  }
+
+  static TransferableMessage TextMessage(const std::string& text) {
+    TransferableMessage message;
+    message.TakeBytes(std::vector<uint8_t>(text.begin(), text.end()));
+    message.sender_token = ProcessSenderToken();
+    return message;
+  }
 
   std::vector<std::string> said;
   std::vector<base::OnceCallback<void(int32_t)>> held;
   std::vector<std::unique_ptr<Remote<Listener>>> listeners;
+
+ private:
+  struct KeptReceiver : Connector::MessageReceiver {
+    bool Accept(TransferableMessage& message) override {
+      received.emplace_back(message.encoded_message.begin(), message.encoded_message.end());
+      if (received.size() == expected && reply) std::move(reply).Run(std::move(received));
+      return true;
+    }
+    std::vector<std::string> received;
+    size_t expected = 0;
+    base::OnceCallback<void(std::vector<std::string>)> reply;
+  };
+  struct EchoingPort : Connector::MessageReceiver {
+    explicit EchoingPort(MessagePortDescriptor port) : connector(port.TakeHandleToEntangle(), "echo") {
+      connector.set_incoming_receiver(this);
+    }
+    bool Accept(TransferableMessage& message) override {
+      const std::string text(message.encoded_message.begin(), message.encoded_message.end());
+      connector.Accept(TextMessage("echo " + text));
+      return true;
+    }
+    Connector connector;
+  };
+
+  KeptReceiver kept_receiver_;
+  std::unique_ptr<Connector> kept_;
+  std::vector<std::unique_ptr<EchoingPort>> echoing_;
 };
 
 }  // namespace ipc::test

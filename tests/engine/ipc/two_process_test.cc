@@ -1,5 +1,6 @@
 // The channel between two real processes: this test and tests/engine/ipc/peer.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -7,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/files/file_util.h"
+#include "engine/base/files/scoped_temp_dir.h"
 #include "engine/base/functional/bind.h"
 #include "engine/base/process/launch.h"
 #include "engine/base/process/process.h"
@@ -96,6 +99,22 @@ TEST_F(TwoProcessTest, LargePayloadsArriveByteIdentical) {
   }
 }
 
+TEST_F(TwoProcessTest, AFileOpenedHereIsWrittenByThePeer) {
+  Remote<Echo> echo;
+  Connect(echo);
+  base::ScopedTempDir dir;
+  ASSERT_TRUE(dir.CreateUniqueTempDir());
+  const std::string path = dir.GetPath().Append("written").value();
+  echo->WriteTo(base::ScopedFD(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)), "by the peer");
+  base::RunLoop run_loop;
+  echo->Ask("done?",
+            base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); }, run_loop.QuitClosure()));
+  run_loop.Run();
+  std::string contents;
+  ASSERT_TRUE(base::ReadFileToString(base::FilePath(path), &contents));
+  EXPECT_EQ(contents, "by the peer");
+}
+
 TEST_F(TwoProcessTest, APeerKilledWhileACallWaitsDropsItsCallbackAndDisconnectsOnce) {
   Remote<Echo> echo;
   Connect(echo);
@@ -128,6 +147,65 @@ TEST_F(TwoProcessTest, APeerKilledWhileACallWaitsDropsItsCallbackAndDisconnectsO
   int code = 0;
   ASSERT_TRUE(peer_.WaitForExit(&code));
   EXPECT_EQ(peer_.termination_signal(), SIGKILL);
+}
+
+}  // namespace
+}  // namespace ipc
+
+namespace ipc {
+namespace {
+
+// A port made in one peer goes through this process to a second peer; the two then talk over it directly.
+TEST(TwoPeersTest, APortMadeInOnePeerReachesAnotherThroughThisProcess) {
+  base::SingleThreadTaskExecutor executor;
+  struct Peer {
+    Peer() {
+      auto [parent_socket, child_socket] = Channel::CreateSocketPair();
+      base::LaunchOptions options;
+      options.fds_to_remap.emplace_back(child_socket.get(), kChildChannelDescriptor);
+      process = base::LaunchProcess(
+          {IPC_TEST_PEER_PATH, std::string("--") + kChannelSwitch + "=" + std::to_string(kChildChannelDescriptor)},
+          options);
+      connection = std::make_unique<Connection>(std::move(parent_socket), Connection::Side::kParent);
+      connection->Start();
+      BindInterface(*connection, 0, echo.BindNewPipeAndPassReceiver());
+    }
+    ~Peer() {
+      echo.reset();
+      connection.reset();
+      int code = 0;
+      process.WaitForExit(&code);
+    }
+    base::Process process;
+    std::unique_ptr<Connection> connection;
+    Remote<Echo> echo;
+  };
+  Peer a, b;
+  MessagePortDescriptor from_a;
+  {
+    base::RunLoop run_loop;
+    a.echo->MakePort(base::BindOnce(
+        [](MessagePortDescriptor* out, base::RepeatingClosure quit, MessagePortDescriptor port) {
+          *out = std::move(port);
+          quit.Run();
+        },
+        &from_a, run_loop.QuitClosure()));
+    run_loop.Run();
+  }
+  ASSERT_TRUE(from_a.IsValid());
+  b.echo->EchoOn(std::move(from_a));
+  std::vector<std::string> echoed;
+  base::RunLoop run_loop;
+  a.echo->SendNumbered(
+      1000, base::BindOnce(
+                [](std::vector<std::string>* out, base::RepeatingClosure quit, std::vector<std::string> got) {
+                  *out = std::move(got);
+                  quit.Run();
+                },
+                &echoed, run_loop.QuitClosure()));
+  run_loop.Run();
+  ASSERT_EQ(echoed.size(), 1000u);
+  for (int n = 0; n < 1000; ++n) ASSERT_EQ(echoed[n], "echo " + std::to_string(n));
 }
 
 }  // namespace
