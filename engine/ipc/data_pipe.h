@@ -12,7 +12,7 @@
 // Neither end blocks. Each end may register one callback, posted (never run inline) to the sequence that
 // registered it whenever the pipe changes in a way that end cares about: bytes or room arrived, or the other end
 // closed. Destroying an end closes it; the consumer still reads what was written before the producer closed.
-// A later cross-process transport carries the same two ends over a socket.
+// In a call to another process an end travels over a socket of its own (data_pipe_transport.h).
 
 #include <cstddef>
 #include <cstdint>

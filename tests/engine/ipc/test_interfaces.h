@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "engine/base/files/scoped_fd.h"
+#include "engine/base/functional/bind.h"
 #include "engine/base/functional/callback.h"
 #include "engine/ipc/connector.h"
+#include "engine/ipc/data_pipe.h"
+#include "engine/ipc/data_pipe_transport.h"
 #include "engine/ipc/interface_proxy.h"
 #include "engine/ipc/message_port_descriptor.h"
 #include "engine/ipc/method_list.h"
@@ -57,8 +60,10 @@ class Echo {
   virtual void SendNumbered(int32_t count, base::OnceCallback<void(std::vector<std::string>)> reply) = 0;
   // Echoes every message that arrives on `port` back on it.
   virtual void EchoOn(MessagePortDescriptor port) = 0;
+  // Reads the pipe to its end; answers with every byte.
+  virtual void Drain(DataPipeConsumerHandle pipe, base::OnceCallback<void(std::vector<uint8_t>)> reply) = 0;
   using Methods = MethodList<&Echo::Say, &Echo::Ask, &Echo::Drop, &Echo::Hold, &Echo::Subscribe, &Echo::WriteTo,
-                             &Echo::Bytes, &Echo::MakePort, &Echo::SendNumbered, &Echo::EchoOn>;
+                             &Echo::Bytes, &Echo::MakePort, &Echo::SendNumbered, &Echo::EchoOn, &Echo::Drain>;
 };
 
 class Echo::Proxy : public InterfaceProxy<Echo> {
@@ -86,6 +91,9 @@ class Echo::Proxy : public InterfaceProxy<Echo> {
     Post(&Echo::SendNumbered, count, std::move(reply));
   }
   void EchoOn(MessagePortDescriptor port) override { Post(&Echo::EchoOn, std::move(port)); }
+  void Drain(DataPipeConsumerHandle pipe, base::OnceCallback<void(std::vector<uint8_t>)> reply) override {
+    Post(&Echo::Drain, std::move(pipe), std::move(reply));
+  }
 };
 
 class EchoImpl : public Echo {
@@ -120,6 +128,12 @@ class EchoImpl : public Echo {
   }
   void EchoOn(MessagePortDescriptor port) override {
     echoing_.push_back(std::make_unique<EchoingPort>(std::move(port)));
+  }
+  void Drain(DataPipeConsumerHandle pipe, base::OnceCallback<void(std::vector<uint8_t>)> reply) override {
+    auto drainer = std::make_unique<Drainer>(std::move(pipe), std::move(reply));
+    Drainer* raw = drainer.get();
+    drainers_.push_back(std::move(drainer));
+    raw->Start();
   }
 
   static TransferableMessage TextMessage(const std::string& text) {
@@ -156,7 +170,31 @@ class EchoImpl : public Echo {
     Connector connector;
   };
 
+  struct Drainer {
+    Drainer(DataPipeConsumerHandle pipe, base::OnceCallback<void(std::vector<uint8_t>)> reply)
+        : pipe(std::move(pipe)), reply(std::move(reply)) {}
+    void Start() { pipe.SetReadableCallback(base::BindRepeating(&Drainer::Read, base::Unretained(this))); }
+    void Read() {
+      uint8_t buffer[65536];
+      while (reply) {
+        size_t read = 0;
+        const Result result = pipe.ReadData(buffer, &read);
+        if (result == Result::kShouldWait) return;
+        if (result != Result::kOk) {
+          std::move(reply).Run(std::move(bytes));
+          pipe.SetReadableCallback({});
+          return;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + read);
+      }
+    }
+    DataPipeConsumerHandle pipe;
+    base::OnceCallback<void(std::vector<uint8_t>)> reply;
+    std::vector<uint8_t> bytes;
+  };
+
   KeptReceiver kept_receiver_;
+  std::vector<std::unique_ptr<Drainer>> drainers_;
   std::unique_ptr<Connector> kept_;
   std::vector<std::unique_ptr<EchoingPort>> echoing_;
 };

@@ -17,6 +17,7 @@
 #include "engine/base/task/single_thread_task_executor.h"
 #include "engine/ipc/channel_switches.h"
 #include "engine/ipc/connection.h"
+#include "engine/ipc/data_pipe.h"
 #include "engine/ipc/pipe_endpoint.h"
 #include "engine/ipc/remote.h"
 #include "tests/engine/ipc/test_interfaces.h"
@@ -113,6 +114,40 @@ TEST_F(TwoProcessTest, AFileOpenedHereIsWrittenByThePeer) {
   std::string contents;
   ASSERT_TRUE(base::ReadFileToString(base::FilePath(path), &contents));
   EXPECT_EQ(contents, "by the peer");
+}
+
+TEST_F(TwoProcessTest, ADataPipeCarriesAMebibyteIntact) {
+  Remote<Echo> echo;
+  Connect(echo);
+  std::vector<uint8_t> bytes(1u << 20);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>((i * 131) >> 7);
+  DataPipeProducerHandle producer;
+  DataPipeConsumerHandle consumer;
+  ASSERT_EQ(CreateDataPipe(nullptr, producer, consumer), Result::kOk);
+  std::vector<uint8_t> drained;
+  base::RunLoop run_loop;
+  echo->Drain(std::move(consumer),
+              base::BindOnce(
+                  [](std::vector<uint8_t>* out, base::RepeatingClosure quit, std::vector<uint8_t> got) {
+                    *out = std::move(got);
+                    quit.Run();
+                  },
+                  &drained, run_loop.QuitClosure()));
+  // Written as the pipe makes room; closing the producer ends the stream.
+  size_t offset = 0;
+  producer.SetWritableCallback(base::BindRepeating(
+      [](DataPipeProducerHandle* producer, const std::vector<uint8_t>* bytes, size_t* offset) {
+        while (*offset < bytes->size()) {
+          size_t written = 0;
+          if (producer->WriteData(std::span<const uint8_t>(*bytes).subspan(*offset), &written) != Result::kOk) return;
+          *offset += written;
+        }
+        producer->reset();
+      },
+      &producer, &bytes, &offset));
+  run_loop.Run();
+  EXPECT_EQ(offset, bytes.size());
+  EXPECT_TRUE(drained == bytes) << drained.size() << " bytes came";
 }
 
 TEST_F(TwoProcessTest, APeerKilledWhileACallWaitsDropsItsCallbackAndDisconnectsOnce) {
