@@ -23,8 +23,7 @@ class ConsumerToSocket {
  public:
   static void Start(DataPipeConsumerHandle consumer, base::ScopedFD socket) {
     auto* pump = new ConsumerToSocket(std::move(consumer), std::move(socket));
-    pump->consumer_.SetReadableCallback(
-        base::BindRepeating(&ConsumerToSocket::Pump, pump->weak_factory_.GetWeakPtr()));
+    pump->consumer_.SetReadableCallback(base::BindRepeating(&ConsumerToSocket::Pump, pump->weak_factory_.GetWeakPtr()));
   }
 
  private:
@@ -110,8 +109,7 @@ class SocketToProducer {
         offset_ = 0;
       }
       size_t written = 0;
-      const Result result =
-          producer_.WriteData(std::span<const uint8_t>(pending_).subspan(offset_), &written);
+      const Result result = producer_.WriteData(std::span<const uint8_t>(pending_).subspan(offset_), &written);
       if (result == Result::kShouldWait) {
         // The local consumer is slow: stop reading the socket until there is room.
         watch_.reset();

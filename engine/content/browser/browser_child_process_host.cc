@@ -50,12 +50,16 @@ void BrowserChildProcessHost::OnChildLaunched() {
   data_.process = launcher_->GetProcess().Duplicate();
   BrowserChildProcessObserver::Post(BrowserChildProcessObserver::Notification::kLaunchedAndConnected,
                                     data_.Duplicate());
+  if (launch_callback_) std::move(launch_callback_).Run();
 }
 
 void BrowserChildProcessHost::OnChildExited(const ChildProcessTerminationInfo& info) {
   const bool was_connected = connected_;
   connected_ = false;
-  if (!was_connected) return;  // never launched
+  if (!was_connected) {  // never launched: only the owner hears of it
+    if (exit_callback_) std::move(exit_callback_).Run(info);
+    return;
+  }
   using Notification = BrowserChildProcessObserver::Notification;
   Notification notification = Notification::kCrashed;
   if (info.status == base::TERMINATION_STATUS_NORMAL_TERMINATION) {
@@ -64,6 +68,7 @@ void BrowserChildProcessHost::OnChildExited(const ChildProcessTerminationInfo& i
     notification = Notification::kKilled;
   }
   BrowserChildProcessObserver::Post(notification, data_.Duplicate(), info);
+  if (exit_callback_) std::move(exit_callback_).Run(info);
 }
 
 }  // namespace content

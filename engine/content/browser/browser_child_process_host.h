@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/functional/callback.h"
 #include "engine/content/browser/child_process_channel.h"
 #include "engine/content/browser/child_process_data.h"
 #include "engine/content/browser/child_process_launcher.h"
@@ -47,6 +48,13 @@ class BrowserChildProcessHost : private ChildProcessLauncher::Client {
   // Launched and not yet ended.
   bool IsConnected() const { return connected_; }
 
+  // For the host's owner, after the observers: the launch, and the child's end (not told when the host goes
+  // first). May destroy the host.
+  void set_launch_callback(base::OnceClosure callback) { launch_callback_ = std::move(callback); }
+  void set_exit_callback(base::OnceCallback<void(const ChildProcessTerminationInfo&)> callback) {
+    exit_callback_ = std::move(callback);
+  }
+
  private:
   // ChildProcessLauncher::Client:
   void OnChildLaunched() override;
@@ -56,6 +64,8 @@ class BrowserChildProcessHost : private ChildProcessLauncher::Client {
   bool connected_ = false;
   std::unique_ptr<ChildProcessLauncher> launcher_;
   std::unique_ptr<ChildProcessChannel> channel_;
+  base::OnceClosure launch_callback_;
+  base::OnceCallback<void(const ChildProcessTerminationInfo&)> exit_callback_;
 };
 
 }  // namespace content

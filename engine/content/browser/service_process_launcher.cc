@@ -1,0 +1,59 @@
+#include "engine/content/browser/service_process_launcher.h"
+
+#include <utility>
+
+#include "engine/base/functional/bind.h"
+#include "engine/base/strings/utf_string_conversions.h"
+#include "engine/base/task/task_runner.h"
+#include "engine/content/common/process_types.h"
+
+namespace content {
+
+ServiceProcessLauncher::ServiceProcessLauncher() = default;
+
+// Each host's end asks its child to end and returns at once.
+ServiceProcessLauncher::~ServiceProcessLauncher() = default;
+
+BrowserChildProcessHost* ServiceProcessLauncher::LaunchHost(const std::string& interface_name,
+                                                            ServiceLaunchOptions options, SandboxKind sandbox) {
+  const uint64_t id = next_id_++;
+  auto host = std::make_unique<BrowserChildProcessHost>(PROCESS_TYPE_UTILITY, interface_name,
+                                                        base::UTF8ToUTF16(options.display_name));
+  BrowserChildProcessHost* raw = host.get();
+  raw->set_launch_callback(base::BindOnce(&ServiceProcessLauncher::OnLaunched, weak_factory_.GetWeakPtr(), id,
+                                          std::move(options.launch_callback)));
+  raw->set_exit_callback(base::BindOnce(&ServiceProcessLauncher::OnEnded, weak_factory_.GetWeakPtr(), id));
+  hosts_.emplace(id, std::move(host));
+  ChildLaunchOptions launch = std::move(options);
+  launch.extra_switches.emplace_back(kServiceNameSwitch, interface_name);
+  launch.extra_switches.emplace_back(kServiceSandboxTypeSwitch, std::to_string(static_cast<int32_t>(sandbox)));
+  raw->Launch(std::move(launch));
+  return raw;
+}
+
+void ServiceProcessLauncher::OnLaunched(uint64_t id, base::OnceCallback<void(const base::Process&)> callback) {
+  auto it = hosts_.find(id);
+  if (it == hosts_.end() || !callback) return;
+  std::move(callback).Run(it->second->GetData().process);
+}
+
+void ServiceProcessLauncher::OnEnded(uint64_t id, const ChildProcessTerminationInfo& info) {
+  auto it = hosts_.find(id);
+  if (it == hosts_.end()) return;
+  const std::string name = it->second->GetData().metrics_name;
+  const base::ProcessId pid = it->second->GetData().process.Pid();
+  // Not destroyed inside its own notification.
+  base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
+      base::BindOnce([](std::unique_ptr<BrowserChildProcessHost>) {}, std::move(it->second)));
+  hosts_.erase(it);
+  for (ServiceProcessObserver& observer : observers_) observer.OnServiceProcessEnded(name, pid, info.exit_code);
+}
+
+void ServiceProcessLauncher::ForEachLiveService(
+    const std::function<void(const std::string& name, const base::Process& process)>& visit) const {
+  for (const auto& [id, host] : hosts_) {
+    if (host->IsConnected()) visit(host->GetData().metrics_name, host->GetData().process);
+  }
+}
+
+}  // namespace content

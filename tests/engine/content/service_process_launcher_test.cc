@@ -1,0 +1,97 @@
+#include "engine/content/browser/service_process_launcher.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/base/functional/bind.h"
+#include "engine/base/task/run_loop.h"
+#include "engine/ipc/remote.h"
+#include "tests/engine/content/child_launch_test.h"
+#include "tests/engine/ipc/test_interfaces.h"
+
+namespace content {
+namespace {
+
+class RecordingObserver : public ServiceProcessObserver {
+ public:
+  void OnServiceProcessEnded(const std::string& name, base::ProcessId pid, int32_t exit_code) override {
+    ended.emplace_back(name, pid, exit_code);
+    if (quit) quit.Run();
+  }
+  std::vector<std::tuple<std::string, base::ProcessId, int32_t>> ended;
+  base::RepeatingClosure quit;
+};
+
+class ServiceProcessLauncherTest : public ChildLaunchTest<ContentBrowserClient> {
+ protected:
+  void SetUp() override {
+    ChildLaunchTest::SetUp();
+    ASSERT_TRUE(base::PathService::Override(base::FILE_CHILD_PROCESS_EXE, base::FilePath(CONTENT_TEST_CHILD_PATH)));
+    launcher_.AddObserver(&observer_);
+  }
+  void TearDown() override {
+    launcher_.RemoveObserver(&observer_);
+    ChildLaunchTest::TearDown();
+  }
+
+  std::vector<std::pair<std::string, base::ProcessId>> Live() {
+    std::vector<std::pair<std::string, base::ProcessId>> live;
+    launcher_.ForEachLiveService(
+        [&](const std::string& name, const base::Process& process) { live.emplace_back(name, process.Pid()); });
+    return live;
+  }
+
+  ServiceProcessLauncher launcher_;
+  RecordingObserver observer_;
+};
+
+TEST_F(ServiceProcessLauncherTest, AServiceAnswersIsListedAndItsEndIsToldOnce) {
+  ipc::Remote<ipc::test::Echo> echo;
+  base::ProcessId launched = base::kNullProcessId;
+  ServiceLaunchOptions options;
+  options.display_name = "Echo Service";
+  options.launch_callback =
+      base::BindOnce([](base::ProcessId* out, const base::Process& process) { *out = process.Pid(); }, &launched);
+  launcher_.Launch(echo.BindNewPipeAndPassReceiver(), std::move(options), SandboxKind::kService);
+  // Called before the child has bound the service: the call waits in the pipe.
+  std::string answer;
+  base::RunLoop answered;
+  echo->Ask("early", base::BindOnce(
+                         [](std::string* out, base::RepeatingClosure quit, std::string text) {
+                           *out = text;
+                           quit.Run();
+                         },
+                         &answer, answered.QuitClosure()));
+  answered.Run();
+  EXPECT_EQ(answer, "re:early");
+  ASSERT_NE(launched, base::kNullProcessId);
+  EXPECT_EQ(Live(), (std::vector<std::pair<std::string, base::ProcessId>>{{"test.Echo", launched}}));
+
+  base::RunLoop ended;
+  observer_.quit = ended.QuitClosure();
+  ASSERT_EQ(kill(launched, SIGTERM), 0);
+  ended.Run();
+  base::RunLoop().RunUntilIdle();
+  ASSERT_EQ(observer_.ended.size(), 1u);
+  EXPECT_EQ(observer_.ended[0], std::make_tuple(std::string("test.Echo"), launched, 128 + SIGTERM));
+  EXPECT_TRUE(Live().empty());
+}
+
+TEST_F(ServiceProcessLauncherTest, AFailedLaunchIsToldAsAnEndWithMinusOne) {
+  ASSERT_TRUE(base::PathService::Override(base::FILE_CHILD_PROCESS_EXE, temp_dir_.GetPath().Append("missing")));
+  ipc::Remote<ipc::test::Echo> echo;
+  base::RunLoop ended;
+  observer_.quit = ended.QuitClosure();
+  launcher_.Launch(echo.BindNewPipeAndPassReceiver(), ServiceLaunchOptions(), SandboxKind::kNone);
+  ended.Run();
+  ASSERT_EQ(observer_.ended.size(), 1u);
+  EXPECT_EQ(std::get<2>(observer_.ended[0]), -1);
+  EXPECT_TRUE(Live().empty());
+}
+
+}  // namespace
+}  // namespace content
