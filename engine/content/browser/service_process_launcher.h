@@ -64,7 +64,8 @@ class ServiceProcessLauncher {
   void RemoveObserver(ServiceProcessObserver* observer) { observers_.RemoveObserver(observer); }
 
   // The live utility children with their service names, in launch order.
-  void ForEachLiveService(const std::function<void(const std::string& name, const base::Process& process)>& visit) const;
+  void ForEachLiveService(
+      const std::function<void(const std::string& name, const base::Process& process)>& visit) const;
 
  private:
   BrowserChildProcessHost* LaunchHost(const std::string& interface_name, ServiceLaunchOptions options,
