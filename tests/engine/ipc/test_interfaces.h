@@ -13,6 +13,7 @@
 #include "engine/base/files/scoped_fd.h"
 #include "engine/base/functional/bind.h"
 #include "engine/base/functional/callback.h"
+#include "engine/ipc/cloneable_message.h"
 #include "engine/ipc/connector.h"
 #include "engine/ipc/data_pipe.h"
 #include "engine/ipc/data_pipe_transport.h"
@@ -62,8 +63,11 @@ class Echo {
   virtual void EchoOn(MessagePortDescriptor port) = 0;
   // Reads the pipe to its end; answers with every byte.
   virtual void Drain(DataPipeConsumerHandle pipe, base::OnceCallback<void(std::vector<uint8_t>)> reply) = 0;
-  using Methods = MethodList<&Echo::Say, &Echo::Ask, &Echo::Drop, &Echo::Hold, &Echo::Subscribe, &Echo::WriteTo,
-                             &Echo::Bytes, &Echo::MakePort, &Echo::SendNumbered, &Echo::EchoOn, &Echo::Drain>;
+  // Answers with the clone it was given.
+  virtual void EchoClone(CloneableMessage message, base::OnceCallback<void(CloneableMessage)> reply) = 0;
+  using Methods =
+      MethodList<&Echo::Say, &Echo::Ask, &Echo::Drop, &Echo::Hold, &Echo::Subscribe, &Echo::WriteTo, &Echo::Bytes,
+                 &Echo::MakePort, &Echo::SendNumbered, &Echo::EchoOn, &Echo::Drain, &Echo::EchoClone>;
 };
 
 class Echo::Proxy : public InterfaceProxy<Echo> {
@@ -93,6 +97,9 @@ class Echo::Proxy : public InterfaceProxy<Echo> {
   void EchoOn(MessagePortDescriptor port) override { Post(&Echo::EchoOn, std::move(port)); }
   void Drain(DataPipeConsumerHandle pipe, base::OnceCallback<void(std::vector<uint8_t>)> reply) override {
     Post(&Echo::Drain, std::move(pipe), std::move(reply));
+  }
+  void EchoClone(CloneableMessage message, base::OnceCallback<void(CloneableMessage)> reply) override {
+    Post(&Echo::EchoClone, std::move(message), std::move(reply));
   }
 };
 
@@ -128,6 +135,9 @@ class EchoImpl : public Echo {
   }
   void EchoOn(MessagePortDescriptor port) override {
     echoing_.push_back(std::make_unique<EchoingPort>(std::move(port)));
+  }
+  void EchoClone(CloneableMessage message, base::OnceCallback<void(CloneableMessage)> reply) override {
+    std::move(reply).Run(std::move(message));
   }
   void Drain(DataPipeConsumerHandle pipe, base::OnceCallback<void(std::vector<uint8_t>)> reply) override {
     auto drainer = std::make_unique<Drainer>(std::move(pipe), std::move(reply));
