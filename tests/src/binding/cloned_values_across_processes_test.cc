@@ -51,13 +51,13 @@ class ClonedValuesAcrossProcessesTest : public BindingTest {
     ASSERT_TRUE(SerializeValue(isolate(), Run(source).ToLocalChecked(), &message));
     ipc::CloneableMessage echoed;
     base::RunLoop run_loop;
-    echo_->EchoClone(std::move(message), base::BindOnce(
-                                             [](ipc::CloneableMessage* out, base::RepeatingClosure quit,
-                                                ipc::CloneableMessage got) {
-                                               *out = std::move(got);
-                                               quit.Run();
-                                             },
-                                             &echoed, run_loop.QuitClosure()));
+    echo_->EchoClone(std::move(message),
+                     base::BindOnce(
+                         [](ipc::CloneableMessage* out, base::RepeatingClosure quit, ipc::CloneableMessage got) {
+                           *out = std::move(got);
+                           quit.Run();
+                         },
+                         &echoed, run_loop.QuitClosure()));
     run_loop.Run();
     EXPECT_EQ(echoed.sender_token, ipc::ProcessSenderToken()) << "the token is the sender's, carried unchanged";
     SetGlobal("copy", DeserializeValue(isolate(), echoed));
