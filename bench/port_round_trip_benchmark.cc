@@ -99,11 +99,11 @@ int main(int argc, char** argv) {
   v8::Isolate* isolate = environment.isolate();
   for (const auto& value : values) {
     v8::HandleScope scope(isolate);
-    v8::Local<v8::Value> script_value = v8::Script::Compile(environment.context(),
-                                                            v8::String::NewFromUtf8(isolate, value.source).ToLocalChecked())
-                                            .ToLocalChecked()
-                                            ->Run(environment.context())
-                                            .ToLocalChecked();
+    v8::Local<v8::Value> script_value =
+        v8::Script::Compile(environment.context(), v8::String::NewFromUtf8(isolate, value.source).ToLocalChecked())
+            .ToLocalChecked()
+            ->Run(environment.context())
+            .ToLocalChecked();
     ipc::TransferableMessage message;
     binding::SerializeValue(isolate, script_value, &message);
     base::RunLoop run_loop;
