@@ -116,21 +116,45 @@ void EventLoopEmbedding::RunOnce() {
   embed_thread_has_turn_ = false;
   if (!environment_ || context_->IsEmpty()) return;
 
-  v8::HandleScope handle_scope(isolate_);
-  v8::Context::Scope context_scope(context_->Get(isolate_));
-  // Microtasks run when the runtime's callbacks return, as the runtime expects, not whenever the engine
-  // leaves a script.
-  v8::MicrotasksPolicy previous_policy = isolate_->GetMicrotasksPolicy();
-  isolate_->SetMicrotasksPolicy(v8::MicrotasksPolicy::kExplicit);
-  bool has_live_work = uv_run(loop_, UV_RUN_NOWAIT) != 0;
-  isolate_->SetMicrotasksPolicy(previous_policy);
-  if (!has_live_work) base::RunLoop(base::RunLoop::Type::kNestableTasksAllowed).RunUntilIdle();
+  bool has_live_work;
+  bool has_ready_work;
+  {
+    v8::HandleScope handle_scope(isolate_);
+    v8::Context::Scope context_scope(context_->Get(isolate_));
+    // Microtasks run when the runtime's callbacks return, as the runtime expects, not whenever the engine
+    // leaves a script.
+    v8::MicrotasksPolicy previous_policy = isolate_->GetMicrotasksPolicy();
+    isolate_->SetMicrotasksPolicy(v8::MicrotasksPolicy::kExplicit);
+    // Work the loop has already (immediates, closing handles, ready events) costs no hand-over to the embed
+    // thread and back: a few more runs here, bounded, so that engine tasks still get their turns.
+    int turns = 0;
+    do {
+      has_live_work = uv_run(loop_, UV_RUN_NOWAIT) != 0;
+      has_ready_work = has_live_work && HasReadyWork();
+    } while (has_ready_work && ++turns < kMaxLoopRunsPerTask);
+    isolate_->SetMicrotasksPolicy(previous_policy);
+    if (!has_live_work) base::RunLoop(base::RunLoop::Type::kNestableTasksAllowed).RunUntilIdle();
+  }
 
-  // The wait's timeout, counted from now, while this thread still has the loop to itself.
+  if (has_ready_work) {
+    // Still busy: the next run comes after the engine tasks queued meanwhile, and this thread keeps the turn.
+    main_task_runner_->PostTask(base::BindOnce(&EventLoopEmbedding::RunOnceTask, weak_factory_.GetWeakPtr()));
+    return;
+  }
+  // The loop has to wait: its timeout, counted from now, while this thread still has the loop to itself.
   uv_update_time(loop_);
   poll_timeout_ms_ = uv_backend_timeout(loop_);
   embed_thread_has_turn_ = embed_thread_started_;
   uv_sem_post(&embed_semaphore_);
+}
+
+bool EventLoopEmbedding::HasReadyWork() {
+  uv_update_time(loop_);
+  if (uv_backend_timeout(loop_) == 0) return true;
+  if (poll_descriptor_ < 0) return false;
+  // An event that came in during the run: the embed thread's wait would end at once.
+  epoll_event event;
+  return epoll_wait(poll_descriptor_, &event, 1, 0) > 0;
 }
 
 void EventLoopEmbedding::RunOnceTask() {

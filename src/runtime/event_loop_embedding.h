@@ -2,8 +2,13 @@
 
 // Runs the script runtime's event loop beside the thread's task loop without ever blocking the thread on it.
 // An embed thread waits until the event loop has something to do (an event on its backend, or its next timer
-// due), then posts a task to the main thread that runs the event loop once without blocking and hands the
-// turn back. A counting semaphore is the turn token, so the two threads never touch the event loop together.
+// due), then posts a task to the main thread that runs the event loop without blocking and hands the turn
+// back. A counting semaphore is the turn token, so the two threads never touch the event loop together.
+//
+// A hand-over costs two thread switches, so it is made only when the loop has to wait. While the loop has
+// work ready after a run (immediates, closing handles, an event that came in meanwhile), the run-once task
+// runs it again, at most kMaxLoopRunsPerTask times; if there is still work then, it posts itself behind the
+// engine tasks queued meanwhile and keeps the turn. Engine tasks thus wait for a bounded number of loop runs.
 //
 //   runtime::EventLoopEmbedding embedding(uv_default_loop());
 //   embedding.SetEnvironment(environment, context);   // the environment's script callbacks run in `context`
@@ -68,6 +73,10 @@ class EventLoopEmbedding : private base::TaskObserver {
 
   uv_loop_t* loop() const { return loop_; }
 
+  // The most loop runs that one run-once task makes while the loop has work ready; engine tasks posted
+  // meanwhile wait for no more runs than this.
+  static constexpr int kMaxLoopRunsPerTask = 32;
+
  protected:
   // Embed thread, holding the turn: blocks until the loop's backend has an event ready, the loop's next timer
   // is due or the wake-up handle is signalled, without running any loop callback. May return early.
@@ -84,6 +93,8 @@ class EventLoopEmbedding : private base::TaskObserver {
   // The run-once task, and the same when it runs as a posted task.
   void RunOnce();
   void RunOnceTask();
+  // After a loop run, with the turn: whether the loop could run again without waiting.
+  bool HasReadyWork();
 
   // base::TaskObserver:
   void WillProcessTask() override {}

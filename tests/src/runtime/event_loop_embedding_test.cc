@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -188,6 +189,16 @@ class EventLoopEmbeddingTest : public binding::BindingTest {
         base::Unretained(this), std::move(source), count));
   }
 
+  // Scripts' onImmediate(n) calls `handler` with n.
+  void OnImmediate(std::function<void(int)> handler) {
+    on_immediate_ = std::move(handler);
+    v8::Context::Scope scope(context());
+    binding::Dictionary global(isolate(), context()->Global());
+    ASSERT_TRUE(global.SetMethod(
+        "onImmediate", base::BindRepeating([](EventLoopEmbeddingTest* test, int n) { test->on_immediate_(n); },
+                                           base::Unretained(this))));
+  }
+
   // An event loop with nothing on it that the test does not put there: unlike the environment's, whose
   // timers limit every wait, a wait on it lasts until something wakes it.
   uv_loop_t* BareLoop() {
@@ -220,6 +231,7 @@ class EventLoopEmbeddingTest : public binding::BindingTest {
   bool QuitDue() const { return quit_called_ || (records_until_quit_ >= 0 && records_ >= records_until_quit_); }
 
   std::thread::id main_thread_;
+  std::function<void(int)> on_immediate_;
   base::RepeatingClosure quit_;
   bool quit_called_ = false;
   int records_until_quit_ = -1;
@@ -365,6 +377,102 @@ TEST_F(EventLoopEmbeddingTest, TenThousandTimersInterleavedWithEngineTasksAllFir
   RunUntilQuit(kTimers);
   EXPECT_EQ(records_, kTimers);
   EXPECT_EQ(records_off_main_thread_, 0);
+}
+
+// A chain of immediates that each queue the next, so that the loop always has work ready: one immediate per
+// loop run, until `globalThis.spinning` is cleared. Each immediate calls onImmediate(n) with its number.
+constexpr char kImmediateSpin[] = R"(
+    globalThis.spinning = true;
+    {
+      let immediates = 0;
+      (function next() {
+        if (!globalThis.spinning) return;
+        onImmediate(++immediates);
+        setImmediate(next);
+      })();
+    })";
+
+TEST_F(EventLoopEmbeddingTest, EngineTaskPostedWhileTheLoopSpinsOnImmediatesRunsWithinTheBound) {
+  // Engine tasks posted from inside loop runs at several points of the spin; each must run before the loop
+  // has run more than the bound since its post.
+  const std::vector<int> post_at = {1, 2, 100, 1000};
+  std::vector<int> turns_at_post;
+  std::vector<int> turns_at_run;
+  OnImmediate([&](int immediate) {
+    if (std::find(post_at.begin(), post_at.end(), immediate) == post_at.end()) return;
+    turns_at_post.push_back(loop_turns_);
+    PostToMainThread(base::BindOnce([&] {
+      turns_at_run.push_back(loop_turns_);
+      Run("record()");
+    }));
+  });
+  RecordedEmbedding* embedding = CreateEmbedding();
+  embedding->PrepareEmbedThread();
+  embedding->StartPolling();
+  PostToMainThread(ScriptTask(kImmediateSpin));
+
+  RunUntilQuit(static_cast<int>(post_at.size()));
+  Run("globalThis.spinning = false");
+  ASSERT_EQ(turns_at_run.size(), post_at.size());
+  for (size_t i = 0; i < post_at.size(); ++i) {
+    SCOPED_TRACE(post_at[i]);
+    EXPECT_LE(turns_at_run[i] - turns_at_post[i], EventLoopEmbedding::kMaxLoopRunsPerTask);
+  }
+}
+
+TEST_F(EventLoopEmbeddingTest, LoopWithWorkReadyRunsWithoutHandingTheTurnToTheEmbedThread) {
+  constexpr int kImmediates = 2000;
+  OnImmediate([&](int immediate) {
+    if (immediate == kImmediates) Run("quit()");
+  });
+  RecordedEmbedding* embedding = CreateEmbedding();
+  embedding->PrepareEmbedThread();
+  embedding->StartPolling();
+  polls_.WaitFor(&PollRecord::started, 1);
+  const int polls_before = polls_.Get(&PollRecord::started);
+  PostToMainThread(ScriptTask(kImmediateSpin));
+
+  RunUntilQuit();
+  Run("globalThis.spinning = false");
+  EXPECT_GE(loop_turns_, kImmediates);
+  // The engine task's wake-up of the wait in progress, and the odd event of the environment's own: far fewer
+  // waits than one per run-once task, let alone one per loop run.
+  EXPECT_LT(polls_.Get(&PollRecord::started) - polls_before, kImmediates / EventLoopEmbedding::kMaxLoopRunsPerTask / 4);
+  EXPECT_EQ(records_off_main_thread_, 0);
+}
+
+TEST_F(EventLoopEmbeddingTest, DestructionDuringABusyLoopEndsItPromptly) {
+  struct Case {
+    const char* name;
+    int destroy_at;  // the immediate whose callback posts the engine task that destroys the embedding
+  };
+  const Case cases[] = {
+      {"in the first run of a run-once task", 1},
+      {"deep inside a spin", 500},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    int turns_at_destruction = -1;
+    OnImmediate([&](int immediate) {
+      if (immediate != test_case.destroy_at) return;
+      PostToMainThread(base::BindOnce([&] {
+        embedding_.reset();  // joins the embed thread
+        turns_at_destruction = loop_turns_;
+        Run("quit()");
+      }));
+    });
+    RecordedEmbedding* embedding = CreateEmbedding();
+    embedding->PrepareEmbedThread();
+    embedding->StartPolling();
+    PostToMainThread(ScriptTask(kImmediateSpin));
+
+    RunUntilQuit();
+    ASSERT_FALSE(embedding_);
+    base::RunLoop().RunUntilIdle();  // the run-once task still queued does nothing
+    EXPECT_EQ(loop_turns_, turns_at_destruction);
+    Run("globalThis.spinning = false");
+    uv_run(event_loop(), UV_RUN_NOWAIT);  // the last immediate sees the flag
+  }
 }
 
 // The integration's half: the environment it created, its stop method and its loop.
