@@ -5,7 +5,6 @@
 
 'use strict';
 
-const fs = require('fs');
 const path = require('path');
 const Module = require('module');
 const { app } = require('kestrane');
@@ -21,14 +20,22 @@ function fail(message) {
   app.exit(1);
 }
 
+// The loader's own JSON reader, which skips a leading byte-order mark as the loader's package reader does
+// (a byte-order mark is not JSON). A script's first require('fs') makes the script runtime build the module's
+// import facade, which loads every part of the module it exports (streams among them): the application pays
+// for that only if it uses the module itself.
+function readJson(filePath) {
+  const record = { exports: undefined };
+  Module._extensions['.json'](record, filePath);
+  return record.exports;
+}
+
 function runApplication(requestedPath) {
   const applicationPath = path.resolve(requestedPath);
   const packagePath = path.join(applicationPath, 'package.json');
   let packageJson;
   try {
-    const text = fs.readFileSync(packagePath, 'utf8');
-    // A leading byte-order mark is not JSON, and the script runtime's own package reader skips it too.
-    packageJson = JSON.parse(text.charCodeAt(0) === 0xfeff ? text.slice(1) : text);
+    packageJson = readJson(packagePath);
   } catch (error) {
     const reason = error.code === 'ENOENT' || error.code === 'ENOTDIR' ? 'no package.json there' : error.message;
     return fail(`kestrane: cannot start the application at ${applicationPath}: ${reason}`);
