@@ -33,6 +33,10 @@
 #include "engine/ui/resize_edge.h"
 #include "src/browser/window/platform_window_observer.h"
 
+namespace binding {
+class Dictionary;
+}
+
 namespace views {
 class Widget;
 }
@@ -93,8 +97,18 @@ class PlatformWindow : public base::SupportsUserData {
   // The native window whose widget this is (a named property of the widget); null for other widgets.
   static PlatformWindow* FromWidget(const views::Widget* widget);
 
+  // The platform's window class, hidden at its default bounds, with the construction options read from
+  // `options`; it has joined `window_list`. `parent` may be null.
+  static std::unique_ptr<PlatformWindow> Create(OpenWindowList* window_list, binding::Dictionary& options,
+                                                PlatformWindow* parent);
+
   // The number of windows constructed in this process so far.
   static int GetConstructedWindowCount();
+
+  // Applies the general options (see platform_window_options.h) through the window's own operations, in the
+  // options' current context; the window is shown last, unless the options say not to. `default_title` is the
+  // title when the options give none.
+  void InitFromOptions(binding::Dictionary& options, const std::string& default_title);
 
   // Asks the window to close: its close handlers may refuse.
   virtual void Close() = 0;
@@ -103,11 +117,17 @@ class PlatformWindow : public base::SupportsUserData {
   // true: take the focus; false: give it up.
   virtual void Focus(bool focus) = 0;
   virtual bool IsFocused() const = 0;
+  // Shows the window and takes the focus.
+  virtual void Show() = 0;
   virtual bool IsVisible() const = 0;
   virtual bool IsMinimized() const = 0;
   virtual bool IsMaximized() const = 0;
+  virtual void SetFullScreen(bool fullscreen) = 0;
   virtual bool IsFullScreen() const = 0;
+  virtual void SetResizable(bool resizable) = 0;
   virtual bool IsResizable() const = 0;
+  // Centres the window in the work area of its display.
+  virtual void Center() = 0;
   // Screen DIPs.
   virtual void SetBounds(const gfx::Rect& bounds, bool animate) = 0;
   virtual gfx::Rect GetBounds() const = 0;

@@ -73,18 +73,17 @@ class PlatformWindowWin : public browser::PlatformWindow,
   gfx::Rect WindowBoundsToContentBounds(const gfx::Rect& bounds) const override;
 
   // Shows the window and takes the focus; the show notification comes only when it was hidden.
-  void Show();
+  void Show() override;
   void Hide();
   void Maximize();
   void Unmaximize();
   void Minimize();
   void Restore();
-  void SetFullScreen(bool fullscreen);
-  void SetResizable(bool resizable);
+  void SetFullScreen(bool fullscreen) override;
+  void SetResizable(bool resizable) override;
   void SetEnabled(bool enabled);
   bool IsEnabled() const;
-  // Centres the window in the work area of its display.
-  void Center();
+  void Center() override;
   // The window as a desktop media source: a window source with the native handle as its id.
   content::DesktopMediaID GetMediaSourceId() const;
   // The native handle, as 8 little-endian bytes.

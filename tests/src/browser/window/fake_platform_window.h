@@ -43,11 +43,15 @@ class FakePlatformWindow : public PlatformWindow {
   }
   void Focus(bool focus) override { focused_ = focus; }
   bool IsFocused() const override { return focused_; }
+  void Show() override { visible_ = true; }
   bool IsVisible() const override { return visible_; }
   bool IsMinimized() const override { return false; }
   bool IsMaximized() const override { return false; }
+  void SetFullScreen(bool) override {}
   bool IsFullScreen() const override { return false; }
+  void SetResizable(bool) override {}
   bool IsResizable() const override { return true; }
+  void Center() override {}
   void SetBounds(const gfx::Rect& bounds, bool) override { bounds_ = bounds; }
   gfx::Rect GetBounds() const override { return bounds_; }
   gfx::Rect ContentBoundsToWindowBounds(const gfx::Rect& bounds) const override { return bounds; }
