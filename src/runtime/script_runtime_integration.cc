@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "build_fuses.h"
@@ -121,6 +122,24 @@ void RequireBuiltin(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
 }
 
+// require.source(id): the text of the built-in script `id`, for environments that cannot call back into this
+// one (a worker thread starts its own environment and runs the archive support from these texts).
+void BuiltinScriptSource(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  if (info.Length() < 1 || !info[0]->IsString()) {
+    isolate->ThrowException(v8::Exception::TypeError(ToScriptString(isolate, "require.source() needs a script id")));
+    return;
+  }
+  v8::String::Utf8Value id(isolate, info[0]);
+  const BuiltinScript* script = FindBuiltinScript(std::string_view(*id, id.length()));
+  if (!script) {
+    std::string message = "No built-in script " + std::string(*id, id.length());
+    isolate->ThrowException(v8::Exception::Error(ToScriptString(isolate, message)));
+    return;
+  }
+  info.GetReturnValue().Set(ToScriptString(isolate, script->source));
+}
+
 v8::Local<v8::Function> CreateRequire(v8::Local<v8::Context> context, v8::Local<v8::Object> process,
                                       v8::Local<v8::Function> native_require) {
   v8::Isolate* isolate = context->GetIsolate();
@@ -131,6 +150,9 @@ v8::Local<v8::Function> CreateRequire(v8::Local<v8::Context> context, v8::Local<
   // Scripts that the runtime's scripts load get the same require.
   CHECK(data->Set(context, 2, require).FromMaybe(false));
   require->SetName(ToScriptString(isolate, kRequireParameter));
+  v8::Local<v8::Function> source;
+  CHECK(v8::Function::New(context, &BuiltinScriptSource).ToLocal(&source));
+  CHECK(require->Set(context, ToScriptString(isolate, "source"), source).FromMaybe(false));
   return require;
 }
 

@@ -1,0 +1,1 @@
+throw new Error('thrown in a packed worker');
