@@ -25,6 +25,9 @@ uint64_t TimeoutFromDelay(base::TimeDelta delay) {
 // A nested wait wakes at least this often, so that a far-off due time never overflows the clock arithmetic.
 constexpr uint64_t kLongestNestedWaitMs = 60 * 60 * 1000;
 
+// The runner made on this thread, until it shuts down.
+thread_local EventLoopTaskRunner* t_current_runner = nullptr;
+
 }  // namespace
 
 // One pending task and the timer that runs it. The timer's data word points here; the record is freed by the
@@ -67,6 +70,7 @@ EventLoopTaskRunner::EventLoopTaskRunner(uv_loop_t* loop)
   // The wake-up alone must not keep the loop alive: only tasks do, once they are timers.
   uv_unref(reinterpret_cast<uv_handle_t*>(wake_up_));
   nested_loop_delegate_ = std::make_unique<NestedLoopDelegate>(this);
+  t_current_runner = this;
 }
 
 EventLoopTaskRunner::~EventLoopTaskRunner() {
@@ -90,6 +94,7 @@ void EventLoopTaskRunner::Shutdown() {
   CHECK(RunsTasksInCurrentSequence());
   if (closed_) return;
   closed_ = true;
+  if (t_current_runner == this) t_current_runner = nullptr;
 
   std::deque<IncomingTask> incoming;
   {
@@ -212,6 +217,51 @@ void EventLoopTaskRunner::WakeUpNestedLoop() {
     wake_up_pending_ = true;
   }
   work_available_.notify_all();
+}
+
+EventLoopTaskRunner::KeepAlive EventLoopTaskRunner::KeepLoopAlive() {
+  CHECK(RunsTasksInCurrentSequence()) << "a keep-alive is taken on the loop's thread";
+  if (closed_) return KeepAlive();
+  if (keep_alive_count_++ == 0) uv_ref(reinterpret_cast<uv_handle_t*>(wake_up_));
+  return KeepAlive(this);
+}
+
+// static
+EventLoopTaskRunner::KeepAlive EventLoopTaskRunner::KeepCurrentLoopAlive() {
+  if (!t_current_runner) return KeepAlive();
+  return t_current_runner->KeepLoopAlive();
+}
+
+void EventLoopTaskRunner::ReleaseKeepAlive() {
+  DCHECK(RunsTasksInCurrentSequence());
+  // Shutdown has closed the handle: nothing is kept any more.
+  if (closed_) return;
+  CHECK_GT(keep_alive_count_, 0);
+  if (--keep_alive_count_ == 0) uv_unref(reinterpret_cast<uv_handle_t*>(wake_up_));
+}
+
+EventLoopTaskRunner::KeepAlive::KeepAlive(scoped_refptr<EventLoopTaskRunner> runner) : runner_(std::move(runner)) {}
+
+EventLoopTaskRunner::KeepAlive& EventLoopTaskRunner::KeepAlive::operator=(KeepAlive&& other) noexcept {
+  if (this != &other) {
+    Release();
+    runner_ = std::move(other.runner_);
+  }
+  return *this;
+}
+
+EventLoopTaskRunner::KeepAlive::~KeepAlive() { Release(); }
+
+void EventLoopTaskRunner::KeepAlive::Release() {
+  scoped_refptr<EventLoopTaskRunner> runner = std::move(runner_);
+  if (!runner) return;
+  if (runner->RunsTasksInCurrentSequence()) {
+    runner->ReleaseKeepAlive();
+    return;
+  }
+  // A refused post means the runner has shut down, and then nothing is kept anyway.
+  EventLoopTaskRunner* target = runner.get();
+  target->PostTask(base::BindOnce(&EventLoopTaskRunner::ReleaseKeepAlive, std::move(runner)));
 }
 
 // static

@@ -17,7 +17,12 @@
 // Other threads may post too. Their tasks wait in a locked queue, and a wake-up of the loop turns them into
 // timers on the loop's thread (the delay counted from the post); tasks of one posting thread keep their
 // order. Such a task keeps the loop alive only from the moment it has become a timer: whoever waits for a
-// reply from another thread must keep the loop alive until it arrives.
+// reply from another thread must keep the loop alive until it arrives, with a KeepAlive:
+//
+//   auto keep_alive = EventLoopTaskRunner::KeepCurrentLoopAlive();   // empty on a thread without one
+//   base::ThreadPool::PostTaskAndReply({base::MayBlock()}, std::move(work),
+//                                      base::BindOnce([](EventLoopTaskRunner::KeepAlive) { ... },
+//                                                     std::move(keep_alive)));
 //
 // Nested run loops: while the runner lives it is its thread's base::RunLoop delegate, so base::RunLoop works
 // on the thread (the thread must have no task executor of its own). A RunLoop runs this runner's ready tasks
@@ -47,6 +52,25 @@ namespace runtime {
 
 class EventLoopTaskRunner final : public base::SingleThreadTaskRunner {
  public:
+  // Keeps the runner's loop alive while held. Move-only; may be destroyed on any thread (off the loop's
+  // thread the release is posted to it). A runner that has shut down is no longer kept.
+  class KeepAlive {
+   public:
+    KeepAlive() = default;
+    KeepAlive(KeepAlive&& other) noexcept = default;
+    KeepAlive& operator=(KeepAlive&& other) noexcept;
+    ~KeepAlive();
+
+    bool holds_loop() const { return runner_ != nullptr; }
+
+   private:
+    friend class EventLoopTaskRunner;
+    explicit KeepAlive(scoped_refptr<EventLoopTaskRunner> runner);
+    void Release();
+
+    scoped_refptr<EventLoopTaskRunner> runner_;
+  };
+
   // On the thread that runs `loop`, which must outlive the runner's shutdown.
   explicit EventLoopTaskRunner(uv_loop_t* loop);
   EventLoopTaskRunner(const EventLoopTaskRunner&) = delete;
@@ -59,6 +83,12 @@ class EventLoopTaskRunner final : public base::SingleThreadTaskRunner {
 
   // On the loop's thread, while no base::RunLoop runs there. Idempotent.
   void Shutdown();
+
+  // On the loop's thread. Empty once shut down.
+  KeepAlive KeepLoopAlive();
+  // The event-loop runner created on this thread and not yet shut down, kept: empty when there is none (a
+  // thread whose outermost loop is a task executor's does not end by running out of work).
+  static KeepAlive KeepCurrentLoopAlive();
 
  private:
   struct PendingTask;
@@ -87,6 +117,8 @@ class EventLoopTaskRunner final : public base::SingleThreadTaskRunner {
   static void OnTimer(uv_timer_t* timer);
   static void OnWakeUp(uv_async_t* async);
   static void CloseTimer(PendingTask* pending);
+  // Loop thread.
+  void ReleaseKeepAlive();
 
   uv_loop_t* const loop_;
   const std::thread::id loop_thread_;
@@ -96,6 +128,8 @@ class EventLoopTaskRunner final : public base::SingleThreadTaskRunner {
   uint64_t next_sequence_ = 0;
   bool closed_ = false;
   std::unique_ptr<NestedLoopDelegate> nested_loop_delegate_;
+  // While positive the wake-up handle is referenced, which keeps the loop running.
+  int keep_alive_count_ = 0;
 
   // Shared with posting threads.
   std::mutex mutex_;

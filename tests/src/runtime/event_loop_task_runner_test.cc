@@ -127,6 +127,29 @@ TEST_F(EventLoopTaskRunnerTest, NeverDueTaskDoesNotKeepTheLoopAlive) {
   EXPECT_THAT(log_, ElementsAre("zero"));
 }
 
+TEST_F(EventLoopTaskRunnerTest, KeepAliveHoldsTheLoopUntilReleasedFromAnotherThread) {
+  EventLoopTaskRunner::KeepAlive keep_alive = runner_->KeepLoopAlive();
+  ASSERT_TRUE(keep_alive.holds_loop());
+  std::thread worker([&, keep_alive = std::move(keep_alive)]() mutable {
+    runner_->PostTask(Record("from the worker"));
+    // Released only after the post: the loop has something to run once the keep-alive goes.
+    keep_alive = EventLoopTaskRunner::KeepAlive();
+  });
+  RunLoop();  // without the keep-alive the loop would end at once, before the worker's task arrives
+  worker.join();
+  EXPECT_THAT(log_, ElementsAre("from the worker"));
+}
+
+TEST_F(EventLoopTaskRunnerTest, KeepAliveOfTheCurrentThreadIsEmptyWithoutARunnerAndAfterShutdown) {
+  EXPECT_TRUE(EventLoopTaskRunner::KeepCurrentLoopAlive().holds_loop());
+  std::thread([] { EXPECT_FALSE(EventLoopTaskRunner::KeepCurrentLoopAlive().holds_loop()); }).join();
+  EventLoopTaskRunner::KeepAlive held = runner_->KeepLoopAlive();
+  runner_->Shutdown();
+  EXPECT_FALSE(EventLoopTaskRunner::KeepCurrentLoopAlive().holds_loop());
+  EXPECT_FALSE(runner_->KeepLoopAlive().holds_loop());
+  // `held` goes after the shutdown: nothing is left to keep, and the loop still closes cleanly.
+}
+
 class CountingObserver : public base::TaskObserver {
  public:
   void WillProcessTask() override { ++will; }
