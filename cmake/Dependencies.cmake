@@ -20,3 +20,8 @@ endif()
 if(KESTRANE_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)
 endif()
+
+# The image codecs and the resampler of the UI toolkit.
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
