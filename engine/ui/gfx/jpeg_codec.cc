@@ -1,13 +1,13 @@
 #include "engine/ui/gfx/jpeg_codec.h"
 
+#include <jerror.h>
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>  // before the library's header, which uses FILE
 #include <cstdlib>
 #include <cstring>
-
-#include <jerror.h>
-#include <jpeglib.h>
 
 #include "engine/ui/gfx/pixel_alpha.h"
 

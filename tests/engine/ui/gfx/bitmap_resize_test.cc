@@ -28,9 +28,7 @@ Bitmap SolidBitmap(uint32_t width, uint32_t height) {
 
 TEST(BitmapResizeTest, ASolidImageStaysSolidToItsEdgesAtEveryQualityAndSize) {
   const Bitmap source = SolidBitmap(40, 20);
-  const struct {
-    uint32_t width, height;
-  } sizes[] = {{20, 10}, {80, 40}, {7, 33}, {1, 1}, {40, 20}};
+  const struct { uint32_t width, height; } sizes[] = {{20, 10}, {80, 40}, {7, 33}, {1, 1}, {40, 20}};
   for (ResizeQuality quality : kQualities) {
     for (const auto& size : sizes) {
       SCOPED_TRACE(Name(quality) + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
