@@ -16,8 +16,7 @@ std::string PercentDecode(std::string_view text) {
   decoded.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     std::vector<uint8_t> byte;
-    if (text[i] == '%' && i + 2 < text.size() &&
-        base::HexStringToBytes(text.substr(i + 1, 2), &byte)) {
+    if (text[i] == '%' && i + 2 < text.size() && base::HexStringToBytes(text.substr(i + 1, 2), &byte)) {
       decoded.push_back(static_cast<char>(byte[0]));
       i += 2;
     } else {

@@ -32,8 +32,7 @@ bool AddImageRepFromBuffer(gfx::MultiScaleImage* image, const uint8_t* bytes, si
   return true;
 }
 
-bool AddImageRepFromFile(gfx::MultiScaleImage* image, const base::FilePath& path, double scale,
-                         WholeFileReader read) {
+bool AddImageRepFromFile(gfx::MultiScaleImage* image, const base::FilePath& path, double scale, WholeFileReader read) {
   std::string contents;
   {
     base::ScopedBlockingCall blocking(base::BlockingType::MAY_BLOCK);

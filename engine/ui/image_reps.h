@@ -34,12 +34,14 @@ struct ScaleSuffix {
 };
 // Searched in this order; the first suffix that ends a name gives its scale.
 inline constexpr ScaleSuffix kScaleSuffixes[] = {
-    {"@1x", 1.0f},   {"@1.25x", 1.25f}, {"@1.33x", 1.33f}, {"@1.4x", 1.4f}, {"@1.5x", 1.5f}, {"@1.8x", 1.8f},
-    {"@2x", 2.0f},   {"@2.5x", 2.5f},   {"@3x", 3.0f},     {"@4x", 4.0f},   {"@5x", 5.0f},
+    {"@1x", 1.0f}, {"@1.25x", 1.25f}, {"@1.33x", 1.33f}, {"@1.4x", 1.4f}, {"@1.5x", 1.5f}, {"@1.8x", 1.8f},
+    {"@2x", 2.0f}, {"@2.5x", 2.5f},   {"@3x", 3.0f},     {"@4x", 4.0f},   {"@5x", 5.0f},
 };
 
 struct PngDecoder {
-  static std::optional<gfx::Bitmap> Decode(const uint8_t* data, size_t size) { return gfx::PngCodec::Decode(data, size); }
+  static std::optional<gfx::Bitmap> Decode(const uint8_t* data, size_t size) {
+    return gfx::PngCodec::Decode(data, size);
+  }
 };
 struct JpegDecoder {
   static std::optional<gfx::Bitmap> Decode(const uint8_t* data, size_t size) {
@@ -64,8 +66,7 @@ bool AddImageRepFromBuffer(gfx::MultiScaleImage* image, const uint8_t* bytes, si
 using WholeFileReader = bool (*)(const base::FilePath& path, std::string* contents);
 
 // The file alone, as PNG or JPEG, at `scale`.
-bool AddImageRepFromFile(gfx::MultiScaleImage* image, const base::FilePath& path, double scale,
-                         WholeFileReader read);
+bool AddImageRepFromFile(gfx::MultiScaleImage* image, const base::FilePath& path, double scale, WholeFileReader read);
 
 // A file whose name (without its extension) carries a scale marker is read alone, at the scale of its suffix.
 // Any other file is read at the default scale together with each variant named by a suffix of the table

@@ -1,15 +1,18 @@
 #include "engine/ui/gfx/jpeg_codec.h"
 
-#include <jerror.h>
-#include <jpeglib.h>
-
 #include <algorithm>
 #include <csetjmp>
-#include <cstdio>  // before the library's header, which uses FILE
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/ui/gfx/pixel_alpha.h"
+
+// The library's headers use FILE without including <cstdio>: they come after it, in this order.
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
 
 namespace gfx {
 namespace {

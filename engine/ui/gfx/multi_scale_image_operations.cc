@@ -40,9 +40,9 @@ MultiScaleImage SubsetMultiScaleImage(const MultiScaleImage& image, const Rect& 
     const int64_t bottom =
         std::min<int64_t>(source.height(), static_cast<int64_t>(std::ceil(static_cast<double>(rect.bottom()) * scale)));
     if (right <= left || bottom <= top) continue;
-    std::optional<Bitmap> part = Bitmap::Allocate(static_cast<uint32_t>(right - left),
-                                                  static_cast<uint32_t>(bottom - top), source.color_type(),
-                                                  source.alpha_type());
+    std::optional<Bitmap> part =
+        Bitmap::Allocate(static_cast<uint32_t>(right - left), static_cast<uint32_t>(bottom - top), source.color_type(),
+                         source.alpha_type());
     if (!part) continue;
     const size_t bytes_per_pixel = Bitmap::BytesPerPixel(source.color_type());
     for (int64_t y = top; y < bottom; ++y) {

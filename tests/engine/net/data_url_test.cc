@@ -21,7 +21,7 @@ TEST(DataUrlTest, ParsesMediaTypeCharsetAndData) {
       {"data:text/plain;charset=utf-8,caf%C3%A9", "text/plain", "utf-8", "caf\xc3\xa9"},
       {"data:text/html,<p>a</p>#fragment", "text/html", "", "<p>a</p>"},
       {"data:image/gif;base64,R0lG%0AODlh", "image/gif", "", "GIF89a"},  // white space inside base64
-      {"data:text/plain,100%", "text/plain", "", "100%"},                 // a lone percent stays
+      {"data:text/plain,100%", "text/plain", "", "100%"},                // a lone percent stays
   };
   for (const auto& c : cases) {
     std::string mime_type, charset, data;

@@ -10,8 +10,8 @@ namespace ui {
 namespace {
 
 std::vector<uint8_t> PngOf(uint32_t side) {
-  return *gfx::PngCodec::Encode(*gfx::Bitmap::Allocate(side, side, gfx::ColorType::kBgra8888,
-                                                      gfx::AlphaType::kPremultiplied));
+  return *gfx::PngCodec::Encode(
+      *gfx::Bitmap::Allocate(side, side, gfx::ColorType::kBgra8888, gfx::AlphaType::kPremultiplied));
 }
 
 // The files a test reader serves, and every path it was asked for.
@@ -40,8 +40,8 @@ TEST(ImageRepsTest, RawPixelsNeedAtLeastWidthTimesFourTimesHeightBytes) {
     int width, height;
     bool added;
   } cases[] = {
-      {16, 2, 2, true},  {17, 2, 2, true},   {15, 2, 2, false}, {16, 0, 2, false},
-      {16, 2, -2, false}, {16, 65536, 65536, false},  // 2^34 bytes wanted: no 32-bit wrap to 0
+      {16, 2, 2, true},  {17, 2, 2, true},   {15, 2, 2, false},
+      {16, 0, 2, false}, {16, 2, -2, false}, {16, 65536, 65536, false},  // 2^34 bytes wanted: no 32-bit wrap to 0
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> bytes(c.length, 7);
