@@ -51,8 +51,7 @@ class NativeImage final : public gin::Wrappable<NativeImage> {
   // A string (or null or undefined, the empty path) is loaded as a path; any other value must be an image
   // object. True when it gave a usable image. `*out` is set to the loaded object even when its image is
   // empty, and to null for a value that is neither.
-  static bool FromScriptValue(v8::Isolate* isolate, v8::Local<v8::Value> value, NativeImage** out,
-                              int failure_mode);
+  static bool FromScriptValue(v8::Isolate* isolate, v8::Local<v8::Value> value, NativeImage** out, int failure_mode);
 
   const gfx::Image& GetToolkitImage() const { return image_; }
 

@@ -125,8 +125,8 @@ v8::Local<v8::Value> CreateThumbnailFromPath(v8::Isolate* isolate, base::FilePat
     if (!source.IsEmpty()) reps = source->GetToolkitImage().AsMultiScaleImage();
   }
   if (!reps.IsEmpty() && reps.width() > 0 && reps.height() > 0) {
-    const double fit = std::min({1.0, static_cast<double>(size.width()) / reps.width(),
-                                 static_cast<double>(size.height()) / reps.height()});
+    const double fit = std::min(
+        {1.0, static_cast<double>(size.width()) / reps.width(), static_cast<double>(size.height()) / reps.height()});
     const gfx::Size target(std::max(1, static_cast<int>(std::lround(reps.width() * fit))),
                            std::max(1, static_cast<int>(std::lround(reps.height() * fit))));
     thumbnail = gfx::ResizeMultiScaleImage(reps, target, gfx::ResizeQuality::kBest);

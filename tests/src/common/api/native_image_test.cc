@@ -15,7 +15,8 @@ namespace {
 // Straight red, green, half-transparent blue and transparent black, as premultiplied native-order bytes.
 constexpr char kFourColoursPixels[] = "0,0,255,255,0,255,0,255,128,0,0,128,0,0,0,0";
 constexpr char kFourColoursDataUrl[] =
-    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAFElEQVR4nGP4z8DwHwyBdAOQYAAAPVcFfLGro8IAAAAAS"
+    "data:image/"
+    "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAFElEQVR4nGP4z8DwHwyBdAOQYAAAPVcFfLGro8IAAAAAS"
     "UVORK5CYII=";
 
 class NativeImageTest : public binding::BindingTest {
@@ -46,8 +47,7 @@ TEST_F(NativeImageTest, RawPixelsComeBackUnchangedAndAWrongLengthThrows) {
        "Error: Invalid buffer size"},
       // width x 4 x height is 2^34: past 32 bits it would wrap to 0 and match the empty buffer.
       {"nativeImage.createFromBitmap(Buffer.alloc(0), {width: 65536, height: 65536})", "Error: Invalid buffer size"},
-      {"nativeImage.createFromBitmap(Buffer.alloc(0), {width: 100000, height: 100000})",
-       "Error: Invalid buffer size"},
+      {"nativeImage.createFromBitmap(Buffer.alloc(0), {width: 100000, height: 100000})", "Error: Invalid buffer size"},
       {"nativeImage.createFromBitmap(pixels(2, 2), {})", "Error: width is required"},
       {"nativeImage.createFromBitmap(pixels(2, 2), {width: 2})", "Error: height is required"},
       {"nativeImage.createFromBitmap(pixels(2, 2), {width: 2.5, height: 2})", "Error: width is required"},
@@ -77,8 +77,7 @@ TEST_F(NativeImageTest, ScaleFactorsAndSizes) {
       {"const f = nativeImage.createFromBitmap(pixels(300, 1), {width: 300, height: 1}); f.getAspectRatio()", "300"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(RunToString(std::string("{ const kUrl = '") + kFourColoursDataUrl + "'; " + c.script + " }"),
-              c.result)
+    EXPECT_EQ(RunToString(std::string("{ const kUrl = '") + kFourColoursDataUrl + "'; " + c.script + " }"), c.result)
         << c.script;
   }
 }
@@ -199,12 +198,13 @@ TEST_F(NativeImageTest, ScriptValuesGiveImagesOrTheirFailure) {
   }
   v8::TryCatch try_catch(isolate());
   NativeImage* out = nullptr;
-  v8::Local<v8::Value> image = Run("nativeImage.createFromBitmap(pixels(1, 1), {width: 1, height: 1})").ToLocalChecked();
+  v8::Local<v8::Value> image =
+      Run("nativeImage.createFromBitmap(pixels(1, 1), {width: 1, height: 1})").ToLocalChecked();
   EXPECT_TRUE(NativeImage::FromScriptValue(isolate(), image, &out, NativeImage::kSilentOnFailure));
   ASSERT_TRUE(out);
   EXPECT_FALSE(out->GetToolkitImage().IsEmpty());
-  EXPECT_FALSE(NativeImage::FromScriptValue(isolate(), v8::Number::New(isolate(), 1), &out,
-                                            NativeImage::kSilentOnFailure));
+  EXPECT_FALSE(
+      NativeImage::FromScriptValue(isolate(), v8::Number::New(isolate(), 1), &out, NativeImage::kSilentOnFailure));
   EXPECT_FALSE(try_catch.HasCaught()) << "the silent mode throws nothing";
 }
 
@@ -212,10 +212,15 @@ TEST_F(NativeImageTest, ThumbnailsFitTheSizeOrReject) {
   const std::string path = std::string(KESTRANE_COMMON_API_TEST_DATA) + "/four_colours.png";
   Run("globalThis.outcome = [];"
       "const record = (p) => p.then((i) => outcome.push(size(i)), (e) => outcome.push(String(e)));"
-      "record(nativeImage.createThumbnailFromPath('" + path + "', {width: 1, height: 5}));"
-      "record(nativeImage.createThumbnailFromPath('" + path + "', {width: 10, height: 10}));"
+      "record(nativeImage.createThumbnailFromPath('" +
+      path +
+      "', {width: 1, height: 5}));"
+      "record(nativeImage.createThumbnailFromPath('" +
+      path +
+      "', {width: 10, height: 10}));"
       "record(nativeImage.createThumbnailFromPath('/no/such.png', {width: 10, height: 10}));"
-      "record(nativeImage.createThumbnailFromPath('" + path + "', {width: 0, height: 10}));");
+      "record(nativeImage.createThumbnailFromPath('" +
+      path + "', {width: 0, height: 10}));");
   RunPendingTasks();
   EXPECT_EQ(RunToString("outcome.join(' | ')"),
             "1x1 | 2x2 | Error: Failed to make a thumbnail | Error: Failed to make a thumbnail");
