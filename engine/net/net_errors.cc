@@ -18,6 +18,8 @@ std::string ErrorToString(int error) {
       return "net::ERR_ACCESS_DENIED";
     case ERR_INSUFFICIENT_RESOURCES:
       return "net::ERR_INSUFFICIENT_RESOURCES";
+    case ERR_NAME_NOT_RESOLVED:
+      return "net::ERR_NAME_NOT_RESOLVED";
     case ERR_REQUESTED_RANGE_NOT_SATISFIABLE:
       return "net::ERR_REQUESTED_RANGE_NOT_SATISFIABLE";
   }

@@ -18,9 +18,9 @@ class CommandLineModuleTest : public binding::BindingTest {
     BindingTest::SetUp();
     if (HasFatalFailure()) return;
     saved_ = *base::CommandLine::ForCurrentProcess();
-    for (auto [name, initialize] : {std::pair{"cl", &InitializeCommandLineModule},
-                                    std::pair{"env", &InitializeEnvironmentModule},
-                                    std::pair{"crash", &InitializeCrashReportingSupportModule}}) {
+    for (auto [name, initialize] :
+         {std::pair{"cl", &InitializeCommandLineModule}, std::pair{"env", &InitializeEnvironmentModule},
+          std::pair{"crash", &InitializeCrashReportingSupportModule}}) {
       v8::Local<v8::Object> exports = v8::Object::New(isolate());
       initialize(exports, v8::Undefined(isolate()), context(), nullptr);
       SetGlobal(name, exports);
