@@ -29,8 +29,7 @@ class HostResolver {
 
   // A net error: OK with the addresses (port 0) in order, else ERR_NAME_NOT_RESOLVED and none. An A or AAAA
   // query keeps only the addresses of its family.
-  int Resolve(std::string_view host, const ResolveHostParameters& parameters,
-              std::vector<IPEndPoint>* addresses) const;
+  int Resolve(std::string_view host, const ResolveHostParameters& parameters, std::vector<IPEndPoint>* addresses) const;
 
   // Names answered before everything else, in every resolver of the process, until replaced; empty clears.
   // Keys are lower-case names, values their addresses in order.

@@ -12,9 +12,18 @@ TEST(HttpUtilTest, HeaderNamesAreTokens) {
     std::string name;
     bool valid;
   } cases[] = {
-      {"Content-Type", true}, {"x-a.b_c~d!#$%&'*+^`|", true}, {"0", true}, {"", false},
-      {"Content Type", false}, {"Content:Type", false}, {"a\tb", false}, {"\"quoted\"", false},
-      {"a(b)", false},        {"é", false},            {std::string("a\0b", 3), false}, {"a\r\n", false},
+      {"Content-Type", true},
+      {"x-a.b_c~d!#$%&'*+^`|", true},
+      {"0", true},
+      {"", false},
+      {"Content Type", false},
+      {"Content:Type", false},
+      {"a\tb", false},
+      {"\"quoted\"", false},
+      {"a(b)", false},
+      {"é", false},
+      {std::string("a\0b", 3), false},
+      {"a\r\n", false},
   };
   for (const auto& c : cases) EXPECT_EQ(HttpUtil::IsValidHeaderName(c.name), c.valid) << c.name;
 }
@@ -26,8 +35,8 @@ TEST(HttpUtilTest, HeaderValuesFollowTheFieldGrammar) {
   } cases[] = {
       {"", true},
       {"text/html; charset=utf-8", true},
-      {"a\tb", true},                  // tab inside
-      {"caf\xc3\xa9", true},           // obs-text
+      {"a\tb", true},         // tab inside
+      {"caf\xc3\xa9", true},  // obs-text
       {"\"quoted, (commented)\"", true},
       {" leading", false},
       {"trailing\t", false},
@@ -35,7 +44,9 @@ TEST(HttpUtilTest, HeaderValuesFollowTheFieldGrammar) {
       {"a\nb", false},
       {std::string("a\0b", 3), false},
       {"bell\x07", false},
-      {"del\x7f" "x", false},
+      {"del\x7f"
+       "x",
+       false},
       {" ", false},
   };
   for (const auto& c : cases) EXPECT_EQ(HttpUtil::IsValidHeaderValue(c.value), c.valid) << c.value;
