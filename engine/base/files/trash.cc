@@ -110,7 +110,8 @@ std::optional<std::string> ClaimInfoFile(const FilePath& trash, const FilePath& 
     // A name taken in files/ by an item without info (left by another program) is not reused either.
     if (DeviceOf(trash.Append("files").Append(name))) continue;
     const FilePath info = trash.Append("info").Append(name + ".trashinfo");
-    const int fd = RetryOnInterrupt([&] { return open(info.value().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
+    const int fd =
+        RetryOnInterrupt([&] { return open(info.value().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return std::nullopt;

@@ -27,6 +27,7 @@
 #include "src/binding/converter.h"
 #include "src/binding/file_path_converter.h"
 #include "src/binding/geometry_converter.h"
+#include "src/binding/structured_clone.h"
 #include "src/binding/url_converter.h"
 #include "src/common/api/native_image_texts.h"
 
@@ -108,9 +109,40 @@ bool AddRepFromDataUrl(gfx::MultiScaleImage* image, const net::Url& url, double 
   return false;
 }
 
+// Image objects in cloned values: their representations in order, each its bitmap and scale.
+class CloneSeam final : public binding::NativeImageSeam {
+ public:
+  bool GetRepresentations(v8::Isolate* isolate, v8::Local<v8::Object> object,
+                          std::vector<binding::ImageRepresentation>* representations) override {
+    auto* image = static_cast<NativeImage*>(gin::UnwrapWrappable(object, &NativeImage::kWrapperInfo));
+    if (!image) return false;
+    for (const gfx::ImageRep& rep : image->GetToolkitImage().AsMultiScaleImage().image_reps()) {
+      representations->push_back({rep.bitmap(), rep.scale()});
+    }
+    return true;
+  }
+
+  v8::MaybeLocal<v8::Object> MakeImage(v8::Isolate* isolate,
+                                       std::vector<binding::ImageRepresentation> representations) override {
+    gfx::MultiScaleImage reps;
+    for (binding::ImageRepresentation& representation : representations) {
+      reps.AddRepresentation(gfx::ImageRep(std::move(representation.bitmap), representation.scale));
+    }
+    gin::Handle<NativeImage> image = NativeImage::Create(isolate, gfx::Image(reps));
+    if (image.IsEmpty()) return {};
+    return image.ToV8();
+  }
+};
+
 }  // namespace
 
 gin::WrapperInfo NativeImage::kWrapperInfo;
+
+// static
+void NativeImage::InstallCloneSeam() {
+  static CloneSeam* seam = new CloneSeam();
+  binding::SetNativeImageSeam(seam);
+}
 
 // static
 const char* NativeImage::TypeName() { return kNativeImageTypeName; }

@@ -55,6 +55,10 @@ class NativeImage final : public gin::Wrappable<NativeImage> {
 
   const gfx::Image& GetToolkitImage() const { return image_; }
 
+  // Lets the structured-clone serializer carry image objects as their bitmaps. Idempotent; the seam lives
+  // for the rest of the process.
+  static void InstallCloneSeam();
+
   // gin::Wrappable:
   gin::ObjectTemplateBuilder GetObjectTemplateBuilder(v8::Isolate* isolate) override;
   const char* GetTypeName() override { return TypeName(); }

@@ -144,6 +144,7 @@ v8::Local<v8::Value> CreateThumbnailFromPath(v8::Isolate* isolate, base::FilePat
 void InitializeNativeImageModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/,
                                  v8::Local<v8::Context> context, void* /*priv*/) {
   v8::Isolate* isolate = context->GetIsolate();
+  NativeImage::InstallCloneSeam();
   v8::Local<v8::Object> functions = v8::Object::New(isolate);
   binding::ModuleExports(functions, context)
       .SetMethod("createEmpty", &CreateEmpty)

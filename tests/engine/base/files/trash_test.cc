@@ -76,7 +76,8 @@ TEST_F(TrashTest, WhatCannotBeTrashedStaysAndSaysWhy) {
     std::string error;
   } cases[] = {
       {root_.Append("missing.txt").value(), "The path does not exist: " + root_.Append("missing.txt").value()},
-      {root_.Append("no/such/folder/x").value(), "The path does not exist: " + root_.Append("no/such/folder/x").value()},
+      {root_.Append("no/such/folder/x").value(),
+       "The path does not exist: " + root_.Append("no/such/folder/x").value()},
       {"", "The path does not exist: "},
       {"/", "The path does not exist: /"},
   };

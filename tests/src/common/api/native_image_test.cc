@@ -6,6 +6,7 @@
 
 #include "engine/base/files/file_util.h"
 #include "engine/base/files/scoped_temp_dir.h"
+#include "src/binding/structured_clone.h"
 #include "src/common/api/native_image_module.h"
 #include "tests/src/binding/binding_test_fixture.h"
 
@@ -206,6 +207,21 @@ TEST_F(NativeImageTest, ScriptValuesGiveImagesOrTheirFailure) {
   EXPECT_FALSE(
       NativeImage::FromScriptValue(isolate(), v8::Number::New(isolate(), 1), &out, NativeImage::kSilentOnFailure));
   EXPECT_FALSE(try_catch.HasCaught()) << "the silent mode throws nothing";
+}
+
+TEST_F(NativeImageTest, ImagesCloneAsTheirRepresentations) {
+  v8::Local<v8::Value> image =
+      Run("const two = nativeImage.createFromBitmap(Buffer.from([...Array(16).keys()]), {width: 2, height: 2,"
+          "  scaleFactor: 2});"
+          "two.addRepresentation({buffer: pixels(1, 1), width: 1, height: 1, scaleFactor: 1}); two")
+          .ToLocalChecked();
+  ipc::CloneableMessage message;
+  ASSERT_TRUE(binding::SerializeValue(isolate(), image, &message));
+  v8::Local<v8::Value> copy = binding::DeserializeValue(isolate(), message);
+  ASSERT_FALSE(copy.IsEmpty());
+  SetGlobal("copy", copy);
+  EXPECT_EQ(RunToString("`${copy !== two} ${copy.getScaleFactors()} ${bytes(copy.toBitmap({scaleFactor: 2}))}`"),
+            "true 2,1 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15");
 }
 
 TEST_F(NativeImageTest, ThumbnailsFitTheSizeOrReject) {

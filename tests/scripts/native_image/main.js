@@ -1,0 +1,53 @@
+// Native images in the main process through require('kestrane'): raw pixels of exactly width x 4 x height
+// bytes come back unchanged, any other length throws; scale factors and sizes; data URLs of PNG and of other
+// types; the resize table of a 200 x 100 image; a checked-in PNG decodes to its known pixels.
+'use strict';
+
+const path = require('path');
+const { app, nativeImage } = require('kestrane');
+const check = require('../browser_road/support/check')('native_image');
+
+function expectThrows(call, message) {
+  try {
+    call();
+  } catch (error) {
+    check.expect(error instanceof Error && error.message === message, `threw ${error} instead of "${message}"`);
+    return;
+  }
+  check.fail(`no error, expected "${message}"`);
+}
+
+const size = (image) => `${image.getSize().width}x${image.getSize().height}`;
+
+app.whenReady().then(() => {
+  const raw = Buffer.from([...Array(16).keys()]);
+  const image = nativeImage.createFromBitmap(raw, { width: 2, height: 2 });
+  check.expect(image.toBitmap().equals(raw), `pixels came back as ${[...image.toBitmap()]}`);
+  for (const length of [15, 17]) {
+    expectThrows(() => nativeImage.createFromBitmap(Buffer.alloc(length), { width: 2, height: 2 }),
+                 'Invalid buffer size');
+  }
+
+  const double = nativeImage.createFromBitmap(raw, { width: 2, height: 2, scaleFactor: 2 });
+  check.expect(String(double.getScaleFactors()) === '2', `scale factors ${double.getScaleFactors()}`);
+  check.expect(size(double) === '1x1', `size at scale 2 is ${size(double)}`);
+
+  const png = nativeImage.createFromDataURL(image.toDataURL());
+  check.expect(String(png.getScaleFactors()) === '1', `PNG data URL gives ${png.getScaleFactors()}`);
+  check.expect(nativeImage.createFromDataURL('data:image/gif;base64,R0lGODlhAQABAAAAACw=').isEmpty(),
+               'a GIF data URL gives an image');
+
+  const wide = nativeImage.createFromBitmap(Buffer.alloc(200 * 100 * 4, 0x40), { width: 200, height: 100 });
+  const table = [[{ width: 50 }, '50x25'], [{ height: 50 }, '100x50'], [{ width: 50, height: 50 }, '50x50'],
+    [{}, '200x100']];
+  for (const [options, expected] of table) {
+    const resized = size(wide.resize(options));
+    check.expect(resized === expected, `resize(${JSON.stringify(options)}) is ${resized}, not ${expected}`);
+  }
+  check.expect(wide.resize({ width: 0, height: 0 }).isEmpty(), 'resizing to 0 x 0 gives an image');
+
+  const file = path.join(__dirname, '../../src/common/api/data/four_colours.png');
+  const pixels = [...nativeImage.createFromPath(file).toBitmap()].join();
+  check.expect(pixels === '0,0,255,255,0,255,0,255,128,0,0,128,0,0,0,0', `the PNG decoded to ${pixels}`);
+  check.pass();
+});
