@@ -30,8 +30,10 @@ constexpr char kReportSwitch[] = "report-builtin-modules";
 constexpr char kReportSwitchArgument[] = "--report-builtin-modules";
 
 // Every module that some process type registers.
-const char* const kAllModuleNames[] = {"kestrane_app", "kestrane_event_emitter", "kestrane_archive",
-                                       "kestrane_features", "kestrane_v8_util"};
+const char* const kAllModuleNames[] = {
+    "kestrane_app",          "kestrane_event_emitter", "kestrane_archive",
+    "kestrane_features",     "kestrane_v8_util",       "kestrane_native_image",
+    "kestrane_command_line", "kestrane_environment",   "kestrane_common_crash_reporter"};
 
 std::string Join(const std::vector<std::string>& names) {
   std::string joined;
@@ -76,14 +78,18 @@ TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
   const std::string archive = "kestrane_archive";
   const std::string features = "kestrane_features";
   const std::string util = "kestrane_v8_util";
+  const std::string image = "kestrane_native_image";
+  const std::string command_line = "kestrane_command_line";
+  const std::string environment = "kestrane_environment";
+  const std::string crash = "kestrane_common_crash_reporter";
   const ProcessTypeCase kCases[] = {
       // The main process: its own group, then the common one.
-      {{}, {app, emitter, archive, features, util}},
-      {{"--type=renderer"}, {archive, features, util}},
+      {{}, {app, emitter, archive, features, util, image, command_line, environment, crash}},
+      {{"--type=renderer"}, {archive, features, util, image, command_line, environment, crash}},
       // The utility process's group repeats some of the main process's modules, after the common group.
-      {{"--type=utility"}, {archive, features, util, emitter}},
+      {{"--type=utility"}, {archive, features, util, image, command_line, environment, crash, emitter}},
       // Any other child gets the common group alone.
-      {{"--type=gpu-process"}, {archive, features, util}},
+      {{"--type=gpu-process"}, {archive, features, util, image, command_line, environment, crash}},
   };
   for (const ProcessTypeCase& test_case : kCases) {
     std::vector<std::string> switches = test_case.switches;
@@ -121,14 +127,17 @@ TEST(BuiltinModules, HandingTheListsInAgainChangesNothing) {
 }
 
 TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
-  // The build writes the table of require('kestrane') from the same lists: the app module's one script name in
-  // the main process, nothing for process types whose modules have no script name.
+  // The build writes the table of require('kestrane') from the same lists: the main process's group first, then
+  // the common group's script names in every process type that has them; modules without one are absent.
   const runtime::BuiltinScript* table = runtime::FindBuiltinScript("kestrane/js2c/public_module_table");
   ASSERT_NE(table, nullptr);
-  EXPECT_NE(table->source.find("  browser: {\n    app: ['kestrane_app', 'app'],\n  },\n"), std::string::npos)
+  EXPECT_NE(table->source.find("  browser: {\n    app: ['kestrane_app', 'app'],\n"
+                               "    nativeImage: ['kestrane_native_image', 'nativeImage'],\n  },\n"
+                               "  renderer: {\n    nativeImage: ['kestrane_native_image', 'nativeImage'],\n  },\n"
+                               "  utility: {\n    nativeImage: ['kestrane_native_image', 'nativeImage'],\n  },\n"),
+            std::string::npos)
       << table->source;
-  EXPECT_EQ(table->source.find("renderer"), std::string::npos) << table->source;
-  EXPECT_EQ(table->source.find("utility"), std::string::npos) << table->source;
+  EXPECT_EQ(table->source.find("kestrane_command_line"), std::string::npos) << table->source;
 }
 
 }  // namespace
