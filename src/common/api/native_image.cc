@@ -2,6 +2,7 @@
 
 #include <node_buffer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -22,8 +23,13 @@
 #include "engine/ui/gfx/multi_scale_image_operations.h"
 #include "engine/ui/gfx/pixel_alpha.h"
 #include "engine/ui/gfx/png_codec.h"
+#include "engine/ui/icon_util.h"
 #include "engine/ui/image_reps.h"
+#include "engine/win/icon.h"
+#include "src/archive/app_archive.h"
+#include "src/archive/archive_path.h"
 #include "src/archive/read_whole_file.h"
+#include "src/archive/shared_archive.h"
 #include "src/binding/converter.h"
 #include "src/binding/file_path_converter.h"
 #include "src/binding/geometry_converter.h"
@@ -151,7 +157,50 @@ NativeImage::NativeImage(v8::Isolate* isolate, const gfx::Image& image) : image_
   ReportPixelMemory();
 }
 
-NativeImage::~NativeImage() { isolate_->AdjustAmountOfExternalAllocatedMemory(-reported_external_memory_); }
+NativeImage::NativeImage(v8::Isolate* isolate, const base::FilePath& icon_path)
+    : icon_path_(icon_path), isolate_(isolate) {
+  gfx::MultiScaleImage reps;
+  ui::AddImageRepFromIcon(&reps, GetIconHandle(256));
+  image_ = gfx::Image(reps);
+  ReportPixelMemory();
+}
+
+NativeImage::~NativeImage() {
+  isolate_->AdjustAmountOfExternalAllocatedMemory(-reported_external_memory_);
+  for (auto& [size, icon] : icon_cache_) win::DestroyIcon(icon);
+}
+
+win::HICON* NativeImage::IconCacheSlot(int32_t size) {
+  auto it = std::lower_bound(icon_cache_.begin(), icon_cache_.end(), size,
+                             [](const auto& entry, int32_t wanted) { return entry.first < wanted; });
+  if (it == icon_cache_.end() || it->first != size) it = icon_cache_.insert(it, {size, nullptr});
+  return &it->second;
+}
+
+win::HICON NativeImage::GetIconHandle(int32_t size) {
+  auto it = std::lower_bound(icon_cache_.begin(), icon_cache_.end(), size,
+                             [](const auto& entry, int32_t wanted) { return entry.first < wanted; });
+  if (it != icon_cache_.end() && it->first == size) return it->second;
+  if (!icon_path_.empty()) {
+    win::HICON* slot = IconCacheSlot(size);
+    // An icon inside an application archive is read from the real file the archive gives for it.
+    base::FilePath file = icon_path_;
+    base::FilePath archive_path, inner_path;
+    if (archive::SplitArchivePath(icon_path_, &archive_path, &inner_path, /*allow_archive_itself=*/false)) {
+      scoped_refptr<archive::AppArchive> archive = archive::OpenSharedArchive(archive_path);
+      base::FilePath extracted;
+      if (archive && archive->ExtractToDisk(inner_path, &extracted)) file = extracted;
+    }
+    *slot = win::LoadIconFromFile(file, size, size);
+    return *slot;
+  }
+  if (image_.IsEmpty()) return nullptr;
+  win::HICON* slot = IconCacheSlot(size);
+  const gfx::MultiScaleImage reps = image_.AsMultiScaleImage();
+  const gfx::ImageRep* rep = reps.GetRepresentation(1.0f);
+  *slot = rep ? ui::CreateIconFromBitmap(rep->bitmap()) : nullptr;
+  return *slot;
+}
 
 void NativeImage::ReportPixelMemory() {
   int64_t bytes = 0;
@@ -179,6 +228,9 @@ gin::Handle<NativeImage> NativeImage::LoadFromPath(v8::Isolate* isolate, const b
     base::ScopedAllowBlocking allow_blocking;
     base::FilePath absolute = base::MakeAbsoluteFilePath(path);
     if (!absolute.empty()) resolved = absolute;
+  }
+  if (resolved.FinalExtension() == kIconFileExtension) {
+    return gin::CreateHandle(isolate, std::make_unique<NativeImage>(isolate, resolved));
   }
   gfx::MultiScaleImage reps;
   ui::AddImageRepsFromPath(&reps, resolved, &ReadArchiveAwareFile);

@@ -16,11 +16,14 @@
 #include <v8.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "engine/base/files/file_path.h"
 #include "engine/gin/handle.h"
 #include "engine/gin/wrappable.h"
 #include "engine/ui/image.h"
+#include "engine/win/win_types.h"
 
 namespace gin {
 class Arguments;
@@ -39,6 +42,8 @@ class NativeImage final : public gin::Wrappable<NativeImage> {
   static const char* TypeName();
 
   NativeImage(v8::Isolate* isolate, const gfx::Image& image);
+  // An image read from an icon file: its entry for 256 pixels, at scale 1.
+  NativeImage(v8::Isolate* isolate, const base::FilePath& icon_path);
   NativeImage(const NativeImage&) = delete;
   NativeImage& operator=(const NativeImage&) = delete;
   ~NativeImage() override;
@@ -54,6 +59,11 @@ class NativeImage final : public gin::Wrappable<NativeImage> {
   static bool FromScriptValue(v8::Isolate* isolate, v8::Local<v8::Value> value, NativeImage** out, int failure_mode);
 
   const gfx::Image& GetToolkitImage() const { return image_; }
+
+  // An icon of `size` pixels that the object owns until it dies; null when none can be made. Made once per
+  // size (a failure is remembered too): from the icon file the object was loaded from, else from the image's
+  // scale-1 bitmap as it is.
+  win::HICON GetIconHandle(int32_t size);
 
   // Lets the structured-clone serializer carry image objects as their bitmaps. Idempotent; the seam lives
   // for the rest of the process.
@@ -84,6 +94,12 @@ class NativeImage final : public gin::Wrappable<NativeImage> {
   float WidthToHeightRatio(gin::Arguments* args);
   void AddScaleRepresentation(gin::Arguments* args);
 
+  // The slot of `size` in the icon cache, made when missing.
+  win::HICON* IconCacheSlot(int32_t size);
+
+  base::FilePath icon_path_;
+  // By ascending size; a null handle remembers a failure.
+  std::vector<std::pair<int32_t, win::HICON>> icon_cache_;
   gfx::Image image_;
   v8::Isolate* const isolate_;
   int64_t reported_external_memory_ = 0;

@@ -5,6 +5,8 @@
 namespace api {
 
 inline constexpr char kNativeImageTypeName[] = "NativeImage";
+// Files with this extension are read as icon files.
+inline constexpr char kIconFileExtension[] = ".ico";
 // Followed by the path and a closing quote.
 inline constexpr char kImageLoadFailedPrefix[] = "Failed to load image from path '";
 inline constexpr char kNotAPathOrImageMessage[] = "Argument must be a file path or a NativeImage";

@@ -6,9 +6,11 @@
 
 #include "engine/base/files/file_util.h"
 #include "engine/base/files/scoped_temp_dir.h"
+#include "engine/win/icon.h"
 #include "src/binding/structured_clone.h"
 #include "src/common/api/native_image_module.h"
 #include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/icon_file_builder.h"
 
 namespace api {
 namespace {
@@ -222,6 +224,47 @@ TEST_F(NativeImageTest, ImagesCloneAsTheirRepresentations) {
   SetGlobal("copy", copy);
   EXPECT_EQ(RunToString("`${copy !== two} ${copy.getScaleFactors()} ${bytes(copy.toBitmap({scaleFactor: 2}))}`"),
             "true 2,1 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15");
+}
+
+TEST_F(NativeImageTest, IconFilesGiveTheirEntryFor256AndIconsAreMadeOncePerSize) {
+  base::ScopedTempDir dir;
+  ASSERT_TRUE(dir.CreateUniqueTempDir());
+  std::string png;
+  ASSERT_TRUE(base::ReadFileToString(base::FilePath(KESTRANE_COMMON_API_TEST_DATA).Append("four_colours.png"), &png));
+  const base::FilePath icon_file = dir.GetPath().Append("app.ico");
+  ASSERT_TRUE(base::WriteFile(
+      icon_file, testing_support::IconFileBuilder().AddBitmapEntry(16, 1, 2, 3, 255).AddPngEntry(256, png).Build()));
+
+  gin::Handle<NativeImage> image = NativeImage::LoadFromPath(isolate(), icon_file);
+  ASSERT_FALSE(image.IsEmpty());
+  SetGlobal("icon", image.ToV8());
+  // The 256 entry is the PNG: the image is its 2 x 2 pixels.
+  EXPECT_EQ(RunToString("bytes(icon.toBitmap())"), kFourColoursPixels);
+
+  win::HICON first = image->GetIconHandle(32);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(win::GetIconImage(first).width, 16u) << "the nearest entry to 32";
+  ASSERT_TRUE(base::DeleteFile(icon_file));
+  EXPECT_EQ(image->GetIconHandle(32), first) << "the second ask reads no file";
+
+  // An unreadable file: an empty image, and the failure at 256 is remembered.
+  const base::FilePath broken = dir.GetPath().Append("broken.ico");
+  ASSERT_TRUE(base::WriteFile(broken, "not an icon"));
+  gin::Handle<NativeImage> empty = NativeImage::LoadFromPath(isolate(), broken);
+  EXPECT_TRUE(empty->GetToolkitImage().IsEmpty());
+  ASSERT_TRUE(base::WriteFile(broken, testing_support::IconFileBuilder().AddBitmapEntry(16, 1, 2, 3, 255).Build()));
+  EXPECT_EQ(empty->GetIconHandle(256), nullptr);
+  EXPECT_NE(empty->GetIconHandle(16), nullptr) << "another size is a new attempt";
+
+  // An image that did not come from an icon file makes its icons from its scale-1 bitmap, unscaled.
+  gin::Handle<NativeImage> plain =
+      NativeImage::LoadFromPath(isolate(), base::FilePath(KESTRANE_COMMON_API_TEST_DATA).Append("four_colours.png"));
+  win::HICON small = plain->GetIconHandle(16);
+  win::HICON large = plain->GetIconHandle(48);
+  ASSERT_TRUE(small && large);
+  EXPECT_NE(small, large);
+  EXPECT_EQ(win::GetIconImage(large).width, 2u);
+  EXPECT_EQ(NativeImage::CreateBlank(isolate())->GetIconHandle(16), nullptr);
 }
 
 TEST_F(NativeImageTest, ThumbnailsFitTheSizeOrReject) {
