@@ -28,7 +28,8 @@ function getPublicModule() {
   if (publicModule === undefined) {
     publicModule = {};
     for (const [name, [record, exportName]] of Object.entries(modules)) {
-      publicModule[name] = linkedBinding(record)[exportName];
+      // '*' stands for the module's whole exports.
+      publicModule[name] = exportName === '*' ? linkedBinding(record) : linkedBinding(record)[exportName];
     }
   }
   return publicModule;

@@ -19,8 +19,8 @@ class IconFileBuilder {
     Put16(&data, 1);
     Put16(&data, 32);
     data.append(24, '\0');
-    for (int i = 0; i < side * side; ++i) data += std::string{static_cast<char>(b), static_cast<char>(g),
-                                                               static_cast<char>(r), static_cast<char>(a)};
+    for (int i = 0; i < side * side; ++i)
+      data += std::string{static_cast<char>(b), static_cast<char>(g), static_cast<char>(r), static_cast<char>(a)};
     data.append(static_cast<size_t>(((side + 31) / 32) * 4 * side), '\0');  // the AND mask
     entries_.push_back({side, std::move(data)});
     return *this;

@@ -82,14 +82,15 @@ TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
   const std::string command_line = "kestrane_command_line";
   const std::string environment = "kestrane_environment";
   const std::string crash = "kestrane_common_crash_reporter";
+  const std::string shell = "kestrane_shell";
   const ProcessTypeCase kCases[] = {
       // The main process: its own group, then the common one.
-      {{}, {app, emitter, archive, features, util, image, command_line, environment, crash}},
-      {{"--type=renderer"}, {archive, features, util, image, command_line, environment, crash}},
+      {{}, {app, emitter, archive, features, util, image, command_line, environment, crash, shell}},
+      {{"--type=renderer"}, {archive, features, util, image, command_line, environment, crash, shell}},
       // The utility process's group repeats some of the main process's modules, after the common group.
-      {{"--type=utility"}, {archive, features, util, image, command_line, environment, crash, emitter}},
+      {{"--type=utility"}, {archive, features, util, image, command_line, environment, crash, shell, emitter}},
       // Any other child gets the common group alone.
-      {{"--type=gpu-process"}, {archive, features, util, image, command_line, environment, crash}},
+      {{"--type=gpu-process"}, {archive, features, util, image, command_line, environment, crash, shell}},
   };
   for (const ProcessTypeCase& test_case : kCases) {
     std::vector<std::string> switches = test_case.switches;
@@ -131,13 +132,16 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
   // the common group's script names in every process type that has them; modules without one are absent.
   const runtime::BuiltinScript* table = runtime::FindBuiltinScript("kestrane/js2c/public_module_table");
   ASSERT_NE(table, nullptr);
-  EXPECT_NE(table->source.find("  browser: {\n    app: ['kestrane_app', 'app'],\n"
-                               "    nativeImage: ['kestrane_native_image', 'nativeImage'],\n  },\n"
-                               "  renderer: {\n    nativeImage: ['kestrane_native_image', 'nativeImage'],\n  },\n"
-                               "  utility: {\n    nativeImage: ['kestrane_native_image', 'nativeImage'],\n  },\n"),
+  const std::string common =
+      "    nativeImage: ['kestrane_native_image', 'nativeImage'],\n"
+      "    commandLine: ['kestrane_command_line', '*'],\n"
+      "    environment: ['kestrane_environment', '*'],\n"
+      "    shell: ['kestrane_shell', '*'],\n  },\n";
+  EXPECT_NE(table->source.find("  browser: {\n    app: ['kestrane_app', 'app'],\n" + common + "  renderer: {\n" +
+                               common + "  utility: {\n" + common),
             std::string::npos)
       << table->source;
-  EXPECT_EQ(table->source.find("kestrane_command_line"), std::string::npos) << table->source;
+  EXPECT_EQ(table->source.find("kestrane_common_crash_reporter"), std::string::npos) << table->source;
 }
 
 }  // namespace
