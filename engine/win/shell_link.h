@@ -48,7 +48,9 @@ struct ShortcutProperties {
   };
 
   void set_target(base::FilePath value) { target = std::move(value), options |= kTarget; }
-  void set_working_directory(base::FilePath value) { working_directory = std::move(value), options |= kWorkingDirectory; }
+  void set_working_directory(base::FilePath value) {
+    working_directory = std::move(value), options |= kWorkingDirectory;
+  }
   void set_arguments(std::u16string value) { arguments = std::move(value), options |= kArguments; }
   void set_description(std::u16string value) { description = std::move(value), options |= kDescription; }
   void set_icon(base::FilePath file, int index) { icon = std::move(file), icon_index = index, options |= kIcon; }

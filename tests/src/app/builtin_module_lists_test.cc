@@ -83,12 +83,13 @@ TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
   const std::string environment = "kestrane_environment";
   const std::string crash = "kestrane_common_crash_reporter";
   const std::string shell = "kestrane_shell";
+  const std::string net = "kestrane_net";
   const ProcessTypeCase kCases[] = {
       // The main process: its own group, then the common one.
-      {{}, {app, emitter, archive, features, util, image, command_line, environment, crash, shell}},
+      {{}, {app, emitter, net, archive, features, util, image, command_line, environment, crash, shell}},
       {{"--type=renderer"}, {archive, features, util, image, command_line, environment, crash, shell}},
       // The utility process's group repeats some of the main process's modules, after the common group.
-      {{"--type=utility"}, {archive, features, util, image, command_line, environment, crash, shell, emitter}},
+      {{"--type=utility"}, {archive, features, util, image, command_line, environment, crash, shell, emitter, net}},
       // Any other child gets the common group alone.
       {{"--type=gpu-process"}, {archive, features, util, image, command_line, environment, crash, shell}},
   };
@@ -136,9 +137,10 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
       "    nativeImage: ['kestrane_native_image', 'nativeImage'],\n"
       "    commandLine: ['kestrane_command_line', '*'],\n"
       "    environment: ['kestrane_environment', '*'],\n"
-      "    shell: ['kestrane_shell', '*'],\n  },\n";
-  EXPECT_NE(table->source.find("  browser: {\n    app: ['kestrane_app', 'app'],\n" + common + "  renderer: {\n" +
-                               common + "  utility: {\n" + common),
+      "    shell: ['kestrane_shell', '*'],\n";
+  const std::string net = "    net: ['kestrane_net', '*'],\n";
+  EXPECT_NE(table->source.find("  browser: {\n    app: ['kestrane_app', 'app'],\n" + net + common + "  },\n" +
+                               "  renderer: {\n" + common + "  },\n" + "  utility: {\n" + common + net + "  },\n"),
             std::string::npos)
       << table->source;
   EXPECT_EQ(table->source.find("kestrane_common_crash_reporter"), std::string::npos) << table->source;

@@ -1,0 +1,67 @@
+#include "engine/net/host_lookup_request.h"
+
+#include <utility>
+
+#include "engine/base/functional/bind.h"
+#include "engine/base/logging.h"
+#include "engine/base/task/task_runner.h"
+#include "engine/base/task/thread_pool.h"
+#include "engine/net/host_resolver.h"
+#include "engine/net/net_errors.h"
+
+namespace net {
+
+struct HostLookupRequest::Answer {
+  int error = ERR_FAILED;
+  std::vector<IPEndPoint> addresses;
+};
+
+// Goes with the reply: when the reply is dropped unrun, the request still answers, with ERR_FAILED. It lives
+// and dies on the request's own sequence (the reply's home), never on the worker.
+class HostLookupRequest::AnswerGuard {
+ public:
+  explicit AnswerGuard(scoped_refptr<HostLookupRequest> request) : request_(std::move(request)) {}
+  AnswerGuard(AnswerGuard&& other) noexcept = default;
+  AnswerGuard& operator=(AnswerGuard&&) = delete;
+  ~AnswerGuard() {
+    if (request_) request_->OnComplete(ERR_FAILED, {});
+  }
+
+  void Answer(HostLookupRequest::Answer answer) {
+    scoped_refptr<HostLookupRequest> request = std::move(request_);
+    request->OnComplete(answer.error, std::move(answer.addresses));
+  }
+
+ private:
+  scoped_refptr<HostLookupRequest> request_;
+};
+
+HostLookupRequest::HostLookupRequest(std::string host, std::unique_ptr<ResolveHostParameters> parameters,
+                                     Completion completion)
+    : host_(std::move(host)), parameters_(std::move(parameters)), completion_(std::move(completion)) {
+  if (!parameters_) parameters_ = std::make_unique<ResolveHostParameters>();
+}
+
+HostLookupRequest::~HostLookupRequest() = default;
+
+void HostLookupRequest::Run() {
+  CHECK(completion_) << "a host lookup runs once";
+  const std::string host = host_;
+  const ResolveHostParameters parameters = *parameters_;
+  base::ThreadPool::PostTaskAndReplyWithResult(
+      {base::MayBlock()}, base::BindOnce([](std::string host, ResolveHostParameters parameters) {
+        Answer answer;
+        answer.error = HostResolver().Resolve(host, parameters, &answer.addresses);
+        return answer;
+      }, host, parameters),
+      base::BindOnce([](AnswerGuard guard, Answer answer) { guard.Answer(std::move(answer)); },
+                     AnswerGuard(this)));
+}
+
+void HostLookupRequest::OnComplete(int error, std::vector<IPEndPoint> addresses) {
+  scoped_refptr<HostLookupRequest> keep_alive(this);
+  if (!completion_) return;
+  std::move(completion_).Run(error, error == OK ? std::move(addresses) : std::vector<IPEndPoint>());
+}
+
+}  // namespace net
