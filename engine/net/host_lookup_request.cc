@@ -49,13 +49,15 @@ void HostLookupRequest::Run() {
   const std::string host = host_;
   const ResolveHostParameters parameters = *parameters_;
   base::ThreadPool::PostTaskAndReplyWithResult(
-      {base::MayBlock()}, base::BindOnce([](std::string host, ResolveHostParameters parameters) {
-        Answer answer;
-        answer.error = HostResolver().Resolve(host, parameters, &answer.addresses);
-        return answer;
-      }, host, parameters),
-      base::BindOnce([](AnswerGuard guard, Answer answer) { guard.Answer(std::move(answer)); },
-                     AnswerGuard(this)));
+      {base::MayBlock()},
+      base::BindOnce(
+          [](std::string host, ResolveHostParameters parameters) {
+            Answer answer;
+            answer.error = HostResolver().Resolve(host, parameters, &answer.addresses);
+            return answer;
+          },
+          host, parameters),
+      base::BindOnce([](AnswerGuard guard, Answer answer) { guard.Answer(std::move(answer)); }, AnswerGuard(this)));
 }
 
 void HostLookupRequest::OnComplete(int error, std::vector<IPEndPoint> addresses) {

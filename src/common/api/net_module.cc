@@ -71,8 +71,8 @@ v8::Local<v8::Promise> ResolveHost(binding::CallArguments* args, std::string hos
   std::unique_ptr<net::ResolveHostParameters> parameters;
   if (args->next_index() < args->Length()) {
     std::unique_ptr<net::ResolveHostParameters> given;
-    if (binding::Converter<std::unique_ptr<net::ResolveHostParameters>>::FromScript(args->isolate(),
-                                                                                     args->PeekNext(), &given)) {
+    if (binding::Converter<std::unique_ptr<net::ResolveHostParameters>>::FromScript(args->isolate(), args->PeekNext(),
+                                                                                    &given)) {
       parameters = std::move(given);
     }
   }
@@ -87,8 +87,8 @@ v8::Local<v8::Promise> ResolveHost(binding::CallArguments* args, std::string hos
 
 }  // namespace
 
-void InitializeNetModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/,
-                         v8::Local<v8::Context> context, void* /*priv*/) {
+void InitializeNetModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/, v8::Local<v8::Context> context,
+                         void* /*priv*/) {
   binding::ModuleExports(exports, context)
       .SetMethod("isOnline", &IsOnline)
       .SetMethod("isValidHeaderName", &IsValidHeaderName)

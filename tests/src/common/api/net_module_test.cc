@@ -37,10 +37,10 @@ TEST_F(NetModuleTest, HeaderTestsFollowTheFieldGrammar) {
     const char* call;
     bool answer;
   } cases[] = {
-      {"net.isValidHeaderName('X-Custom_1')", true},   {"net.isValidHeaderName('Bad Name')", false},
-      {"net.isValidHeaderName('')", false},             {"net.isValidHeaderName('a:b')", false},
-      {"net.isValidHeaderValue('')", true},             {"net.isValidHeaderValue('a\\tb')", true},
-      {"net.isValidHeaderValue(' padded')", false},     {"net.isValidHeaderValue('a\\r\\nB: c')", false},
+      {"net.isValidHeaderName('X-Custom_1')", true},  {"net.isValidHeaderName('Bad Name')", false},
+      {"net.isValidHeaderName('')", false},           {"net.isValidHeaderName('a:b')", false},
+      {"net.isValidHeaderValue('')", true},           {"net.isValidHeaderValue('a\\tb')", true},
+      {"net.isValidHeaderValue(' padded')", false},   {"net.isValidHeaderValue('a\\r\\nB: c')", false},
       {"net.isValidHeaderValue('caf\\u00e9')", true},  // obs-text once the string is UTF-8
   };
   for (const auto& c : cases) EXPECT_EQ(RunToBool(c.call), c.answer) << c.call;
