@@ -119,7 +119,9 @@ void Clipboard::ReadText(ClipboardBuffer buffer, std::u16string* text) const {
   *text = base::UTF8ToUTF16(Format(buffer, kMimeTypeText));
 }
 
-void Clipboard::ReadAsciiText(ClipboardBuffer buffer, std::string* text) const { *text = Format(buffer, kMimeTypeText); }
+void Clipboard::ReadAsciiText(ClipboardBuffer buffer, std::string* text) const {
+  *text = Format(buffer, kMimeTypeText);
+}
 
 void Clipboard::ReadHTML(ClipboardBuffer buffer, std::u16string* markup, std::string* source_url,
                          uint32_t* fragment_start, uint32_t* fragment_end) const {

@@ -24,7 +24,8 @@ void ClipboardTestControls::HoldImageAnswers(bool hold) {
   if (hold) return;
   std::vector<base::OnceClosure> held = std::move(internal::HeldImageAnswers());
   internal::HeldImageAnswers().clear();
-  for (base::OnceClosure& answer : held) base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(std::move(answer));
+  for (base::OnceClosure& answer : held)
+    base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(std::move(answer));
 }
 
 }  // namespace ui

@@ -74,10 +74,10 @@ TEST_F(ClipboardTest, EveryFormatRoundTripsInOneCommit) {
   EXPECT_FALSE(clipboard()->IsFormatAvailable(kMimeTypePng, ClipboardBuffer::kSelection)) << "buffers stay apart";
 
   std::optional<std::vector<uint8_t>> png;
-  clipboard()->ReadImage(ClipboardBuffer::kCopyPaste,
-                         base::BindOnce([](std::optional<std::vector<uint8_t>>* out,
-                                           std::vector<uint8_t> bytes) { *out = std::move(bytes); },
-                                        &png));
+  clipboard()->ReadImage(
+      ClipboardBuffer::kCopyPaste,
+      base::BindOnce(
+          [](std::optional<std::vector<uint8_t>>* out, std::vector<uint8_t> bytes) { *out = std::move(bytes); }, &png));
   EXPECT_FALSE(png) << "the answer is a posted task";
   base::RunLoop().RunUntilIdle();
   ASSERT_TRUE(png);
@@ -104,11 +104,12 @@ TEST_F(ClipboardTest, ContentsAreTheFilesOfTheSessionReadAtEveryCall) {
 TEST_F(ClipboardTest, AHeldImageAnswerWaitsForItsRelease) {
   ClipboardTestControls::HoldImageAnswers(true);
   bool answered = false;
-  clipboard()->ReadImage(ClipboardBuffer::kCopyPaste,
-                         base::BindOnce([](bool* answered, std::vector<uint8_t> bytes) {
-                           *answered = true;
-                           EXPECT_TRUE(bytes.empty()) << "no image in the buffer";
-                         }, &answered));
+  clipboard()->ReadImage(ClipboardBuffer::kCopyPaste, base::BindOnce(
+                                                          [](bool* answered, std::vector<uint8_t> bytes) {
+                                                            *answered = true;
+                                                            EXPECT_TRUE(bytes.empty()) << "no image in the buffer";
+                                                          },
+                                                          &answered));
   base::RunLoop().RunUntilIdle();
   EXPECT_FALSE(answered);
   ClipboardTestControls::HoldImageAnswers(false);
