@@ -46,6 +46,12 @@ HostLookupRequest::~HostLookupRequest() = default;
 
 void HostLookupRequest::Run() {
   CHECK(completion_) << "a host lookup runs once";
+  if (!base::ThreadPoolInstance::Get()) {
+    // No worker pool in this process: the answer still comes later, as a failure.
+    base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
+        base::BindOnce([](AnswerGuard) {}, AnswerGuard(this)));
+    return;
+  }
   const std::string host = host_;
   const ResolveHostParameters parameters = *parameters_;
   base::ThreadPool::PostTaskAndReplyWithResult(

@@ -33,6 +33,14 @@ void Reply(PathOperationCallback callback, EventLoopTaskRunner::KeepAlive /*unti
 void RunPathOperationAsync(const base::FilePath& path, PathOperation operation, PathOperationCallback callback) {
   CHECK(operation);
   CHECK(callback);
+  // A child process without a worker pool cannot run the operation; it still answers, later, as always.
+  if (!base::ThreadPoolInstance::Get()) {
+    auto result = std::make_unique<PathOperationResult>();
+    result->error = kNoWorkerPoolMessage;
+    base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
+        base::BindOnce(&Reply, std::move(callback), EventLoopTaskRunner::KeepCurrentLoopAlive(), std::move(result)));
+    return;
+  }
   base::ThreadPool::PostTaskAndReplyWithResult(
       {base::MayBlock()}, base::BindOnce(&RunOperation, path, operation),
       base::BindOnce(&Reply, std::move(callback), EventLoopTaskRunner::KeepCurrentLoopAlive()));

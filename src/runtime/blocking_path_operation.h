@@ -21,7 +21,11 @@ using PathOperation = bool (*)(const base::FilePath& path, std::string* error);
 // (success, error text: empty on success).
 using PathOperationCallback = base::OnceCallback<void(bool, std::string)>;
 
-// The calling thread must have a default sequence, and the process a worker pool.
+// What a process without a worker pool answers.
+inline constexpr char kNoWorkerPoolMessage[] = "No worker pool in this process";
+
+// The calling thread must have a default sequence. Without a worker pool the answer is (false,
+// kNoWorkerPoolMessage).
 void RunPathOperationAsync(const base::FilePath& path, PathOperation operation, PathOperationCallback callback);
 
 }  // namespace runtime

@@ -96,5 +96,15 @@ TEST_F(BlockingPathOperationTest, AnswersOnTheCallingThreadAfterTheWorkerRanTheO
   }
 }
 
+TEST_F(BlockingPathOperationTest, AProcessWithoutAWorkerPoolAnswersLaterWithAFailure) {
+  base::ThreadPoolInstance::Destroy();
+  g_operation_thread = {};
+  std::optional<Answer> answer = Run(&SucceedWithStrayText);
+  ASSERT_TRUE(answer);
+  EXPECT_FALSE(answer->success);
+  EXPECT_EQ(answer->error, kNoWorkerPoolMessage);
+  EXPECT_EQ(g_operation_thread, std::thread::id()) << "the operation never ran";
+}
+
 }  // namespace
 }  // namespace runtime

@@ -87,5 +87,15 @@ TEST_F(NetModuleTest, ResolutionSettlesWithEndpointsOrTheErrorName) {
   base::ThreadPoolInstance::Destroy();
 }
 
+TEST_F(NetModuleTest, AProcessWithoutAWorkerPoolRejectsLater) {
+  base::SingleThreadTaskExecutor executor;
+  Run("globalThis.failure = '';"
+      "net.resolveHost('localhost').then(() => { failure = 'resolved'; }, (e) => { failure = e.message; });");
+  EXPECT_EQ(RunToString("failure"), "") << "the answer never comes inside the call";
+  base::RunLoop().RunUntilIdle();
+  RunPendingTasks();
+  EXPECT_EQ(RunToString("failure"), "net::ERR_FAILED");
+}
+
 }  // namespace
 }  // namespace api
