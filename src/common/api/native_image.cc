@@ -91,12 +91,17 @@ v8::Local<v8::Value> EmptyBuffer(v8::Isolate* isolate) {
   return buffer;
 }
 
-// The representation serving `scale`; null for an empty image.
-std::optional<gfx::ImageRep> RepAtScale(const gfx::Image& image, float scale) {
-  const gfx::MultiScaleImage reps = image.AsMultiScaleImage();
-  const gfx::ImageRep* rep = reps.GetRepresentation(scale);
-  if (!rep) return std::nullopt;
-  return *rep;
+// The representation serving `scale`, with the image that holds it (never a copy of its pixels); `rep` is null
+// for an empty image.
+struct RepAt {
+  gfx::MultiScaleImage reps;
+  const gfx::ImageRep* rep = nullptr;
+};
+
+RepAt RepAtScale(const gfx::Image& image, float scale) {
+  RepAt at{image.AsMultiScaleImage()};
+  at.rep = at.reps.GetRepresentation(scale);
+  return at;
 }
 
 // Row bytes of 32-bit pixels, 0 when they pass 31 bits.
@@ -285,7 +290,8 @@ v8::Local<v8::Value> NativeImage::EncodePng(gin::Arguments* args) {
     scoped_refptr<base::RefCountedBytes> png = image_.As1xPNGBytes();
     if (png && png->size() > 0) return BufferCopy(args->isolate(), png->front(), png->size());
   }
-  std::optional<gfx::ImageRep> rep = RepAtScale(image_, scale);
+  RepAt at = RepAtScale(image_, scale);
+  const gfx::ImageRep* rep = at.rep;
   std::optional<std::vector<uint8_t>> png = rep ? gfx::PngCodec::Encode(rep->bitmap()) : std::nullopt;
   if (!png) return EmptyBuffer(args->isolate());
   return BufferCopy(args->isolate(), png->data(), png->size());
@@ -297,7 +303,8 @@ v8::Local<v8::Value> NativeImage::EncodeJpeg(gin::Arguments* args) {
     args->ThrowError();
     return {};
   }
-  std::optional<gfx::ImageRep> rep = RepAtScale(image_, 1.0f);
+  RepAt at = RepAtScale(image_, 1.0f);
+  const gfx::ImageRep* rep = at.rep;
   std::optional<std::vector<uint8_t>> jpeg = rep ? gfx::JpegCodec::Encode(rep->bitmap(), quality) : std::nullopt;
   if (!jpeg || jpeg->empty()) return EmptyBuffer(args->isolate());
   return BufferCopy(args->isolate(), jpeg->data(), jpeg->size());
@@ -305,7 +312,8 @@ v8::Local<v8::Value> NativeImage::EncodeJpeg(gin::Arguments* args) {
 
 v8::Local<v8::Value> NativeImage::ReadPixelsCopy(gin::Arguments* args) {
   v8::Isolate* isolate = args->isolate();
-  std::optional<gfx::ImageRep> rep = RepAtScale(image_, ScaleFactorOption(args));
+  RepAt at = RepAtScale(image_, ScaleFactorOption(args));
+  const gfx::ImageRep* rep = at.rep;
   if (!rep || rep->is_null()) return EmptyBuffer(isolate);
   const gfx::Bitmap& bitmap = rep->bitmap();
   const uint64_t row_bytes = RowBytes(bitmap.width());
@@ -328,7 +336,8 @@ v8::Local<v8::Value> NativeImage::ReadPixelsCopy(gin::Arguments* args) {
 }
 
 v8::Local<v8::Value> NativeImage::RawPixelsCopy(gin::Arguments* args) {
-  std::optional<gfx::ImageRep> rep = RepAtScale(image_, ScaleFactorOption(args));
+  RepAt at = RepAtScale(image_, ScaleFactorOption(args));
+  const gfx::ImageRep* rep = at.rep;
   if (!rep || rep->is_null()) return EmptyBuffer(args->isolate());
   const std::vector<uint8_t>& pixels = rep->bitmap().pixels();
   return BufferCopy(args->isolate(), pixels.data(), pixels.size());
@@ -347,7 +356,8 @@ void NativeImage::PlatformHandleUnsupported(gin::Arguments* args) {
 }
 
 v8::Local<v8::Value> NativeImage::EncodeDataUrl(gin::Arguments* args) {
-  std::optional<gfx::ImageRep> rep = RepAtScale(image_, ScaleFactorOption(args));
+  RepAt at = RepAtScale(image_, ScaleFactorOption(args));
+  const gfx::ImageRep* rep = at.rep;
   std::optional<std::vector<uint8_t>> png = rep ? gfx::PngCodec::Encode(rep->bitmap()) : std::nullopt;
   std::string url = "data:image/png;base64,";
   if (png) url += base::Base64Encode(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
@@ -357,7 +367,8 @@ v8::Local<v8::Value> NativeImage::EncodeDataUrl(gin::Arguments* args) {
 bool NativeImage::HoldsNothing() { return image_.IsEmpty(); }
 
 v8::Local<v8::Value> NativeImage::SizeAtScale(gin::Arguments* args) {
-  std::optional<gfx::ImageRep> rep = RepAtScale(image_, OptionalScale(args));
+  RepAt at = RepAtScale(image_, OptionalScale(args));
+  const gfx::ImageRep* rep = at.rep;
   const gfx::Size size = rep ? gfx::Size(rep->width(), rep->height()) : gfx::Size();
   return binding::Converter<gfx::Size>::ToScript(args->isolate(), size);
 }
@@ -381,7 +392,8 @@ v8::Local<v8::Value> NativeImage::ScaledCopy(gin::Arguments* args) {
   args->Skip();
   v8::Local<v8::Object> options = options_value.As<v8::Object>();
   const float scale = ScaleFactorOption(args);
-  std::optional<gfx::ImageRep> rep = RepAtScale(image_, scale);
+  RepAt at = RepAtScale(image_, scale);
+  const gfx::ImageRep* rep = at.rep;
   const int base_width = rep ? std::max(rep->width(), 0) : 0;
   const int base_height = rep ? std::max(rep->height(), 0) : 0;
 
@@ -424,7 +436,8 @@ v8::Local<v8::Value> NativeImage::SubsetCopy(gin::Arguments* args) {
 }
 
 float NativeImage::WidthToHeightRatio(gin::Arguments* args) {
-  std::optional<gfx::ImageRep> rep = RepAtScale(image_, OptionalScale(args));
+  RepAt at = RepAtScale(image_, OptionalScale(args));
+  const gfx::ImageRep* rep = at.rep;
   const int width = rep ? std::max(rep->width(), 0) : 0;
   const int height = rep ? std::max(rep->height(), 0) : 0;
   if (width <= 0 || height <= 0) return 1.0f;
