@@ -19,4 +19,5 @@ shell.trashItem(file).then(() => {
 });
 process.on('exit', (code) => {
   if (code === 0 && fs.existsSync(file)) process.exitCode = 4;
+  fs.rmSync(root, { recursive: true, force: true });
 });

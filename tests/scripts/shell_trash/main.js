@@ -50,5 +50,6 @@ app.whenReady().then(async () => {
   check.expect(await shell.openPath(missing) === 'Failed to open path', 'opening a missing path gave no text');
   check.expect(await shell.openPath(root) === '', 'opening a folder failed');
   await shell.openExternal('https://example.com/');
+  fs.rmSync(root, { recursive: true, force: true });
   check.pass();
 });
