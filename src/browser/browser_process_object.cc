@@ -72,6 +72,13 @@ void BrowserProcessObject::CreateLocalState() {
   local_state_ = std::make_unique<prefs::PrefService>(std::move(registry), std::move(user_prefs), command_line_prefs_);
 }
 
+void BrowserProcessObject::CreateOsCrypt() {
+  CHECK(!os_crypt_) << "the encryption component exists already";
+  base::FilePath user_data_dir;
+  CHECK(base::PathService::Get(kUserDataDirPathKey, &user_data_dir)) << "the user-data directory is unknown";
+  os_crypt_ = std::make_unique<os_crypt::OsCrypt>(user_data_dir.Append(kOsCryptKeyFileName));
+}
+
 // static
 void BrowserProcessObject::ApplyProxySwitches(prefs::WriteablePrefStore* store) {
   if (!store) return;

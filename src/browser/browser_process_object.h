@@ -3,13 +3,15 @@
 // The main process's root object: the one owner of the services that belong to the process rather than to a
 // window or a profile. It holds the application object, the open-window list, the browsing profiles, the
 // media-capture registry, the observers of renderer processes, the display service, the local state (the preferences
-// saved across runs of the application, in <user-data directory>/local-state) and the application and system locales.
+// saved across runs of the application, in <user-data directory>/local-state), the encryption component (its key in
+// <user-data directory>/safe-storage-key) and the application and system locales.
 //
 // The main parts own it: they create it first and destroy it last, after the script environment, and drive
 // it through their stages:
 //
 //   BrowserProcessObject process_object;   // the services exist from here on
 //   process_object.CreateLocalState();     // once the script environment is loaded
+//   process_object.CreateOsCrypt();        // likewise: the main script may have moved the user-data directory
 //   ... main loop ...
 //   process_object.PostMainLoopRun();      // browsing profiles (the default last), then the local state's
 //                                          // unsaved changes start on their way to the file
@@ -38,6 +40,7 @@
 #include "engine/base/memory/ref_counted.h"
 #include "engine/base/memory/weak_ptr.h"
 #include "engine/base/observer_list.h"
+#include "engine/os_crypt/os_crypt.h"
 #include "engine/prefs/pref_registry_simple.h"
 #include "engine/prefs/pref_service.h"
 #include "engine/prefs/pref_store.h"
@@ -59,6 +62,7 @@ class BrowserApplication;
 // The path-service key of the user-data directory, whose answer holds the local-state file.
 inline constexpr int kUserDataDirPathKey = runtime::DIR_SESSION_DATA;
 inline constexpr char kLocalStateFileName[] = "local-state";
+inline constexpr char kOsCryptKeyFileName[] = "safe-storage-key";
 
 // The proxy configuration (a prefs::ProxyConfigDictionary value).
 inline constexpr char kProxyPref[] = "proxy";
@@ -111,6 +115,12 @@ class BrowserProcessObject {
   // Null before CreateLocalState.
   prefs::PrefService* GetLocalState() { return local_state_.get(); }
 
+  // Creates the encryption component over the key file in the user-data directory; the key is read or made on
+  // its first use. Stops the process when the user-data directory is unknown. Once only.
+  void CreateOsCrypt();
+  // Null before CreateOsCrypt.
+  os_crypt::OsCrypt* os_crypt() { return os_crypt_.get(); }
+
   // Creates the display service and installs it for the process (display::Screen::Get()) until the root object
   // goes. Once only, before the engine's threads start.
   void CreateScreen();
@@ -132,6 +142,7 @@ class BrowserProcessObject {
   std::unique_ptr<BrowserApplication> application_;
 
   std::unique_ptr<prefs::PrefService> local_state_;
+  std::unique_ptr<os_crypt::OsCrypt> os_crypt_;
   std::unique_ptr<display::Screen> screen_;
   std::string application_locale_;
   std::string system_locale_;

@@ -103,6 +103,7 @@ void MainParts::CreateScriptEnvironment() {
   runtime::InitializeFeatureList();
   runtime::SetUpLogging(*base::CommandLine::ForCurrentProcess(), /*early=*/false);
   browser_process_object_->CreateLocalState();
+  browser_process_object_->CreateOsCrypt();
 }
 
 int MainParts::PrepareThreads() {

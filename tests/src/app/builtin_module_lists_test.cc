@@ -31,7 +31,7 @@ constexpr char kReportSwitchArgument[] = "--report-builtin-modules";
 
 // Every module that some process type registers.
 const char* const kAllModuleNames[] = {
-    "kestrane_app",          "kestrane_event_emitter", "kestrane_archive",
+    "kestrane_app",          "kestrane_event_emitter", "kestrane_safe_storage", "kestrane_archive",
     "kestrane_features",     "kestrane_v8_util",       "kestrane_native_image",
     "kestrane_command_line", "kestrane_environment",   "kestrane_common_crash_reporter"};
 
@@ -84,9 +84,10 @@ TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
   const std::string crash = "kestrane_common_crash_reporter";
   const std::string shell = "kestrane_shell";
   const std::string net = "kestrane_net";
+  const std::string safe_storage = "kestrane_safe_storage";
   const ProcessTypeCase kCases[] = {
       // The main process: its own group, then the common one.
-      {{}, {app, emitter, net, archive, features, util, image, command_line, environment, crash, shell}},
+      {{}, {app, emitter, safe_storage, net, archive, features, util, image, command_line, environment, crash, shell}},
       {{"--type=renderer"}, {archive, features, util, image, command_line, environment, crash, shell}},
       // The utility process's group repeats some of the main process's modules, after the common group.
       {{"--type=utility"}, {archive, features, util, image, command_line, environment, crash, shell, emitter, net}},
@@ -139,7 +140,7 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
       "    environment: ['kestrane_environment', '*'],\n"
       "    shell: ['kestrane_shell', '*'],\n";
   const std::string net = "    net: ['kestrane_net', '*'],\n";
-  EXPECT_NE(table->source.find("  browser: {\n    app: ['kestrane_app', 'app'],\n" + net + common + "  },\n" +
+  EXPECT_NE(table->source.find("  browser: {\n    app: ['kestrane_app', 'app'],\n    safeStorage: ['kestrane_safe_storage', '*'],\n" + net + common + "  },\n" +
                                "  renderer: {\n" + common + "  },\n" + "  utility: {\n" + common + net + "  },\n"),
             std::string::npos)
       << table->source;
