@@ -26,7 +26,8 @@ inline constexpr char kDecryptionUnavailableError[] =
     "Error while decrypting the ciphertext provided to safeStorage.decryptString. Decryption is not available.";
 inline constexpr char kEncryptionUnavailableError[] =
     "Error while encrypting the text provided to safeStorage.encryptString. Encryption is not available.";
-inline constexpr char kDecryptArgumentNotBufferError[] = "First argument of safeStorage.decryptString must be a buffer.";
+inline constexpr char kDecryptArgumentNotBufferError[] =
+    "First argument of safeStorage.decryptString must be a buffer.";
 inline constexpr char kCipherTextNotEncryptedError[] =
     "Error while decrypting the ciphertext provided to safeStorage.decryptString. Ciphertext does not appear to be "
     "encrypted.";

@@ -123,8 +123,8 @@ TEST_F(OsCryptTest, KeyFilesOthersMayReachAreRefusedAndLeftAlone) {
     mode_t mode;
   };
   const Case cases[] = {
-      {"group may read", key, 0640},   {"others may read", key, 0604},       {"group may write", key, 0620},
-      {"others may write", key, 0602}, {"short key", key.substr(1), 0600},   {"long key", key + "k", 0600},
+      {"group may read", key, 0640},   {"others may read", key, 0604},     {"group may write", key, 0620},
+      {"others may write", key, 0602}, {"short key", key.substr(1), 0600}, {"long key", key + "k", 0600},
       {"empty file", "", 0600},
   };
   for (const Case& c : cases) {

@@ -30,10 +30,17 @@ constexpr char kReportSwitch[] = "report-builtin-modules";
 constexpr char kReportSwitchArgument[] = "--report-builtin-modules";
 
 // Every module that some process type registers.
-const char* const kAllModuleNames[] = {
-    "kestrane_app",          "kestrane_event_emitter", "kestrane_safe_storage", "kestrane_archive",
-    "kestrane_features",     "kestrane_v8_util",       "kestrane_native_image",
-    "kestrane_command_line", "kestrane_environment",   "kestrane_common_crash_reporter"};
+const char* const kAllModuleNames[] = {"kestrane_app",
+                                       "kestrane_event_emitter",
+                                       "kestrane_push_notifications",
+                                       "kestrane_safe_storage",
+                                       "kestrane_archive",
+                                       "kestrane_features",
+                                       "kestrane_v8_util",
+                                       "kestrane_native_image",
+                                       "kestrane_command_line",
+                                       "kestrane_environment",
+                                       "kestrane_common_crash_reporter"};
 
 std::string Join(const std::vector<std::string>& names) {
   std::string joined;
@@ -85,6 +92,7 @@ TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
   const std::string shell = "kestrane_shell";
   const std::string net = "kestrane_net";
   const std::string safe_storage = "kestrane_safe_storage";
+  const std::string push = "kestrane_push_notifications";
   const ProcessTypeCase kCases[] = {
       // The main process: its own group, then the common one.
       {{}, {app, emitter, safe_storage, net, archive, features, util, image, command_line, environment, crash, shell}},
@@ -140,8 +148,11 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
       "    environment: ['kestrane_environment', '*'],\n"
       "    shell: ['kestrane_shell', '*'],\n";
   const std::string net = "    net: ['kestrane_net', '*'],\n";
-  EXPECT_NE(table->source.find("  browser: {\n    app: ['kestrane_app', 'app'],\n    safeStorage: ['kestrane_safe_storage', '*'],\n" + net + common + "  },\n" +
-                               "  renderer: {\n" + common + "  },\n" + "  utility: {\n" + common + net + "  },\n"),
+  EXPECT_NE(table->source.find("  browser: {\n    app: ['kestrane_app', 'app'],\n"
+                               "    pushNotifications: ['kestrane_push_notifications', 'pushNotifications'],\n"
+                               "    safeStorage: ['kestrane_safe_storage', '*'],\n" +
+                               net + common + "  },\n" + "  renderer: {\n" + common + "  },\n" + "  utility: {\n" +
+                               common + net + "  },\n"),
             std::string::npos)
       << table->source;
   EXPECT_EQ(table->source.find("kestrane_common_crash_reporter"), std::string::npos) << table->source;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <node_buffer.h>
-
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -40,9 +39,9 @@ class SafeStorageTest : public binding::BindingTest {
     call();
     if (!try_catch.HasCaught()) return std::string();
     EXPECT_TRUE(try_catch.Exception()->IsNativeError());
-    v8::String::Utf8Value message(isolate(), try_catch.Exception().As<v8::Object>()
-                                                 ->Get(context(), gin::StringToV8(isolate(), "message"))
-                                                 .ToLocalChecked());
+    v8::String::Utf8Value message(
+        isolate(),
+        try_catch.Exception().As<v8::Object>()->Get(context(), gin::StringToV8(isolate(), "message")).ToLocalChecked());
     return *message;
   }
 
@@ -112,8 +111,8 @@ TEST_F(SafeStorageTest, DecryptionChecksTheArgumentAndTheVersionTagBeforeTheComp
       {"upper case", Bytes("V10" + ours.substr(3)), kCipherTextNotEncryptedError, ""},
       {"bare v10", Bytes("v10"), kDecryptFailedError, ""},
       {"v11 goes to the component", Bytes("v11" + ours.substr(3)), kDecryptFailedError, ""},
-      {"changed byte", Bytes(ours.substr(0, ours.size() - 1) + static_cast<char>(ours.back() ^ 1)),
-       kDecryptFailedError, ""},
+      {"changed byte", Bytes(ours.substr(0, ours.size() - 1) + static_cast<char>(ours.back() ^ 1)), kDecryptFailedError,
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
