@@ -190,7 +190,9 @@ bool OsCrypt::EncryptString(std::string_view plain_text, std::string* cipher_tex
 bool OsCrypt::DecryptString(std::string_view cipher_text, std::string* plain_text) {
   const Key* key = GetKey();
   if (!key) return false;
-  if (cipher_text.size() < kOverhead || cipher_text.substr(0, kVersionTagSize) != kVersionTag) return false;
+  if (cipher_text.size() < kOverhead) return false;
+  const std::string_view version_tag = cipher_text.substr(0, kVersionTagSize);
+  if (version_tag != kVersionTag && version_tag != kEarlierVersionTag) return false;
   const auto* in = reinterpret_cast<const uint8_t*>(cipher_text.data());
   const uint8_t* nonce = in + kVersionTagSize;
   const uint8_t* body = nonce + kNonceSize;

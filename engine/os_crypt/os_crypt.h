@@ -3,9 +3,10 @@
 // Encrypts short texts with a key that only the current user can read, for the application to keep secrets on
 // disk. The key is 32 random bytes in a key file of its own; the cipher is AES-256-GCM:
 //
-//   "v10" | nonce (12 bytes) | encrypted text | authentication tag (16 bytes)
+//   "v11" | nonce (12 bytes) | encrypted text | authentication tag (16 bytes)
 //
 // with the version tag as additional authenticated data, so that a changed tag fails as any changed byte does.
+// Texts that begin with the earlier tag "v10" are read alike (with that tag as their authenticated data).
 //
 // The key file is made on first use, exclusively and readable by its owner only. A key file that another user
 // owns, that others may read or write, or that is not a regular file of exactly one key is refused: the
@@ -23,8 +24,9 @@
 
 namespace os_crypt {
 
-// The first bytes of every cipher text this component makes.
-inline constexpr char kVersionTag[] = "v10";
+// The first bytes of every cipher text this component makes, and the earlier tag it also reads.
+inline constexpr char kVersionTag[] = "v11";
+inline constexpr char kEarlierVersionTag[] = "v10";
 
 class OsCrypt {
  public:

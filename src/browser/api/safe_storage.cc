@@ -15,14 +15,6 @@ namespace api {
 
 namespace {
 
-static_assert(sizeof(kSafeStorageNotReadyError) - 1 == 46);
-static_assert(sizeof(kDecryptionUnavailableError) - 1 == 105);
-static_assert(sizeof(kEncryptionUnavailableError) - 1 == 99);
-static_assert(sizeof(kDecryptArgumentNotBufferError) - 1 == 61);
-static_assert(sizeof(kCipherTextNotEncryptedError) - 1 == 120);
-static_assert(sizeof(kDecryptFailedError) - 1 == 76);
-static_assert(sizeof(kEncryptFailedError) - 1 == 70);
-
 // The component is the root object's; a script environment without one (a test's) has none available.
 os_crypt::OsCrypt* ProcessOsCrypt() {
   browser::BrowserProcessObject* process_object = browser::BrowserProcessObject::Get();

@@ -49,7 +49,7 @@ TEST_F(OsCryptTest, TextsOfEverySizeComeBackAndEachEncryptionDiffers) {
     std::string first, second, back;
     ASSERT_TRUE(crypt.EncryptString(text, &first));
     ASSERT_TRUE(crypt.EncryptString(text, &second));
-    EXPECT_EQ(first.substr(0, 3), "v10");
+    EXPECT_EQ(first.substr(0, 3), "v11");
     EXPECT_EQ(first.size(), kOverhead + text.size());
     // A new nonce every time: equal texts do not give equal cipher texts.
     EXPECT_NE(first, second);
@@ -98,7 +98,7 @@ TEST_F(OsCryptTest, ChangedOrCutCipherTextsAreRefused) {
     return bytes;
   };
   const Case cases[] = {
-      {"version tag changed to v11", "v11" + cipher_text.substr(3)},
+      {"version tag changed to the earlier v10", "v10" + cipher_text.substr(3)},
       {"nonce changed", flipped(3)},
       {"text changed", flipped(3 + OsCrypt::kNonceSize)},
       {"tag changed", flipped(cipher_text.size() - 1)},

@@ -36,7 +36,7 @@ app.whenReady().then(() => {
   check.expect(safeStorage.isEncryptionAvailable() === true, 'not available once ready');
   for (const text of ['', 'secret', 'caf\u00e9 \u20ac \u{1f511}', 'x'.repeat(70000)]) {
     const cipherText = safeStorage.encryptString(text);
-    check.expect(Buffer.isBuffer(cipherText) && cipherText.subarray(0, 3).toString() === 'v10',
+    check.expect(Buffer.isBuffer(cipherText) && cipherText.subarray(0, 3).toString() === 'v11',
                  `cipher text of ${text.length} characters is ${cipherText}`);
     check.expect(!cipherText.includes(Buffer.from(text)) || text === '', 'the cipher text holds the text');
     check.expect(safeStorage.decryptString(cipherText) === text, `a text of ${text.length} characters came back changed`);
@@ -57,8 +57,8 @@ app.whenReady().then(() => {
     [() => safeStorage.decryptString(Buffer.from('v1')), 120, 'two bytes'],
     [() => safeStorage.decryptString(Buffer.concat([Buffer.from('x'), cipherText])), 120, 'v10 later than the start'],
     [() => safeStorage.decryptString(Buffer.from('v12abcdefghijklmnopqrstuvwxyz0123')), 120, 'another version'],
-    // A v11 buffer reaches the component, which knows only its own v10 texts.
-    [() => safeStorage.decryptString(Buffer.concat([Buffer.from('v11'), cipherText.subarray(3)])), 76, 'v11'],
+    // A v10 buffer reaches the component, which authenticates the tag: this one was made as v11.
+    [() => safeStorage.decryptString(Buffer.concat([Buffer.from('v10'), cipherText.subarray(3)])), 76, 'v10'],
     [() => safeStorage.decryptString(changed), 76, 'a changed cipher text'],
   ];
   for (const [call, length, what] of cases) expectError(call, length, what);
@@ -69,7 +69,7 @@ app.whenReady().then(() => {
   for (const flag of [true, false]) {
     check.expect(safeStorage.setUsePlainTextEncryption(flag) === undefined, 'the switch answered something');
     check.expect(safeStorage.decryptString(safeStorage.encryptString('still')) === 'still', `after switch ${flag}`);
-    check.expect(safeStorage.encryptString('still').subarray(0, 3).toString() === 'v10', `plain text after ${flag}`);
+    check.expect(safeStorage.encryptString('still').subarray(0, 3).toString() === 'v11', `plain text after ${flag}`);
   }
   check.expect(thrownBy(() => safeStorage.setUsePlainTextEncryption()) instanceof TypeError,
                'the switch without a flag');

@@ -110,7 +110,7 @@ TEST_F(SafeStorageTest, DecryptionChecksTheArgumentAndTheVersionTagBeforeTheComp
       {"v10 not at the start", Bytes("xv10" + ours), kCipherTextNotEncryptedError, ""},
       {"upper case", Bytes("V10" + ours.substr(3)), kCipherTextNotEncryptedError, ""},
       {"bare v10", Bytes("v10"), kDecryptFailedError, ""},
-      {"v11 goes to the component", Bytes("v11" + ours.substr(3)), kDecryptFailedError, ""},
+      {"v10 goes to the component", Bytes("v10" + ours.substr(3)), kDecryptFailedError, ""},
       {"changed byte", Bytes(ours.substr(0, ours.size() - 1) + static_cast<char>(ours.back() ^ 1)), kDecryptFailedError,
        ""},
   };
@@ -125,7 +125,7 @@ TEST_F(SafeStorageTest, DecryptionChecksTheArgumentAndTheVersionTagBeforeTheComp
 TEST_F(SafeStorageTest, EncryptionGivesABufferThatStartsWithTheVersionTag) {
   v8::Local<v8::Value> cipher_text = EncryptStringWith(isolate(), &*component_, true, "");
   ASSERT_TRUE(node::Buffer::HasInstance(cipher_text));
-  EXPECT_EQ(BytesOf(cipher_text).substr(0, 3), kCipherTextVersion10);
+  EXPECT_EQ(BytesOf(cipher_text).substr(0, 3), kCipherTextVersion11);
   EXPECT_EQ(DecryptStringWith(isolate(), &*component_, true, cipher_text), "");
 }
 
