@@ -95,7 +95,9 @@ TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
   const std::string push = "kestrane_push_notifications";
   const ProcessTypeCase kCases[] = {
       // The main process: its own group, then the common one.
-      {{}, {app, emitter, safe_storage, net, archive, features, util, image, command_line, environment, crash, shell}},
+      {{},
+       {app, emitter, push, safe_storage, net, archive, features, util, image, command_line, environment, crash,
+        shell}},
       {{"--type=renderer"}, {archive, features, util, image, command_line, environment, crash, shell}},
       // The utility process's group repeats some of the main process's modules, after the common group.
       {{"--type=utility"}, {archive, features, util, image, command_line, environment, crash, shell, emitter, net}},
