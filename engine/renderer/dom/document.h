@@ -1,0 +1,56 @@
+#pragma once
+
+// A document: the owner of every node made for it, attached or not, and the root of its tree.
+//
+//   dom::Document document;
+//   dom::BuildTreeFromHtml("<p>a<p>b", document, nullptr);
+//   document.body()->first_child()->local_name() == "p"
+//
+// Nodes are never freed before their document, so a script that keeps a node it removed keeps a valid node.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/renderer/dom/node.h"
+
+namespace dom {
+
+class Document {
+ public:
+  Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+  ~Document();
+
+  // The document node, the parent of the doctype and the document element.
+  Node& root() { return *root_; }
+  const Node& root() const { return *root_; }
+
+  Node& CreateElement(std::string_view local_name, ElementNamespace element_namespace = ElementNamespace::kHtml);
+  Node& CreateText(std::string_view data);
+  Node& CreateComment(std::string_view data);
+  Node& CreateDocumentType(std::string_view name);
+
+  // The first element child of the document node, or null.
+  Node* document_element() const;
+  // The html element's first head and body children, or null.
+  Node* head() const;
+  Node* body() const;
+  // The text of the first title element, with runs of white space collapsed and the ends trimmed.
+  std::string title() const;
+  // The first element in document order whose id attribute is `id`, or null; null for an empty id.
+  Node* GetElementById(std::string_view id) const;
+  // How many nodes the document made.
+  size_t node_count() const { return nodes_.size(); }
+
+ private:
+  Node& Adopt(std::unique_ptr<Node> node);
+  Node* ChildOfDocumentElement(std::string_view local_name) const;
+
+  std::vector<std::unique_ptr<Node>> nodes_;
+  Node* root_;
+};
+
+}  // namespace dom
