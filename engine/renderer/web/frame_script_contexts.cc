@@ -1,0 +1,89 @@
+#include "engine/renderer/web/frame_script_contexts.h"
+
+#include "engine/base/logging.h"
+
+namespace web {
+namespace {
+
+bool IsFrameContext(v8::Local<v8::Context> context) {
+  return context->GetNumberOfEmbedderDataFields() > static_cast<uint32_t>(FrameScriptContexts::kWorldIdSlot) &&
+         context->GetEmbedderData(FrameScriptContexts::kWorldIdSlot)->IsInt32();
+}
+
+}  // namespace
+
+FrameScriptContexts::FrameScriptContexts(v8::Isolate* isolate, Frame* frame) : isolate_(isolate), frame_(frame) {
+  CHECK(isolate_);
+}
+
+FrameScriptContexts::~FrameScriptContexts() {
+  for (auto& [world_id, global] : contexts_) {
+    v8::HandleScope scope(isolate_);
+    v8::Local<v8::Context> context = global.Get(isolate_);
+    context->SetAlignedPointerInEmbedderData(kOwnerSlot, nullptr);
+    context->SetEmbedderData(kWorldIdSlot, v8::Undefined(isolate_));
+  }
+}
+
+v8::Local<v8::Context> FrameScriptContexts::ContextForWorld(int world_id) {
+  CHECK_GE(world_id, 0) << "world ids are never negative";
+  if (auto it = contexts_.find(world_id); it != contexts_.end()) return it->second.Get(isolate_);
+  if (releasing_) return {};
+
+  v8::EscapableHandleScope scope(isolate_);
+  v8::Local<v8::Context> context = v8::Context::New(isolate_);
+  context->SetAlignedPointerInEmbedderData(kOwnerSlot, this);
+  context->SetEmbedderData(kWorldIdSlot, v8::Integer::New(isolate_, world_id));
+  contexts_.emplace(world_id, v8::Global<v8::Context>(isolate_, context));
+
+  auto alive = weak_factory_.GetWeakPtr();
+  for (ScriptContextObserver& observer : observers_) {
+    observer.DidCreateScriptContext(context, world_id);
+    if (!alive) return {};
+  }
+  for (ScriptContextObserver& observer : observers_) {
+    observer.DidInstallConditionalFeatures(context, world_id);
+    if (!alive) return {};
+  }
+  return scope.Escape(context);
+}
+
+v8::Local<v8::Context> FrameScriptContexts::ExistingContext(int world_id) const {
+  auto it = contexts_.find(world_id);
+  return it == contexts_.end() ? v8::Local<v8::Context>() : it->second.Get(isolate_);
+}
+
+void FrameScriptContexts::ReleaseAll() {
+  if (releasing_) return;
+  releasing_ = true;
+  auto alive = weak_factory_.GetWeakPtr();
+  // Ids are never negative, so the map's order is the release order: the main world, then ascending ids.
+  for (auto& [world_id, global] : contexts_) {
+    v8::HandleScope scope(isolate_);
+    v8::Local<v8::Context> context = global.Get(isolate_);
+    for (ScriptContextObserver& observer : observers_) {
+      observer.WillReleaseScriptContext(context, world_id);
+      if (!alive) return;
+    }
+  }
+  for (auto& [world_id, global] : contexts_) {
+    v8::HandleScope scope(isolate_);
+    v8::Local<v8::Context> context = global.Get(isolate_);
+    context->SetAlignedPointerInEmbedderData(kOwnerSlot, nullptr);
+    context->SetEmbedderData(kWorldIdSlot, v8::Undefined(isolate_));
+  }
+  contexts_.clear();
+  releasing_ = false;
+}
+
+FrameScriptContexts* FrameScriptContexts::FromContext(v8::Local<v8::Context> context) {
+  if (!IsFrameContext(context)) return nullptr;
+  return static_cast<FrameScriptContexts*>(context->GetAlignedPointerFromEmbedderData(kOwnerSlot));
+}
+
+int FrameScriptContexts::WorldIdOf(v8::Local<v8::Context> context) {
+  if (!IsFrameContext(context)) return -1;
+  return context->GetEmbedderData(kWorldIdSlot).As<v8::Int32>()->Value();
+}
+
+}  // namespace web
