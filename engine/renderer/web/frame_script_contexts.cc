@@ -17,24 +17,27 @@ FrameScriptContexts::FrameScriptContexts(v8::Isolate* isolate, Frame* frame) : i
 }
 
 FrameScriptContexts::~FrameScriptContexts() {
-  for (auto& [world_id, global] : contexts_) {
-    v8::HandleScope scope(isolate_);
-    v8::Local<v8::Context> context = global.Get(isolate_);
-    context->SetAlignedPointerInEmbedderData(kOwnerSlot, nullptr);
-    context->SetEmbedderData(kWorldIdSlot, v8::Undefined(isolate_));
-  }
+  for (auto& [world_id, world] : contexts_) Detach(world);
+}
+
+void FrameScriptContexts::Detach(WorldContext& world) {
+  v8::HandleScope scope(isolate_);
+  v8::Local<v8::Context> context = world.context.Get(isolate_);
+  context->SetAlignedPointerInEmbedderData(kOwnerSlot, nullptr);
+  context->SetEmbedderData(kWorldIdSlot, v8::Undefined(isolate_));
+  world.wrappers.Detach(isolate_);
 }
 
 v8::Local<v8::Context> FrameScriptContexts::ContextForWorld(int world_id) {
   CHECK_GE(world_id, 0) << "world ids are never negative";
-  if (auto it = contexts_.find(world_id); it != contexts_.end()) return it->second.Get(isolate_);
+  if (auto it = contexts_.find(world_id); it != contexts_.end()) return it->second.context.Get(isolate_);
   if (releasing_) return {};
 
   v8::EscapableHandleScope scope(isolate_);
   v8::Local<v8::Context> context = v8::Context::New(isolate_);
   context->SetAlignedPointerInEmbedderData(kOwnerSlot, this);
   context->SetEmbedderData(kWorldIdSlot, v8::Integer::New(isolate_, world_id));
-  contexts_.emplace(world_id, v8::Global<v8::Context>(isolate_, context));
+  contexts_[world_id].context.Reset(isolate_, context);
 
   auto alive = weak_factory_.GetWeakPtr();
   for (ScriptContextObserver& observer : observers_) {
@@ -50,7 +53,19 @@ v8::Local<v8::Context> FrameScriptContexts::ContextForWorld(int world_id) {
 
 v8::Local<v8::Context> FrameScriptContexts::ExistingContext(int world_id) const {
   auto it = contexts_.find(world_id);
-  return it == contexts_.end() ? v8::Local<v8::Context>() : it->second.Get(isolate_);
+  return it == contexts_.end() ? v8::Local<v8::Context>() : it->second.context.Get(isolate_);
+}
+
+v8::MaybeLocal<v8::Object> FrameScriptContexts::WrapperFor(int world_id, dom::Node& node) {
+  v8::EscapableHandleScope scope(isolate_);
+  v8::Local<v8::Context> context = ContextForWorld(world_id);
+  if (context.IsEmpty()) return {};
+  // The creation notices may have released the contexts or ended this object.
+  auto it = contexts_.find(world_id);
+  if (it == contexts_.end()) return {};
+  v8::Local<v8::Object> wrapper;
+  if (!it->second.wrappers.WrapperFor(context, node).ToLocal(&wrapper)) return {};
+  return scope.Escape(wrapper);
 }
 
 void FrameScriptContexts::ReleaseAll() {
@@ -58,20 +73,15 @@ void FrameScriptContexts::ReleaseAll() {
   releasing_ = true;
   auto alive = weak_factory_.GetWeakPtr();
   // Ids are never negative, so the map's order is the release order: the main world, then ascending ids.
-  for (auto& [world_id, global] : contexts_) {
+  for (auto& [world_id, world] : contexts_) {
     v8::HandleScope scope(isolate_);
-    v8::Local<v8::Context> context = global.Get(isolate_);
+    v8::Local<v8::Context> context = world.context.Get(isolate_);
     for (ScriptContextObserver& observer : observers_) {
       observer.WillReleaseScriptContext(context, world_id);
       if (!alive) return;
     }
   }
-  for (auto& [world_id, global] : contexts_) {
-    v8::HandleScope scope(isolate_);
-    v8::Local<v8::Context> context = global.Get(isolate_);
-    context->SetAlignedPointerInEmbedderData(kOwnerSlot, nullptr);
-    context->SetEmbedderData(kWorldIdSlot, v8::Undefined(isolate_));
-  }
+  for (auto& [world_id, world] : contexts_) Detach(world);
   contexts_.clear();
   releasing_ = false;
 }

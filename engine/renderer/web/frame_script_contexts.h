@@ -16,7 +16,8 @@
 // destroyed inside any notice: the notices then stop.
 //
 // Each context carries its frame and its world id in embedder data slots below the ones Node reserves (32 and
-// up), so that a Node environment can be made on any frame context. Single-threaded: the isolate's thread,
+// up), so that a Node environment can be made on any frame context. Each context keeps one wrapper per node
+// it was asked for. Single-threaded: the isolate's thread,
 // with the isolate entered and a handle scope open.
 
 #include <v8.h>
@@ -26,6 +27,8 @@
 #include "engine/base/checked_observer.h"
 #include "engine/base/memory/weak_ptr.h"
 #include "engine/base/observer_list.h"
+#include "engine/renderer/dom/node.h"
+#include "engine/renderer/web/node_wrapper_table.h"
 
 namespace web {
 
@@ -63,6 +66,11 @@ class FrameScriptContexts {
   v8::Local<v8::Context> ExistingContext(int world_id) const;
   bool HasContext(int world_id) const { return contexts_.count(world_id) != 0; }
 
+  // The node's one wrapper in the world's context (made with the context when there is none). Empty when no
+  // context can be made now.
+  v8::MaybeLocal<v8::Object> WrapperFor(int world_id, dom::Node& node);
+
+  // Wrappers made before lead to no node afterwards.
   void ReleaseAll();
 
   // The contexts object and world of a context made here; null and -1 for any other context.
@@ -72,7 +80,13 @@ class FrameScriptContexts {
  private:
   v8::Isolate* const isolate_;
   Frame* const frame_;
-  std::map<int, v8::Global<v8::Context>> contexts_;
+  struct WorldContext {
+    v8::Global<v8::Context> context;
+    NodeWrapperTable wrappers;
+  };
+  void Detach(WorldContext& world);
+
+  std::map<int, WorldContext> contexts_;
   bool releasing_ = false;
   base::ObserverList<ScriptContextObserver> observers_;
   base::WeakPtrFactory<FrameScriptContexts> weak_factory_{this};

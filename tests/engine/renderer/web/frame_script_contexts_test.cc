@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/renderer/dom/document.h"
 #include "engine/renderer/web/script_world.h"
 #include "tests/support/node_test_fixture.h"
 
@@ -168,6 +169,41 @@ TEST_F(FrameScriptContextsTest, APrivateKeyByNameIsOneKeyInEveryWorld) {
     v8::Local<v8::Private> other = v8::Private::ForApi(isolate(), v8::String::NewFromUtf8Literal(isolate(), "other"));
     EXPECT_FALSE(shared->HasPrivate(isolated, other).FromJust());
   }
+  contexts.ReleaseAll();
+}
+
+TEST_F(FrameScriptContextsTest, ANodeHasOneWrapperPerWorldAndNoneLeadsToItAfterTheRelease) {
+  dom::Document document;
+  dom::Node& div = document.CreateElement("div");
+  dom::Node& span = document.CreateElement("span");
+  FrameScriptContexts contexts(isolate(), nullptr);
+
+  v8::Local<v8::Object> main_div = contexts.WrapperFor(kMainWorldId, div).ToLocalChecked();
+  v8::Local<v8::Object> isolated_div = contexts.WrapperFor(999, div).ToLocalChecked();
+  EXPECT_TRUE(contexts.HasContext(999)) << "asking for a wrapper makes the world's context";
+  EXPECT_TRUE(main_div->StrictEquals(contexts.WrapperFor(kMainWorldId, div).ToLocalChecked()));
+  EXPECT_FALSE(main_div->StrictEquals(isolated_div));
+  EXPECT_FALSE(main_div->StrictEquals(contexts.WrapperFor(kMainWorldId, span).ToLocalChecked()));
+  EXPECT_EQ(main_div->GetCreationContextChecked(), contexts.ExistingContext(kMainWorldId));
+  EXPECT_EQ(NodeWrapperTable::NodeOf(main_div), &div);
+  EXPECT_EQ(NodeWrapperTable::NodeOf(isolated_div), &div);
+
+  // Objects that are no node wrappers, with and without internal fields, lead to no node.
+  v8::Local<v8::ObjectTemplate> two_fields = v8::ObjectTemplate::New(isolate());
+  two_fields->SetInternalFieldCount(2);
+  v8::Local<v8::Object> lookalike = two_fields->NewInstance(context()).ToLocalChecked();
+  lookalike->SetAlignedPointerInInternalField(0, &div);
+  lookalike->SetAlignedPointerInInternalField(1, &div);
+  for (v8::Local<v8::Value> other : {v8::Local<v8::Value>(v8::Object::New(isolate())), v8::Local<v8::Value>(lookalike),
+                                     v8::Local<v8::Value>(v8::Undefined(isolate()))}) {
+    EXPECT_EQ(NodeWrapperTable::NodeOf(other), nullptr);
+  }
+
+  contexts.ReleaseAll();
+  EXPECT_EQ(NodeWrapperTable::NodeOf(main_div), nullptr);
+  EXPECT_EQ(NodeWrapperTable::NodeOf(isolated_div), nullptr);
+  v8::Local<v8::Object> next_div = contexts.WrapperFor(kMainWorldId, div).ToLocalChecked();
+  EXPECT_FALSE(next_div->StrictEquals(main_div)) << "a new document's context makes new wrappers";
   contexts.ReleaseAll();
 }
 

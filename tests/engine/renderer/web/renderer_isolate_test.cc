@@ -48,9 +48,7 @@ TEST_F(RendererIsolateTest, MicrotasksRunWhenTheOutermostRunningScopeCloses) {
       QueueCountingMicrotask(isolate, &runs);
     }
     EXPECT_EQ(runs, 1) << "a scope that does not run microtasks leaves them queued";
-    {
-      v8::MicrotasksScope run(isolate, v8::MicrotasksScope::kRunMicrotasks);
-    }
+    { v8::MicrotasksScope run(isolate, v8::MicrotasksScope::kRunMicrotasks); }
     EXPECT_EQ(runs, 2);
   }
   uv_run(&loop_, UV_RUN_DEFAULT);
