@@ -1,0 +1,53 @@
+#include "engine/renderer/web/frame.h"
+
+#include "engine/base/logging.h"
+
+namespace web {
+
+Frame::Frame(v8::Isolate* isolate, int routing_id, int frame_tree_node_id)
+    : routing_id_(routing_id),
+      frame_tree_node_id_(frame_tree_node_id),
+      url_("about:blank"),
+      document_(std::make_unique<dom::Document>()),
+      script_contexts_(isolate, this) {}
+
+Frame::~Frame() = default;
+
+Frame* Frame::top() {
+  Frame* frame = this;
+  while (frame->parent_) frame = frame->parent_;
+  return frame;
+}
+
+void Frame::AddObserver(FrameObserver* observer) {
+  observers_.AddObserver(observer);
+  script_contexts_.AddObserver(observer);
+}
+
+void Frame::RemoveObserver(FrameObserver* observer) {
+  observers_.RemoveObserver(observer);
+  script_contexts_.RemoveObserver(observer);
+}
+
+void Frame::AddOwnedObserver(std::unique_ptr<FrameObserver> observer) {
+  AddObserver(observer.get());
+  owned_observers_.push_back(std::move(observer));
+}
+
+void Frame::ReleaseScriptContexts() { script_contexts_.ReleaseAll(); }
+
+void Frame::CommitDocument(const net::Url& url) {
+  ReleaseScriptContexts();
+  // The old document's nodes go only after its wrappers were detached by the release.
+  document_ = std::make_unique<dom::Document>();
+  url_ = url;
+  origin_ = net::Origin::Create(url);
+  shows_initial_empty_document_ = false;
+  for (FrameObserver& observer : observers_) observer.DidClearWindowObject();
+}
+
+void Frame::NotifyDocumentElementCreated() {
+  for (FrameObserver& observer : observers_) observer.DidCreateDocumentElement();
+}
+
+}  // namespace web
