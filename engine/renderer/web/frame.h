@@ -17,6 +17,7 @@
 #include "engine/net/origin.h"
 #include "engine/net/url.h"
 #include "engine/renderer/dom/document.h"
+#include "engine/renderer/web/frame_client.h"
 #include "engine/renderer/web/frame_observer.h"
 #include "engine/renderer/web/frame_script_contexts.h"
 
@@ -54,6 +55,9 @@ class Frame {
   bool shows_initial_empty_document() const { return shows_initial_empty_document_; }
   dom::Document& document() { return *document_; }
   FrameScriptContexts& script_contexts() { return script_contexts_; }
+  // Null until set; the client outlives the frame.
+  FrameClient* client() const { return client_; }
+  void set_client(FrameClient* client) { client_ = client; }
 
   // Observers hear the frame's notices, its contexts' among them, in the order they were added.
   void AddObserver(FrameObserver* observer);
@@ -81,6 +85,7 @@ class Frame {
   std::string name_;
   bool is_local_ = true;
   bool being_destroyed_ = false;
+  FrameClient* client_ = nullptr;
   net::Url url_;
   net::Origin origin_;
   bool shows_initial_empty_document_ = true;

@@ -1,6 +1,7 @@
 #include "engine/renderer/web/frame_script_contexts.h"
 
 #include "engine/base/logging.h"
+#include "engine/renderer/web/window_global.h"
 
 namespace web {
 namespace {
@@ -38,6 +39,7 @@ v8::Local<v8::Context> FrameScriptContexts::ContextForWorld(int world_id) {
   context->SetAlignedPointerInEmbedderData(kOwnerSlot, this);
   context->SetEmbedderData(kWorldIdSlot, v8::Integer::New(isolate_, world_id));
   contexts_[world_id].context.Reset(isolate_, context);
+  if (frame_) InstallWindowGlobal(*frame_, context, world_id);
 
   auto alive = weak_factory_.GetWeakPtr();
   for (ScriptContextObserver& observer : observers_) {

@@ -47,6 +47,7 @@ class FrameScriptContexts {
   static constexpr int kOwnerSlot = 4;
   static constexpr int kWorldIdSlot = 5;
 
+  // With a frame, every context gets the window's members before its notices (window_global.h).
   FrameScriptContexts(v8::Isolate* isolate, Frame* frame);
   FrameScriptContexts(const FrameScriptContexts&) = delete;
   FrameScriptContexts& operator=(const FrameScriptContexts&) = delete;

@@ -1,5 +1,7 @@
 #include "engine/renderer/web/node_wrapper_table.h"
 
+#include "engine/renderer/web/window_global.h"
+
 namespace web {
 namespace {
 
@@ -24,6 +26,7 @@ v8::MaybeLocal<v8::Object> NodeWrapperTable::WrapperFor(v8::Local<v8::Context> c
   if (template_.IsEmpty()) {
     v8::Local<v8::ObjectTemplate> object_template = v8::ObjectTemplate::New(isolate);
     object_template->SetInternalFieldCount(kFieldCount);
+    InstallElementMembers(isolate, object_template);
     template_.Reset(isolate, object_template);
   }
   v8::Local<v8::Object> wrapper;

@@ -119,8 +119,8 @@ TEST_F(FrameTreeTest, ARemovalReleasesThenTellsThenDeletesOwnedObserversDeepestF
   log.clear();
 
   frames.DestroyFrame(child);
-  EXPECT_EQ(log, (Log{"3: release 0", "3: frame destroyed", "3: observer deleted", "2: release 0",
-                      "2: frame destroyed", "2: observer deleted"}));
+  EXPECT_EQ(log, (Log{"3: release 0", "3: frame destroyed", "3: observer deleted", "2: release 0", "2: frame destroyed",
+                      "2: observer deleted"}));
   EXPECT_EQ(top.first_child(), nullptr);
 }
 

@@ -1,0 +1,81 @@
+#include "engine/renderer/web/document_loader.h"
+
+#include <v8.h>
+
+#include <string>
+
+#include "engine/renderer/dom/html_tree_builder.h"
+#include "engine/renderer/web/frame.h"
+#include "engine/renderer/web/frame_client.h"
+#include "engine/renderer/web/script_world.h"
+
+namespace web {
+namespace {
+
+std::string Utf8(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  v8::String::Utf8Value utf8(isolate, value);
+  return *utf8 ? std::string(*utf8, utf8.length()) : std::string();
+}
+
+class PageScriptRunner : public dom::TreeBuilderClient {
+ public:
+  explicit PageScriptRunner(Frame& frame) : frame_(frame), document_(&frame.document()) {}
+
+  dom::BuildStep ElementInserted(dom::Node& element) override {
+    if (element.parent() == &document_->root()) frame_.NotifyDocumentElementCreated();
+    return StillOurs();
+  }
+
+  dom::BuildStep ElementFinished(dom::Node& element) override {
+    if (!element.IsHtmlElement("script") || element.GetAttribute("src")) return dom::BuildStep::kContinue;
+    Run(element.TextContent());
+    return StillOurs();
+  }
+
+ private:
+  // A script that committed another document into the frame ends this build.
+  dom::BuildStep StillOurs() const {
+    return &frame_.document() == document_ ? dom::BuildStep::kContinue : dom::BuildStep::kStop;
+  }
+
+  void Run(const std::string& source) {
+    v8::Isolate* isolate = frame_.script_contexts().isolate();
+    v8::HandleScope handle_scope(isolate);
+    v8::Local<v8::Context> context = frame_.script_contexts().ContextForWorld(kMainWorldId);
+    if (context.IsEmpty()) return;
+    v8::Context::Scope context_scope(context);
+    v8::MicrotasksScope microtasks(isolate, v8::MicrotasksScope::kRunMicrotasks);
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::String> code;
+    if (!v8::String::NewFromUtf8(isolate, source.data(), v8::NewStringType::kNormal, static_cast<int>(source.size()))
+             .ToLocal(&code)) {
+      return;
+    }
+    const std::string& url = frame_.url().spec();
+    // The tree keeps no positions: a script's lines count from its own first line.
+    v8::ScriptOrigin origin(isolate, v8::String::NewFromUtf8(isolate, url.c_str()).ToLocalChecked());
+    v8::Local<v8::Script> script;
+    if (v8::Script::Compile(context, code, &origin).ToLocal(&script)) {
+      v8::Local<v8::Value> ignored;
+      if (script->Run(context).ToLocal(&ignored)) return;
+    }
+    if (!try_catch.HasCaught() || !frame_.client()) return;
+    v8::Local<v8::Message> message = try_catch.Message();
+    int line = message.IsEmpty() ? 0 : message->GetLineNumber(context).FromMaybe(0);
+    std::string text = message.IsEmpty() ? Utf8(isolate, try_catch.Exception()) : Utf8(isolate, message->Get());
+    frame_.client()->DidAddConsoleMessage(frame_, ConsoleLevel::kError, text, line, url);
+  }
+
+  Frame& frame_;
+  dom::Document* const document_;
+};
+
+}  // namespace
+
+void LoadHtmlDocument(Frame& frame, const net::Url& url, std::string_view html) {
+  frame.CommitDocument(url);
+  PageScriptRunner runner(frame);
+  dom::BuildTreeFromHtml(html, frame.document(), &runner);
+}
+
+}  // namespace web

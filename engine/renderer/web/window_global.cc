@@ -1,0 +1,181 @@
+#include "engine/renderer/web/window_global.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "engine/renderer/web/frame.h"
+#include "engine/renderer/web/frame_client.h"
+
+namespace web {
+namespace {
+
+v8::Local<v8::String> Text(v8::Isolate* isolate, const std::string& text) {
+  return v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kNormal, static_cast<int>(text.size()))
+      .ToLocalChecked();
+}
+
+std::string Utf8(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  v8::String::Utf8Value utf8(isolate, value);
+  return *utf8 ? std::string(*utf8, utf8.length()) : std::string();
+}
+
+// The frame and world of the calling context; null when the context was released.
+Frame* CallingFrame(const v8::FunctionCallbackInfo<v8::Value>& info, int* world_id) {
+  v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
+  FrameScriptContexts* contexts = FrameScriptContexts::FromContext(context);
+  if (!contexts) return nullptr;
+  *world_id = FrameScriptContexts::WorldIdOf(context);
+  return contexts->frame();
+}
+
+v8::Local<v8::Value> WrapperOrNull(Frame& frame, int world_id, dom::Node* node) {
+  v8::Isolate* isolate = frame.script_contexts().isolate();
+  if (!node) return v8::Null(isolate);
+  v8::Local<v8::Object> wrapper;
+  if (!frame.script_contexts().WrapperFor(world_id, *node).ToLocal(&wrapper)) return v8::Null(isolate);
+  return wrapper;
+}
+
+void SetFunction(v8::Local<v8::Context> context, v8::Local<v8::Object> target, const char* name,
+                 v8::FunctionCallback callback, v8::Local<v8::Value> data = {}) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Function> function = v8::Function::New(context, callback, data).ToLocalChecked();
+  target->Set(context, v8::String::NewFromUtf8(isolate, name).ToLocalChecked(), function).Check();
+}
+
+void SetGetter(v8::Local<v8::Context> context, v8::Local<v8::Object> target, const char* name,
+               v8::FunctionCallback getter) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Function> function = v8::Function::New(context, getter).ToLocalChecked();
+  target->SetAccessorProperty(v8::String::NewFromUtf8(isolate, name).ToLocalChecked(), function);
+}
+
+void Console(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  int world_id = 0;
+  Frame* frame = CallingFrame(info, &world_id);
+  if (!frame || !frame->client()) return;
+  std::string text;
+  for (int i = 0; i < info.Length(); ++i) {
+    if (i) text += ' ';
+    text += Utf8(info.GetIsolate(), info[i]);
+  }
+  v8::Local<v8::StackTrace> stack = v8::StackTrace::CurrentStackTrace(info.GetIsolate(), 1);
+  int line = 0;
+  std::string source;
+  if (stack->GetFrameCount() > 0) {
+    v8::Local<v8::StackFrame> top = stack->GetFrame(info.GetIsolate(), 0);
+    line = top->GetLineNumber();
+    source = Utf8(info.GetIsolate(), top->GetScriptName());
+  }
+  auto level = static_cast<ConsoleLevel>(info.Data().As<v8::Int32>()->Value());
+  frame->client()->DidAddConsoleMessage(*frame, level, text, line, source);
+}
+
+dom::Node* ThisNode(const v8::FunctionCallbackInfo<v8::Value>& info) { return NodeWrapperTable::NodeOf(info.This()); }
+
+}  // namespace
+
+void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world_id) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope scope(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Object> global = context->Global();
+  global->Set(context, Text(isolate, "window"), global).Check();
+  global->Set(context, Text(isolate, "self"), global).Check();
+
+  v8::Local<v8::Object> document = v8::Object::New(isolate);
+  SetGetter(context, document, "URL", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    int world = 0;
+    if (Frame* frame = CallingFrame(info, &world))
+      info.GetReturnValue().Set(Text(info.GetIsolate(), frame->url().spec()));
+  });
+  SetGetter(context, document, "title", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    int world = 0;
+    if (Frame* frame = CallingFrame(info, &world)) {
+      info.GetReturnValue().Set(Text(info.GetIsolate(), frame->document().title()));
+    }
+  });
+  SetGetter(context, document, "documentElement", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    int world = 0;
+    if (Frame* frame = CallingFrame(info, &world)) {
+      info.GetReturnValue().Set(WrapperOrNull(*frame, world, frame->document().document_element()));
+    }
+  });
+  SetGetter(context, document, "body", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    int world = 0;
+    if (Frame* frame = CallingFrame(info, &world)) {
+      info.GetReturnValue().Set(WrapperOrNull(*frame, world, frame->document().body()));
+    }
+  });
+  SetFunction(context, document, "getElementById", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    int world = 0;
+    Frame* frame = CallingFrame(info, &world);
+    if (!frame) return;
+    std::string id = info.Length() > 0 ? Utf8(info.GetIsolate(), info[0]) : "undefined";
+    info.GetReturnValue().Set(WrapperOrNull(*frame, world, frame->document().GetElementById(id)));
+  });
+  global->Set(context, Text(isolate, "document"), document).Check();
+
+  SetGetter(context, global, "frameElement", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    int world = 0;
+    Frame* frame = CallingFrame(info, &world);
+    if (!frame || !frame->parent()) {
+      info.GetReturnValue().SetNull();
+      return;
+    }
+    info.GetReturnValue().Set(WrapperOrNull(*frame->parent(), world, frame->owner_element()));
+  });
+
+  v8::Local<v8::Object> console = v8::Object::New(isolate);
+  struct {
+    const char* name;
+    ConsoleLevel level;
+  } const levels[] = {{"debug", ConsoleLevel::kVerbose},
+                      {"log", ConsoleLevel::kInfo},
+                      {"info", ConsoleLevel::kInfo},
+                      {"warn", ConsoleLevel::kWarning},
+                      {"error", ConsoleLevel::kError}};
+  for (const auto& entry : levels) {
+    SetFunction(context, console, entry.name, &Console, v8::Integer::New(isolate, static_cast<int>(entry.level)));
+  }
+  global->Set(context, Text(isolate, "console"), console).Check();
+}
+
+void InstallElementMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> element_template) {
+  auto getter = [&](const char* name, v8::FunctionCallback callback) {
+    element_template->SetAccessorProperty(v8::String::NewFromUtf8(isolate, name).ToLocalChecked(),
+                                          v8::FunctionTemplate::New(isolate, callback));
+  };
+  getter("tagName", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    dom::Node* node = ThisNode(info);
+    if (!node || !node->IsElement()) return;
+    std::string name = node->local_name();
+    if (node->element_namespace() == dom::ElementNamespace::kHtml) {
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    }
+    info.GetReturnValue().Set(Text(info.GetIsolate(), name));
+  });
+  getter("id", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    dom::Node* node = ThisNode(info);
+    if (!node) return;
+    const std::string* id = node->GetAttribute("id");
+    info.GetReturnValue().Set(Text(info.GetIsolate(), id ? *id : std::string()));
+  });
+  getter("textContent", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    if (dom::Node* node = ThisNode(info)) info.GetReturnValue().Set(Text(info.GetIsolate(), node->TextContent()));
+  });
+  element_template->Set(isolate, "getAttribute",
+                        v8::FunctionTemplate::New(isolate, [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+                          dom::Node* node = ThisNode(info);
+                          if (!node) return;
+                          const std::string* value = node->GetAttribute(Utf8(info.GetIsolate(), info[0]));
+                          if (value) {
+                            info.GetReturnValue().Set(Text(info.GetIsolate(), *value));
+                          } else {
+                            info.GetReturnValue().SetNull();
+                          }
+                        }));
+}
+
+}  // namespace web

@@ -1,0 +1,17 @@
+#pragma once
+
+// The members every frame context's global gets before anyone hears of the context: `window`, `self`,
+// `document` (URL, title, getElementById, documentElement, body), `frameElement` and `console`. Elements are
+// the world's node wrappers with tagName, id, getAttribute and textContent.
+
+#include <v8.h>
+
+namespace web {
+
+class Frame;
+
+void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world_id);
+// The element members of the node wrappers' template.
+void InstallElementMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> element_template);
+
+}  // namespace web
