@@ -15,6 +15,7 @@ const Module = require('module');
 const linkedBinding = process._linkedBinding;
 
 const kPublicModuleName = 'kestrane';
+const kTestControlsRecord = 'kestrane_test_controls';
 
 // Per process type: each script name with the native module and the export it comes from. Written by the
 // build from the built-in module lists of the runtime's areas.
@@ -28,8 +29,17 @@ function getPublicModule() {
   if (publicModule === undefined) {
     publicModule = {};
     for (const [name, [record, exportName]] of Object.entries(modules)) {
+      let binding;
+      try {
+        binding = linkedBinding(record);
+      } catch (error) {
+        // The table lists the test-only module of a test build, which a process registers only when its
+        // environment asks for the test controls; no name is given for a record this process lacks.
+        if (record === kTestControlsRecord && error.code === 'ERR_INVALID_MODULE') continue;
+        throw error;
+      }
       // '*' stands for the module's whole exports.
-      publicModule[name] = exportName === '*' ? linkedBinding(record) : linkedBinding(record)[exportName];
+      publicModule[name] = exportName === '*' ? binding : binding[exportName];
     }
   }
   return publicModule;

@@ -1,9 +1,15 @@
 #include "src/app/builtin_module_lists.h"
 
+#include <cstdlib>
+
 #include "src/archive/api/builtin_modules.h"
 #include "src/browser/api/builtin_modules.h"
 #include "src/common/api/builtin_modules.h"
 #include "src/runtime/builtin_module_registration.h"
+
+#if KESTRANE_WITH_TEST_CONTROLS
+#include "src/browser/test_controls/builtin_modules.h"
+#endif
 
 namespace app {
 
@@ -14,6 +20,13 @@ void InstallBuiltinModuleLists() {
   runtime::AddBuiltinModuleList(api::BrowserBuiltinModules());
   runtime::AddBuiltinModuleList(api::ArchiveBuiltinModules());
   runtime::AddBuiltinModuleList(api::CommonBuiltinModules());
+#if KESTRANE_WITH_TEST_CONTROLS
+  // Only a test build has the controls, and only a process started with the variable registers them: without
+  // it no script of the process can reach the record, and require('kestrane') has no name for it.
+  if (std::getenv(test_controls::kTestControlsVariable) != nullptr) {
+    runtime::AddBuiltinModuleList(test_controls::TestControlsBuiltinModules());
+  }
+#endif
 }
 
 }  // namespace app

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,7 +42,8 @@ const char* const kAllModuleNames[] = {"kestrane_app",
                                        "kestrane_native_image",
                                        "kestrane_command_line",
                                        "kestrane_environment",
-                                       "kestrane_common_crash_reporter"};
+                                       "kestrane_common_crash_reporter",
+                                       "kestrane_test_controls"};
 
 std::string Join(const std::vector<std::string>& names) {
   std::string joined;
@@ -124,6 +127,64 @@ TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
   }
 }
 
+// The names after "registered: " in a child's report.
+std::vector<std::string> RegisteredNamesOf(const std::string& output) {
+  const std::string prefix = "registered: ";
+  const size_t start = output.find(prefix);
+  if (start == std::string::npos) return {};
+  const size_t end = output.find('\n', start);
+  const std::string line = output.substr(start + prefix.size(), end - start - prefix.size());
+  std::vector<std::string> names;
+  size_t from = 0;
+  while (from <= line.size()) {
+    size_t comma = line.find(',', from);
+    if (comma == std::string::npos) comma = line.size();
+    names.push_back(line.substr(from, comma - from));
+    from = comma + 1;
+  }
+  return names;
+}
+
+TEST(BuiltinModules, OnlyTheMainProcessWithTheVariableRegistersTheTestControls) {
+  const std::string controls = "kestrane_test_controls";
+  const char* inherited = std::getenv("KESTRANE_TEST_CONTROLS");
+  const std::optional<std::string> saved = inherited ? std::optional<std::string>(inherited) : std::nullopt;
+  for (const std::vector<std::string>& type_switches :
+       std::vector<std::vector<std::string>>{{}, {"--type=utility"}, {"--type=renderer"}}) {
+    std::vector<std::string> switches = type_switches;
+    switches.push_back(kReportSwitchArgument);
+    SCOPED_TRACE(switches.front());
+    std::vector<std::string> registered[2];
+    for (bool present : {false, true}) {
+      // Present even when empty.
+      if (present) {
+        setenv("KESTRANE_TEST_CONTROLS", "", 1);
+      } else {
+        unsetenv("KESTRANE_TEST_CONTROLS");
+      }
+      runtime::test::ChildRun run = runtime::test::RunTestsInChild("BuiltinModulesChild.Report", switches);
+      ASSERT_TRUE(run.exited_with_zero) << run.output;
+      registered[present] = RegisteredNamesOf(run.output);
+      ASSERT_FALSE(registered[present].empty()) << run.output;
+      const bool main_with_variable = present && type_switches.empty();
+      EXPECT_NE(run.output.find(controls + "=" + (main_with_variable ? "object" : "ERR_INVALID_MODULE")),
+                std::string::npos)
+          << run.output;
+    }
+    std::vector<std::string> without_controls = registered[true];
+    std::erase(without_controls, controls);
+    // The variable adds the one record, in the main process alone, and changes nothing else.
+    EXPECT_EQ(registered[true].size() - without_controls.size(), type_switches.empty() ? 1u : 0u);
+    EXPECT_EQ(without_controls, registered[false]);
+    EXPECT_EQ(std::count(registered[false].begin(), registered[false].end(), controls), 0);
+  }
+  if (saved) {
+    setenv("KESTRANE_TEST_CONTROLS", saved->c_str(), 1);
+  } else {
+    unsetenv("KESTRANE_TEST_CONTROLS");
+  }
+}
+
 TEST(BuiltinModules, NoRecordIsRegisteredTwice) {
   // This process's own registration, made before the script runtime started.
   std::vector<std::string> names = runtime::RegisteredModuleNames();
@@ -153,8 +214,11 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
   EXPECT_NE(table->source.find("  browser: {\n    app: ['kestrane_app', 'app'],\n"
                                "    pushNotifications: ['kestrane_push_notifications', 'pushNotifications'],\n"
                                "    safeStorage: ['kestrane_safe_storage', '*'],\n" +
-                               net + common + "  },\n" + "  renderer: {\n" + common + "  },\n" + "  utility: {\n" +
-                               common + net + "  },\n"),
+                               net +
+                               // A test build's table names the test-only module too, which the entry registers
+                               // only when asked to.
+                               "    testControls: ['kestrane_test_controls', 'controls'],\n" + common + "  },\n" +
+                               "  renderer: {\n" + common + "  },\n" + "  utility: {\n" + common + net + "  },\n"),
             std::string::npos)
       << table->source;
   EXPECT_EQ(table->source.find("kestrane_common_crash_reporter"), std::string::npos) << table->source;

@@ -1,0 +1,20 @@
+#include "src/browser/test_controls/test_controls_module.h"
+
+#include "src/binding/module_exports.h"
+
+namespace test_controls {
+
+void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/,
+                                  v8::Local<v8::Context> context, void* /*priv*/) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Object> controls = v8::Object::New(isolate);
+  {
+    binding::ModuleExports members(controls, context);
+    // One call per area of controls, each from its own file, in the order their members are listed.
+    (void)members;
+  }
+  binding::ModuleExports(exports, context).Set("controls", controls);
+}
+
+}  // namespace test_controls
