@@ -2,9 +2,10 @@
 
 // The main process's root object: the one owner of the services that belong to the process rather than to a
 // window or a profile. It holds the application object, the open-window list, the browsing profiles, the
-// media-capture registry, the observers of renderer processes, the display service, the local state (the preferences
-// saved across runs of the application, in <user-data directory>/local-state), the encryption component (its key in
-// <user-data directory>/safe-storage-key) and the application and system locales.
+// media-capture registry, the observers of renderer processes, the service-process launcher, the display service,
+// the local state (the preferences saved across runs of the application, in <user-data directory>/local-state),
+// the encryption component (its key in <user-data directory>/safe-storage-key) and the application and system
+// locales.
 //
 // The main parts own it: they create it first and destroy it last, after the script environment, and drive
 // it through their stages:
@@ -40,6 +41,7 @@
 #include "engine/base/memory/ref_counted.h"
 #include "engine/base/memory/weak_ptr.h"
 #include "engine/base/observer_list.h"
+#include "engine/content/browser/service_process_launcher.h"
 #include "engine/os_crypt/os_crypt.h"
 #include "engine/prefs/pref_registry_simple.h"
 #include "engine/prefs/pref_service.h"
@@ -91,6 +93,8 @@ class BrowserProcessObject {
   MediaCaptureDevices* media_capture_devices() { return &media_capture_devices_; }
   // The browser client tells these about every renderer process.
   base::ObserverList<RenderProcessObserver>& render_process_observers() { return render_process_observers_; }
+  // The utility children that each run one service; they are asked to end when the root object goes.
+  content::ServiceProcessLauncher* service_process_launcher() { return &service_process_launcher_; }
 
   // For objects that may outlive the root object: the browser client (the engine keeps it beyond the main
   // parts) and script objects, whose isolate a test may keep longer.
@@ -140,6 +144,8 @@ class BrowserProcessObject {
   MediaCaptureDevices media_capture_devices_;
   base::ObserverList<RenderProcessObserver> render_process_observers_;
   std::unique_ptr<BrowserApplication> application_;
+  // After the application object, so that its children are asked to end first.
+  content::ServiceProcessLauncher service_process_launcher_;
 
   std::unique_ptr<prefs::PrefService> local_state_;
   std::unique_ptr<os_crypt::OsCrypt> os_crypt_;
