@@ -10,6 +10,7 @@
 #include "engine/base/logging.h"
 #include "engine/base/task/scoped_allow_blocking.h"
 #include "engine/base/task/scoped_blocking_call.h"
+#include "engine/base/types/expected.h"
 #include "engine/base/values/json_reader.h"
 #include "engine/base/values/json_writer.h"
 #include "engine/prefs/pref_path.h"
@@ -23,25 +24,27 @@ void WriteToDisk(const base::FilePath& path, const std::string& data) {
   if (!base::WriteFileAtomically(path, data)) PLOG(ERROR) << "Could not write the preferences to " << path.value();
 }
 
-// The whole file into `text`, or why it cannot be read.
-PrefReadError ReadWholeFile(const base::FilePath& path, std::string* text) {
+// The whole file, or why it cannot be read.
+base::Expected<std::string, PrefReadError> ReadWholeFile(const base::FilePath& path) {
   base::File file(path, base::File::FLAG_OPEN | base::File::FLAG_READ);
   if (!file.IsValid()) {
     switch (file.error_details()) {
       case base::File::FILE_ERROR_NOT_FOUND:
-        return PrefReadError::kNoFile;
+        return base::Unexpected(PrefReadError::kNoFile);
       case base::File::FILE_ERROR_ACCESS_DENIED:
-        return PrefReadError::kAccessDenied;
+        return base::Unexpected(PrefReadError::kAccessDenied);
       default:
-        return PrefReadError::kFileOther;
+        return base::Unexpected(PrefReadError::kFileOther);
     }
   }
+  std::string text;
   char buffer[64 * 1024];
   while (true) {
     int got = file.ReadAtCurrentPos(buffer, sizeof(buffer));
-    if (got < 0) return PrefReadError::kFileOther;  // e.g. a directory, which opens but cannot be read
-    if (got == 0) return PrefReadError::kNone;
-    text->append(buffer, static_cast<size_t>(got));
+    if (got < 0)
+      return base::Unexpected(PrefReadError::kFileOther);  // e.g. a directory, which opens but cannot be read
+    if (got == 0) return text;
+    text.append(buffer, static_cast<size_t>(got));
   }
 }
 
@@ -88,16 +91,16 @@ PrefReadError JsonPrefStore::ReadPrefs() {
   values_.clear();
   // The file is the truth from here on: changes made before reading it are not to be written.
   has_pending_write_ = false;
-  std::string text;
-  read_error_ = ReadWholeFile(path_, &text);
-  if (read_error_ != PrefReadError::kNone) {
+  const base::Expected<std::string, PrefReadError> text = ReadWholeFile(path_);
+  if (!text) {
+    read_error_ = text.error();
     if (read_error_ != PrefReadError::kNoFile) {
       LOG(WARNING) << "Could not read the preferences in " << path_.value() << " (" << PrefReadErrorName(read_error_)
                    << "); starting with none";
     }
     return read_error_;
   }
-  base::JSONReader::ValueWithError parsed = base::JSONReader::ReadAndReturnValueWithError(text);
+  base::JSONReader::ValueWithError parsed = base::JSONReader::ReadAndReturnValueWithError(*text);
   if (!parsed.value) {
     read_error_ = PrefReadError::kJsonParse;
     LOG(WARNING) << "The preferences in " << path_.value() << " are not JSON (" << parsed.error_message

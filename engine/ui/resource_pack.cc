@@ -43,14 +43,16 @@ std::unique_ptr<ResourcePack> ResourcePack::LoadFromPath(const base::FilePath& p
     LOG(WARNING) << "Cannot read the resource pack " << path.value();
     return nullptr;
   }
-  return Parse(text, path.value());
+  base::Expected<std::unique_ptr<ResourcePack>, std::string> pack = Parse(text);
+  if (!pack) {
+    LOG(WARNING) << "The resource pack " << path.value() << " is not used: " << pack.error();
+    return nullptr;
+  }
+  return std::move(pack).value();
 }
 
-std::unique_ptr<ResourcePack> ResourcePack::Parse(std::string_view text, std::string_view origin) {
-  auto fail = [origin](std::string_view why) -> std::unique_ptr<ResourcePack> {
-    LOG(WARNING) << "The resource pack " << origin << " is not used: " << why;
-    return nullptr;
-  };
+base::Expected<std::unique_ptr<ResourcePack>, std::string> ResourcePack::Parse(std::string_view text) {
+  auto fail = [](std::string why) { return base::Unexpected(std::move(why)); };
   base::JSONReader::ValueWithError parsed =
       base::JSONReader::ReadAndReturnValueWithError(text, base::JSON_PARSE_RELAXED);
   if (!parsed.value) return fail(parsed.error_message);

@@ -20,6 +20,7 @@
 #include "engine/base/files/file_path.h"
 #include "engine/base/memory/ref_counted.h"
 #include "engine/base/memory/ref_counted_memory.h"
+#include "engine/base/types/expected.h"
 
 namespace ui {
 
@@ -29,12 +30,12 @@ class ResourcePack {
   ResourcePack& operator=(const ResourcePack&) = delete;
   ~ResourcePack();
 
-  // Null (and a warning in the log) when the file cannot be read or is not a pack: not JSON, a member of the
-  // wrong type, an id that is not a decimal integer, base64 that does not decode. Nothing of such a file is
-  // used.
+  // Null (and a warning in the log saying why) when the file cannot be read or is not a pack. Nothing of such
+  // a file is used.
   static std::unique_ptr<ResourcePack> LoadFromPath(const base::FilePath& path);
-  // The same for pack text already in memory; `origin` names it in the log.
-  static std::unique_ptr<ResourcePack> Parse(std::string_view text, std::string_view origin);
+  // The pack in `text`, or why it is not one: not JSON, a member of the wrong type, an id that is not a decimal
+  // integer, base64 that does not decode. Logs nothing.
+  static base::Expected<std::unique_ptr<ResourcePack>, std::string> Parse(std::string_view text);
 
   // Null when the pack has no such entry.
   const std::u16string* FindString(int message_id) const;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 #include <utility>
 
 #include "engine/base/logging.h"
@@ -12,18 +13,25 @@
 namespace archive {
 namespace {
 
-// Reads exactly `out.size()` bytes at `offset`, logging what failed.
-bool ReadHeaderBytes(base::File& file, const base::FilePath& path, int64_t offset, std::span<uint8_t> out,
-                     const char* what) {
+base::Unexpected<OpenError> Failure(OpenError::Kind kind, const std::ostringstream& reason) {
+  return base::Unexpected(OpenError{kind, reason.str()});
+}
+
+// Reads exactly `out.size()` bytes at `offset`, or says why it could not.
+base::Expected<void, OpenError> ReadHeaderBytes(base::File& file, const base::FilePath& path, int64_t offset,
+                                                std::span<uint8_t> out, const char* what) {
   const int got = file.Read(offset, reinterpret_cast<char*>(out.data()), static_cast<int>(out.size()));
+  if (got >= 0 && static_cast<size_t>(got) == out.size()) return {};
+  const int read_errno = errno;
+  std::ostringstream reason;
+  reason << "cannot read the " << what << " of the archive " << path;
   if (got < 0) {
-    PLOG(ERROR) << "cannot read the " << what << " of the archive " << path;
-  } else if (static_cast<size_t>(got) != out.size()) {
+    reason << ": " << std::strerror(read_errno) << " (" << read_errno << ")";
+  } else {
     // A short read is no failed call: errno still holds whatever an earlier call left there.
-    LOG(ERROR) << "cannot read the " << what << " of the archive " << path << ": the file ends after " << offset + got
-               << " bytes";
+    reason << ": the file ends after " << offset + got << " bytes";
   }
-  return got >= 0 && static_cast<size_t>(got) == out.size();
+  return Failure(OpenError::Kind::kDamagedHeader, reason);
 }
 
 }  // namespace
@@ -42,17 +50,38 @@ AppArchive::~AppArchive() {
   file_.Close();
 }
 
-bool AppArchive::Open() { return Open(HeaderIntegrityCheck::ForThisBuild()); }
+base::Expected<void, OpenError> AppArchive::Open() { return Open(HeaderIntegrityCheck::ForThisBuild()); }
 
-bool AppArchive::Open(const HeaderIntegrityCheck& check) {
+base::Expected<void, OpenError> AppArchive::Open(const HeaderIntegrityCheck& check) {
   CHECK(!opened_) << "archive " << path_ << " opened twice";
   opened_ = true;
 
-  if (!file_.IsValid()) {
-    if (file_.error_details() != base::File::FILE_ERROR_NOT_FOUND) {
-      LOG(WARNING) << "cannot open the archive " << path_ << ": " << base::File::ErrorToString(file_.error_details());
+  base::Expected<ArchiveIndex, OpenError> index = ReadIndex(check);
+  if (!index) {
+    switch (index.error().kind) {
+      case OpenError::Kind::kNotFound:
+        break;
+      case OpenError::Kind::kCannotOpen:
+        LOG(WARNING) << index.error().reason;
+        break;
+      case OpenError::Kind::kDamagedHeader:
+      case OpenError::Kind::kBadIndex:
+        LOG(ERROR) << index.error().reason;
+        break;
     }
-    return false;
+    return base::Unexpected(std::move(index).error());
+  }
+  index_.emplace(std::move(index).value());
+  return {};
+}
+
+base::Expected<ArchiveIndex, OpenError> AppArchive::ReadIndex(const HeaderIntegrityCheck& check) {
+  std::ostringstream reason;
+  if (!file_.IsValid()) {
+    const base::File::Error error = file_.error_details();
+    reason << "cannot open the archive " << path_ << ": " << base::File::ErrorToString(error);
+    return Failure(
+        error == base::File::FILE_ERROR_NOT_FOUND ? OpenError::Kind::kNotFound : OpenError::Kind::kCannotOpen, reason);
   }
 
   std::string index_text;
@@ -60,26 +89,30 @@ bool AppArchive::Open(const HeaderIntegrityCheck& check) {
   {
     base::ScopedBlockingCall blocking(base::BlockingType::MAY_BLOCK);
     uint8_t size_record[kSizeRecordLength];
-    if (!ReadHeaderBytes(file_, path_, 0, size_record, "header")) return false;
+    if (auto read = ReadHeaderBytes(file_, path_, 0, size_record, "header"); !read) {
+      return base::Unexpected(std::move(read).error());
+    }
     const std::optional<uint32_t> length = ParseSizeRecord(size_record);
     if (!length) {
-      LOG(ERROR) << "the archive " << path_ << " has no valid size record";
-      return false;
+      reason << "the archive " << path_ << " has no valid size record";
+      return Failure(OpenError::Kind::kDamagedHeader, reason);
     }
     index_record_length = *length;
     // The length is the file's own claim: refuse one the file cannot hold before allocating it.
     const int64_t file_length = file_.GetLength();
     if (!IndexRecordFitsFile(index_record_length, file_length)) {
-      LOG(ERROR) << "cannot read the index of the archive " << path_ << ": its record claims " << index_record_length
-                 << " bytes in a file of " << file_length << " bytes";
-      return false;
+      reason << "cannot read the index of the archive " << path_ << ": its record claims " << index_record_length
+             << " bytes in a file of " << file_length << " bytes";
+      return Failure(OpenError::Kind::kDamagedHeader, reason);
     }
     std::vector<uint8_t> index_record(index_record_length);
-    if (!ReadHeaderBytes(file_, path_, kSizeRecordLength, index_record, "index")) return false;
+    if (auto read = ReadHeaderBytes(file_, path_, kSizeRecordLength, index_record, "index"); !read) {
+      return base::Unexpected(std::move(read).error());
+    }
     std::optional<std::string> text = ParseIndexRecord(index_record);
     if (!text) {
-      LOG(ERROR) << "the archive " << path_ << " has no valid index record";
-      return false;
+      reason << "the archive " << path_ << " has no valid index record";
+      return Failure(OpenError::Kind::kDamagedHeader, reason);
     }
     index_text = std::move(*text);
   }
@@ -97,16 +130,13 @@ bool AppArchive::Open(const HeaderIntegrityCheck& check) {
   }
 
   std::optional<base::Value::Dict> root = ParseIndexText(index_text);
-  if (!root) {
-    LOG(ERROR) << "archive index is not a JSON object";
-    return false;
-  }
+  if (!root) return base::Unexpected(OpenError{OpenError::Kind::kBadIndex, "archive index is not a JSON object"});
   if (const std::optional<std::string> dot_entry = FindDotEntry(*root)) {
-    LOG(ERROR) << "the archive " << path_ << " has an entry named \".\" or \"..\": " << *dot_entry;
-    return false;
+    reason << "the archive " << path_ << " has an entry named \".\" or \"..\": " << *dot_entry;
+    return Failure(OpenError::Kind::kBadIndex, reason);
   }
-  index_.emplace(std::move(*root), index_record_length + static_cast<uint32_t>(kSizeRecordLength), header_checked_);
-  return true;
+  return ArchiveIndex(std::move(*root), index_record_length + static_cast<uint32_t>(kSizeRecordLength),
+                      header_checked_);
 }
 
 bool AppArchive::FindFile(const base::FilePath& path, EntryInfo* entry) const {

@@ -7,7 +7,8 @@
 //   if (archive && archive->FindFile(base::FilePath("lib/main.js"), &entry)) ...
 //
 // Open() runs once, before the object is shared; afterwards the index never changes and the queries take no
-// lock, so they may run on any thread at the same time. Opening logs what went wrong; queries only return false.
+// lock, so they may run on any thread at the same time. Opening logs what went wrong and returns it; queries only
+// return false.
 
 #include <cstdint>
 #include <memory>
@@ -20,9 +21,11 @@
 #include "engine/base/files/file.h"
 #include "engine/base/files/file_path.h"
 #include "engine/base/memory/ref_counted.h"
+#include "engine/base/types/expected.h"
 #include "src/archive/archive_index.h"
 #include "src/archive/entry_info.h"
 #include "src/archive/header_integrity.h"
+#include "src/archive/open_error.h"
 #include "src/archive/owned_temp_file.h"
 
 namespace archive {
@@ -34,11 +37,11 @@ class AppArchive : public base::RefCountedThreadSafe<AppArchive> {
   AppArchive(const AppArchive&) = delete;
   AppArchive& operator=(const AppArchive&) = delete;
 
-  // Reads the header and the index with this build's header check. A second call stops the process. False
-  // (with a log, except for a file that does not exist) when the archive cannot be used.
-  bool Open();
+  // Reads the header and the index with this build's header check. A second call stops the process. When the
+  // archive cannot be used, why; the reason is also logged, except for a file that does not exist.
+  base::Expected<void, OpenError> Open();
   // The same with the given header check, for tests of the fuse-on road in builds where the fuse is off.
-  bool Open(const HeaderIntegrityCheck& check);
+  base::Expected<void, OpenError> Open(const HeaderIntegrityCheck& check);
 
   // Inner paths use '/' or '\' as separators; see archive_index.h for how they resolve.
   bool FindFile(const base::FilePath& path, EntryInfo* entry) const;
@@ -66,6 +69,9 @@ class AppArchive : public base::RefCountedThreadSafe<AppArchive> {
  private:
   friend class base::RefCountedThreadSafe<AppArchive>;
   ~AppArchive();
+
+  // The index, read and checked; Open() logs what this returns on failure.
+  base::Expected<ArchiveIndex, OpenError> ReadIndex(const HeaderIntegrityCheck& check);
 
   const base::FilePath path_;
   base::File file_;

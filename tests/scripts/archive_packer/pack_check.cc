@@ -154,7 +154,11 @@ int main(int argc, char** argv) {
     return std::optional<archive::IntegrityRecord>(record);
   };
   checker.archive = base::MakeRefCounted<archive::AppArchive>(checker.archive_path);
-  if (!checker.archive->Open(checker.check) || !checker.archive->header_checked()) {
+  if (const auto opened = checker.archive->Open(checker.check); !opened) {
+    std::cerr << "archive_pack_check: " << argv[2] << " does not open: " << opened.error().reason << "\n";
+    return 1;
+  }
+  if (!checker.archive->header_checked()) {
     std::cerr << "archive_pack_check: " << argv[2] << " does not open with its index digest\n";
     return 1;
   }

@@ -63,10 +63,10 @@ class ArchiveOpenTest : public ::testing::Test {
     return path;
   }
 
-  static bool OpenWith(const base::FilePath& path, const HeaderIntegrityCheck& check,
-                       scoped_refptr<AppArchive>* out = nullptr) {
+  static base::Expected<void, OpenError> OpenWith(const base::FilePath& path, const HeaderIntegrityCheck& check,
+                                                  scoped_refptr<AppArchive>* out = nullptr) {
     auto archive = base::MakeRefCounted<AppArchive>(path);
-    const bool opened = archive->Open(check);
+    base::Expected<void, OpenError> opened = archive->Open(check);
     if (out) *out = archive;
     return opened;
   }
@@ -101,7 +101,12 @@ TEST_F(ArchiveOpenTest, AWellFormedArchiveOpensAndKnowsWhereItsDataStarts) {
 TEST_F(ArchiveOpenTest, AMissingFileFailsWithoutAnyLog) {
   ScopedLogCapture logs;
   scoped_refptr<AppArchive> archive;
-  EXPECT_FALSE(OpenWith(temp_dir_.GetPath().Append("absent.pelk"), test::FuseOffCheck(), &archive));
+  const base::FilePath path = temp_dir_.GetPath().Append("absent.pelk");
+  const base::Expected<void, OpenError> opened = OpenWith(path, test::FuseOffCheck(), &archive);
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(OpenError::Kind::kNotFound, opened.error().kind);
+  // The caller still learns which file it was, though nothing is logged.
+  EXPECT_THAT(opened.error().reason, HasSubstr(path.value()));
   EXPECT_THAT(logs.messages(), IsEmpty());
   EXPECT_EQ(-1, archive->GetDescriptor());
   EntryStat stat;
@@ -112,9 +117,12 @@ TEST_F(ArchiveOpenTest, AFileThatCannotBeOpenedForAnotherReasonLogsAWarning) {
   const base::FilePath directory = temp_dir_.GetPath().Append("folder.pelk");
   ASSERT_TRUE(base::CreateDirectory(directory));
   ScopedLogCapture logs;
-  EXPECT_FALSE(OpenWith(directory, test::FuseOffCheck()));
+  const base::Expected<void, OpenError> opened = OpenWith(directory, test::FuseOffCheck());
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(OpenError::Kind::kCannotOpen, opened.error().kind);
   ASSERT_THAT(logs.messages(), ElementsAre(Field(&ScopedLogCapture::Message::severity, logging::LOGGING_WARNING)));
   EXPECT_THAT(logs.messages()[0].text, AllOf(HasSubstr(directory.value()), HasSubstr("FILE_ERROR_NOT_A_FILE")));
+  EXPECT_THAT(logs.messages()[0].text, HasSubstr(opened.error().reason));
 }
 
 // Each damaged header fails to open with an error that names the archive, and never opens an index.
@@ -152,8 +160,11 @@ TEST_F(ArchiveOpenTest, DamagedHeadersFailWithAnErrorLog) {
     SCOPED_TRACE(c.name);
     const base::FilePath path = WriteArchive(c.bytes);
     ScopedLogCapture logs;
-    EXPECT_FALSE(OpenWith(path, test::FuseOffCheck()));
-    ASSERT_THAT(logs.messages(), ElementsAre(ErrorMentioning(path.value())));
+    const base::Expected<void, OpenError> opened = OpenWith(path, test::FuseOffCheck());
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(OpenError::Kind::kDamagedHeader, opened.error().kind);
+    EXPECT_THAT(opened.error().reason, HasSubstr(path.value()));
+    ASSERT_THAT(logs.messages(), ElementsAre(ErrorMentioning(opened.error().reason)));
   }
 }
 
@@ -189,8 +200,10 @@ TEST_F(ArchiveOpenTest, AnIndexThatIsNotAJsonObjectFailsWithAnErrorWithoutThePat
     SCOPED_TRACE(text);
     const base::FilePath path = WriteArchive(ArchiveBytes(text));
     ScopedLogCapture logs;
-    EXPECT_FALSE(OpenWith(path, test::FuseOffCheck()));
-    ASSERT_THAT(logs.messages(), ElementsAre(Field(&ScopedLogCapture::Message::severity, logging::LOGGING_ERROR)));
+    const base::Expected<void, OpenError> opened = OpenWith(path, test::FuseOffCheck());
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(OpenError::Kind::kBadIndex, opened.error().kind);
+    ASSERT_THAT(logs.messages(), ElementsAre(ErrorMentioning(opened.error().reason)));
     EXPECT_THAT(logs.messages()[0].text, ::testing::Not(HasSubstr(path.value())));
   }
 }
