@@ -4,6 +4,7 @@
 
 #include "engine/base/logging.h"
 #include "engine/base/strings/string_split.h"
+#include "engine/base/task/main_thread.h"
 
 namespace base {
 namespace {
@@ -35,6 +36,7 @@ bool FeatureList::IsFeatureOverridden(std::string_view name) const {
 }
 
 void FeatureList::SetInstance(std::unique_ptr<FeatureList> instance) {
+  DCHECK_ON_MAIN_THREAD();
   delete g_instance;
   g_instance = instance.release();
 }

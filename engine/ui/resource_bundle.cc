@@ -9,6 +9,7 @@
 #include "engine/base/logging.h"
 #include "engine/base/strings/string_util.h"
 #include "engine/base/system_locale.h"
+#include "engine/base/task/main_thread.h"
 #include "engine/ui/builtin_strings.h"
 
 namespace ui {
@@ -36,6 +37,7 @@ ResourceBundle::ResourceBundle() = default;
 ResourceBundle::~ResourceBundle() = default;
 
 std::string ResourceBundle::InitSharedInstanceWithLocale(std::string_view locale) {
+  DCHECK_ON_MAIN_THREAD();
   CHECK(!g_shared_instance) << "the shared resource bundle is initialised twice";
   g_shared_instance = new ResourceBundle();
   return g_shared_instance->LoadLocaleResources(locale);
@@ -49,11 +51,13 @@ ResourceBundle& ResourceBundle::GetSharedInstance() {
 }
 
 void ResourceBundle::CleanupSharedInstance() {
+  DCHECK_ON_MAIN_THREAD();
   delete g_shared_instance;
   g_shared_instance = nullptr;
 }
 
 std::string ResourceBundle::LoadLocaleResources(std::string_view locale) {
+  DCHECK_ON_MAIN_THREAD();
   std::string tag(locale.empty() ? base::GetSystemLocale() : std::string(locale));
   std::replace(tag.begin(), tag.end(), '_', '-');
   std::vector<std::string> candidates;
@@ -79,6 +83,7 @@ std::string ResourceBundle::LoadLocaleResources(std::string_view locale) {
 }
 
 void ResourceBundle::AddDataPackFromPath(const base::FilePath& path, ResourceScaleFactor scale_factor) {
+  DCHECK_ON_MAIN_THREAD();
   // An absent pack is an installation without those resources, not a fault to report.
   if (!base::PathExists(path)) return;
   std::unique_ptr<ResourcePack> pack = ResourcePack::LoadFromPath(path);

@@ -12,6 +12,7 @@
 #include "engine/base/process/command_line.h"
 #include "engine/base/process/environment.h"
 #include "engine/base/strings/utf_string_conversions.h"
+#include "engine/base/task/main_thread.h"
 #include "engine/content/app/content_main.h"
 #include "src/app/builtin_module_lists.h"
 #include "src/app/command_line_check.h"
@@ -79,6 +80,7 @@ int RunMainProcessRoad(int argc, const char* const* argv, const base::CommandLin
 void SetEngineMainForTesting(EngineMainForTesting engine_main) { g_engine_main_for_testing = engine_main; }
 
 int ProcessEntry(int argc, const char* const* argv, bool run_as_script_runtime_fuse) {
+  DCHECK_ON_MAIN_THREAD();
   InstallBuiltinModuleLists();
   if (runtime::ShouldRunAsScriptRuntime(run_as_script_runtime_fuse, *base::Environment::Create())) {
     // main()'s arguments are UTF-8 already: the road takes them as they are.

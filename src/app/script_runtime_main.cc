@@ -17,6 +17,7 @@
 #include "engine/base/memory/ref_counted.h"
 #include "engine/base/process/command_line.h"
 #include "engine/base/process/environment.h"
+#include "engine/base/task/main_thread.h"
 #include "engine/base/task/task_runner.h"
 #include "engine/base/task/thread_pool.h"
 #include "engine/crash/crash_reporting.h"
@@ -160,6 +161,7 @@ int InitializeAndRun(const std::vector<std::string>& args, uv_loop_t* loop, Star
 }  // namespace
 
 int RunAsScriptRuntime(int argc, const char* const* argv) {
+  DCHECK_ON_MAIN_THREAD();
   if (argc < 1 || !argv || !argv[0] || !base::CommandLine::Init(argc, argv)) {
     LOG(ERROR) << kUnusableCommandLineMessage;
     return kUnusableCommandLineExitCode;

@@ -8,6 +8,7 @@
 #include "engine/base/files/file_util.h"
 #include "engine/base/files/path_service.h"
 #include "engine/base/logging.h"
+#include "engine/base/task/main_thread.h"
 #include "engine/base/task/scoped_allow_blocking.h"
 #include "engine/base/task/task_runner.h"
 #include "src/archive/shared_archive.h"
@@ -45,6 +46,7 @@ void PostToCurrentThread(base::OnceClosure closure) {
 }  // namespace
 
 BrowserApplication::BrowserApplication(OpenWindowList* window_list) : window_list_(window_list) {
+  DCHECK_ON_MAIN_THREAD();
   CHECK(!g_browser_application) << "one application object per process";
   g_browser_application = this;
   window_list_->AddObserver(this);
@@ -53,6 +55,7 @@ BrowserApplication::BrowserApplication(OpenWindowList* window_list) : window_lis
 }
 
 BrowserApplication::~BrowserApplication() {
+  DCHECK_ON_MAIN_THREAD();
   runtime::SetApplicationShutDownQuery(nullptr);
   runtime::ProcessBindings::SetApplicationReadyQuery({});
   window_list_->RemoveObserver(this);
@@ -136,11 +139,17 @@ void BrowserApplication::FocusFirstWindow() {
 
 std::string BrowserApplication::GetName() const { return runtime::GetApplicationName(); }
 
-void BrowserApplication::SetName(const std::string& name) { runtime::GetApplicationNameOverride() = name; }
+void BrowserApplication::SetName(const std::string& name) {
+  DCHECK_ON_MAIN_THREAD();
+  runtime::GetApplicationNameOverride() = name;
+}
 
 std::string BrowserApplication::GetVersion() const { return runtime::GetApplicationVersion(); }
 
-void BrowserApplication::SetVersion(const std::string& version) { runtime::GetApplicationVersionOverride() = version; }
+void BrowserApplication::SetVersion(const std::string& version) {
+  DCHECK_ON_MAIN_THREAD();
+  runtime::GetApplicationVersionOverride() = version;
+}
 
 void BrowserApplication::NotifyBeforeCreateThreads() {
   for (BrowserApplicationObserver& observer : observers_) observer.OnBeforeCreateThreads();

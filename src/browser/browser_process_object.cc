@@ -6,6 +6,7 @@
 #include "engine/base/files/path_service.h"
 #include "engine/base/logging.h"
 #include "engine/base/process/command_line.h"
+#include "engine/base/task/main_thread.h"
 #include "engine/base/task/scoped_allow_blocking.h"
 #include "engine/base/task/task_traits.h"
 #include "engine/base/task/thread_pool.h"
@@ -24,12 +25,14 @@ BrowserProcessObject* g_browser_process_object = nullptr;
 }  // namespace
 
 BrowserProcessObject::BrowserProcessObject() {
+  DCHECK_ON_MAIN_THREAD();
   CHECK(!g_browser_process_object) << "a second browser-process object";
   g_browser_process_object = this;
   application_ = std::make_unique<BrowserApplication>(&window_list_);
 }
 
 BrowserProcessObject::~BrowserProcessObject() {
+  DCHECK_ON_MAIN_THREAD();
   if (screen_) display::Screen::SetScreenInstance(nullptr);
   DCHECK(g_browser_process_object == this);
   g_browser_process_object = nullptr;

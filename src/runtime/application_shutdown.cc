@@ -1,5 +1,7 @@
 #include "src/runtime/application_shutdown.h"
 
+#include "engine/base/task/main_thread.h"
+
 namespace runtime {
 
 namespace {
@@ -8,8 +10,14 @@ ApplicationShutDownQuery g_query = nullptr;
 
 }  // namespace
 
-void SetApplicationShutDownQuery(ApplicationShutDownQuery query) { g_query = query; }
+void SetApplicationShutDownQuery(ApplicationShutDownQuery query) {
+  DCHECK_ON_MAIN_THREAD();
+  g_query = query;
+}
 
-bool HasApplicationShutDown() { return g_query && g_query(); }
+bool HasApplicationShutDown() {
+  DCHECK_ON_MAIN_THREAD();
+  return g_query && g_query();
+}
 
 }  // namespace runtime

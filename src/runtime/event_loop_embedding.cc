@@ -9,16 +9,19 @@
 #include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
 #include "engine/base/task/current_thread.h"
+#include "engine/base/task/main_thread.h"
 #include "engine/base/task/run_loop.h"
 
 namespace runtime {
 
 EventLoopEmbedding::EventLoopEmbedding(uv_loop_t* loop) : loop_(loop), wakeup_handle_(new uv_async_t{}) {
+  DCHECK_ON_MAIN_THREAD();
   CHECK(loop_);
   CHECK_EQ(uv_sem_init(&embed_semaphore_, 0), 0);
 }
 
 EventLoopEmbedding::~EventLoopEmbedding() {
+  DCHECK_ON_MAIN_THREAD();
   if (embed_thread_started_) {
     // The thread may be waiting for its turn or inside PollEvents; either wait ends now, and it sees the flag.
     embed_closed_.store(true, std::memory_order_release);
@@ -40,6 +43,7 @@ EventLoopEmbedding::~EventLoopEmbedding() {
 
 void EventLoopEmbedding::SetEnvironment(node::Environment* environment,
                                         std::shared_ptr<const v8::Global<v8::Context>> context) {
+  DCHECK_ON_MAIN_THREAD();
   environment_ = environment;
   context_ = environment ? std::move(context) : nullptr;
   isolate_ = environment ? v8::Isolate::GetCurrent() : nullptr;
@@ -47,6 +51,7 @@ void EventLoopEmbedding::SetEnvironment(node::Environment* environment,
 }
 
 void EventLoopEmbedding::PrepareEmbedThread() {
+  DCHECK_ON_MAIN_THREAD();
   if (polling_started_ || embed_thread_started_) return;
   // Without a callback: the handle only ends a wait of the embed thread; the loop run that follows just
   // drains it.
@@ -68,6 +73,7 @@ void EventLoopEmbedding::PrepareEmbedThread() {
 }
 
 void EventLoopEmbedding::StartPolling() {
+  DCHECK_ON_MAIN_THREAD();
   if (polling_started_) return;
   polling_started_ = true;
   main_task_runner_ = base::SingleThreadTaskRunner::CurrentDefaultHandle::Get();
@@ -76,6 +82,7 @@ void EventLoopEmbedding::StartPolling() {
 }
 
 void EventLoopEmbedding::RunStartupLoop(const base::RepeatingCallback<bool()>& should_stop) {
+  DCHECK_ON_MAIN_THREAD();
   DCHECK(!polling_started_) << "the start-up loop would run the event loop during the embed thread's turn";
   if (!environment_ || context_->IsEmpty()) return;
   v8::HandleScope handle_scope(isolate_);
@@ -113,6 +120,7 @@ void EventLoopEmbedding::WakeupMainThread() {
 }
 
 void EventLoopEmbedding::RunOnce() {
+  DCHECK_ON_MAIN_THREAD();
   embed_thread_has_turn_ = false;
   if (!environment_ || context_->IsEmpty()) return;
 

@@ -1,5 +1,7 @@
 #include "src/runtime/process_arguments.h"
 
+#include "engine/base/task/main_thread.h"
+
 namespace runtime {
 namespace {
 
@@ -12,6 +14,7 @@ std::vector<std::u16string>& Arguments() {
 }  // namespace
 
 void ProcessArguments::Init(int count, const char16_t* const* arguments) {
+  DCHECK_ON_MAIN_THREAD();
   std::vector<std::u16string> copies;
   copies.reserve(count > 0 ? count : 0);
   for (int i = 0; i < count; ++i) copies.emplace_back(arguments[i]);

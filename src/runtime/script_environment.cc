@@ -5,6 +5,7 @@
 #include "engine/base/logging.h"
 #include "engine/base/process/command_line.h"
 #include "engine/base/task/current_thread.h"
+#include "engine/base/task/main_thread.h"
 #include "engine/base/task/thread_pool.h"
 #include "engine/gin/isolate_holder.h"
 #include "src/binding/exit_cleanup_registry.h"
@@ -37,6 +38,7 @@ size_t LogNearHeapLimit(void* data, size_t current_heap_limit, size_t initial_he
 }  // namespace
 
 ScriptEnvironment::ScriptEnvironment(uv_loop_t* event_loop, bool log_near_heap_limit) {
+  DCHECK_ON_MAIN_THREAD();
   CHECK(event_loop);
   CHECK(!g_process_isolate) << "one script environment per process";
 
@@ -72,6 +74,7 @@ ScriptEnvironment::ScriptEnvironment(uv_loop_t* event_loop, bool log_near_heap_l
 }
 
 ScriptEnvironment::~ScriptEnvironment() {
+  DCHECK_ON_MAIN_THREAD();
   {
     v8::HandleScope handle_scope(isolate_);
     isolate_->GetCurrentContext()->Exit();

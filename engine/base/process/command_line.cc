@@ -4,6 +4,7 @@
 
 #include "engine/base/logging.h"
 #include "engine/base/strings/string_util.h"
+#include "engine/base/task/main_thread.h"
 
 namespace base {
 namespace {
@@ -73,6 +74,7 @@ CommandLine::CommandLine(int argc, const CharType* const* argv) { InitFromArgv(a
 CommandLine::CommandLine(const StringVector& argv) { InitFromArgv(argv); }
 
 bool CommandLine::Init(int argc, const char* const* argv) {
+  DCHECK_ON_MAIN_THREAD();
   if (g_current_process_command_line) return false;
   g_current_process_command_line = new CommandLine(argc, argv);
   return true;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "engine/base/task/main_thread.h"
+
 namespace base {
 namespace {
 
@@ -24,11 +26,13 @@ bool Environment::GetVar(std::string_view name, std::string* result) const {
 bool Environment::HasVar(std::string_view name) const { return GetVar(name, nullptr); }
 
 bool Environment::SetVar(std::string_view name, std::string_view value) {
+  DCHECK_ON_MAIN_THREAD();
   if (!IsValidName(name) || value.find('\0') != std::string_view::npos) return false;
   return setenv(std::string(name).c_str(), std::string(value).c_str(), 1) == 0;
 }
 
 bool Environment::UnSetVar(std::string_view name) {
+  DCHECK_ON_MAIN_THREAD();
   if (!IsValidName(name)) return false;
   return unsetenv(std::string(name).c_str()) == 0;
 }

@@ -21,7 +21,7 @@ base::ObserverList<BrowserChildProcessObserver>& Observers() {
 
 // static
 void BrowserChildProcessObserver::Add(BrowserChildProcessObserver* observer) {
-  DCHECK(BrowserThread::CurrentlyOn(BrowserThread::UI));
+  DCHECK_CURRENTLY_ON(BrowserThread::UI);
   Observers().AddObserver(observer);
 }
 

@@ -93,7 +93,7 @@ BrowserMainRunner::~BrowserMainRunner() = default;
 BrowserMainRunner* BrowserMainRunner::Get() { return g_running; }
 
 void BrowserMainRunner::SetResultCode(int code) {
-  DCHECK(BrowserThread::CurrentlyOn(BrowserThread::UI));
+  DCHECK_CURRENTLY_ON(BrowserThread::UI);
   result_code_ = code;
 }
 

@@ -33,6 +33,12 @@ bool BrowserThread::CurrentlyOn(ID identifier) {
   return runner && runner->BelongsToCurrentThread();
 }
 
+const char* BrowserThread::GetThreadName(ID identifier) {
+  static constexpr const char* kNames[ID_COUNT] = {"UI", "IO"};
+  CHECK(identifier >= 0 && identifier < ID_COUNT);
+  return kNames[identifier];
+}
+
 bool BrowserThread::IsThreadInitialized(ID identifier) { return GetTaskRunnerForThread(identifier) != nullptr; }
 
 void BrowserThread::SetTaskRunnerForThread(ID identifier, scoped_refptr<base::SingleThreadTaskRunner> runner) {

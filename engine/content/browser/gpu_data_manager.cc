@@ -16,7 +16,7 @@ GpuDataManager::GpuDataManager() = default;
 GpuDataManager::~GpuDataManager() = default;
 
 void GpuDataManager::AddObserver(GpuDataManagerObserver* observer) {
-  DCHECK(BrowserThread::CurrentlyOn(BrowserThread::UI));
+  DCHECK_CURRENTLY_ON(BrowserThread::UI);
   observers_.AddObserver(observer);
 }
 

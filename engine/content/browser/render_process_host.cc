@@ -22,13 +22,13 @@ std::map<int, RenderProcessHost*>& LiveHosts() {
 }  // namespace
 
 RenderProcessHost::RenderProcessHost() : id_(GenerateChildProcessId()) {
-  DCHECK(BrowserThread::CurrentlyOn(BrowserThread::UI));
+  DCHECK_CURRENTLY_ON(BrowserThread::UI);
   LiveHosts().emplace(id_, this);
   ChildProcessSecurityPolicy::GetInstance()->Add(id_);
 }
 
 RenderProcessHost::~RenderProcessHost() {
-  DCHECK(BrowserThread::CurrentlyOn(BrowserThread::UI));
+  DCHECK_CURRENTLY_ON(BrowserThread::UI);
   for (RenderProcessHostObserver& observer : observers_) observer.OnProcessHostDestroyed(this);
   channel_.reset();  // the renderer sees its channel close
   launcher_.reset();
@@ -37,13 +37,13 @@ RenderProcessHost::~RenderProcessHost() {
 }
 
 RenderProcessHost* RenderProcessHost::FromID(int id) {
-  DCHECK(BrowserThread::CurrentlyOn(BrowserThread::UI));
+  DCHECK_CURRENTLY_ON(BrowserThread::UI);
   auto found = LiveHosts().find(id);
   return found == LiveHosts().end() ? nullptr : found->second;
 }
 
 void RenderProcessHost::Init() {
-  DCHECK(BrowserThread::CurrentlyOn(BrowserThread::UI));
+  DCHECK_CURRENTLY_ON(BrowserThread::UI);
   CHECK(!launcher_) << "a renderer host launches once";
   ContentClient* content_client = GetContentClient();
   CHECK(content_client && content_client->browser()) << "renderers are launched by the main process";

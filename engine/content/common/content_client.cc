@@ -1,5 +1,7 @@
 #include "engine/content/common/content_client.h"
 
+#include "engine/base/task/main_thread.h"
+
 namespace content {
 
 namespace {
@@ -24,6 +26,7 @@ gfx::Image ContentClient::GetNativeImageNamed(int resource_id) { return gfx::Ima
 ContentClient* GetContentClient() { return g_content_client; }
 
 ContentClient* SetContentClient(ContentClient* client) {
+  DCHECK_ON_MAIN_THREAD();
   ContentClient* previous = g_content_client;
   g_content_client = client;
   return previous;

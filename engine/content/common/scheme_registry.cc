@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/logging.h"
+#include "engine/base/task/main_thread.h"
 
 namespace content {
 
@@ -10,16 +11,24 @@ namespace {
 SchemeRegistry* g_registry = nullptr;
 }  // namespace
 
-SchemeRegistry::SchemeRegistry() : previous_(g_registry) { g_registry = this; }
+SchemeRegistry::SchemeRegistry() : previous_(g_registry) {
+  DCHECK_ON_MAIN_THREAD();
+  g_registry = this;
+}
 
 SchemeRegistry::~SchemeRegistry() {
+  DCHECK_ON_MAIN_THREAD();
   CHECK_EQ(g_registry, this);
   g_registry = previous_;
 }
 
-SchemeRegistry* SchemeRegistry::Get() { return g_registry; }
+SchemeRegistry* SchemeRegistry::Get() {
+  DCHECK_ON_MAIN_THREAD();
+  return g_registry;
+}
 
 ContentSchemes& SchemeRegistry::MutableSchemes() {
+  DCHECK_ON_MAIN_THREAD();
   CHECK(!locked_) << "the scheme registry is locked once start-up is over";
   return schemes_;
 }

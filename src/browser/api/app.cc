@@ -9,6 +9,7 @@
 #include "engine/base/logging.h"
 #include "engine/base/process/command_line.h"
 #include "engine/base/strings/utf_string_conversions.h"
+#include "engine/base/task/main_thread.h"
 #include "engine/base/task/scoped_allow_blocking.h"
 #include "engine/content/browser/browser_accessibility_state.h"
 #include "engine/content/browser/gpu_data_manager.h"
@@ -98,6 +99,7 @@ App* App::Get() {
 }
 
 App::App(browser::BrowserProcessObject* process_object) : process_object_(process_object->GetWeakPtr()) {
+  DCHECK_ON_MAIN_THREAD();
   g_app = this;
   process_object->application()->AddObserver(this);
   process_object->render_process_observers().AddObserver(this);
@@ -107,6 +109,7 @@ App::App(browser::BrowserProcessObject* process_object) : process_object_(proces
 }
 
 App::~App() {
+  DCHECK_ON_MAIN_THREAD();
   if (process_object_) {
     process_object_->render_process_observers().RemoveObserver(this);
     process_object_->application()->RemoveObserver(this);

@@ -4,6 +4,7 @@
 
 #include "engine/base/logging.h"
 #include "engine/base/memory/weak_ptr.h"
+#include "engine/base/task/main_thread.h"
 #include "src/browser/window/open_window_list_observer.h"
 #include "src/browser/window/platform_window.h"
 
@@ -30,9 +31,13 @@ OpenWindowList::~OpenWindowList() {
   DCHECK(windows_.empty()) << "the open-window list goes before its windows";
 }
 
-void OpenWindowList::AddWindow(PlatformWindow* window) { windows_.push_back(window); }
+void OpenWindowList::AddWindow(PlatformWindow* window) {
+  DCHECK_ON_MAIN_THREAD();
+  windows_.push_back(window);
+}
 
 void OpenWindowList::RemoveWindow(PlatformWindow* window) {
+  DCHECK_ON_MAIN_THREAD();
   // Only a removal that empties the list reports it: a window that was not listed (removed twice, or never
   // added) must not make the application believe a second time that its last window has gone.
   if (std::erase(windows_, window) == 0 || !windows_.empty()) return;
@@ -40,18 +45,27 @@ void OpenWindowList::RemoveWindow(PlatformWindow* window) {
 }
 
 void OpenWindowList::WindowCloseCancelled(PlatformWindow* window) {
+  DCHECK_ON_MAIN_THREAD();
   for (OpenWindowListObserver& observer : observers_) observer.OnWindowCloseCancelled(window);
 }
 
-void OpenWindowList::AddObserver(OpenWindowListObserver* observer) { observers_.AddObserver(observer); }
+void OpenWindowList::AddObserver(OpenWindowListObserver* observer) {
+  DCHECK_ON_MAIN_THREAD();
+  observers_.AddObserver(observer);
+}
 
-void OpenWindowList::RemoveObserver(OpenWindowListObserver* observer) { observers_.RemoveObserver(observer); }
+void OpenWindowList::RemoveObserver(OpenWindowListObserver* observer) {
+  DCHECK_ON_MAIN_THREAD();
+  observers_.RemoveObserver(observer);
+}
 
 void OpenWindowList::CloseAllWindows() {
+  DCHECK_ON_MAIN_THREAD();
   CloseEachWindow(windows_, [](PlatformWindow* window) { window->Close(); });
 }
 
 void OpenWindowList::DestroyAllWindows() {
+  DCHECK_ON_MAIN_THREAD();
   CloseEachWindow(windows_, [](PlatformWindow* window) { window->CloseImmediately(); });
 }
 
