@@ -11,12 +11,6 @@
 #include "src/runtime/process_type_switch.h"
 
 namespace app {
-namespace {
-
-static_assert(sizeof(kCrashClientDataSwitch) - 1 == 19);
-static_assert(sizeof(kCrashDatabasePathSwitch) - 1 == 13);
-
-}  // namespace
 
 int RunCrashHandlerProcess(const base::CommandLine& command_line) {
   std::unique_ptr<crash::ClientProcessWatcher> watcher;

@@ -16,8 +16,6 @@
 namespace app {
 namespace {
 
-static_assert(sizeof(kCrashDumpDirectoryVariable) - 1 == 22);
-
 // The process types whose crashes are reported besides the main process's: the engine's children and the
 // plain script runtime.
 constexpr std::array<std::string_view, 6> kReportingProcessTypes = {

@@ -34,8 +34,6 @@
 namespace app {
 namespace {
 
-static_assert(sizeof(kBrowserSnapshotFileName) - 1 == 31);
-
 // Child processes whose resources follow the main process's locale.
 bool UsesLocalizedResources(const std::string& process_type) {
   return process_type == runtime::kRendererProcessType || process_type == runtime::kUtilityProcessType ||

@@ -27,8 +27,6 @@
 namespace app {
 namespace {
 
-static_assert(sizeof(kNoAttachConsoleVariable) - 1 == 26);
-
 EngineMainForTesting g_engine_main_for_testing = nullptr;
 
 constexpr int kUnknownProcessTypeExitCode = 1;

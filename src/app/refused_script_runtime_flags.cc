@@ -8,8 +8,6 @@ namespace {
 
 static_assert(std::size(kRefusedScriptRuntimeFlags) == 5);
 static_assert(std::is_sorted(std::begin(kRefusedScriptRuntimeFlags), std::end(kRefusedScriptRuntimeFlags)));
-static_assert(sizeof(kRefusedFlagMessagePrefix) - 1 == 21);
-static_assert(sizeof(kRefusedFlagMessageSuffix) - 1 == 29);
 
 }  // namespace
 

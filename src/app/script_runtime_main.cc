@@ -36,8 +36,6 @@
 namespace app {
 namespace {
 
-static_assert(sizeof(kUnusableCommandLineMessage) - 1 == 32);
-
 // Process-object members of this road: the crash method and the crash-key object with its three methods.
 constexpr char kCrashMethod[] = "crash";
 constexpr char kCrashReporterObject[] = "crashReporter";

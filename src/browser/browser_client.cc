@@ -29,10 +29,6 @@
 namespace browser {
 namespace {
 
-static_assert(sizeof(kExpectedChildProgramCrashKey) - 1 == 30);
-static_assert(sizeof(kProfileInitScriptsVariable) - 1 == 29);
-static_assert(sizeof(kProfileInitScriptsSwitch) - 1 == 21);
-
 BrowserClient* g_browser_client = nullptr;
 
 using ChildProgramCrashKey = crash::StringAnnotation<256>;

@@ -19,25 +19,10 @@
 namespace browser {
 namespace {
 
-static_assert(sizeof(kRelauncherTypeArgument) - 1 == 17);
-static_assert(sizeof(kNoSandboxArgument) - 1 == 12);
-
 // Where the parent's handle sits in the helper: the first descriptor after the standard streams.
 constexpr int kParentHandleFd = 3;
 
-constexpr char kNoHelperText[] = "No helper executable";
 constexpr char kNoOwnHandleText[] = "Cannot take a handle on this process";
-constexpr char kHelperLaunchFailedText[] = "Could not start relauncher";
-constexpr char kBadCommandLineText[] = "Bad relauncher command line: --type=relauncher first";
-constexpr char kNoParentText[] = "No parent process handle to wait on";
-constexpr char kNothingToRelaunchText[] = "Nothing to relaunch";
-constexpr char kAppLaunchFailedText[] = "Could not start the app.";
-static_assert(sizeof(kNoHelperText) - 1 == 20);
-static_assert(sizeof(kHelperLaunchFailedText) - 1 == 26);
-static_assert(sizeof(kBadCommandLineText) - 1 == 52);
-static_assert(sizeof(kNoParentText) - 1 == 35);
-static_assert(sizeof(kNothingToRelaunchText) - 1 == 19);
-static_assert(sizeof(kAppLaunchFailedText) - 1 == 24);
 
 // Called through syscall(): the C library's wrappers are too new to count on.
 int OpenPidFd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }

@@ -31,6 +31,14 @@ inline constexpr char kParentHandleSwitchPrefix[] = "--parent-handle=";
 // Ends the relauncher's own arguments; the application's follow.
 inline constexpr char kRelauncherArgumentSeparator[] = "---";
 
+// What the relauncher and the call that starts it log when they fail.
+inline constexpr char kNoHelperText[] = "No helper executable";
+inline constexpr char kHelperLaunchFailedText[] = "Could not start relauncher";
+inline constexpr char kBadCommandLineText[] = "Bad relauncher command line: --type=relauncher first";
+inline constexpr char kNoParentText[] = "No parent process handle to wait on";
+inline constexpr char kNothingToRelaunchText[] = "Nothing to relaunch";
+inline constexpr char kAppLaunchFailedText[] = "Could not start the app.";
+
 inline constexpr int kRelauncherSuccessExitCode = 0;
 inline constexpr int kRelauncherFailureExitCode = 1;
 

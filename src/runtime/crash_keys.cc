@@ -17,9 +17,6 @@
 namespace runtime {
 namespace {
 
-static_assert(sizeof(kBrowserProcessTypeText) - 1 == 7);
-static_assert(sizeof(kScriptRuntimeProcessTypeText) - 1 == 4);
-
 using DynamicCrashKey = crash::StringAnnotation<kMaxCrashValueSize>;
 
 // Keys in the order they were first set, and their annotations at the same positions. Both only grow, and

@@ -11,12 +11,6 @@
 namespace runtime {
 namespace {
 
-static_assert(sizeof(kLogToFileWord) - 1 == 4);
-static_assert(sizeof(kDefaultLogFileName) - 1 == 18);
-
-constexpr char kLoggingFailureText[] = "Failed to init logging";
-static_assert(sizeof(kLoggingFailureText) - 1 == 22);
-
 // The logging switch's value, else the logging variable's; nullopt when neither is present.
 std::optional<std::string> LoggingValue(const base::CommandLine& command_line, const base::Environment& environment) {
   if (command_line.HasSwitch(kEnableLoggingSwitch)) return command_line.GetSwitchValueNative(kEnableLoggingSwitch);

@@ -30,6 +30,8 @@ inline constexpr char kLogFileVariable[] = "KESTRANE_LOG_FILE";
 inline constexpr char kLogToFileWord[] = "file";
 // The log file when none is named, inside base::DIR_LOGS.
 inline constexpr char kDefaultLogFileName[] = "kestrane_debug.log";
+// Logged, with the reason, when the log file cannot be opened.
+inline constexpr char kLoggingFailureText[] = "Failed to init logging";
 
 // What SetUpLogging applies: the settings for logging::InitLogging and, when the log-level switch gave a
 // usable value, the minimum level.

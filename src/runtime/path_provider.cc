@@ -12,10 +12,6 @@
 namespace runtime {
 namespace {
 
-static_assert(sizeof(kLogsDirectoryName) - 1 == 4);
-static_assert(sizeof(kCrashDumpsDirectoryName) - 1 == 8);
-static_assert(sizeof(kEngineStateDirectoryName) - 1 == 12);
-
 // `base_key`'s path with `name` appended, as a directory that exists: found, or created now.
 bool DirectoryBelow(int base_key, std::string_view name, base::FilePath* result) {
   base::FilePath path;

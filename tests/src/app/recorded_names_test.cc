@@ -1,0 +1,79 @@
+// The names and texts whose length is fixed from outside, with that length, and each recorded in docs/api.md,
+// where later work looks them up. One row per name: a change of a name that breaks its length or leaves the
+// record behind fails here.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "engine/base/files/file_path.h"
+#include "engine/base/files/file_util.h"
+#include "src/app/crash_handler_entry.h"
+#include "src/app/crash_reporter_client.h"
+#include "src/app/main_delegate.h"
+#include "src/app/process_entry.h"
+#include "src/app/refused_script_runtime_flags.h"
+#include "src/app/script_runtime_main.h"
+#include "src/browser/browser_client.h"
+#include "src/browser/relauncher.h"
+#include "src/runtime/crash_keys.h"
+#include "src/runtime/logging_setup.h"
+#include "src/runtime/path_keys.h"
+
+namespace app {
+namespace {
+
+struct RecordedName {
+  const char* constant;
+  std::string_view text;
+  size_t length;
+};
+
+constexpr RecordedName kRecordedNames[] = {
+    // The runtime core.
+    {"runtime::kLogToFileWord", runtime::kLogToFileWord, 4},
+    {"runtime::kDefaultLogFileName", runtime::kDefaultLogFileName, 18},
+    {"runtime::kLoggingFailureText", runtime::kLoggingFailureText, 22},
+    {"runtime::kBrowserProcessTypeText", runtime::kBrowserProcessTypeText, 7},
+    {"runtime::kScriptRuntimeProcessTypeText", runtime::kScriptRuntimeProcessTypeText, 4},
+    {"runtime::kLogsDirectoryName", runtime::kLogsDirectoryName, 4},
+    {"runtime::kCrashDumpsDirectoryName", runtime::kCrashDumpsDirectoryName, 8},
+    {"runtime::kEngineStateDirectoryName", runtime::kEngineStateDirectoryName, 12},
+    // The entry.
+    {"app::kBrowserSnapshotFileName", kBrowserSnapshotFileName, 31},
+    {"app::kRefusedFlagMessagePrefix", kRefusedFlagMessagePrefix, 21},
+    {"app::kRefusedFlagMessageSuffix", kRefusedFlagMessageSuffix, 29},
+    {"app::kUnusableCommandLineMessage", kUnusableCommandLineMessage, 32},
+    {"app::kCrashClientDataSwitch", kCrashClientDataSwitch, 19},
+    {"app::kCrashDatabasePathSwitch", kCrashDatabasePathSwitch, 13},
+    {"app::kCrashDumpDirectoryVariable", kCrashDumpDirectoryVariable, 22},
+    {"app::kNoAttachConsoleVariable", kNoAttachConsoleVariable, 26},
+    // The main process.
+    {"browser::kExpectedChildProgramCrashKey", browser::kExpectedChildProgramCrashKey, 30},
+    {"browser::kProfileInitScriptsVariable", browser::kProfileInitScriptsVariable, 29},
+    {"browser::kProfileInitScriptsSwitch", browser::kProfileInitScriptsSwitch, 21},
+    {"browser::kRelauncherTypeArgument", browser::kRelauncherTypeArgument, 17},
+    {"browser::kNoSandboxArgument", browser::kNoSandboxArgument, 12},
+    {"browser::kNoHelperText", browser::kNoHelperText, 20},
+    {"browser::kHelperLaunchFailedText", browser::kHelperLaunchFailedText, 26},
+    {"browser::kBadCommandLineText", browser::kBadCommandLineText, 52},
+    {"browser::kNoParentText", browser::kNoParentText, 35},
+    {"browser::kNothingToRelaunchText", browser::kNothingToRelaunchText, 19},
+    {"browser::kAppLaunchFailedText", browser::kAppLaunchFailedText, 24},
+};
+
+TEST(RecordedNamesTest, EachNameHasItsFixedLengthAndIsRecorded) {
+  std::string api_reference;
+  ASSERT_TRUE(base::ReadFileToString(base::FilePath(KESTRANE_API_REFERENCE_PATH), &api_reference));
+  for (const RecordedName& name : kRecordedNames) {
+    SCOPED_TRACE(std::string(name.constant) + " = \"" + std::string(name.text) + "\"");
+    EXPECT_EQ(name.length, name.text.size());
+    EXPECT_THAT(api_reference, ::testing::HasSubstr(std::string(name.text)));
+  }
+}
+
+}  // namespace
+}  // namespace app
