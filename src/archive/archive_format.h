@@ -42,11 +42,4 @@ inline constexpr std::string_view kSha256AlgorithmName = "SHA256";
 inline constexpr std::string_view kArchiveExtension = ".pelk";
 inline constexpr std::string_view kUnpackedFolderExtension = "unpacked";
 
-static_assert(kChildTableKey.size() == 5 && kLinkTargetKey.size() == 4 && kContentLengthKey.size() == 4 &&
-              kUnpackedKey.size() == 8 && kDataPositionKey.size() == 6 && kExecutableKey.size() == 10 &&
-              kIntegrityKey.size() == 9);
-static_assert(kDigestAlgorithmKey.size() == 9 && kWholeDigestKey.size() == 4 && kBlockSizeKey.size() == 9 &&
-              kBlockDigestsKey.size() == 6 && kSha256AlgorithmName.size() == 6);
-static_assert(kArchiveExtension.size() == 5 && kUnpackedFolderExtension.size() == 8);
-
 }  // namespace archive

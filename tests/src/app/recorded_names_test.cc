@@ -17,6 +17,7 @@
 #include "src/app/process_entry.h"
 #include "src/app/refused_script_runtime_flags.h"
 #include "src/app/script_runtime_main.h"
+#include "src/archive/archive_format.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/relauncher.h"
 #include "src/runtime/crash_keys.h"
@@ -63,6 +64,21 @@ constexpr RecordedName kRecordedNames[] = {
     {"browser::kNoParentText", browser::kNoParentText, 35},
     {"browser::kNothingToRelaunchText", browser::kNothingToRelaunchText, 19},
     {"browser::kAppLaunchFailedText", browser::kAppLaunchFailedText, 24},
+    // The application archive's format.
+    {"archive::kChildTableKey", archive::kChildTableKey, 5},
+    {"archive::kLinkTargetKey", archive::kLinkTargetKey, 4},
+    {"archive::kContentLengthKey", archive::kContentLengthKey, 4},
+    {"archive::kUnpackedKey", archive::kUnpackedKey, 8},
+    {"archive::kDataPositionKey", archive::kDataPositionKey, 6},
+    {"archive::kExecutableKey", archive::kExecutableKey, 10},
+    {"archive::kIntegrityKey", archive::kIntegrityKey, 9},
+    {"archive::kDigestAlgorithmKey", archive::kDigestAlgorithmKey, 9},
+    {"archive::kWholeDigestKey", archive::kWholeDigestKey, 4},
+    {"archive::kBlockSizeKey", archive::kBlockSizeKey, 9},
+    {"archive::kBlockDigestsKey", archive::kBlockDigestsKey, 6},
+    {"archive::kSha256AlgorithmName", archive::kSha256AlgorithmName, 6},
+    {"archive::kArchiveExtension", archive::kArchiveExtension, 5},
+    {"archive::kUnpackedFolderExtension", archive::kUnpackedFolderExtension, 8},
 };
 
 TEST(RecordedNamesTest, EachNameHasItsFixedLengthAndIsRecorded) {
