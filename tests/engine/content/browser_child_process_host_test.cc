@@ -20,7 +20,7 @@
 #include "engine/content/browser/browser_thread.h"
 #include "engine/content/browser/content_browser_client.h"
 #include "engine/content/browser/render_process_host.h"
-#include "tests/engine/content/child_launch_test.h"
+#include "tests/support/child_launch_test.h"
 
 namespace content {
 namespace {
@@ -80,7 +80,7 @@ class RecordingObserver : public BrowserChildProcessObserver {
   }
 };
 
-class BrowserChildProcessHostTest : public ChildLaunchTest<SwitchAddingBrowserClient> {
+class BrowserChildProcessHostTest : public testing_support::ChildLaunchTest<SwitchAddingBrowserClient> {
  protected:
   // Runs the UI thread until `observer` has heard of a child's end.
   void RunUntilEnded(RecordingObserver& observer) { RunUntilQuit(observer.on_end); }

@@ -18,7 +18,7 @@
 #include "engine/content/browser/browser_thread.h"
 #include "engine/content/browser/child_process_security_policy.h"
 #include "engine/content/browser/content_browser_client.h"
-#include "tests/engine/content/child_launch_test.h"
+#include "tests/support/child_launch_test.h"
 
 namespace content {
 namespace {
@@ -64,7 +64,7 @@ class RecordingObserver : public RenderProcessHostObserver {
 
 // The main process's side as a renderer launch needs it: the UI thread, a browser client and a child
 // executable, here a shell script that writes down its arguments.
-class RenderProcessHostTest : public ChildLaunchTest<RecordingBrowserClient> {
+class RenderProcessHostTest : public testing_support::ChildLaunchTest<RecordingBrowserClient> {
  protected:
   // Runs the UI thread until `observer` hears of the exit.
   void RunUntilExited(RecordingObserver& observer) { RunUntilQuit(observer.quit_on_exit); }

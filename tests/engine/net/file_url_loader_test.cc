@@ -13,7 +13,7 @@
 #include "engine/ipc/remote.h"
 #include "engine/net/file_url.h"
 #include "engine/net/net_errors.h"
-#include "tests/engine/net/test_url_loader_client.h"
+#include "tests/support/test_url_loader_client.h"
 
 namespace net {
 namespace {
@@ -60,7 +60,7 @@ TEST_F(FileUrlLoaderTest, ServesFilesFromTheDisk) {
     request.url = FilePathToFileUrl(dir_.GetPath().Append(c.name));
     if (c.range) request.headers.SetHeader("Range", *c.range);
     auto headers = base::MakeRefCounted<HttpResponseHeaders>();
-    test::TestUrlLoaderClient client;
+    testing_support::TestUrlLoaderClient client;
     ipc::Remote<UrlLoader> loader;
     CreateFileUrlLoader(request, loader.BindNewPipeAndPassReceiver(), client.BindNewRemote(), headers);
     client.RunUntilComplete();
@@ -81,7 +81,7 @@ TEST_F(FileUrlLoaderTest, ServesFilesFromTheDisk) {
 TEST_F(FileUrlLoaderTest, UrlWithoutAPathFails) {
   ResourceRequest request;
   request.url = Url("file://other-host/etc/hosts");
-  test::TestUrlLoaderClient client;
+  testing_support::TestUrlLoaderClient client;
   ipc::Remote<UrlLoader> loader;
   CreateFileUrlLoader(request, loader.BindNewPipeAndPassReceiver(), client.BindNewRemote(), nullptr);
   client.RunUntilComplete();

@@ -15,9 +15,9 @@
 #include "src/runtime/builtin_module_registration.h"
 #include "src/runtime/builtin_scripts.h"
 #include "src/runtime/process_type.h"
-#include "tests/src/binding/binding_test_fixture.h"
-#include "tests/src/runtime/builtin_modules_test_support.h"
-#include "tests/src/runtime/process_type_test_support.h"
+#include "tests/support/binding_test_fixture.h"
+#include "tests/support/builtin_modules_test_support.h"
+#include "tests/support/process_type_test_support.h"
 
 namespace app {
 namespace {
@@ -25,7 +25,7 @@ namespace {
 // This executable registers what the kestrane executable registers.
 [[maybe_unused]] const bool kExecutableModulesRegistered = [] {
   InstallBuiltinModuleLists();
-  return runtime::test::RegisterBuiltinModulesAtStartUp({});
+  return testing_support::RegisterBuiltinModulesAtStartUp({});
 }();
 
 constexpr char kReportSwitch[] = "report-builtin-modules";
@@ -52,7 +52,7 @@ std::string Join(const std::vector<std::string>& names) {
 }
 
 // Runs in the children started below: what this process registered, and which modules its scripts can load.
-class BuiltinModulesChild : public binding::BindingTest {};
+class BuiltinModulesChild : public testing_support::BindingTest {};
 
 TEST_F(BuiltinModulesChild, Report) {
   if (!base::CommandLine::ForCurrentProcess()->HasSwitch(kReportSwitch)) {
@@ -111,9 +111,9 @@ TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
     std::vector<std::string> switches = test_case.switches;
     switches.push_back(kReportSwitchArgument);
     SCOPED_TRACE(switches.front());
-    runtime::test::ChildRun run = runtime::test::RunTestsInChild("BuiltinModulesChild.Report", switches);
+    testing_support::ChildRun run = testing_support::RunTestsInChild("BuiltinModulesChild.Report", switches);
     ASSERT_TRUE(run.exited_with_zero) << run.output;
-    ASSERT_EQ(runtime::test::PassedTestCount(run.output), 1) << run.output;
+    ASSERT_EQ(testing_support::PassedTestCount(run.output), 1) << run.output;
     EXPECT_NE(run.output.find("registered: " + Join(test_case.registered) + "\n"), std::string::npos) << run.output;
 
     // Scripts load exactly the registered modules; any other is refused.

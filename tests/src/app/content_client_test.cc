@@ -9,7 +9,7 @@
 #include "engine/base/process/command_line.h"
 #include "engine/content/common/url_constants.h"
 #include "src/runtime/scheme_privilege_switches.h"
-#include "tests/src/runtime/process_type_test_support.h"
+#include "tests/support/process_type_test_support.h"
 
 namespace app {
 namespace {
@@ -119,9 +119,9 @@ TEST(ContentClient, ReadsTheSwitchesOnlyInUtilityProcesses) {
     std::vector<std::string> switches = kPrivilegeSwitches;
     if (*type) switches.push_back(type);
     switches.push_back("--report-schemes");
-    runtime::test::ChildRun run = runtime::test::RunTestsInChild("ContentClientInChild.Report", switches);
+    testing_support::ChildRun run = testing_support::RunTestsInChild("ContentClientInChild.Report", switches);
     ASSERT_TRUE(run.exited_with_zero) << run.output;
-    ASSERT_EQ(runtime::test::PassedTestCount(run.output), 1) << run.output;
+    ASSERT_EQ(testing_support::PassedTestCount(run.output), 1) << run.output;
     const bool utility = std::string(type) == "--type=utility";
     EXPECT_NE(run.output.find("standard: " + std::string(utility ? "app;docs;" : "") + entry + ";\n"),
               std::string::npos)

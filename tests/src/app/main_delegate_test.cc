@@ -19,7 +19,7 @@
 #include "src/renderer/sandboxed_renderer_client.h"
 #include "src/renderer/script_integrated_renderer_client.h"
 #include "src/runtime/path_keys.h"
-#include "tests/src/runtime/process_type_test_support.h"
+#include "tests/support/process_type_test_support.h"
 
 namespace app {
 namespace {
@@ -128,10 +128,10 @@ TEST(MainDelegateInChild, ReportBindingPolicy) {
 TEST(MainDelegate, FirstHookInstallsTheBindingPolicyOfAChild) {
   for (const char* type : {"--type=renderer", "--type=utility"}) {
     SCOPED_TRACE(type);
-    runtime::test::ChildRun run =
-        runtime::test::RunTestsInChild("MainDelegateInChild.ReportBindingPolicy", {type, "--report-binding-policy"});
+    testing_support::ChildRun run =
+        testing_support::RunTestsInChild("MainDelegateInChild.ReportBindingPolicy", {type, "--report-binding-policy"});
     ASSERT_TRUE(run.exited_with_zero) << run.output;
-    ASSERT_EQ(runtime::test::PassedTestCount(run.output), 1) << run.output;
+    ASSERT_EQ(testing_support::PassedTestCount(run.output), 1) << run.output;
     EXPECT_NE(run.output.find("policy: 0 0\n"), std::string::npos) << run.output;
   }
 }

@@ -9,7 +9,7 @@
 #include "engine/base/files/file.h"
 #include "engine/base/files/file_util.h"
 #include "engine/base/files/scoped_temp_dir.h"
-#include "tests/src/archive/archive_test_util.h"
+#include "tests/support/archive_test_util.h"
 
 namespace archive {
 namespace {
@@ -37,7 +37,7 @@ class ArchiveIntegrityValidatorTest : public ::testing::Test {
   // Writes `on_disk` as the entry's bytes and returns a validator for `content`'s record.
   std::unique_ptr<ArchiveIntegrityValidator> Validator(std::string_view content, uint32_t block_size,
                                                        std::string_view on_disk) {
-    return ValidatorFor(test::MakeIntegrityRecord(content, block_size), on_disk);
+    return ValidatorFor(testing_support::MakeIntegrityRecord(content, block_size), on_disk);
   }
   std::unique_ptr<ArchiveIntegrityValidator> ValidatorFor(IntegrityRecord record, std::string_view on_disk) {
     const base::FilePath path = temp_dir_.GetPath().Append("app.pelk");
@@ -126,8 +126,8 @@ TEST_F(ArchiveIntegrityValidatorTest, ASmallEntryIsCheckedWhenReadingEnds) {
   EXPECT_DEATH(validator->OnReadingDone(), "block 0 does not match");
 
   // An empty entry whose record does not hold the digest of nothing.
-  IntegrityRecord record = test::MakeIntegrityRecord("", 16);
-  record.block_digests[0] = test::MakeIntegrityRecord("x", 16).block_digests[0];
+  IntegrityRecord record = testing_support::MakeIntegrityRecord("", 16);
+  record.block_digests[0] = testing_support::MakeIntegrityRecord("x", 16).block_digests[0];
   auto empty = ValidatorFor(record, "");
   empty->SetReadWindow(kEntryStart, 0, kEntryStart);
   EXPECT_DEATH(empty->OnReadingDone(), "block 0 does not match");
@@ -135,7 +135,7 @@ TEST_F(ArchiveIntegrityValidatorTest, ASmallEntryIsCheckedWhenReadingEnds) {
 
 TEST_F(ArchiveIntegrityValidatorTest, DataBeyondTheListedBlocksStopsTheProcess) {
   const std::string content = Content(40);
-  IntegrityRecord too_few = test::MakeIntegrityRecord(content, 16);
+  IntegrityRecord too_few = testing_support::MakeIntegrityRecord(content, 16);
   too_few.block_digests.pop_back();  // blocks 0 and 1 listed, the content needs 3
   auto validator = ValidatorFor(too_few, content);
   validator->SetReadWindow(kEntryStart, 0, kEntryStart + content.size());
@@ -144,7 +144,7 @@ TEST_F(ArchiveIntegrityValidatorTest, DataBeyondTheListedBlocksStopsTheProcess) 
 
   // An entry of whole blocks whose record lists one more fails at the end, at the block that is not there.
   const std::string whole_blocks = content.substr(0, 32);
-  IntegrityRecord too_many = test::MakeIntegrityRecord(whole_blocks, 16);
+  IntegrityRecord too_many = testing_support::MakeIntegrityRecord(whole_blocks, 16);
   too_many.block_digests.push_back(too_many.block_digests.back());
   EXPECT_DEATH(Stream(*ValidatorFor(too_many, whole_blocks), whole_blocks, 16, 0, 32, 16), "block 2 does not match");
 }
@@ -154,7 +154,8 @@ TEST_F(ArchiveIntegrityValidatorTest, ATailThatCannotBeReadStopsTheProcess) {
   // The file ends inside the block that the stream stopped in.
   EXPECT_DEATH(Stream(*Validator(content, 16, content.substr(0, 28)), content, 16, 0, 20, 4),
                "cannot read the rest of an archive block");
-  auto without_file = std::make_unique<ArchiveIntegrityValidator>(test::MakeIntegrityRecord(content, 16), base::File());
+  auto without_file =
+      std::make_unique<ArchiveIntegrityValidator>(testing_support::MakeIntegrityRecord(content, 16), base::File());
   without_file->SetReadWindow(kEntryStart, 0, kEntryStart + content.size());
   without_file->OnBytesRead(Bytes(content.substr(0, 20)));
   EXPECT_DEATH(without_file->OnReadingDone(), "cannot read the rest of an archive block");
@@ -184,7 +185,7 @@ namespace {
 
 TEST(VerifyContentOrAbortTest, ReturnsOnlyForTheExactLowerCaseDigest) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const IntegrityRecord record = test::MakeIntegrityRecord("content", 16);
+  const IntegrityRecord record = testing_support::MakeIntegrityRecord("content", 16);
   VerifyContentOrAbort(std::string_view("content"), record);
 
   EXPECT_DEATH(VerifyContentOrAbort(std::string_view("Content"), record),

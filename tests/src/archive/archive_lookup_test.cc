@@ -10,13 +10,13 @@
 #include "src/archive/app_archive.h"
 #include "src/archive/archive_format.h"
 #include "src/archive/archive_index.h"
-#include "tests/src/archive/archive_test_util.h"
+#include "tests/support/archive_test_util.h"
 
 namespace archive {
 namespace {
 
-using test::ArchiveBuilder;
 using ::testing::ElementsAre;
+using testing_support::ArchiveBuilder;
 
 // One archive with every kind of node:
 //   a/b.txt  a/c/d.txt  x/y/z.txt  x/y/w.txt  top.txt  l -> x/y  lf -> top.txt  tool (executable)
@@ -38,7 +38,7 @@ class ArchiveLookupTest : public ::testing::Test {
     const base::FilePath path = temp_dir_.GetPath().Append("app.pelk");
     builder.WriteTo(path);
     archive_ = base::MakeRefCounted<AppArchive>(path);
-    ASSERT_TRUE(archive_->Open(test::FuseOffCheck()));
+    ASSERT_TRUE(archive_->Open(testing_support::FuseOffCheck()));
   }
 
   std::optional<EntryStat> Stat(std::string_view path) const {

@@ -15,7 +15,7 @@
 #include "engine/base/files/scoped_temp_dir.h"
 #include "src/archive/app_archive.h"
 #include "src/archive/archive_format.h"
-#include "tests/src/archive/archive_test_util.h"
+#include "tests/support/archive_test_util.h"
 
 // The largest single allocation since the last reset, to show that a length read from a file is checked before
 // anything of that size is allocated.
@@ -41,14 +41,14 @@ void operator delete[](void* memory, size_t) noexcept { std::free(memory); }
 namespace archive {
 namespace {
 
-using test::ArchiveBuilder;
-using test::ArchiveBytes;
-using test::ScopedLogCapture;
 using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::Field;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using testing_support::ArchiveBuilder;
+using testing_support::ArchiveBytes;
+using testing_support::ScopedLogCapture;
 
 class ArchiveOpenTest : public ::testing::Test {
  protected:
@@ -84,7 +84,7 @@ TEST_F(ArchiveOpenTest, AWellFormedArchiveOpensAndKnowsWhereItsDataStarts) {
   builder.AddFile("a.txt", "alpha", {.integrity = false});
   const std::string index_text = builder.IndexText();
   scoped_refptr<AppArchive> archive;
-  ASSERT_TRUE(OpenWith(WriteArchive(builder.Build()), test::FuseOffCheck(), &archive));
+  ASSERT_TRUE(OpenWith(WriteArchive(builder.Build()), testing_support::FuseOffCheck(), &archive));
 
   // 8 bytes of size record, then the index record: its own 8 bytes of framing and the text padded to 4.
   const uint32_t expected_header_size = 8 + 8 + static_cast<uint32_t>((index_text.size() + 3) / 4 * 4);
@@ -102,7 +102,7 @@ TEST_F(ArchiveOpenTest, AMissingFileFailsWithoutAnyLog) {
   ScopedLogCapture logs;
   scoped_refptr<AppArchive> archive;
   const base::FilePath path = temp_dir_.GetPath().Append("absent.pelk");
-  const base::Expected<void, OpenError> opened = OpenWith(path, test::FuseOffCheck(), &archive);
+  const base::Expected<void, OpenError> opened = OpenWith(path, testing_support::FuseOffCheck(), &archive);
   ASSERT_FALSE(opened);
   EXPECT_EQ(OpenError::Kind::kNotFound, opened.error().kind);
   // The caller still learns which file it was, though nothing is logged.
@@ -117,7 +117,7 @@ TEST_F(ArchiveOpenTest, AFileThatCannotBeOpenedForAnotherReasonLogsAWarning) {
   const base::FilePath directory = temp_dir_.GetPath().Append("folder.pelk");
   ASSERT_TRUE(base::CreateDirectory(directory));
   ScopedLogCapture logs;
-  const base::Expected<void, OpenError> opened = OpenWith(directory, test::FuseOffCheck());
+  const base::Expected<void, OpenError> opened = OpenWith(directory, testing_support::FuseOffCheck());
   ASSERT_FALSE(opened);
   EXPECT_EQ(OpenError::Kind::kCannotOpen, opened.error().kind);
   ASSERT_THAT(logs.messages(), ElementsAre(Field(&ScopedLogCapture::Message::severity, logging::LOGGING_WARNING)));
@@ -160,7 +160,7 @@ TEST_F(ArchiveOpenTest, DamagedHeadersFailWithAnErrorLog) {
     SCOPED_TRACE(c.name);
     const base::FilePath path = WriteArchive(c.bytes);
     ScopedLogCapture logs;
-    const base::Expected<void, OpenError> opened = OpenWith(path, test::FuseOffCheck());
+    const base::Expected<void, OpenError> opened = OpenWith(path, testing_support::FuseOffCheck());
     ASSERT_FALSE(opened);
     EXPECT_EQ(OpenError::Kind::kDamagedHeader, opened.error().kind);
     EXPECT_THAT(opened.error().reason, HasSubstr(path.value()));
@@ -190,7 +190,7 @@ TEST_F(ArchiveOpenTest, AnIndexLengthOf4GiBIsRefusedBeforeAnythingThatBigIsAlloc
   auto archive = base::MakeRefCounted<AppArchive>(path);
   ScopedLogCapture logs;
   g_largest_allocation = 0;
-  EXPECT_FALSE(archive->Open(test::FuseOffCheck()));
+  EXPECT_FALSE(archive->Open(testing_support::FuseOffCheck()));
   EXPECT_LT(g_largest_allocation.load(), 1u << 20);
   EXPECT_THAT(logs.messages(), ElementsAre(ErrorMentioning("4294967295")));
 }
@@ -200,7 +200,7 @@ TEST_F(ArchiveOpenTest, AnIndexThatIsNotAJsonObjectFailsWithAnErrorWithoutThePat
     SCOPED_TRACE(text);
     const base::FilePath path = WriteArchive(ArchiveBytes(text));
     ScopedLogCapture logs;
-    const base::Expected<void, OpenError> opened = OpenWith(path, test::FuseOffCheck());
+    const base::Expected<void, OpenError> opened = OpenWith(path, testing_support::FuseOffCheck());
     ASSERT_FALSE(opened);
     EXPECT_EQ(OpenError::Kind::kBadIndex, opened.error().kind);
     ASSERT_THAT(logs.messages(), ElementsAre(ErrorMentioning(opened.error().reason)));
@@ -233,7 +233,7 @@ TEST_F(ArchiveOpenTest, AnEntryNamedDotOrDotDotAnywhereInTheTreeIsRefused) {
 TEST_F(ArchiveOpenTest, TheIndexMayCarryCommentsAndTrailingCommas) {
   const base::FilePath path = WriteArchive(ArchiveBytes("// packed by hand\n{\"files\": {\"d\": {\"files\": {},},},}"));
   scoped_refptr<AppArchive> archive;
-  ASSERT_TRUE(OpenWith(path, test::FuseOffCheck(), &archive));
+  ASSERT_TRUE(OpenWith(path, testing_support::FuseOffCheck(), &archive));
   EntryStat stat;
   ASSERT_TRUE(archive->StatEntry(base::FilePath("d"), &stat));
   EXPECT_EQ(EntryKind::kDirectory, stat.kind);
@@ -242,8 +242,8 @@ TEST_F(ArchiveOpenTest, TheIndexMayCarryCommentsAndTrailingCommas) {
 TEST_F(ArchiveOpenTest, OpeningTwiceStopsTheProcess) {
   const base::FilePath path = WriteArchive(ArchiveBytes(R"({"files":{}})"));
   auto archive = base::MakeRefCounted<AppArchive>(path);
-  ASSERT_TRUE(archive->Open(test::FuseOffCheck()));
-  EXPECT_DEATH(archive->Open(test::FuseOffCheck()), "opened twice");
+  ASSERT_TRUE(archive->Open(testing_support::FuseOffCheck()));
+  EXPECT_DEATH(archive->Open(testing_support::FuseOffCheck()), "opened twice");
 }
 
 // Header integrity, with the fuse value given to the reader rather than taken from this build.
@@ -263,7 +263,7 @@ class HeaderIntegrityTest : public ArchiveOpenTest {
 
 TEST_F(HeaderIntegrityTest, AMatchingIndexIsCheckedAndItsEntriesCarryTheirRecords) {
   scoped_refptr<AppArchive> archive;
-  ASSERT_TRUE(OpenWith(WriteArchive(builder_.Build()), test::FuseOnCheckExpecting(index_text_), &archive));
+  ASSERT_TRUE(OpenWith(WriteArchive(builder_.Build()), testing_support::FuseOnCheckExpecting(index_text_), &archive));
   EXPECT_TRUE(archive->header_checked());
 
   EntryInfo entry;
@@ -290,11 +290,11 @@ TEST_F(HeaderIntegrityTest, AChangedIndexByteStopsTheProcessWithBothDigests) {
   const base::FilePath path = WriteArchive(bytes);
 
   const std::string pattern = "expected " + Sha256Hex(index_text_) + ", computed " + Sha256Hex(changed_text);
-  EXPECT_DEATH(OpenWith(path, test::FuseOnCheckExpecting(index_text_)), pattern);
+  EXPECT_DEATH(OpenWith(path, testing_support::FuseOnCheckExpecting(index_text_)), pattern);
 
   // With the fuse off the same file opens, and entries without records are readable.
   scoped_refptr<AppArchive> archive;
-  ASSERT_TRUE(OpenWith(path, test::FuseOffCheck(), &archive));
+  ASSERT_TRUE(OpenWith(path, testing_support::FuseOffCheck(), &archive));
   EntryInfo entry;
   EXPECT_TRUE(archive->FindFile(base::FilePath("bare.txt"), &entry));
   EXPECT_FALSE(entry.integrity.has_value());
@@ -302,7 +302,7 @@ TEST_F(HeaderIntegrityTest, AChangedIndexByteStopsTheProcessWithBothDigests) {
 
 TEST_F(HeaderIntegrityTest, AfterACheckedHeaderAPackedEntryWithoutARecordStopsTheProcess) {
   scoped_refptr<AppArchive> archive;
-  ASSERT_TRUE(OpenWith(WriteArchive(builder_.Build()), test::FuseOnCheckExpecting(index_text_), &archive));
+  ASSERT_TRUE(OpenWith(WriteArchive(builder_.Build()), testing_support::FuseOnCheckExpecting(index_text_), &archive));
   EntryInfo entry;
   EXPECT_DEATH(archive->FindFile(base::FilePath("bare.txt"), &entry), "no valid integrity record");
 }
@@ -310,11 +310,11 @@ TEST_F(HeaderIntegrityTest, AfterACheckedHeaderAPackedEntryWithoutARecordStopsTh
 TEST_F(HeaderIntegrityTest, AMissingOrUnusableExpectedRecordStopsTheProcess) {
   const base::FilePath path = WriteArchive(builder_.Build());
 
-  HeaderIntegrityCheck no_record = test::FuseOnCheckExpecting(index_text_);
+  HeaderIntegrityCheck no_record = testing_support::FuseOnCheckExpecting(index_text_);
   no_record.expected_record_for = [](const std::string&) { return std::optional<IntegrityRecord>(); };
   EXPECT_DEATH(OpenWith(path, no_record), "no integrity record was built in for the archive app.pelk");
 
-  HeaderIntegrityCheck kind_none = test::FuseOnCheckExpecting(index_text_);
+  HeaderIntegrityCheck kind_none = testing_support::FuseOnCheckExpecting(index_text_);
   kind_none.expected_record_for = [](const std::string&) {
     IntegrityRecord record;
     record.kind = DigestKind::kNone;
@@ -323,7 +323,7 @@ TEST_F(HeaderIntegrityTest, AMissingOrUnusableExpectedRecordStopsTheProcess) {
   EXPECT_DEATH(OpenWith(path, kind_none), "app.pelk names no algorithm");
 
   // An upper-case digest is a different text, so it never matches.
-  HeaderIntegrityCheck upper_case = test::FuseOnCheckExpecting(index_text_);
+  HeaderIntegrityCheck upper_case = testing_support::FuseOnCheckExpecting(index_text_);
   upper_case.expected_record_for = [this](const std::string&) {
     IntegrityRecord record;
     for (char c : Sha256Hex(index_text_)) record.whole_digest.push_back(static_cast<char>(std::toupper(c)));
@@ -333,7 +333,7 @@ TEST_F(HeaderIntegrityTest, AMissingOrUnusableExpectedRecordStopsTheProcess) {
 }
 
 TEST_F(HeaderIntegrityTest, AnArchiveWithoutAKeyPathIsNotChecked) {
-  HeaderIntegrityCheck check = test::FuseOnCheckExpecting("some other index");
+  HeaderIntegrityCheck check = testing_support::FuseOnCheckExpecting("some other index");
   check.key_path_for = [](const base::FilePath&) { return std::optional<std::string>(); };
   scoped_refptr<AppArchive> archive;
   ASSERT_TRUE(OpenWith(WriteArchive(builder_.Build()), check, &archive));

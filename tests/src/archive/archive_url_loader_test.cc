@@ -18,13 +18,13 @@
 #include "engine/net/url_loader_factory.h"
 #include "src/archive/archive_url_loader_factory.h"
 #include "src/archive/shared_archive.h"
-#include "tests/engine/net/test_url_loader_client.h"
-#include "tests/src/archive/archive_test_util.h"
+#include "tests/support/archive_test_util.h"
+#include "tests/support/test_url_loader_client.h"
 
 namespace archive {
 namespace {
 
-using test::ArchiveBuilder;
+using testing_support::ArchiveBuilder;
 
 // Bytes whose every position differs from its neighbours', so that a slice at the wrong offset shows.
 std::string Pattern(size_t length) {
@@ -80,7 +80,7 @@ class ArchiveUrlLoaderTest : public ::testing::Test {
       tamper(&bytes, builder_);
       ASSERT_TRUE(base::WriteFile(archive_path_, bytes));
     }
-    ASSERT_TRUE(OpenSharedArchive(archive_path_, test::FuseOnCheckExpecting(builder_.IndexText())));
+    ASSERT_TRUE(OpenSharedArchive(archive_path_, testing_support::FuseOnCheckExpecting(builder_.IndexText())));
   }
 
   net::Url UrlOf(std::string_view inner) const {
@@ -92,7 +92,7 @@ class ArchiveUrlLoaderTest : public ::testing::Test {
     net::ResourceRequest request;
     request.url = url;
     if (range) request.headers.SetHeader("Range", *range);
-    net::test::TestUrlLoaderClient client;
+    testing_support::TestUrlLoaderClient client;
     ipc::Remote<net::UrlLoader> loader;
     ArchiveUrlLoader::CreateAndStart(request, loader.BindNewPipeAndPassReceiver(), client.BindNewRemote(), headers);
     client.RunUntilComplete();
@@ -238,7 +238,7 @@ TEST_F(ArchiveUrlLoaderTest, FactoryServesRequestsAndClones) {
   net::ResourceRequest request;
   request.url = UrlOf("data/big.bin");
   request.headers.SetHeader("Range", "bytes=9990-");
-  net::test::TestUrlLoaderClient client;
+  testing_support::TestUrlLoaderClient client;
   ipc::Remote<net::UrlLoader> loader;
   clone->CreateLoaderAndStart(loader.BindNewPipeAndPassReceiver(), 1, 0, request, client.BindNewRemote(), {});
   client.RunUntilComplete();

@@ -15,16 +15,16 @@
 #include "src/archive/owned_temp_file.h"
 #include "src/archive/read_whole_file.h"
 #include "src/archive/shared_archive.h"
-#include "tests/src/archive/archive_test_util.h"
+#include "tests/support/archive_test_util.h"
 #include "tests/support/list_directory.h"
 #include "tests/support/scoped_file_size_limit.h"
 
 namespace archive {
 namespace {
 
-using test::ArchiveBuilder;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
+using testing_support::ArchiveBuilder;
 
 std::string ReadDisk(const base::FilePath& path) {
   std::string contents;
@@ -66,12 +66,12 @@ class ExtractionTest : public ::testing::Test {
     }
   }
 
-  scoped_refptr<AppArchive> OpenArchive(const HeaderIntegrityCheck& check = test::FuseOffCheck()) {
+  scoped_refptr<AppArchive> OpenArchive(const HeaderIntegrityCheck& check = testing_support::FuseOffCheck()) {
     auto archive = base::MakeRefCounted<AppArchive>(archive_path_);
     EXPECT_TRUE(archive->Open(check));
     return archive;
   }
-  HeaderIntegrityCheck CheckedHeader() const { return test::FuseOnCheckExpecting(builder_.IndexText()); }
+  HeaderIntegrityCheck CheckedHeader() const { return testing_support::FuseOnCheckExpecting(builder_.IndexText()); }
 
   // Changes the first byte of a packed entry's content in the archive file.
   void TamperWith(std::string_view inner_path) {
@@ -194,7 +194,7 @@ TEST_F(ExtractionTest, AnEntryCutOffByATruncatedArchiveIsNotCopied) {
   EXPECT_FALSE(archive->ExtractToDisk(base::FilePath("img/icon.png"), &out));
   EXPECT_THAT(testing_support::ListDirectory(temp_files_.GetPath()), IsEmpty());
   std::string contents;
-  EXPECT_FALSE(ReadWholeFile(archive_path_.Append("img/icon.png"), &contents, test::FuseOffCheck()));
+  EXPECT_FALSE(ReadWholeFile(archive_path_.Append("img/icon.png"), &contents, testing_support::FuseOffCheck()));
 }
 
 TEST_F(ExtractionTest, AChangedByteInACheckedEntryStopsTheProcessBeforeAnythingIsCopied) {
@@ -244,7 +244,7 @@ TEST(OwnedTempFileTest, InitMakesOneFileAndTheObjectDeletesIt) {
 class ReadWholeFileTest : public ExtractionTest {};
 
 TEST_F(ReadWholeFileTest, ReadsEntriesThroughTheArchiveAndEverythingElseFromTheDisk) {
-  const HeaderIntegrityCheck check = test::FuseOffCheck();
+  const HeaderIntegrityCheck check = testing_support::FuseOffCheck();
   std::string contents;
   ASSERT_TRUE(ReadWholeFile(archive_path_.Append("lib/util.js"), &contents, check));
   EXPECT_EQ("module.exports = 1", contents);
@@ -275,13 +275,13 @@ TEST_F(ReadWholeFileTest, ReadsEntriesThroughTheArchiveAndEverythingElseFromTheD
 TEST_F(ReadWholeFileTest, AnArchiveThatFailedIsTriedAgainAndOneThatOpenedStaysAsItWas) {
   const base::FilePath later = app_dir_.GetPath().Append("later.pelk");
   std::string contents;
-  EXPECT_FALSE(ReadWholeFile(later.Append("main.js"), &contents, test::FuseOffCheck()));
-  EXPECT_EQ(nullptr, OpenSharedArchive(later, test::FuseOffCheck()));
+  EXPECT_FALSE(ReadWholeFile(later.Append("main.js"), &contents, testing_support::FuseOffCheck()));
+  EXPECT_EQ(nullptr, OpenSharedArchive(later, testing_support::FuseOffCheck()));
 
   builder_.WriteTo(later);
-  ASSERT_TRUE(ReadWholeFile(later.Append("main.js"), &contents, test::FuseOffCheck()));
+  ASSERT_TRUE(ReadWholeFile(later.Append("main.js"), &contents, testing_support::FuseOffCheck()));
   EXPECT_EQ("require('./lib/util')", contents);
-  scoped_refptr<AppArchive> shared = OpenSharedArchive(later, test::FuseOffCheck());
+  scoped_refptr<AppArchive> shared = OpenSharedArchive(later, testing_support::FuseOffCheck());
   ASSERT_NE(nullptr, shared);
   EXPECT_EQ(shared, OpenSharedArchive(later));
 
@@ -300,7 +300,7 @@ TEST_F(ReadWholeFileTest, ConcurrentFirstUsesOpenTheArchiveOnce) {
   std::vector<scoped_refptr<AppArchive>> seen(8);
   std::vector<std::thread> threads;
   for (size_t i = 0; i < seen.size(); ++i) {
-    threads.emplace_back([&, i] { seen[i] = OpenSharedArchive(path, test::FuseOffCheck()); });
+    threads.emplace_back([&, i] { seen[i] = OpenSharedArchive(path, testing_support::FuseOffCheck()); });
   }
   for (std::thread& thread : threads) thread.join();
   ASSERT_NE(nullptr, seen[0]);

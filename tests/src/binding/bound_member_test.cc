@@ -7,9 +7,9 @@
 #include "src/binding/dictionary.h"
 #include "src/binding/error_raiser.h"
 #include "src/binding/function_template.h"
-#include "tests/src/binding/binding_test_fixture.h"
 #include "tests/src/binding/test_gadget.h"
 #include "tests/src/binding/test_meter.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/gin/wrappable.h"
-#include "tests/src/binding/binding_test_fixture.h"
 #include "tests/src/binding/test_gadget.h"
 #include "tests/src/binding/test_meter.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 namespace {
@@ -71,7 +71,7 @@ TEST_F(DestroyableTest, MethodsAreSharedByEveryClassOfTheIsolate) {
 TEST_F(DestroyableTest, EachIsolateHasItsOwnMethods) {
   Run("new Meter().destroy()");
   {
-    SecondEnvironment second;
+    testing_support::SecondEnvironment second;
     MeterLog second_log;
     v8::Local<v8::Function> meter = Meter::GetConstructor(second.isolate(), &second_log);
     ASSERT_TRUE(second.context()

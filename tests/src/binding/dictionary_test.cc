@@ -6,12 +6,12 @@
 
 #include "engine/base/functional/bind.h"
 #include "src/binding/file_path_converter.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 namespace {
 
-class DictionaryTest : public BindingTest {
+class DictionaryTest : public testing_support::BindingTest {
  protected:
   Dictionary DictionaryOf(const char* source) {
     return Dictionary(isolate(), Run(source).ToLocalChecked().As<v8::Object>());

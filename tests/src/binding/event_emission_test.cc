@@ -10,7 +10,7 @@
 #include "src/binding/event_emitter_module.h"
 #include "src/binding/event_emitter_template.h"
 #include "src/binding/event_object.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 namespace {
@@ -27,7 +27,7 @@ class TestEmitter : public gin::Wrappable<TestEmitter> {
   const char* GetTypeName() override { return "TestEmitter"; }
 };
 
-class EventEmissionTest : public BindingTest {
+class EventEmissionTest : public testing_support::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();
@@ -156,7 +156,7 @@ TEST_F(EventEmissionTest, PrototypeExportWorksOnce) {
   EXPECT_TRUE(GetEventEmitterPrototype(isolate())->StrictEquals(registered));
 }
 
-using EventEmitterModuleTest = BindingTest;
+using EventEmitterModuleTest = testing_support::BindingTest;
 
 // The export is spent by its first call, whatever that call was given.
 TEST_F(EventEmitterModuleTest, NonObjectPrototypeThrowsTheArgumentError) {

@@ -4,8 +4,8 @@
 
 #include "engine/gin/object_template_builder.h"
 #include "engine/gin/wrappable.h"
-#include "tests/src/binding/binding_test_fixture.h"
 #include "tests/src/binding/test_gadget.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 namespace {
@@ -37,7 +37,7 @@ constexpr char kRegisterPrototype[] = R"(
 
 v8::Local<v8::Object> NewBeacon(v8::Isolate* isolate) { return (new Beacon)->GetWrapper(isolate).ToLocalChecked(); }
 
-class EventEmitterTemplateTest : public BindingTest {
+class EventEmitterTemplateTest : public testing_support::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();
@@ -69,7 +69,7 @@ TEST_F(EventEmitterTemplateTest, EmitterWrappersInheritTheRegisteredPrototype) {
 // emitter template only after the second has come and gone, so it reads the prototype then.
 TEST_F(EventEmitterTemplateTest, EachIsolateKeepsItsOwnPrototype) {
   {
-    SecondEnvironment second;
+    testing_support::SecondEnvironment second;
     v8::Local<v8::Value> prototype;
     ASSERT_TRUE(second.Run(kRegisterPrototype).ToLocal(&prototype));
     SetEventEmitterPrototype(second.isolate(), prototype.As<v8::Object>());

@@ -5,7 +5,7 @@
 #include "engine/base/functional/bind.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/function_template.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 namespace {
@@ -20,7 +20,7 @@ struct Probe {
 
 int Read(Probe* probe) { return 7; }
 
-using FunctionDataHolderTest = BindingTest;
+using FunctionDataHolderTest = testing_support::BindingTest;
 
 TEST_F(FunctionDataHolderTest, HolderIsDeletedAfterItsFunctionIsCollected) {
   int deletions = 0;
@@ -45,7 +45,7 @@ TEST_F(FunctionDataHolderTest, HolderIsDeletedAfterItsFunctionIsCollected) {
 TEST_F(FunctionDataHolderTest, HolderIsDeletedWhenTheIsolateIsTornDown) {
   int deletions = 0;
   {
-    SecondEnvironment second;
+    testing_support::SecondEnvironment second;
     Dictionary global(second.isolate(), second.context()->Global());
     ASSERT_TRUE(global.SetMethod("read", base::BindRepeating(&Read, base::Owned(new Probe(&deletions)))));
     EXPECT_EQ(second.RunToString("read()"), "7");

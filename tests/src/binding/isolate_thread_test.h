@@ -7,11 +7,11 @@
 
 #include "engine/base/task/run_loop.h"
 #include "engine/base/task/single_thread_task_executor.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 
-class IsolateThreadTest : public BindingTest {
+class IsolateThreadTest : public testing_support::BindingTest {
  protected:
   void SetUp() override {
     // First: promises and counted values remember the task runner of the thread they are made on.

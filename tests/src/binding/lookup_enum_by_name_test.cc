@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 namespace {
@@ -30,7 +30,7 @@ static_assert(!IsSortedByName(kDuplicate));
 constexpr std::array<EnumNameEntry, 2> kLongerFirst{{EnumName("ab", 0), EnumName("a", 1)}};
 static_assert(!IsSortedByName(kLongerFirst));
 
-using LookupEnumByNameTest = BindingTest;
+using LookupEnumByNameTest = testing_support::BindingTest;
 
 TEST_F(LookupEnumByNameTest, FindsOnlyExactNames) {
   struct Case {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/base/functional/bind.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 namespace {
@@ -33,7 +33,7 @@ void FillEveryKind(v8::Local<v8::Object> exports, v8::Local<v8::Context> context
       .SetFunction("f", &Twice);
 }
 
-class ModuleExportsTest : public BindingTest {
+class ModuleExportsTest : public testing_support::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();

@@ -12,7 +12,7 @@
 #include "src/binding/process_policy.h"
 #include "src/binding/promise.h"
 #include "tests/src/binding/off_thread_test.h"
-#include "tests/src/runtime/process_type_test_support.h"
+#include "tests/support/process_type_test_support.h"
 
 namespace binding {
 namespace {
@@ -93,10 +93,10 @@ TEST_F(RendererProcessTest, LastReleaseOnAWorkerFreesOnTheIsolateThread) {
 }
 
 TEST(RendererProcessMode, TestsPass) {
-  runtime::test::ChildRun run = runtime::test::RunTestsInChild("RendererProcessTest.*", {"--type=renderer"});
+  testing_support::ChildRun run = testing_support::RunTestsInChild("RendererProcessTest.*", {"--type=renderer"});
   EXPECT_TRUE(run.exited_with_zero) << run.output;
   EXPECT_EQ(run.output.find("SKIPPED"), std::string::npos) << run.output;
-  EXPECT_EQ(runtime::test::PassedTestCount(run.output), 6) << run.output;
+  EXPECT_EQ(testing_support::PassedTestCount(run.output), 6) << run.output;
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "tests/src/binding/binding_test_fixture.h"
 #include "tests/src/binding/test_gadget.h"
 #include "tests/src/binding/test_meter.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 namespace {

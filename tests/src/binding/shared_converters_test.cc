@@ -14,12 +14,12 @@
 #include "src/binding/process_exit_status_converter.h"
 #include "src/binding/url_converter.h"
 #include "src/binding/value_converter.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 namespace {
 
-using SharedConvertersTest = BindingTest;
+using SharedConvertersTest = testing_support::BindingTest;
 
 TEST_F(SharedConvertersTest, PathsComeFromStringsAndNullKeepsTheTarget) {
   const base::FilePath previous("/previous");

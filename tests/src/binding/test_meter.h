@@ -17,7 +17,7 @@
 #include "src/binding/function_template.h"
 #include "src/binding/prototype_builder.h"
 #include "src/binding/script_wrapper_base.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 
@@ -92,7 +92,7 @@ class Meter : public ScriptWrapperBase {
 };
 
 // A binding test with the Meter class as the global `Meter`.
-class MeterTest : public BindingTest {
+class MeterTest : public testing_support::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();

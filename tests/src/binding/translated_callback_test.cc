@@ -8,7 +8,7 @@
 
 #include "engine/base/functional/bind.h"
 #include "engine/base/functional/callback.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 namespace {
@@ -48,7 +48,7 @@ TranslatedCallback RecordingCallback(CallLog* log) {
       base::Owned(new ReleaseTracker(log)));
 }
 
-class TranslatedCallbackTest : public BindingTest {
+class TranslatedCallbackTest : public testing_support::BindingTest {
  protected:
   void TearDown() override {
     BindingTest::TearDown();

@@ -5,13 +5,13 @@
 
 #include "engine/base/functional/bind.h"
 #include "src/binding/function_template.h"
-#include "tests/src/binding/binding_test_fixture.h"
 #include "tests/src/binding/test_gadget.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 namespace {
 
-using WrappableReceiverTest = BindingTest;
+using WrappableReceiverTest = testing_support::BindingTest;
 
 bool IsGadget(Gadget* gadget) { return gadget != nullptr; }
 

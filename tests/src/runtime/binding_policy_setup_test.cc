@@ -7,7 +7,7 @@
 
 #include "engine/base/process/command_line.h"
 #include "src/binding/process_policy.h"
-#include "tests/src/runtime/process_type_test_support.h"
+#include "tests/support/process_type_test_support.h"
 
 namespace runtime {
 namespace {
@@ -52,9 +52,9 @@ TEST(BindingPolicySetup, FollowsTheRoleOfTheProcess) {
     std::vector<std::string> switches = test_case.switches;
     switches.push_back(kReportArgument);
     SCOPED_TRACE(switches.front());
-    test::ChildRun run = test::RunTestsInChild("BindingPolicySetupChild.Report", switches);
+    testing_support::ChildRun run = testing_support::RunTestsInChild("BindingPolicySetupChild.Report", switches);
     ASSERT_TRUE(run.exited_with_zero) << run.output;
-    EXPECT_EQ(test::PassedTestCount(run.output), 1) << run.output;
+    EXPECT_EQ(testing_support::PassedTestCount(run.output), 1) << run.output;
     EXPECT_NE(run.output.find("policy: " + test_case.policy + "\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("again: " + test_case.policy + "\n"), std::string::npos) << run.output;
   }

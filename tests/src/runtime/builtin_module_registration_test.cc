@@ -8,9 +8,9 @@
 
 #include "engine/base/process/command_line.h"
 #include "src/archive/api/builtin_modules.h"
-#include "tests/src/binding/binding_test_fixture.h"
-#include "tests/src/runtime/builtin_modules_test_support.h"
-#include "tests/src/runtime/process_type_test_support.h"
+#include "tests/support/binding_test_fixture.h"
+#include "tests/support/builtin_modules_test_support.h"
+#include "tests/support/process_type_test_support.h"
 
 namespace runtime {
 namespace {
@@ -36,7 +36,7 @@ BuiltinModule g_second_list[] = {
 // The archive module is the runtime's bootstrap's first need in every environment that the other tests of this
 // executable load; it goes between the two test lists.
 [[maybe_unused]] const bool kModulesRegistered =
-    test::RegisterBuiltinModulesAtStartUp({g_first_list, api::ArchiveBuiltinModules(), g_second_list});
+    testing_support::RegisterBuiltinModulesAtStartUp({g_first_list, api::ArchiveBuiltinModules(), g_second_list});
 
 constexpr char kReportSwitch[] = "report-builtin-modules";
 
@@ -47,7 +47,7 @@ std::string Join(const std::vector<std::string>& names) {
 }
 
 // Runs in the children started below: what this process registered, and whether its scripts can load it.
-class BuiltinModuleRegistrationChild : public binding::BindingTest {};
+class BuiltinModuleRegistrationChild : public testing_support::BindingTest {};
 
 TEST_F(BuiltinModuleRegistrationChild, Report) {
   if (!base::CommandLine::ForCurrentProcess()->HasSwitch(kReportSwitch)) {
@@ -94,9 +94,9 @@ TEST(BuiltinModuleRegistration, GroupsInTheirOrderThenTheListsInTheirs) {
     SCOPED_TRACE(test_case.type_switch);
     std::vector<std::string> switches = {"--" + std::string(kReportSwitch)};
     if (*test_case.type_switch) switches.insert(switches.begin(), test_case.type_switch);
-    test::ChildRun run = test::RunTestsInChild("BuiltinModuleRegistrationChild.Report", switches);
+    testing_support::ChildRun run = testing_support::RunTestsInChild("BuiltinModuleRegistrationChild.Report", switches);
     ASSERT_TRUE(run.exited_with_zero) << run.output;
-    ASSERT_EQ(test::PassedTestCount(run.output), 1) << run.output;
+    ASSERT_EQ(testing_support::PassedTestCount(run.output), 1) << run.output;
     EXPECT_NE(run.output.find(std::string("registered: ") + test_case.registered + "\n"), std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find(std::string("loads: ") + test_case.loads + "\n"), std::string::npos) << run.output;

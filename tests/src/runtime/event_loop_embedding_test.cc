@@ -20,7 +20,7 @@
 #include "engine/base/task/task_runner.h"
 #include "src/binding/dictionary.h"
 #include "src/runtime/script_runtime_integration.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 #include "tests/support/node_process.h"
 
 namespace runtime {
@@ -104,7 +104,7 @@ class CountingTaskRunner : public base::SingleThreadTaskRunner {
 
 // The fixture's environment with the main thread's task loop, scripts that report to the test through
 // record() and quit(), and a count of the event loop's turns.
-class EventLoopEmbeddingTest : public binding::BindingTest {
+class EventLoopEmbeddingTest : public testing_support::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();

@@ -20,13 +20,13 @@
 #include "src/binding/dictionary.h"
 #include "src/runtime/process_metrics.h"
 #include "src/runtime/process_type.h"
-#include "tests/src/binding/binding_test_fixture.h"
-#include "tests/src/runtime/process_type_test_support.h"
+#include "tests/support/binding_test_fixture.h"
+#include "tests/support/process_type_test_support.h"
 
 namespace runtime {
 namespace {
 
-class ProcessBindingsTest : public binding::BindingTest {
+class ProcessBindingsTest : public testing_support::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();
@@ -207,9 +207,10 @@ TEST_F(ProcessBindingsTest, RendererMembers) {
 }
 
 TEST(ProcessBindingsRendererMode, MainProcessMembersAreMissing) {
-  test::ChildRun run = test::RunTestsInChild("ProcessBindingsTest.RendererMembers", {"--type=renderer"});
+  testing_support::ChildRun run =
+      testing_support::RunTestsInChild("ProcessBindingsTest.RendererMembers", {"--type=renderer"});
   EXPECT_TRUE(run.exited_with_zero) << run.output;
-  EXPECT_EQ(test::PassedTestCount(run.output), 1) << run.output;
+  EXPECT_EQ(testing_support::PassedTestCount(run.output), 1) << run.output;
   EXPECT_EQ(run.output.find("[  SKIPPED ]"), std::string::npos) << run.output;
 }
 

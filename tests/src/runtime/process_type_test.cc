@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/base/process/command_line.h"
-#include "tests/src/runtime/process_type_test_support.h"
+#include "tests/support/process_type_test_support.h"
 
 namespace runtime {
 namespace {
@@ -52,9 +52,9 @@ TEST(ProcessType, AnswersFollowTheTypeSwitchOfTheProcess) {
     switches.push_back(kReportArgument);
     std::string shown = switches.front();
     SCOPED_TRACE(shown);
-    test::ChildRun run = test::RunTestsInChild("ProcessTypeChild.Report", switches);
+    testing_support::ChildRun run = testing_support::RunTestsInChild("ProcessTypeChild.Report", switches);
     ASSERT_TRUE(run.exited_with_zero) << run.output;
-    EXPECT_EQ(test::PassedTestCount(run.output), 1) << run.output;
+    EXPECT_EQ(testing_support::PassedTestCount(run.output), 1) << run.output;
     EXPECT_NE(run.output.find("first: " + test_case.answers + " type=\"" + test_case.type + "\"\n"), std::string::npos)
         << run.output;
     // The answers were given once and are kept; the switch itself is read anew.

@@ -13,7 +13,7 @@
 #include "engine/base/logging.h"
 #include "src/runtime/isolate_hooks.h"
 #include "src/runtime/process_arguments.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 #include "tests/support/node_process.h"
 
 namespace runtime {
@@ -28,7 +28,7 @@ constexpr ScriptRuntimeIntegration::Fuses kArchiveOnly = {true, true, true};
 constexpr ScriptRuntimeIntegration::Fuses kFolderAllowed = {true, true, false};
 
 // Creates environments of each kind in fresh contexts of the test's isolate, beside the fixture's own.
-class ScriptRuntimeIntegrationTest : public binding::BindingTest {
+class ScriptRuntimeIntegrationTest : public testing_support::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();

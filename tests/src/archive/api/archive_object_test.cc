@@ -8,7 +8,7 @@
 #include "engine/base/files/scoped_temp_dir.h"
 #include "src/archive/api/archive_module.h"
 #include "src/archive/shared_archive.h"
-#include "tests/src/archive/archive_test_util.h"
+#include "tests/support/archive_test_util.h"
 #include "tests/support/node_test_fixture.h"
 
 namespace api {
@@ -29,15 +29,15 @@ class ArchiveModuleTest : public testing_support::NodeTest {
   }
 
   // Writes an archive and puts its path in the global `archivePath`.
-  base::FilePath WriteArchive(const std::string& name, const archive::test::ArchiveBuilder& builder) {
+  base::FilePath WriteArchive(const std::string& name, const testing_support::ArchiveBuilder& builder) {
     const base::FilePath path = temp_dir_.GetPath().Append(name);
     builder.WriteTo(path);
     Run("globalThis.archivePath = '" + path.value() + "'");
     return path;
   }
 
-  static archive::test::ArchiveBuilder Builder() {
-    archive::test::ArchiveBuilder builder;
+  static testing_support::ArchiveBuilder Builder() {
+    testing_support::ArchiveBuilder builder;
     builder.AddFile("lib/a.js", "module.exports = 1").AddFile("b.txt", "bee", {.unpacked = true});
     return builder;
   }
@@ -47,19 +47,19 @@ class ArchiveModuleTest : public testing_support::NodeTest {
 
 TEST_F(ArchiveModuleTest, EntryRecordCarriesTheWholeDigestOnlyForCheckedArchives) {
   // Opened first with the header check, as the build's check would: the module shares that archive.
-  const archive::test::ArchiveBuilder builder = Builder();
+  const testing_support::ArchiveBuilder builder = Builder();
   const base::FilePath checked = WriteArchive("checked.pelk", builder);
-  ASSERT_TRUE(archive::OpenSharedArchive(checked, archive::test::FuseOnCheckExpecting(builder.IndexText())));
+  ASSERT_TRUE(archive::OpenSharedArchive(checked, testing_support::FuseOnCheckExpecting(builder.IndexText())));
   EXPECT_EQ(RunToString("JSON.stringify(new archiveModule.Archive(archivePath).getFileInfo('lib/a.js'))"),
             "{\"size\":18,\"unpacked\":false,\"offset\":" +
-                std::to_string(archive::test::ArchiveBytes(builder.IndexText()).size()) +
+                std::to_string(testing_support::ArchiveBytes(builder.IndexText()).size()) +
                 ",\"integrity\":{\"algorithm\":\"SHA256\",\"hash\":\"" + archive::Sha256Hex("module.exports = 1") +
                 "\"}}");
 
   WriteArchive("unchecked.pelk", Builder());
   EXPECT_EQ(RunToString("JSON.stringify(new archiveModule.Archive(archivePath).getFileInfo('lib/a.js'))"),
             "{\"size\":18,\"unpacked\":false,\"offset\":" +
-                std::to_string(archive::test::ArchiveBytes(builder.IndexText()).size()) + "}");
+                std::to_string(testing_support::ArchiveBytes(builder.IndexText()).size()) + "}");
 }
 
 TEST_F(ArchiveModuleTest, MembersAnswerFalseAndNeverThrow) {

@@ -29,9 +29,9 @@
 #include "src/runtime/application_shutdown.h"
 #include "src/runtime/packaged_application.h"
 #include "src/runtime/path_keys.h"
-#include "tests/engine/content/child_launch_test.h"
-#include "tests/src/binding/binding_test_fixture.h"
 #include "tests/src/browser/recording_exit_code_slot.h"
+#include "tests/support/binding_test_fixture.h"
+#include "tests/support/child_launch_test.h"
 #include "tests/support/scoped_environment_variable.h"
 
 namespace api {
@@ -39,7 +39,7 @@ namespace {
 
 using testing_support::ScopedEnvironmentVariable;
 
-class AppTest : public binding::BindingTest {
+class AppTest : public testing_support::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();
@@ -426,8 +426,8 @@ class AppEngineObserverTest : public AppTest {
 
   // The child waits for the go file, then runs `end`.
   void UseChild(const std::string& end) {
-    content::UseChildScript(temp_dir_.GetPath(), temp_dir_.GetPath().Append("argv.txt"),
-                            "while [ ! -e '" + go_file_.value() + "' ]; do sleep 0.01; done\n" + end);
+    testing_support::UseChildScript(temp_dir_.GetPath(), temp_dir_.GetPath().Append("argv.txt"),
+                                    "while [ ! -e '" + go_file_.value() + "' ]; do sleep 0.01; done\n" + end);
   }
   void LetTheChildEnd() { ASSERT_TRUE(base::WriteFile(go_file_, "")); }
 

@@ -4,11 +4,11 @@
 // tests that load them from scripts.
 
 #include "src/common/api/builtin_modules.h"
-#include "tests/src/runtime/builtin_modules_test_support.h"
+#include "tests/support/builtin_modules_test_support.h"
 
 namespace api::test {
 
 inline const bool kCommonModulesRegistered =
-    runtime::test::RegisterBuiltinModulesAtStartUp({api::CommonBuiltinModules()});
+    testing_support::RegisterBuiltinModulesAtStartUp({api::CommonBuiltinModules()});
 
 }  // namespace api::test

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "tests/src/binding/binding_test_fixture.h"
 #include "tests/src/common/api/common_modules_test_support.h"
-#include "tests/src/runtime/process_type_test_support.h"
+#include "tests/support/binding_test_fixture.h"
+#include "tests/support/process_type_test_support.h"
 
 namespace api {
 namespace {
@@ -25,7 +25,7 @@ constexpr char kReportAnswers[] = R"(
     }).join();
   })())";
 
-class FeaturesModuleTest : public binding::BindingTest {};
+class FeaturesModuleTest : public testing_support::BindingTest {};
 
 TEST_F(FeaturesModuleTest, AnswersAreFixedWhateverTheArguments) {
   EXPECT_EQ(RunToString(kReportAnswers), kExpectedAnswers);
@@ -42,8 +42,8 @@ TEST_F(FeaturesModuleTest, ReportInChild) {
 TEST(FeaturesModule, SameAnswersInEveryProcessType) {
   for (const char* type : {"--type=renderer", "--type=utility", "--type=gpu-process"}) {
     SCOPED_TRACE(type);
-    runtime::test::ChildRun run =
-        runtime::test::RunTestsInChild("FeaturesModuleTest.ReportInChild", {type, "--report-features"});
+    testing_support::ChildRun run =
+        testing_support::RunTestsInChild("FeaturesModuleTest.ReportInChild", {type, "--report-features"});
     ASSERT_TRUE(run.exited_with_zero) << run.output;
     EXPECT_NE(run.output.find(std::string("answers: ") + kExpectedAnswers + "\n"), std::string::npos) << run.output;
   }

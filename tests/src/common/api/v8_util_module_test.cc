@@ -8,13 +8,13 @@
 #include "engine/base/functional/bind.h"
 #include "engine/base/task/single_thread_task_executor.h"
 #include "engine/base/task/task_runner.h"
-#include "tests/src/binding/binding_test_fixture.h"
 #include "tests/src/common/api/common_modules_test_support.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace api {
 namespace {
 
-class ScriptEngineUtilModuleTest : public binding::BindingTest {
+class ScriptEngineUtilModuleTest : public testing_support::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();

@@ -20,7 +20,7 @@
 #include "tests/support/node_process.h"
 #include "tests/support/node_test_fixture.h"
 
-namespace binding {
+namespace testing_support {
 
 class BindingTest : public testing_support::NodeTest {
  protected:
@@ -81,4 +81,4 @@ class SecondEnvironment {
   testing_support::EnteredEnvironment environment_;
 };
 
-}  // namespace binding
+}  // namespace testing_support

@@ -21,7 +21,7 @@
 #include "engine/base/process/command_line.h"
 #include "engine/base/process/launch.h"
 
-namespace runtime::test {
+namespace testing_support {
 
 // The arguments this process was started with, program first.
 inline std::vector<std::string> OwnArguments() {
@@ -77,4 +77,4 @@ inline int PassedTestCount(const std::string& output) {
   return std::atoi(output.c_str() + at + kPassed.size());
 }
 
-}  // namespace runtime::test
+}  // namespace testing_support

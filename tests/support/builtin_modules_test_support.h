@@ -6,7 +6,7 @@
 // starts up, from the initialiser of an inline variable in a header of its own:
 //
 //   inline const bool kCommonModulesRegistered =
-//       runtime::test::RegisterBuiltinModulesAtStartUp({api::CommonBuiltinModules()});
+//       testing_support::RegisterBuiltinModulesAtStartUp({api::CommonBuiltinModules()});
 //
 // The process type is the one the process was started with (from its command line), as the runtime itself
 // registers at the top of main. Once per test executable.
@@ -15,18 +15,18 @@
 
 #include "engine/base/process/command_line.h"
 #include "src/runtime/builtin_module_registration.h"
-#include "tests/src/runtime/process_type_test_support.h"
+#include "tests/support/process_type_test_support.h"
 
-namespace runtime::test {
+namespace testing_support {
 
-inline bool RegisterBuiltinModulesAtStartUp(std::initializer_list<BuiltinModuleList> lists) {
+inline bool RegisterBuiltinModulesAtStartUp(std::initializer_list<runtime::BuiltinModuleList> lists) {
   if (!base::CommandLine::InitializedForCurrentProcess()) {
     base::CommandLine::Init(0, nullptr);
     base::CommandLine::ForCurrentProcess()->InitFromArgv(OwnArguments());
   }
-  for (BuiltinModuleList list : lists) AddBuiltinModuleList(list);
-  RegisterBuiltinModules();
+  for (runtime::BuiltinModuleList list : lists) runtime::AddBuiltinModuleList(list);
+  runtime::RegisterBuiltinModules();
   return true;
 }
 
-}  // namespace runtime::test
+}  // namespace testing_support

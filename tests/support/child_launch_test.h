@@ -23,7 +23,11 @@
 #include "engine/content/browser/content_browser_client.h"
 #include "engine/content/common/content_client.h"
 
-namespace content {
+namespace testing_support {
+
+using content::BrowserThread;
+using content::ContentClient;
+using content::SetContentClient;
 
 // Writes the script into `dir` and makes it the child-process executable; the arguments go to `argv_file`.
 // Returns the script's path.
@@ -56,7 +60,7 @@ class ChildLaunchTest : public ::testing::Test {
 
   // Makes the child executable a script whose body follows one that records its arguments.
   void UseChildScript(const std::string& body) {
-    script_ = content::UseChildScript(temp_dir_.GetPath(), argv_file_, body);
+    script_ = testing_support::UseChildScript(temp_dir_.GetPath(), argv_file_, body);
   }
 
   // Runs the UI thread until the closure it puts into `quit` is run, then empties `quit`.
@@ -83,4 +87,4 @@ class ChildLaunchTest : public ::testing::Test {
   base::FilePath script_;
 };
 
-}  // namespace content
+}  // namespace testing_support

@@ -14,21 +14,22 @@
 #include "engine/ipc/receiver.h"
 #include "engine/net/url_loader_client.h"
 
-namespace net::test {
+namespace testing_support {
 
-class TestUrlLoaderClient : public UrlLoaderClient {
+class TestUrlLoaderClient : public net::UrlLoaderClient {
  public:
   TestUrlLoaderClient() = default;
 
-  ipc::PendingRemote<UrlLoaderClient> BindNewRemote() { return receiver_.BindNewPipeAndPassRemote(); }
+  ipc::PendingRemote<net::UrlLoaderClient> BindNewRemote() { return receiver_.BindNewPipeAndPassRemote(); }
 
-  void OnReceiveResponse(UrlResponseHead head, ipc::DataPipeConsumerHandle body, std::optional<std::string>) override {
+  void OnReceiveResponse(net::UrlResponseHead head, ipc::DataPipeConsumerHandle body,
+                         std::optional<std::string>) override {
     ++response_count_;
     head_ = std::move(head);
     body_pipe_ = std::move(body);
     body_pipe_.SetReadableCallback(base::BindRepeating(&TestUrlLoaderClient::ReadBody, base::Unretained(this)));
   }
-  void OnComplete(const UrlLoaderCompletionStatus& status) override {
+  void OnComplete(const net::UrlLoaderCompletionStatus& status) override {
     ++completion_count_;
     completion_ = status;
     MaybeQuit();
@@ -39,10 +40,10 @@ class TestUrlLoaderClient : public UrlLoaderClient {
     run_loop_.Run();
   }
 
-  const std::optional<UrlResponseHead>& head() const { return head_; }
+  const std::optional<net::UrlResponseHead>& head() const { return head_; }
   const std::string& body() const { return body_; }
   bool body_ended() const { return body_ended_; }
-  const std::optional<UrlLoaderCompletionStatus>& completion() const { return completion_; }
+  const std::optional<net::UrlLoaderCompletionStatus>& completion() const { return completion_; }
   int response_count() const { return response_count_; }
   int completion_count() const { return completion_count_; }
 
@@ -71,15 +72,15 @@ class TestUrlLoaderClient : public UrlLoaderClient {
     if (Done()) run_loop_.Quit();
   }
 
-  ipc::Receiver<UrlLoaderClient> receiver_{this};
+  ipc::Receiver<net::UrlLoaderClient> receiver_{this};
   base::RunLoop run_loop_;
-  std::optional<UrlResponseHead> head_;
+  std::optional<net::UrlResponseHead> head_;
   ipc::DataPipeConsumerHandle body_pipe_;
   std::string body_;
   bool body_ended_ = false;
-  std::optional<UrlLoaderCompletionStatus> completion_;
+  std::optional<net::UrlLoaderCompletionStatus> completion_;
   int response_count_ = 0;
   int completion_count_ = 0;
 };
 
-}  // namespace net::test
+}  // namespace testing_support

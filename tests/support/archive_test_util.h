@@ -18,7 +18,7 @@
 #include "src/archive/header_integrity.h"
 #include "src/archive/integrity_record.h"
 
-namespace archive::test {
+namespace testing_support {
 
 inline void AppendLittleEndian32(std::string* out, uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<char>((value >> shift) & 0xFF));
@@ -42,27 +42,27 @@ inline std::string ArchiveBytes(std::string_view index_text, std::string_view da
 // Where the index text starts in ArchiveBytes(); handy for changing one byte of it.
 inline constexpr size_t kIndexTextOffset = 16;
 
-inline IntegrityRecord MakeIntegrityRecord(std::string_view content, uint32_t block_size) {
-  IntegrityRecord record;
-  record.kind = DigestKind::kSha256;
-  record.whole_digest = Sha256Hex(content);
+inline archive::IntegrityRecord MakeIntegrityRecord(std::string_view content, uint32_t block_size) {
+  archive::IntegrityRecord record;
+  record.kind = archive::DigestKind::kSha256;
+  record.whole_digest = archive::Sha256Hex(content);
   record.block_size = block_size;
   for (size_t start = 0; start < content.size(); start += block_size) {
-    record.block_digests.push_back(Sha256Hex(content.substr(start, block_size)));
+    record.block_digests.push_back(archive::Sha256Hex(content.substr(start, block_size)));
   }
   // An empty entry still has one block: the hash of nothing.
-  if (content.empty()) record.block_digests.push_back(Sha256Hex(std::string_view()));
+  if (content.empty()) record.block_digests.push_back(archive::Sha256Hex(std::string_view()));
   return record;
 }
 
-inline base::Value::Dict IntegrityToValue(const IntegrityRecord& record) {
+inline base::Value::Dict IntegrityToValue(const archive::IntegrityRecord& record) {
   base::Value::Dict value;
-  value.Set(kDigestAlgorithmKey, kSha256AlgorithmName);
-  value.Set(kWholeDigestKey, record.whole_digest);
-  value.Set(kBlockSizeKey, static_cast<int>(record.block_size));
+  value.Set(archive::kDigestAlgorithmKey, archive::kSha256AlgorithmName);
+  value.Set(archive::kWholeDigestKey, record.whole_digest);
+  value.Set(archive::kBlockSizeKey, static_cast<int>(record.block_size));
   base::Value::List blocks;
   for (const std::string& digest : record.block_digests) blocks.Append(digest);
-  value.Set(kBlockDigestsKey, std::move(blocks));
+  value.Set(archive::kBlockDigestsKey, std::move(blocks));
   return value;
 }
 
@@ -78,22 +78,23 @@ class ArchiveBuilder {
  public:
   ArchiveBuilder& AddFile(std::string_view path, std::string_view contents, FileOptions options = {}) {
     base::Value::Dict node;
-    node.Set(kContentLengthKey, static_cast<int>(contents.size()));
+    node.Set(archive::kContentLengthKey, static_cast<int>(contents.size()));
     if (options.unpacked) {
-      node.Set(kUnpackedKey, true);
+      node.Set(archive::kUnpackedKey, true);
       unpacked_.push_back({std::string(path), std::string(contents)});
     } else {
-      node.Set(kDataPositionKey, std::to_string(data_.size()));
+      node.Set(archive::kDataPositionKey, std::to_string(data_.size()));
       data_.append(contents);
     }
-    if (options.executable) node.Set(kExecutableKey, true);
-    if (options.integrity) node.Set(kIntegrityKey, IntegrityToValue(MakeIntegrityRecord(contents, options.block_size)));
+    if (options.executable) node.Set(archive::kExecutableKey, true);
+    if (options.integrity)
+      node.Set(archive::kIntegrityKey, IntegrityToValue(MakeIntegrityRecord(contents, options.block_size)));
     return AddNode(path, std::move(node));
   }
 
   ArchiveBuilder& AddLink(std::string_view path, std::string_view target) {
     base::Value::Dict node;
-    node.Set(kLinkTargetKey, target);
+    node.Set(archive::kLinkTargetKey, target);
     return AddNode(path, std::move(node));
   }
 
@@ -105,8 +106,8 @@ class ArchiveBuilder {
   // Any node, for shapes the helpers above do not make.
   ArchiveBuilder& AddNode(std::string_view path, base::Value::Dict node) {
     const size_t slash = path.rfind('/');
-    base::Value::Dict& table =
-        slash == std::string_view::npos ? *root_.FindDict(kChildTableKey) : DirectoryTable(path.substr(0, slash));
+    base::Value::Dict& table = slash == std::string_view::npos ? *root_.FindDict(archive::kChildTableKey)
+                                                               : DirectoryTable(path.substr(0, slash));
     table.Set(slash == std::string_view::npos ? path : path.substr(slash + 1), std::move(node));
     return *this;
   }
@@ -122,7 +123,7 @@ class ArchiveBuilder {
   // The archive at `path` and its unpacked entries in the folder beside it.
   void WriteTo(const base::FilePath& path) const {
     CHECK(base::WriteFile(path, Build()));
-    const base::FilePath unpacked_dir = path.AddExtension(kUnpackedFolderExtension);
+    const base::FilePath unpacked_dir = path.AddExtension(archive::kUnpackedFolderExtension);
     for (const auto& [inner, contents] : unpacked_) {
       const base::FilePath file = unpacked_dir.Append(inner);
       CHECK(base::CreateDirectory(file.DirName()));
@@ -132,7 +133,7 @@ class ArchiveBuilder {
 
  private:
   base::Value::Dict& DirectoryTable(std::string_view path) {
-    base::Value::Dict* table = root_.FindDict(kChildTableKey);
+    base::Value::Dict* table = root_.FindDict(archive::kChildTableKey);
     size_t start = 0;
     while (start <= path.size()) {
       size_t end = path.find('/', start);
@@ -141,10 +142,10 @@ class ArchiveBuilder {
       base::Value::Dict* child = table->FindDict(name);
       if (!child) {
         base::Value::Dict directory;
-        directory.Set(kChildTableKey, base::Value::Dict());
+        directory.Set(archive::kChildTableKey, base::Value::Dict());
         child = &table->Set(name, std::move(directory))->GetDict();
       }
-      table = child->FindDict(kChildTableKey);
+      table = child->FindDict(archive::kChildTableKey);
       CHECK(table) << name << " is not a directory";
       start = end + 1;
     }
@@ -153,7 +154,7 @@ class ArchiveBuilder {
 
   static base::Value::Dict EmptyRoot() {
     base::Value::Dict root;
-    root.Set(kChildTableKey, base::Value::Dict());
+    root.Set(archive::kChildTableKey, base::Value::Dict());
     return root;
   }
 
@@ -163,13 +164,15 @@ class ArchiveBuilder {
 };
 
 // A header check with the fuse on that expects `index_text` for every archive (key path "app.pelk").
-inline HeaderIntegrityCheck FuseOnCheckExpecting(std::string_view index_text) {
-  HeaderIntegrityCheck check;
+inline archive::HeaderIntegrityCheck FuseOnCheckExpecting(std::string_view index_text) {
+  archive::HeaderIntegrityCheck check;
   check.fuse_on = true;
   check.key_path_for = [](const base::FilePath&) { return std::optional<std::string>("app.pelk"); };
-  IntegrityRecord expected;
-  expected.whole_digest = Sha256Hex(index_text);
-  check.expected_record_for = [expected](const std::string&) { return std::optional<IntegrityRecord>(expected); };
+  archive::IntegrityRecord expected;
+  expected.whole_digest = archive::Sha256Hex(index_text);
+  check.expected_record_for = [expected](const std::string&) {
+    return std::optional<archive::IntegrityRecord>(expected);
+  };
   return check;
 }
 
@@ -206,12 +209,12 @@ class ScopedLogCapture {
   logging::LogMessageHandler previous_;
 };
 
-inline HeaderIntegrityCheck FuseOffCheck() {
-  HeaderIntegrityCheck check;
+inline archive::HeaderIntegrityCheck FuseOffCheck() {
+  archive::HeaderIntegrityCheck check;
   check.fuse_on = false;
   check.key_path_for = [](const base::FilePath&) { return std::optional<std::string>("app.pelk"); };
-  check.expected_record_for = [](const std::string&) { return std::optional<IntegrityRecord>(); };
+  check.expected_record_for = [](const std::string&) { return std::optional<archive::IntegrityRecord>(); };
   return check;
 }
 
-}  // namespace archive::test
+}  // namespace testing_support
