@@ -41,6 +41,7 @@
 #include "engine/base/memory/ref_counted.h"
 #include "engine/base/memory/weak_ptr.h"
 #include "engine/base/observer_list.h"
+#include "engine/base/task/main_thread.h"
 #include "engine/content/browser/service_process_launcher.h"
 #include "engine/os_crypt/os_crypt.h"
 #include "engine/prefs/pref_registry_simple.h"
@@ -92,7 +93,10 @@ class BrowserProcessObject {
   SessionContextRegistry* session_contexts() { return &session_contexts_; }
   MediaCaptureDevices* media_capture_devices() { return &media_capture_devices_; }
   // The browser client tells these about every renderer process.
-  base::ObserverList<RenderProcessObserver>& render_process_observers() { return render_process_observers_; }
+  base::ObserverList<RenderProcessObserver>& render_process_observers() {
+    DCHECK_ON_MAIN_THREAD();
+    return render_process_observers_;
+  }
   // The utility children that each run one service; they are asked to end when the root object goes.
   content::ServiceProcessLauncher* service_process_launcher() { return &service_process_launcher_; }
 

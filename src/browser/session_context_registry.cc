@@ -2,19 +2,23 @@
 
 #include <utility>
 
+#include "engine/base/task/main_thread.h"
+
 namespace browser {
 
-SessionContextRegistry::SessionContextRegistry() = default;
+SessionContextRegistry::SessionContextRegistry() { DCHECK_ON_MAIN_THREAD(); }
 
 SessionContextRegistry::~SessionContextRegistry() { DestroyAllContexts(); }
 
 SessionContext* SessionContextRegistry::FromKey(const SessionContext::Key& key) {
+  DCHECK_ON_MAIN_THREAD();
   std::unique_ptr<SessionContext>& context = contexts_[key];
   if (!context) context = std::make_unique<SessionContext>(key);
   return context.get();
 }
 
 void SessionContextRegistry::DestroyAllContexts() {
+  DCHECK_ON_MAIN_THREAD();
   std::unique_ptr<SessionContext> default_context;
   if (auto it = contexts_.find(SessionContext::Key("", false)); it != contexts_.end()) {
     default_context = std::move(it->second);
