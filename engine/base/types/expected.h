@@ -50,6 +50,12 @@ template <typename G>
 inline constexpr bool kIsResultType<Unexpected<G>> = true;
 template <typename T, typename E>
 inline constexpr bool kIsResultType<Expected<T, E>> = true;
+
+// What a success or a failure can be made from.
+template <typename U, typename T>
+concept ValueSource = std::is_constructible_v<T, U&&> && !kIsResultType<std::remove_cvref_t<U>>;
+template <typename G, typename E>
+concept ErrorSource = std::is_constructible_v<E, G&&>;
 }  // namespace internal
 
 template <typename T, typename E>
@@ -59,13 +65,11 @@ class [[nodiscard]] Expected {
   static_assert(!std::is_same_v<std::remove_cv_t<T>, E>, "the value and the error need types of their own");
 
   // A success holding `value`.
-  template <typename U = T>
-  requires(std::is_constructible_v<T, U&&> && !internal::kIsResultType<std::remove_cvref_t<U>>) Expected(U&& value)
-      : state_(std::in_place_index<0>, std::forward<U>(value)) {}
+  template <internal::ValueSource<T> U = T>
+  Expected(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}
   // A failure.
-  template <typename G>
-  requires std::is_constructible_v<E, G&&> Expected(Unexpected<G> failure)
-      : state_(std::in_place_index<1>, std::move(failure).error()) {}
+  template <internal::ErrorSource<E> G>
+  Expected(Unexpected<G> failure) : state_(std::in_place_index<1>, std::move(failure).error()) {}
 
   bool has_value() const { return state_.index() == 0; }
   explicit operator bool() const { return has_value(); }
@@ -107,9 +111,8 @@ class [[nodiscard]] Expected<void, E> {
  public:
   // A success.
   Expected() = default;
-  template <typename G>
-  requires std::is_constructible_v<E, G&&> Expected(Unexpected<G> failure)
-      : error_(std::in_place, std::move(failure).error()) {}
+  template <internal::ErrorSource<E> G>
+  Expected(Unexpected<G> failure) : error_(std::in_place, std::move(failure).error()) {}
 
   bool has_value() const { return !error_.has_value(); }
   explicit operator bool() const { return has_value(); }
