@@ -16,6 +16,7 @@
 #include "src/archive/app_archive.h"
 #include "src/archive/archive_format.h"
 #include "tests/support/archive_test_util.h"
+#include "tests/support/scoped_log_capture.h"
 
 // The largest single allocation since the last reset, to show that a length read from a file is checked before
 // anything of that size is allocated.
