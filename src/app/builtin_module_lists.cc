@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/base/task/main_thread.h"
 #include "src/archive/api/builtin_modules.h"
 #include "src/browser/api/builtin_modules.h"
 #include "src/common/api/builtin_modules.h"
@@ -14,6 +15,7 @@
 namespace app {
 
 void InstallBuiltinModuleLists() {
+  DCHECK_ON_MAIN_THREAD();
   static bool installed = false;
   if (installed) return;
   installed = true;

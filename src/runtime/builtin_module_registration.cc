@@ -4,6 +4,7 @@
 
 #include "engine/base/logging.h"
 #include "engine/base/memory/no_destructor.h"
+#include "engine/base/task/main_thread.h"
 #include "src/runtime/process_type.h"
 
 namespace runtime {
@@ -38,6 +39,7 @@ void RegisterGroup(ModuleGroup group) {
 }  // namespace
 
 void AddBuiltinModuleList(BuiltinModuleList list) {
+  DCHECK_ON_MAIN_THREAD();
   CHECK(!g_registration_started) << "a list of built-in modules was handed in after the modules were registered";
   HandedInLists().push_back(list);
 }
