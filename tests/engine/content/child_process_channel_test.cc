@@ -11,8 +11,8 @@
 #include "engine/content/browser/child_process_launcher.h"
 #include "engine/ipc/pipe_endpoint.h"
 #include "engine/ipc/remote.h"
-#include "tests/engine/content/child_launch_test.h"
-#include "tests/engine/ipc/test_interfaces.h"
+#include "tests/support/child_launch_test.h"
+#include "tests/support/ipc_test_interfaces.h"
 
 namespace content {
 namespace {
@@ -66,7 +66,7 @@ class TestChild : public ChildProcessLauncher::Client {
 
   std::unique_ptr<ChildProcessLauncher> launcher;
   std::unique_ptr<ChildProcessChannel> channel;
-  ipc::Remote<ipc::test::Echo> echo;
+  ipc::Remote<testing_support::Echo> echo;
   std::optional<base::ProcessId> hello;
   int ends = 0;
   std::optional<ChildProcessTerminationInfo> end;
@@ -89,7 +89,7 @@ class Unknown::Proxy : public ipc::InterfaceProxy<Unknown> {
   void Nothing() override { Post(&Unknown::Nothing); }
 };
 
-using ChildProcessChannelTest = ChildLaunchTest<ContentBrowserClient>;
+using ChildProcessChannelTest = testing_support::ChildLaunchTest<ContentBrowserClient>;
 
 TEST_F(ChildProcessChannelTest, AChildSaysHelloServesByNameAndEndsCleanlyOnShutdown) {
   TestChild child;

@@ -13,7 +13,7 @@
 #include "engine/base/strings/string_util.h"
 #include "engine/base/task/run_loop.h"
 #include "engine/content/browser/child_process_reaper.h"
-#include "tests/engine/content/child_launch_test.h"
+#include "tests/support/child_launch_test.h"
 
 namespace content {
 namespace {
@@ -38,7 +38,7 @@ std::string ReadAll(base::ScopedFD fd) {
   return text;
 }
 
-class ChildProcessLauncherTest : public ChildLaunchTest<ContentBrowserClient> {
+class ChildProcessLauncherTest : public testing_support::ChildLaunchTest<ContentBrowserClient> {
  protected:
   // Launches the script `body` with `options`; its standard output goes to a pipe unless the options say
   // otherwise. Returns what it printed; its end is in `client_.exited`.

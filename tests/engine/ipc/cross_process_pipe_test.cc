@@ -17,14 +17,14 @@
 #include "engine/ipc/receiver.h"
 #include "engine/ipc/remote.h"
 #include "engine/ipc/self_owned_receiver.h"
-#include "tests/engine/ipc/test_interfaces.h"
+#include "tests/support/ipc_test_interfaces.h"
 
 namespace ipc {
 namespace {
 
-using test::Echo;
-using test::EchoImpl;
-using test::Listener;
+using testing_support::Echo;
+using testing_support::EchoImpl;
+using testing_support::Listener;
 
 class RecordingListener : public Listener {
  public:

@@ -20,12 +20,12 @@
 #include "engine/ipc/data_pipe.h"
 #include "engine/ipc/pipe_endpoint.h"
 #include "engine/ipc/remote.h"
-#include "tests/engine/ipc/test_interfaces.h"
+#include "tests/support/ipc_test_interfaces.h"
 
 namespace ipc {
 namespace {
 
-using test::Echo;
+using testing_support::Echo;
 
 class TwoProcessTest : public testing::Test {
  protected:

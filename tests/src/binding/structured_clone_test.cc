@@ -9,7 +9,7 @@
 
 #include "engine/gin/converter.h"
 #include "src/binding/cloned_value_converter.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 namespace {
@@ -63,7 +63,7 @@ ImageRepresentation Representation(uint32_t side, float scale) {
   return representation;
 }
 
-class StructuredCloneTest : public BindingTest {
+class StructuredCloneTest : public testing_support::BindingTest {
  protected:
   // Serializes the value of `source` and reads it back as the global `copy`; false when serializing failed.
   bool RoundTrip(const std::string& source) {

@@ -17,7 +17,7 @@
 #include "engine/ipc/frame.h"
 #include "engine/ipc/pipe_endpoint.h"
 #include "engine/ipc/receiver_set.h"
-#include "tests/engine/ipc/test_interfaces.h"
+#include "tests/support/ipc_test_interfaces.h"
 
 namespace {
 
@@ -68,14 +68,15 @@ int main(int argc, char** argv) {
   const std::string misbehave = base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII("misbehave");
   if (!misbehave.empty()) return Misbehave(misbehave);
 
-  ipc::test::EchoImpl echo;
-  ipc::ReceiverSet<ipc::test::Echo> receivers;
+  testing_support::EchoImpl echo;
+  ipc::ReceiverSet<testing_support::Echo> receivers;
   content::ChildServices services;
-  services.Add(
-      ipc::test::Echo::kName,
-      base::BindRepeating(
-          [](ipc::test::EchoImpl* echo, ipc::ReceiverSet<ipc::test::Echo>* receivers, ipc::Connection& connection,
-             uint32_t endpoint) { receivers->Add(echo, ipc::TakeReceiver<ipc::test::Echo>(connection, endpoint)); },
-          &echo, &receivers));
+  services.Add(testing_support::Echo::kName,
+               base::BindRepeating(
+                   [](testing_support::EchoImpl* echo, ipc::ReceiverSet<testing_support::Echo>* receivers,
+                      ipc::Connection& connection, uint32_t endpoint) {
+                     receivers->Add(echo, ipc::TakeReceiver<testing_support::Echo>(connection, endpoint));
+                   },
+                   &echo, &receivers));
   return content::RunChildProcess(services);
 }

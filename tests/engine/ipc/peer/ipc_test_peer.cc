@@ -13,7 +13,7 @@
 #include "engine/ipc/connection.h"
 #include "engine/ipc/pipe_endpoint.h"
 #include "engine/ipc/receiver_set.h"
-#include "tests/engine/ipc/test_interfaces.h"
+#include "tests/support/ipc_test_interfaces.h"
 
 int main(int argc, char** argv) {
   base::CommandLine::Init(argc, argv);
@@ -23,13 +23,13 @@ int main(int argc, char** argv) {
   }
   base::SingleThreadTaskExecutor executor;
   ipc::Connection connection(base::ScopedFD(fd), ipc::Connection::Side::kChild);
-  ipc::test::EchoImpl echo;
-  ipc::ReceiverSet<ipc::test::Echo> receivers;
+  testing_support::EchoImpl echo;
+  ipc::ReceiverSet<testing_support::Echo> receivers;
   connection.set_bind_handler(base::BindRepeating(
-      [](ipc::Connection* connection, ipc::test::EchoImpl* echo, ipc::ReceiverSet<ipc::test::Echo>* receivers, uint32_t,
-         const std::string& name, uint32_t endpoint) {
-        if (name != ipc::test::Echo::kName) return false;
-        receivers->Add(echo, ipc::TakeReceiver<ipc::test::Echo>(*connection, endpoint));
+      [](ipc::Connection* connection, testing_support::EchoImpl* echo,
+         ipc::ReceiverSet<testing_support::Echo>* receivers, uint32_t, const std::string& name, uint32_t endpoint) {
+        if (name != testing_support::Echo::kName) return false;
+        receivers->Add(echo, ipc::TakeReceiver<testing_support::Echo>(*connection, endpoint));
         return true;
       },
       &connection, &echo, &receivers));

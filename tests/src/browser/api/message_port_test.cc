@@ -11,7 +11,7 @@
 #include "src/binding/event_emitter_template.h"
 #include "src/binding/exit_cleanup_registry.h"
 #include "src/binding/structured_clone.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace api {
 namespace {
@@ -24,7 +24,7 @@ constexpr char kEmitterPrototype[] = R"(
   })
 )";
 
-class MessagePortTest : public binding::BindingTest {
+class MessagePortTest : public testing_support::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();

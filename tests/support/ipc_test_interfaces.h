@@ -24,7 +24,19 @@
 #include "engine/ipc/remote.h"
 #include "engine/ipc/transferable_message.h"
 
-namespace ipc::test {
+namespace testing_support {
+
+using ipc::CloneableMessage;
+using ipc::Connector;
+using ipc::DataPipeConsumerHandle;
+using ipc::InterfaceProxy;
+using ipc::MessagePortDescriptor;
+using ipc::MethodList;
+using ipc::PendingRemote;
+using ipc::ProcessSenderToken;
+using ipc::Remote;
+using ipc::Result;
+using ipc::TransferableMessage;
 
 class Listener {
  public:
@@ -209,4 +221,4 @@ class EchoImpl : public Echo {
   std::vector<std::unique_ptr<EchoingPort>> echoing_;
 };
 
-}  // namespace ipc::test
+}  // namespace testing_support
