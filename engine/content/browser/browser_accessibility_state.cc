@@ -1,6 +1,7 @@
 #include "engine/content/browser/browser_accessibility_state.h"
 
 #include "engine/base/memory/no_destructor.h"
+#include "engine/base/task/main_thread.h"
 
 namespace content {
 
@@ -10,6 +11,7 @@ class BrowserAccessibilityStateHolder {
 };
 
 BrowserAccessibilityState* BrowserAccessibilityState::GetInstance() {
+  DCHECK_ON_MAIN_THREAD();
   static base::NoDestructor<BrowserAccessibilityStateHolder> holder;
   return &holder->state;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/base/logging.h"
 #include "engine/base/numerics/clamped_math.h"
+#include "engine/base/task/main_thread.h"
 #include "engine/ui/gfx/rect_f.h"
 #include "engine/win/window.h"
 
@@ -58,6 +59,7 @@ Screen::~Screen() { CHECK_NE(g_screen, this) << "the display service is destroye
 Screen* Screen::Get() { return g_screen; }
 
 void Screen::SetScreenInstance(Screen* screen) {
+  DCHECK_ON_MAIN_THREAD();
   CHECK(!screen || !g_screen) << "a display service is installed already";
   g_screen = screen;
   if (!screen) {
@@ -167,6 +169,7 @@ Display Screen::MakeDisplay(int64_t id, const PhysicalLayout& layout, float scal
 }
 
 int64_t Screen::AddDisplay(const PhysicalLayout& layout, float scale) {
+  DCHECK_ON_MAIN_THREAD();
   const int64_t id = next_id_++;
   displays_.push_back(MakeDisplay(id, layout, scale, Display::Rotation::k0));
   layouts_.push_back(layout);
@@ -176,6 +179,7 @@ int64_t Screen::AddDisplay(const PhysicalLayout& layout, float scale) {
 }
 
 void Screen::RemoveDisplays(const std::vector<int64_t>& ids) {
+  DCHECK_ON_MAIN_THREAD();
   std::vector<Display> removed;
   for (size_t i = 0; i < displays_.size();) {
     if (std::find(ids.begin(), ids.end(), displays_[i].id()) == ids.end()) {
@@ -192,6 +196,7 @@ void Screen::RemoveDisplays(const std::vector<int64_t>& ids) {
 }
 
 void Screen::UpdateDisplay(int64_t id, const PhysicalLayout& layout, float scale, Display::Rotation rotation) {
+  DCHECK_ON_MAIN_THREAD();
   const size_t index = IndexOf(id);
   const Display before = displays_[index];
   const bool was_primary = GetPrimaryDisplay().id() == id;

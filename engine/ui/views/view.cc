@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/base/logging.h"
+#include "engine/base/task/main_thread.h"
 #include "engine/ui/views/layout/layout_manager.h"
 #include "engine/ui/views/widget/widget.h"
 
@@ -12,6 +13,7 @@ namespace views {
 View::View() = default;
 
 View::~View() {
+  DCHECK_ON_MAIN_THREAD();
   for (ViewObserver& observer : observers_) observer.OnViewIsDeleting(this);
   // No layout runs in a view that is going: its children leave one by one below.
   layout_manager_.reset();
@@ -28,6 +30,7 @@ View::~View() {
 }
 
 View* View::AddChildViewAt(View* child, size_t index) {
+  DCHECK_ON_MAIN_THREAD();
   CHECK(child && child != this) << "a view cannot be its own child";
   CHECK(!child->Contains(this)) << "a view cannot be a child of its own descendant";
   if (child->parent_ == this) {
@@ -53,6 +56,7 @@ void View::ReorderChildView(View* child, size_t index) {
 }
 
 void View::RemoveChildView(View* child) {
+  DCHECK_ON_MAIN_THREAD();
   if (!child || child->parent_ != this) return;
   DetachChild(child);
   Layout();
@@ -80,6 +84,7 @@ std::optional<size_t> View::GetIndexOf(const View* child) const {
 }
 
 void View::SetBoundsRect(const gfx::Rect& bounds) {
+  DCHECK_ON_MAIN_THREAD();
   if (bounds == bounds_) return;
   const bool size_changed = bounds.size() != bounds_.size();
   bounds_ = bounds;
@@ -176,6 +181,7 @@ LayoutManager* View::SetLayoutManager(std::unique_ptr<LayoutManager> layout_mana
 }
 
 void View::Layout() {
+  DCHECK_ON_MAIN_THREAD();
   if (!layout_manager_) return;
   if (laying_out_) {
     layout_requested_during_layout_ = true;

@@ -5,6 +5,7 @@
 
 #include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
+#include "engine/base/task/main_thread.h"
 #include "engine/gin/converter.h"
 #include "engine/gin/dictionary.h"
 #include "engine/gin/wrapper_info.h"
@@ -48,11 +49,13 @@ gin::Handle<MessagePort> MessagePort::Create(v8::Isolate* isolate) {
 }
 
 MessagePort::~MessagePort() {
+  DCHECK_ON_MAIN_THREAD();
   // Closes this end; the other end's port closes itself through its connection-error handler.
   if (IsEntangled()) DetachPipe();
 }
 
 void MessagePort::AttachPipe(ipc::MessagePortDescriptor descriptor) {
+  DCHECK_ON_MAIN_THREAD();
   descriptor_ = std::move(descriptor);
   connector_ = std::make_unique<ipc::Connector>(descriptor_.TakeHandleToEntangle(), kConnectorName);
   connector_->PauseIncomingMethodCallProcessing();
@@ -77,6 +80,7 @@ void MessagePort::HoldWrapper() {
 }
 
 void MessagePort::Send(gin::Arguments* args) {
+  DCHECK_ON_MAIN_THREAD();
   if (closed_ || !IsEntangled()) return;
   v8::Isolate* isolate = args->isolate();
   v8::Local<v8::Value> message_value;

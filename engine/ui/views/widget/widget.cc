@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/base/logging.h"
+#include "engine/base/task/main_thread.h"
 #include "engine/ui/display/screen.h"
 #include "engine/ui/display/screen_win.h"
 #include "engine/ui/views/view.h"
@@ -53,6 +54,7 @@ int NonClientFrameView::NonClientHitTest(const gfx::Point& point) const {
 Widget::Widget() : root_view_(std::make_unique<View>()) { root_view_->widget_ = this; }
 
 Widget::~Widget() {
+  DCHECK_ON_MAIN_THREAD();
   if (window_) {
     const win::HWND window = std::exchange(window_, nullptr);
     win::SetWindowLongPtr(window, win::GWLP_USERDATA, 0);
@@ -66,6 +68,7 @@ Widget::~Widget() {
 }
 
 void Widget::Init(const InitParams& params) {
+  DCHECK_ON_MAIN_THREAD();
   CHECK(!window_) << "a widget is initialised once";
   RegisterWindowClass(&Widget::WindowProcedure);
   delegate_ = params.delegate;
