@@ -13,15 +13,6 @@ namespace api {
 
 namespace {
 
-constexpr std::string_view kSplitFunctionName = "splitPath";
-constexpr std::string_view kClassName = "Archive";
-constexpr std::string_view kIsArchiveKey = "isPelk";
-constexpr std::string_view kArchivePathKey = "pelkPath";
-constexpr std::string_view kInnerPathKey = "filePath";
-
-static_assert(kSplitFunctionName.size() == 9 && kClassName.size() == 7);
-static_assert(kIsArchiveKey.size() == 6 && kArchivePathKey.size() == 8 && kInnerPathKey.size() == 8);
-
 // splitPath(path): {isPelk: false}, {isPelk: true, pelkPath, filePath}, or false for a value that is no path.
 void SplitPath(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
@@ -46,7 +37,7 @@ void SplitPath(const v8::FunctionCallbackInfo<v8::Value>& info) {
 void InitializeArchiveModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/,
                              v8::Local<v8::Context> context, void* /*priv*/) {
   binding::ModuleExports(exports, context)
-      .SetFunction(kClassName, ArchiveObject::CreateClassTemplate(context->GetIsolate()))
+      .SetFunction(kArchiveClassName, ArchiveObject::CreateClassTemplate(context->GetIsolate()))
       .SetFunction(kSplitFunctionName, &SplitPath);
 }
 

@@ -14,7 +14,15 @@
 
 #include <v8.h>
 
+#include <string_view>
+
 namespace api {
+
+// The split function's name and the keys of its result.
+inline constexpr std::string_view kSplitFunctionName = "splitPath";
+inline constexpr std::string_view kIsArchiveKey = "isPelk";
+inline constexpr std::string_view kArchivePathKey = "pelkPath";
+inline constexpr std::string_view kInnerPathKey = "filePath";
 
 // The module's initialiser (record "kestrane_archive", see builtin_modules.inc): sets the split function and the
 // archive class on `exports`.

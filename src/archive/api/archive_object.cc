@@ -23,18 +23,8 @@ namespace api {
 
 namespace {
 
-constexpr char kClassName[] = "Archive";
-constexpr char kPathIsInvalidMessage[] = "The archive path is invalid.";
-constexpr char kCannotOpenMessage[] = "Cannot open the archive file";
 // A plain call has no object of the class to hold the archive; the engine's message for classes reads the same.
 constexpr char kCalledWithoutNewMessage[] = "Class constructor Archive cannot be invoked without 'new'";
-// The kind-query key; the other result keys are the index's own words (archive_format.h).
-constexpr char kNodeKindKey[] = "type";
-
-static_assert(std::string_view(kClassName).size() == 7);
-static_assert(std::string_view(kPathIsInvalidMessage).size() == 28 &&
-              std::string_view(kCannotOpenMessage).size() == 28);
-static_assert(std::string_view(kNodeKindKey).size() == 4);
 
 void Set(v8::Local<v8::Context> context, v8::Local<v8::Object> object, std::string_view key,
          v8::Local<v8::Value> value) {
@@ -133,7 +123,7 @@ archive::AppArchive* ArchiveObject::HeldArchive(const v8::FunctionCallbackInfo<v
 
 v8::Local<v8::FunctionTemplate> ArchiveObject::CreateClassTemplate(v8::Isolate* isolate) {
   v8::Local<v8::FunctionTemplate> class_template = v8::FunctionTemplate::New(isolate, &ArchiveObject::New);
-  class_template->SetClassName(gin::StringToSymbol(isolate, kClassName));
+  class_template->SetClassName(gin::StringToSymbol(isolate, kArchiveClassName));
   class_template->InstanceTemplate()->SetInternalFieldCount(1);
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, class_template);
   v8::Local<v8::ObjectTemplate> prototype = class_template->PrototypeTemplate();

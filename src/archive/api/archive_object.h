@@ -11,6 +11,13 @@
 
 namespace api {
 
+// The class's name for scripts and the errors its constructor throws.
+inline constexpr char kArchiveClassName[] = "Archive";
+inline constexpr char kPathIsInvalidMessage[] = "The archive path is invalid.";
+inline constexpr char kCannotOpenMessage[] = "Cannot open the archive file";
+// The kind-query key of stat(); the other result keys are the index's own words (archive_format.h).
+inline constexpr char kNodeKindKey[] = "type";
+
 class ArchiveObject : public node::ObjectWrap {
  public:
   // The class's function template, with its constructor and prototype methods (receivers checked by signature).

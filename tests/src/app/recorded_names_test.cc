@@ -17,6 +17,8 @@
 #include "src/app/process_entry.h"
 #include "src/app/refused_script_runtime_flags.h"
 #include "src/app/script_runtime_main.h"
+#include "src/archive/api/archive_module.h"
+#include "src/archive/api/archive_object.h"
 #include "src/archive/archive_format.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/relauncher.h"
@@ -79,6 +81,15 @@ constexpr RecordedName kRecordedNames[] = {
     {"archive::kSha256AlgorithmName", archive::kSha256AlgorithmName, 6},
     {"archive::kArchiveExtension", archive::kArchiveExtension, 5},
     {"archive::kUnpackedFolderExtension", archive::kUnpackedFolderExtension, 8},
+    // The archive module for scripts.
+    {"api::kSplitFunctionName", api::kSplitFunctionName, 9},
+    {"api::kIsArchiveKey", api::kIsArchiveKey, 6},
+    {"api::kArchivePathKey", api::kArchivePathKey, 8},
+    {"api::kInnerPathKey", api::kInnerPathKey, 8},
+    {"api::kArchiveClassName", api::kArchiveClassName, 7},
+    {"api::kPathIsInvalidMessage", api::kPathIsInvalidMessage, 28},
+    {"api::kCannotOpenMessage", api::kCannotOpenMessage, 28},
+    {"api::kNodeKindKey", api::kNodeKindKey, 4},
 };
 
 TEST(RecordedNamesTest, EachNameHasItsFixedLengthAndIsRecorded) {
