@@ -11,7 +11,7 @@
 #include "engine/ui/events/event_constants.h"
 #include "src/binding/event_flags_object.h"
 #include "src/binding/util/color_util.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 namespace {
@@ -67,7 +67,7 @@ TEST(ColorUtilTest, WritersPrintEveryChannelAsTwoDigits) {
             std::optional<uint32_t>(0x12345678));
 }
 
-using EventFlagsObjectTest = BindingTest;
+using EventFlagsObjectTest = testing_support::BindingTest;
 
 TEST_F(EventFlagsObjectTest, ModifiersAndWhetherAMouseButtonTookPart) {
   struct Case {

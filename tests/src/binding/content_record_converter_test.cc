@@ -7,13 +7,13 @@
 #include <set>
 #include <string>
 
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 namespace {
 
 using content::ReferrerPolicy;
-using ContentRecordConverterTest = BindingTest;
+using ContentRecordConverterTest = testing_support::BindingTest;
 
 TEST_F(ContentRecordConverterTest, ReferrerPoliciesAreTheStandardsTokens) {
   const char* expected[] = {"unsafe-url",

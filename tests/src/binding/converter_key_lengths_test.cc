@@ -20,13 +20,13 @@
 #include "src/binding/input_event_converter.h"
 #include "src/binding/network_record_converter.h"
 #include "src/binding/upload_body_converter.h"
-#include "tests/src/binding/binding_test_fixture.h"
 #include "tests/src/binding/test_certificates.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 namespace {
 
-class ConverterKeyLengthsTest : public BindingTest {
+class ConverterKeyLengthsTest : public testing_support::BindingTest {
  protected:
   // `expression` evaluated with `value` as `shape`.
   v8::Local<v8::Value> RunExpression(v8::Local<v8::Value> value, const char* expression) {

@@ -7,12 +7,12 @@
 #include <limits>
 #include <string>
 
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 namespace {
 
-using GeometryConverterTest = BindingTest;
+using GeometryConverterTest = testing_support::BindingTest;
 
 constexpr int kMax = std::numeric_limits<int>::max();
 constexpr int kMin = std::numeric_limits<int>::min();

@@ -11,14 +11,14 @@
 #include "engine/content/common/input/input_event.h"
 #include "engine/ui/events/event_constants.h"
 #include "src/binding/accelerator_converter.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 #include "tests/support/log_capture.h"
 
 namespace binding {
 namespace {
 
 using content::InputEvent;
-using InputEventConverterTest = BindingTest;
+using InputEventConverterTest = testing_support::BindingTest;
 
 TEST_F(InputEventConverterTest, TypeNamesHaveTheirLengthsAndMatchInAnyCase) {
   const size_t lengths[] = {9,  9,  7,  9,  10, 10, 11, 10, 10, 7,  5,  4, 18, 16, 19, 17, 18, 17, 15, 18, 12, 14,

@@ -11,13 +11,13 @@
 #include "engine/net/x509_certificate.h"
 #include "src/binding/certificate_converter.h"
 #include "src/binding/http_headers_converter.h"
-#include "tests/src/binding/binding_test_fixture.h"
 #include "tests/src/binding/test_certificates.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 namespace {
 
-using NetworkRecordConverterTest = BindingTest;
+using NetworkRecordConverterTest = testing_support::BindingTest;
 
 scoped_refptr<net::X509Certificate> FromPem(const std::string& pem) {
   auto list = net::X509Certificate::CreateCertificateListFromPem(pem);

@@ -19,7 +19,7 @@
 #include "engine/net/data_pipe_getter.h"
 #include "engine/net/resource_request.h"
 #include "src/binding/body_pipe_holder.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 namespace {
@@ -74,7 +74,7 @@ class TestDataPipeGetter : public net::DataPipeGetter {
   int32_t status_;
 };
 
-class UploadBodyConverterTest : public BindingTest {
+class UploadBodyConverterTest : public testing_support::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();
@@ -372,7 +372,7 @@ TEST_F(UploadBodyConverterTest, ACollectedHolderIsNoLongerFound) {
   }
   {
     // Ids are looked up in their own isolate only.
-    SecondEnvironment second;
+    testing_support::SecondEnvironment second;
     EXPECT_FALSE(BodyPipeHolder::From(second.isolate(), id));
   }
   EXPECT_TRUE(BodyPipeHolder::From(isolate(), id));

@@ -10,12 +10,12 @@
 #include "engine/base/values/values.h"
 #include "src/binding/time_converter.h"
 #include "src/binding/value_converter.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 namespace {
 
-using ValueAndTimeConverterTest = BindingTest;
+using ValueAndTimeConverterTest = testing_support::BindingTest;
 
 std::string Json(const base::Value& value) {
   std::string json;

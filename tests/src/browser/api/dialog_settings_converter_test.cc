@@ -7,15 +7,15 @@
 #include <string>
 
 #include "src/browser/window/open_window_list.h"
-#include "tests/src/binding/binding_test_fixture.h"
 #include "tests/src/browser/window/fake_platform_window.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace api {
 namespace {
 
 using ParentWindow = browser::FakePlatformWindow;
 
-using DialogSettingsConverterTest = binding::BindingTest;
+using DialogSettingsConverterTest = testing_support::BindingTest;
 
 TEST_F(DialogSettingsConverterTest, FileDialogOptions) {
   DialogSettings settings;

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace api {
 namespace {
 
-using LoginStartupSettingsConverterTest = binding::BindingTest;
+using LoginStartupSettingsConverterTest = testing_support::BindingTest;
 
 TEST_F(LoginStartupSettingsConverterTest, ReadingTakesOnlyItsSixKeys) {
   LoginStartupSettings settings;
