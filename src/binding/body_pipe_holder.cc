@@ -12,6 +12,7 @@
 
 #include "engine/base/functional/bind.h"
 #include "engine/base/memory/weak_ptr.h"
+#include "engine/base/task/main_thread.h"
 #include "engine/gin/per_isolate_data.h"
 #include "engine/ipc/data_pipe.h"
 #include "engine/ipc/data_pipe_watcher.h"
@@ -174,6 +175,7 @@ BodyPipeHolder::BodyPipeHolder(ipc::PendingRemote<net::DataPipeGetter> getter)
 BodyPipeHolder::~BodyPipeHolder() = default;
 
 v8::Local<v8::Object> BodyPipeHolder::Create(v8::Isolate* isolate, ipc::PendingRemote<net::DataPipeGetter> getter) {
+  DCHECK_ON_MAIN_THREAD();
   auto* holder = new BodyPipeHolder(std::move(getter));
   v8::Local<v8::Object> wrapper;
   if (!holder->GetWrapper(isolate).ToLocal(&wrapper)) {

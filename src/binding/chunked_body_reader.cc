@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/base/functional/bind.h"
+#include "engine/base/task/main_thread.h"
 #include "engine/net/net_errors.h"
 #include "src/binding/locker.h"
 
@@ -37,7 +38,9 @@ v8::Local<v8::Object> ChunkedBodyReader::Create(v8::Isolate* isolate, scoped_ref
 
 ChunkedBodyReader::ChunkedBodyReader(v8::Isolate* isolate, scoped_refptr<net::ResourceRequestBody> body,
                                      size_t element_index)
-    : isolate_(isolate), body_(std::move(body)), element_index_(element_index) {}
+    : isolate_(isolate), body_(std::move(body)), element_index_(element_index) {
+  DCHECK_ON_MAIN_THREAD();
+}
 
 ChunkedBodyReader::~ChunkedBodyReader() = default;
 

@@ -6,6 +6,7 @@
 #include "engine/base/logging.h"
 #include "engine/base/numerics/clamped_math.h"
 #include "engine/base/strings/utf_string_conversions.h"
+#include "engine/base/task/main_thread.h"
 #include "engine/ui/display/screen_win.h"
 #include "engine/ui/views/widget/widget.h"
 #include "src/browser/window/open_window_list.h"
@@ -37,6 +38,7 @@ PlatformWindow::PlatformWindow(OpenWindowList* window_list, PlatformWindow* pare
 
 PlatformWindow::PlatformWindow(OpenWindowList* window_list, const ConstructionOptions& options, PlatformWindow* parent)
     : window_list_(window_list), widget_(std::make_unique<views::Widget>()) {
+  DCHECK_ON_MAIN_THREAD();
   ++g_constructed_windows;
   widget_->SetNativeWindowProperty(kPlatformWindowProperty, this);
   SetParentPointer(parent);
@@ -53,6 +55,7 @@ PlatformWindow::PlatformWindow(OpenWindowList* window_list, const ConstructionOp
 }
 
 PlatformWindow::~PlatformWindow() {
+  DCHECK_ON_MAIN_THREAD();
   if (widget_->GetNativeWindow()) widget_->CloseNow();
   NotifyWindowClosed();
   SetParentPointer(nullptr);

@@ -7,6 +7,7 @@
 
 #include "engine/base/memory/no_destructor.h"
 #include "engine/base/strings/utf_string_conversions.h"
+#include "engine/base/task/main_thread.h"
 #include "engine/content/browser/browser_accessibility_state.h"
 #include "engine/ui/display/screen.h"
 #include "engine/ui/display/screen_win.h"
@@ -80,6 +81,7 @@ bool ScreenReaderRunning() {
 PlatformWindowWin::PlatformWindowWin(browser::OpenWindowList* window_list, const ConstructionOptions& options,
                                      browser::PlatformWindow* parent, const gfx::Rect& bounds)
     : PlatformWindow(window_list, options, parent), taskbar_created_message_(win::TaskbarCreatedMessage()) {
+  DCHECK_ON_MAIN_THREAD();
   views::Widget::InitParams params;
   params.bounds = bounds;
   params.delegate = this;
@@ -88,6 +90,7 @@ PlatformWindowWin::PlatformWindowWin(browser::OpenWindowList* window_list, const
 }
 
 PlatformWindowWin::~PlatformWindowWin() {
+  DCHECK_ON_MAIN_THREAD();
   SetForwardMouseMessages(false);
   // The widget's window goes before this class does: its last messages must not reach a half-destroyed window.
   if (widget()->GetNativeWindow()) widget()->CloseNow();
