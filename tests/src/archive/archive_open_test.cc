@@ -177,7 +177,7 @@ TEST_F(ArchiveOpenTest, AShortReadSaysWhereTheFileEndsAndNothingOfAnEarlierError
     auto archive = base::MakeRefCounted<AppArchive>(path);
     ScopedLogCapture logs;
     errno = EACCES;  // left over from some earlier call
-    EXPECT_FALSE(archive->Open(test::FuseOffCheck()));
+    EXPECT_FALSE(archive->Open(testing_support::FuseOffCheck()));
     ASSERT_THAT(logs.messages(), ElementsAre(ErrorMentioning("the file ends after " + std::to_string(bytes.size()))));
     EXPECT_THAT(logs.messages()[0].text, ::testing::Not(HasSubstr("errno")));
     EXPECT_THAT(logs.messages()[0].text, ::testing::Not(HasSubstr(std::strerror(EACCES))));
@@ -223,12 +223,12 @@ TEST_F(ArchiveOpenTest, AnEntryNamedDotOrDotDotAnywhereInTheTreeIsRefused) {
     SCOPED_TRACE(test_case.index);
     const base::FilePath path = WriteArchive(ArchiveBytes(test_case.index));
     ScopedLogCapture logs;
-    EXPECT_FALSE(OpenWith(path, test::FuseOffCheck()));
+    EXPECT_FALSE(OpenWith(path, testing_support::FuseOffCheck()));
     EXPECT_THAT(logs.messages(), ElementsAre(ErrorMentioning(std::string(": ") + test_case.entry)));
   }
   // Dots inside a name are just characters.
   const base::FilePath path = WriteArchive(ArchiveBytes(R"({"files": {"...": {"files": {".a..": {"files": {}}}}}})"));
-  EXPECT_TRUE(OpenWith(path, test::FuseOffCheck()));
+  EXPECT_TRUE(OpenWith(path, testing_support::FuseOffCheck()));
 }
 
 TEST_F(ArchiveOpenTest, TheIndexMayCarryCommentsAndTrailingCommas) {

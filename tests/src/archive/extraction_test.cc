@@ -158,7 +158,7 @@ TEST_F(ExtractionTest, AnUnpackedEntryNeverLeadsOutOfTheUnpackedFolder) {
 
   // Such an index does not open, so nothing of it is ever extracted.
   auto archive = base::MakeRefCounted<AppArchive>(archive_path_);
-  EXPECT_FALSE(archive->Open(test::FuseOffCheck()));
+  EXPECT_FALSE(archive->Open(testing_support::FuseOffCheck()));
   base::FilePath out;
   EXPECT_FALSE(archive->ExtractToDisk(base::FilePath("../secret"), &out));
   EXPECT_THAT(testing_support::ListDirectory(temp_files_.GetPath()), IsEmpty());
