@@ -10,8 +10,8 @@
 #include "engine/base/functional/bind.h"
 #include "engine/base/task/run_loop.h"
 #include "engine/ipc/remote.h"
-#include "tests/engine/content/child_launch_test.h"
-#include "tests/engine/ipc/test_interfaces.h"
+#include "tests/support/child_launch_test.h"
+#include "tests/support/ipc_test_interfaces.h"
 
 namespace content {
 namespace {
@@ -26,7 +26,7 @@ class RecordingObserver : public ServiceProcessObserver {
   base::RepeatingClosure quit;
 };
 
-class ServiceProcessLauncherTest : public ChildLaunchTest<ContentBrowserClient> {
+class ServiceProcessLauncherTest : public testing_support::ChildLaunchTest<ContentBrowserClient> {
  protected:
   void SetUp() override {
     ChildLaunchTest::SetUp();
@@ -50,7 +50,7 @@ class ServiceProcessLauncherTest : public ChildLaunchTest<ContentBrowserClient> 
 };
 
 TEST_F(ServiceProcessLauncherTest, AServiceAnswersIsListedAndItsEndIsToldOnce) {
-  ipc::Remote<ipc::test::Echo> echo;
+  ipc::Remote<testing_support::Echo> echo;
   base::ProcessId launched = base::kNullProcessId;
   ServiceLaunchOptions options;
   options.display_name = "Echo Service";
@@ -83,7 +83,7 @@ TEST_F(ServiceProcessLauncherTest, AServiceAnswersIsListedAndItsEndIsToldOnce) {
 
 TEST_F(ServiceProcessLauncherTest, AFailedLaunchIsToldAsAnEndWithMinusOne) {
   ASSERT_TRUE(base::PathService::Override(base::FILE_CHILD_PROCESS_EXE, temp_dir_.GetPath().Append("missing")));
-  ipc::Remote<ipc::test::Echo> echo;
+  ipc::Remote<testing_support::Echo> echo;
   base::RunLoop ended;
   observer_.quit = ended.QuitClosure();
   launcher_.Launch(echo.BindNewPipeAndPassReceiver(), ServiceLaunchOptions(), SandboxKind::kNone);

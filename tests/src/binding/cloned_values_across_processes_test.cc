@@ -15,13 +15,13 @@
 #include "engine/ipc/pipe_endpoint.h"
 #include "engine/ipc/remote.h"
 #include "src/binding/structured_clone.h"
-#include "tests/engine/ipc/test_interfaces.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
+#include "tests/support/ipc_test_interfaces.h"
 
 namespace binding {
 namespace {
 
-class ClonedValuesAcrossProcessesTest : public BindingTest {
+class ClonedValuesAcrossProcessesTest : public testing_support::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();
@@ -66,7 +66,7 @@ class ClonedValuesAcrossProcessesTest : public BindingTest {
   base::SingleThreadTaskExecutor executor_;
   base::Process peer_;
   std::unique_ptr<ipc::Connection> connection_;
-  ipc::Remote<ipc::test::Echo> echo_;
+  ipc::Remote<testing_support::Echo> echo_;
 };
 
 TEST_F(ClonedValuesAcrossProcessesTest, EveryKindComesBackEqual) {
