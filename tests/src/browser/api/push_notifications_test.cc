@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "src/binding/event_emitter_template.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace api {
 namespace {
 
-class PushNotificationsTest : public binding::BindingTest {
+class PushNotificationsTest : public testing_support::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();

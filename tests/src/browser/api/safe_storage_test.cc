@@ -10,12 +10,12 @@
 
 #include "engine/base/files/scoped_temp_dir.h"
 #include "engine/os_crypt/os_crypt.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace api {
 namespace {
 
-class SafeStorageTest : public binding::BindingTest {
+class SafeStorageTest : public testing_support::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();

@@ -7,12 +7,12 @@
 
 #include "engine/base/process/command_line.h"
 #include "engine/base/process/environment.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace api {
 namespace {
 
-class CommandLineModuleTest : public binding::BindingTest {
+class CommandLineModuleTest : public testing_support::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();

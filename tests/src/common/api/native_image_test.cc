@@ -9,7 +9,7 @@
 #include "engine/win/icon.h"
 #include "src/binding/structured_clone.h"
 #include "src/common/api/native_image_module.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 #include "tests/support/icon_file_builder.h"
 
 namespace api {
@@ -22,7 +22,7 @@ constexpr char kFourColoursDataUrl[] =
     "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAFElEQVR4nGP4z8DwHwyBdAOQYAAAPVcFfLGro8IAAAAAS"
     "UVORK5CYII=";
 
-class NativeImageTest : public binding::BindingTest {
+class NativeImageTest : public testing_support::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();

@@ -11,12 +11,12 @@
 #include "engine/base/task/thread_pool.h"
 #include "engine/net/host_resolver.h"
 #include "engine/net/network_state.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace api {
 namespace {
 
-class NetModuleTest : public binding::BindingTest {
+class NetModuleTest : public testing_support::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();

@@ -8,12 +8,12 @@
 #include "engine/base/files/scoped_temp_dir.h"
 #include "engine/win/desktop_shell.h"
 #include "engine/win/shell_link.h"
-#include "tests/src/binding/binding_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace api {
 namespace {
 
-class ShellModuleTest : public binding::BindingTest {
+class ShellModuleTest : public testing_support::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();
