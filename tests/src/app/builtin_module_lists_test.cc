@@ -162,7 +162,7 @@ TEST(BuiltinModules, OnlyTheMainProcessWithTheVariableRegistersTheTestControls) 
       } else {
         unsetenv("KESTRANE_TEST_CONTROLS");
       }
-      runtime::test::ChildRun run = runtime::test::RunTestsInChild("BuiltinModulesChild.Report", switches);
+      testing_support::ChildRun run = testing_support::RunTestsInChild("BuiltinModulesChild.Report", switches);
       ASSERT_TRUE(run.exited_with_zero) << run.output;
       registered[present] = RegisteredNamesOf(run.output);
       ASSERT_FALSE(registered[present].empty()) << run.output;
