@@ -7,17 +7,13 @@
 
 #include "engine/base/strings/string_util.h"
 #include "engine/base/values/values.h"
+#include "engine/net/http_util.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/value_converter.h"
 
 namespace binding {
 
 namespace {
-
-bool IsTokenCharacter(char c) {
-  if (base::IsAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
 
 // String(value), or false when that throws.
 bool ToText(v8::Isolate* isolate, v8::Local<v8::Value> value, std::string* out) {
@@ -28,17 +24,9 @@ bool ToText(v8::Isolate* isolate, v8::Local<v8::Value> value, std::string* out) 
 
 }  // namespace
 
-bool IsValidHeaderName(std::string_view name) {
-  if (name.empty()) return false;
-  for (char c : name) {
-    if (!IsTokenCharacter(c)) return false;
-  }
-  return true;
-}
+bool IsValidHeaderName(std::string_view name) { return net::HttpUtil::IsValidHeaderName(name); }
 
-bool IsValidHeaderValue(std::string_view value) {
-  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
-}
+bool IsValidHeaderValue(std::string_view value) { return net::HttpUtil::IsValidHeaderValue(value); }
 
 v8::Local<v8::Value> Converter<scoped_refptr<net::HttpResponseHeaders>>::ToScript(
     v8::Isolate* isolate, const scoped_refptr<net::HttpResponseHeaders>& headers) {

@@ -21,9 +21,9 @@
 
 namespace binding {
 
-// A token of RFC 9110 (at least one character).
+// The network service's tests of RFC 9110's field grammar (net::HttpUtil): a name is a token, a value holds
+// visible characters with spaces and tabs only between them.
 bool IsValidHeaderName(std::string_view name);
-// No CR, LF or NUL.
 bool IsValidHeaderValue(std::string_view value);
 
 template <>
