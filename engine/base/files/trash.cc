@@ -17,7 +17,7 @@
 namespace base {
 namespace {
 
-// Every byte but the unreserved ones and "/" escaped, as the specification's Path key wants (RFC 2396).
+// Every byte but the unreserved ones and "/" escaped, as the Path key of a trash info file wants (RFC 2396).
 std::string PercentEncodePath(const std::string& path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string encoded;

@@ -21,7 +21,7 @@
 #include "engine/ui/gfx/point.h"
 #include "engine/ui/gfx/rect.h"
 #include "engine/ui/gfx/size.h"
-#include "engine/ui/views/layout/flex_specification.h"
+#include "engine/ui/views/layout/flex_behavior.h"
 #include "engine/ui/views/view_observer.h"
 
 namespace views {
