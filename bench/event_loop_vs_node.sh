@@ -13,16 +13,10 @@
 # BENCH_ROUNDS (default 15) rounds after one unmeasured round. A benchmark, not a test: it judges nothing.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-kestrane=${1:-${KESTRANE_BUILD_DIR:-$top/build}/src/app/kestrane}
-node=${NODE:-$(command -v node || true)}
 rounds=${BENCH_ROUNDS:-15}
-
-[ -x "$kestrane" ] || { echo "no kestrane executable at $kestrane (build it, or pass its path)" >&2; exit 2; }
-[ -n "$node" ] || { echo "no node on PATH (apt-get install nodejs)" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/app" "$work/user-data"
+# shellcheck source=bench/timing.sh
+source "$top/bench/timing.sh"
+prepare_side_by_side "${1:-}"
 
 cat > "$work/app/work.js" <<'WORK'
 // The work, as a function of the callback that ends it.
@@ -47,8 +41,6 @@ echo '{ "name": "event-loop-benchmark", "main": "main.js" }' > "$work/app/packag
 echo "require('./work.js')(() => require('kestrane').app.quit());" > "$work/app/main.js"
 echo "require('./work.js')(() => {});" > "$work/app/plain.js"
 
-# shellcheck source=bench/timing.sh
-source "$top/bench/timing.sh"
 
 round() {
   KESTRANE_SCRIPT_RUNTIME= measure script-runtime "$kestrane" "$work/app/plain.js"

@@ -13,16 +13,10 @@
 # BENCH_ROUNDS (default 15) rounds, each about 30 seconds. A benchmark, not a test: it judges nothing.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-kestrane=${1:-${KESTRANE_BUILD_DIR:-$top/build}/src/app/kestrane}
-node=${NODE:-$(command -v node || true)}
 rounds=${BENCH_ROUNDS:-15}
-
-[ -x "$kestrane" ] || { echo "no kestrane executable at $kestrane (build it, or pass its path)" >&2; exit 2; }
-[ -n "$node" ] || { echo "no node on PATH (apt-get install nodejs)" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/app" "$work/user-data"
+# shellcheck source=bench/timing.sh
+source "$top/bench/timing.sh"
+prepare_side_by_side "${1:-}"
 cat > "$work/app/idle.js" <<'IDLE'
 // Ten ticks of a 1-second interval, then the callback that ends it.
 module.exports = (done) => {
@@ -38,8 +32,6 @@ echo '{ "name": "idle-benchmark", "main": "main.js" }' > "$work/app/package.json
 echo "require('./idle.js')(() => require('kestrane').app.quit());" > "$work/app/main.js"
 echo "require('./idle.js')(() => {});" > "$work/app/plain.js"
 
-# shellcheck source=bench/timing.sh
-source "$top/bench/timing.sh"
 
 round() {
   measure browser "$kestrane" --user-data-dir="$work/user-data" "$work/app"

@@ -11,21 +11,13 @@
 # BENCH_ROUNDS (default 30) rounds after one unmeasured round. A benchmark, not a test: it judges nothing.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-kestrane=${1:-${KESTRANE_BUILD_DIR:-$top/build}/src/app/kestrane}
-node=${NODE:-$(command -v node || true)}
 rounds=${BENCH_ROUNDS:-30}
-
-[ -x "$kestrane" ] || { echo "no kestrane executable at $kestrane (build it, or pass its path)" >&2; exit 2; }
-[ -n "$node" ] || { echo "no node on PATH (apt-get install nodejs)" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/app" "$work/user-data"
+# shellcheck source=bench/timing.sh
+source "$top/bench/timing.sh"
+prepare_side_by_side "${1:-}"
 echo '{ "name": "startup-benchmark", "main": "main.js" }' > "$work/app/package.json"
 echo "const { app } = require('kestrane'); app.whenReady().then(() => app.quit());" > "$work/app/main.js"
 
-# shellcheck source=bench/timing.sh
-source "$top/bench/timing.sh"
 
 round() {
   measure browser "$kestrane" --user-data-dir="$work/user-data" "$work/app"

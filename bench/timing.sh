@@ -77,3 +77,15 @@ report() {
 report_header() {
   printf '%-24s %10s %10s %9s %9s\n' "median of $1 rounds" "wall ms" "cpu ms" "wall/$2" "cpu/$2"
 }
+
+# Sets up a side-by-side benchmark of kestrane against node: $kestrane (the argument, else the build's), $node,
+# and $work, a scratch folder with app/ and user-data/ in it, removed at exit. Needs $top.
+prepare_side_by_side() {
+  kestrane=${1:-${KESTRANE_BUILD_DIR:-$top/build}/src/app/kestrane}
+  node=${NODE:-$(command -v node || true)}
+  [ -x "$kestrane" ] || { echo "no kestrane executable at $kestrane (build it, or pass its path)" >&2; exit 2; }
+  [ -n "$node" ] || { echo "no node on PATH (apt-get install nodejs)" >&2; exit 2; }
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  mkdir "$work/app" "$work/user-data"
+}
