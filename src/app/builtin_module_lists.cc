@@ -7,6 +7,7 @@
 #include "src/browser/api/builtin_modules.h"
 #include "src/common/api/builtin_modules.h"
 #include "src/runtime/builtin_module_registration.h"
+#include "src/runtime/test_controls_variable.h"
 
 #if KESTRANE_WITH_TEST_CONTROLS
 #include "src/browser/test_controls/builtin_modules.h"
@@ -25,7 +26,7 @@ void InstallBuiltinModuleLists() {
 #if KESTRANE_WITH_TEST_CONTROLS
   // Only a test build has the controls, and only a process started with the variable registers them: without
   // it no script of the process can reach the record, and require('kestrane') has no name for it.
-  if (std::getenv(test_controls::kTestControlsVariable) != nullptr) {
+  if (std::getenv(runtime::kTestControlsVariable) != nullptr) {
     runtime::AddBuiltinModuleList(test_controls::TestControlsBuiltinModules());
   }
 #endif

@@ -31,6 +31,11 @@
 #include "src/runtime/user_data_directory.h"
 #include "src/utility/utility_client.h"
 
+#if KESTRANE_WITH_TEST_CONTROLS
+#include "src/runtime/test_controls_variable.h"
+#include "src/utility/test_controls/test_utility_client.h"
+#endif
+
 namespace app {
 namespace {
 
@@ -153,6 +158,12 @@ content::ContentRendererClient* MainDelegate::CreateContentRendererClient() {
 }
 
 content::ContentUtilityClient* MainDelegate::CreateContentUtilityClient() {
+#if KESTRANE_WITH_TEST_CONTROLS
+  if (std::getenv(runtime::kTestControlsVariable) != nullptr) {
+    utility_client_ = std::make_unique<test_controls::TestUtilityClient>();
+    return utility_client_.get();
+  }
+#endif
   utility_client_ = std::make_unique<utility::UtilityClient>();
   return utility_client_.get();
 }

@@ -56,4 +56,24 @@ void ServiceProcessLauncher::ForEachLiveService(
   }
 }
 
+BrowserChildProcessHost* ServiceProcessLauncher::FindLiveHost(base::ProcessId pid) const {
+  for (const auto& [id, host] : hosts_) {
+    if (host->IsConnected() && host->GetData().process.Pid() == pid) return host.get();
+  }
+  return nullptr;
+}
+
+bool ServiceProcessLauncher::ShutDown(base::ProcessId pid) {
+  BrowserChildProcessHost* host = FindLiveHost(pid);
+  if (!host || !host->channel()) return false;
+  host->channel()->SendShutdown();
+  return true;
+}
+
+std::optional<base::ProcessId> ServiceProcessLauncher::GetHelloPid(base::ProcessId pid) const {
+  BrowserChildProcessHost* host = FindLiveHost(pid);
+  if (!host || !host->channel()) return std::nullopt;
+  return host->channel()->hello_pid();
+}
+
 }  // namespace content

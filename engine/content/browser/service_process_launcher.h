@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/base/functional/callback.h"
@@ -66,8 +67,14 @@ class ServiceProcessLauncher {
   // The live utility children with their service names, in launch order.
   void ForEachLiveService(
       const std::function<void(const std::string& name, const base::Process& process)>& visit) const;
+  // Asks the live child `pid` to end with exit code 0 (its end is told as usual); false when no live child
+  // has that pid.
+  bool ShutDown(base::ProcessId pid);
+  // The pid the live child `pid` reported in its Hello; empty before the Hello and for unknown children.
+  std::optional<base::ProcessId> GetHelloPid(base::ProcessId pid) const;
 
  private:
+  BrowserChildProcessHost* FindLiveHost(base::ProcessId pid) const;
   BrowserChildProcessHost* LaunchHost(const std::string& interface_name, ServiceLaunchOptions options,
                                       SandboxKind sandbox);
   void OnLaunched(uint64_t id, base::OnceCallback<void(const base::Process&)> callback);

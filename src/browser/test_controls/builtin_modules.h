@@ -7,9 +7,6 @@
 
 namespace test_controls {
 
-// The variable whose presence (with any value or none) makes the main process register the test controls.
-inline constexpr char kTestControlsVariable[] = "KESTRANE_TEST_CONTROLS";
-
 runtime::BuiltinModuleList TestControlsBuiltinModules();
 
 }  // namespace test_controls

@@ -1,6 +1,7 @@
 #include "src/browser/test_controls/test_controls_module.h"
 
 #include "src/binding/module_exports.h"
+#include "src/browser/test_controls/child_process_controls.h"
 
 namespace test_controls {
 
@@ -12,7 +13,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
   {
     binding::ModuleExports members(controls, context);
     // One call per area of controls, each from its own file, in the order their members are listed.
-    (void)members;
+    AddChildProcessControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }

@@ -11,8 +11,8 @@
 #include "engine/content/browser/child_process_launcher.h"
 #include "engine/ipc/pipe_endpoint.h"
 #include "engine/ipc/remote.h"
+#include "engine/ipc/test/test_echo.h"
 #include "tests/support/child_launch_test.h"
-#include "tests/support/ipc_test_interfaces.h"
 
 namespace content {
 namespace {
@@ -66,7 +66,7 @@ class TestChild : public ChildProcessLauncher::Client {
 
   std::unique_ptr<ChildProcessLauncher> launcher;
   std::unique_ptr<ChildProcessChannel> channel;
-  ipc::Remote<testing_support::Echo> echo;
+  ipc::Remote<ipc::TestEcho> echo;
   std::optional<base::ProcessId> hello;
   int ends = 0;
   std::optional<ChildProcessTerminationInfo> end;

@@ -10,8 +10,8 @@
 #include "engine/base/functional/bind.h"
 #include "engine/base/task/run_loop.h"
 #include "engine/ipc/remote.h"
+#include "engine/ipc/test/test_echo.h"
 #include "tests/support/child_launch_test.h"
-#include "tests/support/ipc_test_interfaces.h"
 
 namespace content {
 namespace {
@@ -50,7 +50,7 @@ class ServiceProcessLauncherTest : public testing_support::ChildLaunchTest<Conte
 };
 
 TEST_F(ServiceProcessLauncherTest, AServiceAnswersIsListedAndItsEndIsToldOnce) {
-  ipc::Remote<testing_support::Echo> echo;
+  ipc::Remote<ipc::TestEcho> echo;
   base::ProcessId launched = base::kNullProcessId;
   ServiceLaunchOptions options;
   options.display_name = "Echo Service";
@@ -81,9 +81,36 @@ TEST_F(ServiceProcessLauncherTest, AServiceAnswersIsListedAndItsEndIsToldOnce) {
   EXPECT_TRUE(Live().empty());
 }
 
+TEST_F(ServiceProcessLauncherTest, ShutDownEndsTheChildWithZeroAndOnlyLiveChildrenAreAsked) {
+  ipc::Remote<ipc::TestEcho> echo;
+  base::ProcessId launched = base::kNullProcessId;
+  ServiceLaunchOptions options;
+  options.launch_callback =
+      base::BindOnce([](base::ProcessId* out, const base::Process& process) { *out = process.Pid(); }, &launched);
+  launcher_.Launch(echo.BindNewPipeAndPassReceiver(), std::move(options), SandboxKind::kService);
+  // An answer comes after the child's Hello, its first message.
+  base::RunLoop answered;
+  echo->Ask("x", base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); }, answered.QuitClosure()));
+  answered.Run();
+  ASSERT_NE(launched, base::kNullProcessId);
+  EXPECT_EQ(launcher_.GetHelloPid(launched), launched);
+  EXPECT_FALSE(launcher_.ShutDown(launched + 100000));
+  EXPECT_EQ(launcher_.GetHelloPid(launched + 100000), std::nullopt);
+
+  base::RunLoop ended;
+  observer_.quit = ended.QuitClosure();
+  EXPECT_TRUE(launcher_.ShutDown(launched));
+  ended.Run();
+  base::RunLoop().RunUntilIdle();
+  ASSERT_EQ(observer_.ended.size(), 1u);
+  EXPECT_EQ(observer_.ended[0], std::make_tuple(std::string("test.Echo"), launched, 0));
+  EXPECT_FALSE(launcher_.ShutDown(launched));
+  EXPECT_TRUE(Live().empty());
+}
+
 TEST_F(ServiceProcessLauncherTest, AFailedLaunchIsToldAsAnEndWithMinusOne) {
   ASSERT_TRUE(base::PathService::Override(base::FILE_CHILD_PROCESS_EXE, temp_dir_.GetPath().Append("missing")));
-  ipc::Remote<testing_support::Echo> echo;
+  ipc::Remote<ipc::TestEcho> echo;
   base::RunLoop ended;
   observer_.quit = ended.QuitClosure();
   launcher_.Launch(echo.BindNewPipeAndPassReceiver(), ServiceLaunchOptions(), SandboxKind::kNone);

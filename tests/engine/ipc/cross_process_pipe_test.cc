@@ -17,16 +17,16 @@
 #include "engine/ipc/receiver.h"
 #include "engine/ipc/remote.h"
 #include "engine/ipc/self_owned_receiver.h"
-#include "tests/support/ipc_test_interfaces.h"
+#include "engine/ipc/test/test_echo.h"
 
 namespace ipc {
 namespace {
 
-using testing_support::Echo;
-using testing_support::EchoImpl;
-using testing_support::Listener;
+using ipc::TestEcho;
+using ipc::TestEchoImpl;
+using ipc::TestListener;
 
-class RecordingListener : public Listener {
+class RecordingListener : public TestListener {
  public:
   void OnEvent(std::string text) override {
     events.push_back(std::move(text));
@@ -50,8 +50,8 @@ class PipeTransportTest : public testing::TestWithParam<bool> {
     child_ = std::make_unique<Connection>(std::move(child_socket), Connection::Side::kChild);
     child_->set_bind_handler(base::BindRepeating(
         [](PipeTransportTest* test, uint32_t, const std::string& name, uint32_t endpoint) {
-          if (name != Echo::kName) return false;
-          test->receiver_.Bind(TakeReceiver<Echo>(*test->child_, endpoint));
+          if (name != TestEcho::kName) return false;
+          test->receiver_.Bind(TakeReceiver<TestEcho>(*test->child_, endpoint));
           return true;
         },
         this));
@@ -71,9 +71,9 @@ class PipeTransportTest : public testing::TestWithParam<bool> {
   base::SingleThreadTaskExecutor executor_;
   std::unique_ptr<Connection> parent_;
   std::unique_ptr<Connection> child_;
-  EchoImpl impl_;
-  Receiver<Echo> receiver_{&impl_};
-  Remote<Echo> remote_;
+  TestEchoImpl impl_;
+  Receiver<TestEcho> receiver_{&impl_};
+  Remote<TestEcho> remote_;
 };
 
 INSTANTIATE_TEST_SUITE_P(InProcessAndAcross, PipeTransportTest, testing::Bool(),
@@ -120,7 +120,7 @@ TEST_P(PipeTransportTest, ADroppedReplyIsDestroyedUnrunAndClosesNothing) {
 
 TEST_P(PipeTransportTest, APendingRemoteInTheArgumentsIsCalledBack) {
   RecordingListener listener;
-  Receiver<Listener> listener_receiver(&listener);
+  Receiver<TestListener> listener_receiver(&listener);
   base::RunLoop run_loop;
   listener.on_event = base::BindRepeating([&] {
     if (listener.events.size() == 3) run_loop.Quit();
@@ -131,18 +131,18 @@ TEST_P(PipeTransportTest, APendingRemoteInTheArgumentsIsCalledBack) {
 }
 
 TEST_P(PipeTransportTest, CallsMadeBeforeTheReceiverBindsWait) {
-  Remote<Echo> early;
-  PendingReceiver<Echo> pending = early.BindNewPipeAndPassReceiver();
+  Remote<TestEcho> early;
+  PendingReceiver<TestEcho> pending = early.BindNewPipeAndPassReceiver();
   early->Say("queued 1");
   early->Say("queued 2");
   // The pending receiver travels in a call only when the pipe crosses; in one process it is bound here.
-  EchoImpl late_impl;
-  Receiver<Echo> late(&late_impl);
+  TestEchoImpl late_impl;
+  Receiver<TestEcho> late(&late_impl);
   if (GetParam()) {
     RoundTrip();
     child_->set_bind_handler(base::BindRepeating(
-        [](Connection* child, Receiver<Echo>* late, uint32_t, const std::string&, uint32_t endpoint) {
-          late->Bind(TakeReceiver<Echo>(*child, endpoint));
+        [](Connection* child, Receiver<TestEcho>* late, uint32_t, const std::string&, uint32_t endpoint) {
+          late->Bind(TakeReceiver<TestEcho>(*child, endpoint));
           return true;
         },
         child_.get(), &late));
@@ -216,7 +216,7 @@ TEST_P(CrossProcessPipeTest, ThePeersEndDisconnectsWithoutAReason) {
 }
 
 TEST_P(CrossProcessPipeTest, SelfOwnedReceiverDiesWithThePeer) {
-  struct Counted : EchoImpl {
+  struct Counted : TestEchoImpl {
     explicit Counted(int* alive) : alive(alive) { ++*alive; }
     ~Counted() override { --*alive; }
     int* alive;
@@ -225,11 +225,11 @@ TEST_P(CrossProcessPipeTest, SelfOwnedReceiverDiesWithThePeer) {
   RoundTrip();
   child_->set_bind_handler(base::BindRepeating(
       [](Connection* child, int* alive, uint32_t, const std::string&, uint32_t endpoint) {
-        MakeSelfOwnedReceiver<Echo>(std::make_unique<Counted>(alive), TakeReceiver<Echo>(*child, endpoint));
+        MakeSelfOwnedReceiver<TestEcho>(std::make_unique<Counted>(alive), TakeReceiver<TestEcho>(*child, endpoint));
         return true;
       },
       child_.get(), &alive));
-  Remote<Echo> owned;
+  Remote<TestEcho> owned;
   BindInterface(*parent_, 0, owned.BindNewPipeAndPassReceiver());
   base::RunLoop bound;
   owned->Ask("x", base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); }, bound.QuitClosure()));
@@ -260,11 +260,11 @@ TEST(CrossProcessSyncCallTest, RemoteSyncCallReturnsTheReplyOrNothing) {
   base::SingleThreadTaskExecutor executor;
   auto [parent_socket, child_socket] = Channel::CreateSocketPair();
   Connection parent(std::move(parent_socket), Connection::Side::kParent);
-  EchoImpl impl;
-  Receiver<Echo> receiver(&impl);
+  TestEchoImpl impl;
+  Receiver<TestEcho> receiver(&impl);
   parent.set_bind_handler(base::BindRepeating(
-      [](Connection* parent, Receiver<Echo>* receiver, uint32_t, const std::string&, uint32_t endpoint) {
-        receiver->Bind(TakeReceiver<Echo>(*parent, endpoint));
+      [](Connection* parent, Receiver<TestEcho>* receiver, uint32_t, const std::string&, uint32_t endpoint) {
+        receiver->Bind(TakeReceiver<TestEcho>(*parent, endpoint));
         return true;
       },
       &parent, &receiver));
@@ -281,11 +281,11 @@ TEST(CrossProcessSyncCallTest, RemoteSyncCallReturnsTheReplyOrNothing) {
          std::optional<std::tuple<int32_t>>* dropped, base::RepeatingClosure done) {
         Connection child(std::move(socket), Connection::Side::kChild);
         child.Start();
-        Remote<Echo> echo;
+        Remote<TestEcho> echo;
         BindInterface(child, 0, echo.BindNewPipeAndPassReceiver());
         echo->Say("before");  // leaves before the synchronous call
-        *answer = echo.SyncCall(&Echo::Ask, std::string("question"));
-        *dropped = echo.SyncCall(&Echo::Drop);
+        *answer = echo.SyncCall(&TestEcho::Ask, std::string("question"));
+        *dropped = echo.SyncCall(&TestEcho::Drop);
         done.Run();
       },
       std::move(child_socket), &answer, &dropped, done.QuitClosure()));
@@ -312,22 +312,22 @@ TEST(CrossProcessPipeOnAnotherThreadTest, RepliesAndDropsFromTheReceiversThread)
   Connection child(std::move(child_socket), Connection::Side::kChild);
   base::Thread receiver_thread("EchoThread");
   receiver_thread.Start();
-  EchoImpl impl;
-  std::unique_ptr<Receiver<Echo>> receiver;
+  TestEchoImpl impl;
+  std::unique_ptr<Receiver<TestEcho>> receiver;
   child.set_bind_handler(base::BindRepeating(
-      [](Connection* child, base::Thread* thread, EchoImpl* impl, std::unique_ptr<Receiver<Echo>>* receiver, uint32_t,
-         const std::string&, uint32_t endpoint) {
+      [](Connection* child, base::Thread* thread, TestEchoImpl* impl, std::unique_ptr<Receiver<TestEcho>>* receiver,
+         uint32_t, const std::string&, uint32_t endpoint) {
         thread->task_runner()->PostTask(base::BindOnce(
-            [](EchoImpl* impl, std::unique_ptr<Receiver<Echo>>* receiver, PendingReceiver<Echo> pending) {
-              *receiver = std::make_unique<Receiver<Echo>>(impl, std::move(pending));
+            [](TestEchoImpl* impl, std::unique_ptr<Receiver<TestEcho>>* receiver, PendingReceiver<TestEcho> pending) {
+              *receiver = std::make_unique<Receiver<TestEcho>>(impl, std::move(pending));
             },
-            impl, receiver, TakeReceiver<Echo>(*child, endpoint)));
+            impl, receiver, TakeReceiver<TestEcho>(*child, endpoint)));
         return true;
       },
       &child, &receiver_thread, &impl, &receiver));
   parent.Start();
   child.Start();
-  Remote<Echo> remote;
+  Remote<TestEcho> remote;
   BindInterface(parent, 0, remote.BindNewPipeAndPassReceiver());
   bool dropped_ran = false;
   remote->Drop(base::BindOnce([](bool* ran, int32_t) { *ran = true; }, &dropped_ran));
@@ -343,7 +343,7 @@ TEST(CrossProcessPipeOnAnotherThreadTest, RepliesAndDropsFromTheReceiversThread)
   EXPECT_EQ(answer, "re:far");
   EXPECT_FALSE(dropped_ran);
   receiver_thread.task_runner()->PostTask(
-      base::BindOnce([](std::unique_ptr<Receiver<Echo>>* receiver) { receiver->reset(); }, &receiver));
+      base::BindOnce([](std::unique_ptr<Receiver<TestEcho>>* receiver) { receiver->reset(); }, &receiver));
   receiver_thread.Stop();
 }
 

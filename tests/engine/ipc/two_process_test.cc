@@ -20,12 +20,12 @@
 #include "engine/ipc/data_pipe.h"
 #include "engine/ipc/pipe_endpoint.h"
 #include "engine/ipc/remote.h"
-#include "tests/support/ipc_test_interfaces.h"
+#include "engine/ipc/test/test_echo.h"
 
 namespace ipc {
 namespace {
 
-using testing_support::Echo;
+using ipc::TestEcho;
 
 class TwoProcessTest : public testing::Test {
  protected:
@@ -52,7 +52,7 @@ class TwoProcessTest : public testing::Test {
     if (peer_.IsValid()) peer_.WaitForExit(&code);
   }
 
-  void Connect(Remote<Echo>& echo) { BindInterface(*connection_, 0, echo.BindNewPipeAndPassReceiver()); }
+  void Connect(Remote<TestEcho>& echo) { BindInterface(*connection_, 0, echo.BindNewPipeAndPassReceiver()); }
 
   base::SingleThreadTaskExecutor executor_;
   base::Process peer_;
@@ -63,8 +63,8 @@ class TwoProcessTest : public testing::Test {
 
 TEST_F(TwoProcessTest, TenThousandCallsOverThreeEndpointsKeepSendOrder) {
   ASSERT_TRUE(peer_.IsValid());
-  Remote<Echo> echoes[3];
-  for (Remote<Echo>& echo : echoes) Connect(echo);
+  Remote<TestEcho> echoes[3];
+  for (Remote<TestEcho>& echo : echoes) Connect(echo);
   std::vector<std::string> replies;
   base::RunLoop run_loop;
   for (int n = 0; n < 10000; ++n) {
@@ -82,7 +82,7 @@ TEST_F(TwoProcessTest, TenThousandCallsOverThreeEndpointsKeepSendOrder) {
 }
 
 TEST_F(TwoProcessTest, LargePayloadsArriveByteIdentical) {
-  Remote<Echo> echo;
+  Remote<TestEcho> echo;
   Connect(echo);
   for (size_t size : {size_t{1} << 20, size_t{64} << 20}) {
     std::vector<uint8_t> bytes(size);
@@ -101,7 +101,7 @@ TEST_F(TwoProcessTest, LargePayloadsArriveByteIdentical) {
 }
 
 TEST_F(TwoProcessTest, AFileOpenedHereIsWrittenByThePeer) {
-  Remote<Echo> echo;
+  Remote<TestEcho> echo;
   Connect(echo);
   base::ScopedTempDir dir;
   ASSERT_TRUE(dir.CreateUniqueTempDir());
@@ -117,7 +117,7 @@ TEST_F(TwoProcessTest, AFileOpenedHereIsWrittenByThePeer) {
 }
 
 TEST_F(TwoProcessTest, ADataPipeCarriesAMebibyteIntact) {
-  Remote<Echo> echo;
+  Remote<TestEcho> echo;
   Connect(echo);
   std::vector<uint8_t> bytes(1u << 20);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>((i * 131) >> 7);
@@ -151,7 +151,7 @@ TEST_F(TwoProcessTest, ADataPipeCarriesAMebibyteIntact) {
 }
 
 TEST_F(TwoProcessTest, APeerKilledWhileACallWaitsDropsItsCallbackAndDisconnectsOnce) {
-  Remote<Echo> echo;
+  Remote<TestEcho> echo;
   Connect(echo);
   struct Watch {
     int* destroyed;
@@ -213,7 +213,7 @@ TEST(TwoPeersTest, APortMadeInOnePeerReachesAnotherThroughThisProcess) {
     }
     base::Process process;
     std::unique_ptr<Connection> connection;
-    Remote<Echo> echo;
+    Remote<TestEcho> echo;
   };
   Peer a, b;
   MessagePortDescriptor from_a;

@@ -32,18 +32,11 @@ constexpr char kReportSwitch[] = "report-builtin-modules";
 constexpr char kReportSwitchArgument[] = "--report-builtin-modules";
 
 // Every module that some process type registers.
-const char* const kAllModuleNames[] = {"kestrane_app",
-                                       "kestrane_event_emitter",
-                                       "kestrane_push_notifications",
-                                       "kestrane_safe_storage",
-                                       "kestrane_archive",
-                                       "kestrane_features",
-                                       "kestrane_v8_util",
-                                       "kestrane_native_image",
-                                       "kestrane_command_line",
-                                       "kestrane_environment",
-                                       "kestrane_common_crash_reporter",
-                                       "kestrane_test_controls"};
+const char* const kAllModuleNames[] = {
+    "kestrane_app",          "kestrane_event_emitter", "kestrane_message_port", "kestrane_push_notifications",
+    "kestrane_safe_storage", "kestrane_archive",       "kestrane_features",     "kestrane_v8_util",
+    "kestrane_native_image", "kestrane_command_line",  "kestrane_environment",  "kestrane_common_crash_reporter",
+    "kestrane_test_controls"};
 
 std::string Join(const std::vector<std::string>& names) {
   std::string joined;
@@ -96,10 +89,11 @@ TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
   const std::string net = "kestrane_net";
   const std::string safe_storage = "kestrane_safe_storage";
   const std::string push = "kestrane_push_notifications";
+  const std::string ports = "kestrane_message_port";
   const ProcessTypeCase kCases[] = {
       // The main process: its own group, then the common one.
       {{},
-       {app, emitter, push, safe_storage, net, archive, features, util, image, command_line, environment, crash,
+       {app, emitter, ports, push, safe_storage, net, archive, features, util, image, command_line, environment, crash,
         shell}},
       {{"--type=renderer"}, {archive, features, util, image, command_line, environment, crash, shell}},
       // The utility process's group repeats some of the main process's modules, after the common group.

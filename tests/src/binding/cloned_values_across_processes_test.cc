@@ -14,9 +14,9 @@
 #include "engine/ipc/connection.h"
 #include "engine/ipc/pipe_endpoint.h"
 #include "engine/ipc/remote.h"
+#include "engine/ipc/test/test_echo.h"
 #include "src/binding/structured_clone.h"
 #include "tests/support/binding_test_fixture.h"
-#include "tests/support/ipc_test_interfaces.h"
 
 namespace binding {
 namespace {
@@ -66,7 +66,7 @@ class ClonedValuesAcrossProcessesTest : public testing_support::BindingTest {
   base::SingleThreadTaskExecutor executor_;
   base::Process peer_;
   std::unique_ptr<ipc::Connection> connection_;
-  ipc::Remote<testing_support::Echo> echo_;
+  ipc::Remote<ipc::TestEcho> echo_;
 };
 
 TEST_F(ClonedValuesAcrossProcessesTest, EveryKindComesBackEqual) {

@@ -17,7 +17,7 @@
 #include "engine/ipc/frame.h"
 #include "engine/ipc/pipe_endpoint.h"
 #include "engine/ipc/receiver_set.h"
-#include "tests/support/ipc_test_interfaces.h"
+#include "engine/ipc/test/test_echo.h"
 
 namespace {
 
@@ -68,15 +68,14 @@ int main(int argc, char** argv) {
   const std::string misbehave = base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII("misbehave");
   if (!misbehave.empty()) return Misbehave(misbehave);
 
-  testing_support::EchoImpl echo;
-  ipc::ReceiverSet<testing_support::Echo> receivers;
+  ipc::TestEchoImpl echo;
+  ipc::ReceiverSet<ipc::TestEcho> receivers;
   content::ChildServices services;
-  services.Add(testing_support::Echo::kName,
-               base::BindRepeating(
-                   [](testing_support::EchoImpl* echo, ipc::ReceiverSet<testing_support::Echo>* receivers,
-                      ipc::Connection& connection, uint32_t endpoint) {
-                     receivers->Add(echo, ipc::TakeReceiver<testing_support::Echo>(connection, endpoint));
-                   },
-                   &echo, &receivers));
+  services.Add(ipc::TestEcho::kName, base::BindRepeating(
+                                         [](ipc::TestEchoImpl* echo, ipc::ReceiverSet<ipc::TestEcho>* receivers,
+                                            ipc::Connection& connection, uint32_t endpoint) {
+                                           receivers->Add(echo, ipc::TakeReceiver<ipc::TestEcho>(connection, endpoint));
+                                         },
+                                         &echo, &receivers));
   return content::RunChildProcess(services);
 }

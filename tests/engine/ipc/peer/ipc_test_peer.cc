@@ -13,7 +13,7 @@
 #include "engine/ipc/connection.h"
 #include "engine/ipc/pipe_endpoint.h"
 #include "engine/ipc/receiver_set.h"
-#include "tests/support/ipc_test_interfaces.h"
+#include "engine/ipc/test/test_echo.h"
 
 int main(int argc, char** argv) {
   base::CommandLine::Init(argc, argv);
@@ -23,13 +23,13 @@ int main(int argc, char** argv) {
   }
   base::SingleThreadTaskExecutor executor;
   ipc::Connection connection(base::ScopedFD(fd), ipc::Connection::Side::kChild);
-  testing_support::EchoImpl echo;
-  ipc::ReceiverSet<testing_support::Echo> receivers;
+  ipc::TestEchoImpl echo;
+  ipc::ReceiverSet<ipc::TestEcho> receivers;
   connection.set_bind_handler(base::BindRepeating(
-      [](ipc::Connection* connection, testing_support::EchoImpl* echo,
-         ipc::ReceiverSet<testing_support::Echo>* receivers, uint32_t, const std::string& name, uint32_t endpoint) {
-        if (name != testing_support::Echo::kName) return false;
-        receivers->Add(echo, ipc::TakeReceiver<testing_support::Echo>(*connection, endpoint));
+      [](ipc::Connection* connection, ipc::TestEchoImpl* echo, ipc::ReceiverSet<ipc::TestEcho>* receivers, uint32_t,
+         const std::string& name, uint32_t endpoint) {
+        if (name != ipc::TestEcho::kName) return false;
+        receivers->Add(echo, ipc::TakeReceiver<ipc::TestEcho>(*connection, endpoint));
         return true;
       },
       &connection, &echo, &receivers));

@@ -1,10 +1,14 @@
 #pragma once
 
-// Interfaces that the channel tests send between processes, and an implementation for the serving side.
+// Interfaces that the channel tests send between processes, and an implementation for the serving side: the
+// engine's own tests serve it from small peer programs, and a test build's utility children serve it too, so
+// that scripts of the test-only module can drive a real child of the executable. Test code only.
 
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -24,39 +28,27 @@
 #include "engine/ipc/remote.h"
 #include "engine/ipc/transferable_message.h"
 
-namespace testing_support {
+namespace ipc {
 
-using ipc::CloneableMessage;
-using ipc::Connector;
-using ipc::DataPipeConsumerHandle;
-using ipc::InterfaceProxy;
-using ipc::MessagePortDescriptor;
-using ipc::MethodList;
-using ipc::PendingRemote;
-using ipc::ProcessSenderToken;
-using ipc::Remote;
-using ipc::Result;
-using ipc::TransferableMessage;
-
-class Listener {
+class TestListener {
  public:
   class Proxy;
-  virtual ~Listener() = default;
+  virtual ~TestListener() = default;
   virtual void OnEvent(std::string text) = 0;
-  using Methods = MethodList<&Listener::OnEvent>;
+  using Methods = MethodList<&TestListener::OnEvent>;
 };
 
-class Listener::Proxy : public InterfaceProxy<Listener> {
+class TestListener::Proxy : public InterfaceProxy<TestListener> {
  public:
   using InterfaceProxy::InterfaceProxy;
-  void OnEvent(std::string text) override { Post(&Listener::OnEvent, std::move(text)); }
+  void OnEvent(std::string text) override { Post(&TestListener::OnEvent, std::move(text)); }
 };
 
-class Echo {
+class TestEcho {
  public:
   class Proxy;
   static constexpr char kName[] = "test.Echo";
-  virtual ~Echo() = default;
+  virtual ~TestEcho() = default;
   virtual void Say(std::string text) = 0;
   virtual void Ask(std::string text, base::OnceCallback<void(std::string)> reply) = 0;
   // Never answered: the responder is dropped.
@@ -64,7 +56,7 @@ class Echo {
   // Kept, unanswered, while the serving side lives.
   virtual void Hold(base::OnceCallback<void(int32_t)> reply) = 0;
   // The listener hears `count` numbered events.
-  virtual void Subscribe(PendingRemote<Listener> listener, int32_t count) = 0;
+  virtual void Subscribe(PendingRemote<TestListener> listener, int32_t count) = 0;
   virtual void WriteTo(base::ScopedFD file, std::string text) = 0;
   virtual void Bytes(std::vector<uint8_t> bytes, base::OnceCallback<void(std::vector<uint8_t>)> reply) = 0;
   // Makes a port pair, keeps one end and hands out the other.
@@ -77,54 +69,70 @@ class Echo {
   virtual void Drain(DataPipeConsumerHandle pipe, base::OnceCallback<void(std::vector<uint8_t>)> reply) = 0;
   // Answers with the clone it was given.
   virtual void EchoClone(CloneableMessage message, base::OnceCallback<void(CloneableMessage)> reply) = 0;
-  using Methods =
-      MethodList<&Echo::Say, &Echo::Ask, &Echo::Drop, &Echo::Hold, &Echo::Subscribe, &Echo::WriteTo, &Echo::Bytes,
-                 &Echo::MakePort, &Echo::SendNumbered, &Echo::EchoOn, &Echo::Drain, &Echo::EchoClone>;
+  // Answers which process the serving side believes it is ("main", "renderer", "utility", ...).
+  virtual void QueryProcessType(base::OnceCallback<void(std::string)> reply) = 0;
+  // Writes `text` and a new line to standard output.
+  virtual void Print(std::string text) = 0;
+  // Ends the serving process at once with `code`, or by abort() when `code` is negative.
+  virtual void Exit(int32_t code) = 0;
+  using Methods = MethodList<&TestEcho::Say, &TestEcho::Ask, &TestEcho::Drop, &TestEcho::Hold, &TestEcho::Subscribe,
+                             &TestEcho::WriteTo, &TestEcho::Bytes, &TestEcho::MakePort, &TestEcho::SendNumbered,
+                             &TestEcho::EchoOn, &TestEcho::Drain, &TestEcho::EchoClone, &TestEcho::QueryProcessType,
+                             &TestEcho::Print, &TestEcho::Exit>;
 };
 
-class Echo::Proxy : public InterfaceProxy<Echo> {
+class TestEcho::Proxy : public InterfaceProxy<TestEcho> {
  public:
   using InterfaceProxy::InterfaceProxy;
-  void Say(std::string text) override { Post(&Echo::Say, std::move(text)); }
+  void Say(std::string text) override { Post(&TestEcho::Say, std::move(text)); }
   void Ask(std::string text, base::OnceCallback<void(std::string)> reply) override {
-    Post(&Echo::Ask, std::move(text), std::move(reply));
+    Post(&TestEcho::Ask, std::move(text), std::move(reply));
   }
-  void Drop(base::OnceCallback<void(int32_t)> reply) override { Post(&Echo::Drop, std::move(reply)); }
-  void Hold(base::OnceCallback<void(int32_t)> reply) override { Post(&Echo::Hold, std::move(reply)); }
-  void Subscribe(PendingRemote<Listener> listener, int32_t count) override {
-    Post(&Echo::Subscribe, std::move(listener), count);
+  void Drop(base::OnceCallback<void(int32_t)> reply) override { Post(&TestEcho::Drop, std::move(reply)); }
+  void Hold(base::OnceCallback<void(int32_t)> reply) override { Post(&TestEcho::Hold, std::move(reply)); }
+  void Subscribe(PendingRemote<TestListener> listener, int32_t count) override {
+    Post(&TestEcho::Subscribe, std::move(listener), count);
   }
   void WriteTo(base::ScopedFD file, std::string text) override {
-    Post(&Echo::WriteTo, std::move(file), std::move(text));
+    Post(&TestEcho::WriteTo, std::move(file), std::move(text));
   }
   void Bytes(std::vector<uint8_t> bytes, base::OnceCallback<void(std::vector<uint8_t>)> reply) override {
-    Post(&Echo::Bytes, std::move(bytes), std::move(reply));
+    Post(&TestEcho::Bytes, std::move(bytes), std::move(reply));
   }
   void MakePort(base::OnceCallback<void(MessagePortDescriptor)> reply) override {
-    Post(&Echo::MakePort, std::move(reply));
+    Post(&TestEcho::MakePort, std::move(reply));
   }
   void SendNumbered(int32_t count, base::OnceCallback<void(std::vector<std::string>)> reply) override {
-    Post(&Echo::SendNumbered, count, std::move(reply));
+    Post(&TestEcho::SendNumbered, count, std::move(reply));
   }
-  void EchoOn(MessagePortDescriptor port) override { Post(&Echo::EchoOn, std::move(port)); }
+  void EchoOn(MessagePortDescriptor port) override { Post(&TestEcho::EchoOn, std::move(port)); }
   void Drain(DataPipeConsumerHandle pipe, base::OnceCallback<void(std::vector<uint8_t>)> reply) override {
-    Post(&Echo::Drain, std::move(pipe), std::move(reply));
+    Post(&TestEcho::Drain, std::move(pipe), std::move(reply));
   }
   void EchoClone(CloneableMessage message, base::OnceCallback<void(CloneableMessage)> reply) override {
-    Post(&Echo::EchoClone, std::move(message), std::move(reply));
+    Post(&TestEcho::EchoClone, std::move(message), std::move(reply));
   }
+  void QueryProcessType(base::OnceCallback<void(std::string)> reply) override {
+    Post(&TestEcho::QueryProcessType, std::move(reply));
+  }
+  void Print(std::string text) override { Post(&TestEcho::Print, std::move(text)); }
+  void Exit(int32_t code) override { Post(&TestEcho::Exit, code); }
 };
 
-class EchoImpl : public Echo {
+class TestEchoImpl : public TestEcho {
  public:
+  // `process_type` answers QueryProcessType; without one the answer is "unknown".
+  explicit TestEchoImpl(base::RepeatingCallback<std::string()> process_type = {})
+      : process_type_(std::move(process_type)) {}
+
   void Say(std::string text) override { said.push_back(std::move(text)); }
   void Ask(std::string text, base::OnceCallback<void(std::string)> reply) override {
     std::move(reply).Run("re:" + text);
   }
   void Drop(base::OnceCallback<void(int32_t)>) override {}
   void Hold(base::OnceCallback<void(int32_t)> reply) override { held.push_back(std::move(reply)); }
-  void Subscribe(PendingRemote<Listener> listener, int32_t count) override {
-    listeners.push_back(std::make_unique<Remote<Listener>>(std::move(listener)));
+  void Subscribe(PendingRemote<TestListener> listener, int32_t count) override {
+    listeners.push_back(std::make_unique<Remote<TestListener>>(std::move(listener)));
     for (int32_t i = 1; i <= count; ++i) (*listeners.back())->OnEvent("event " + std::to_string(i));
   }
   void WriteTo(base::ScopedFD file, std::string text) override {
@@ -158,6 +166,19 @@ class EchoImpl : public Echo {
     raw->Start();
   }
 
+  void QueryProcessType(base::OnceCallback<void(std::string)> reply) override {
+    std::move(reply).Run(process_type_ ? process_type_.Run() : std::string("unknown"));
+  }
+  void Print(std::string text) override {
+    std::fputs((text + "\n").c_str(), stdout);
+    std::fflush(stdout);
+  }
+  void Exit(int32_t code) override {
+    if (code < 0) std::abort();
+    std::fflush(stdout);
+    _exit(code);
+  }
+
   static TransferableMessage TextMessage(const std::string& text) {
     TransferableMessage message;
     message.TakeBytes(std::vector<uint8_t>(text.begin(), text.end()));
@@ -167,7 +188,7 @@ class EchoImpl : public Echo {
 
   std::vector<std::string> said;
   std::vector<base::OnceCallback<void(int32_t)>> held;
-  std::vector<std::unique_ptr<Remote<Listener>>> listeners;
+  std::vector<std::unique_ptr<Remote<TestListener>>> listeners;
 
  private:
   struct KeptReceiver : Connector::MessageReceiver {
@@ -215,10 +236,11 @@ class EchoImpl : public Echo {
     std::vector<uint8_t> bytes;
   };
 
+  base::RepeatingCallback<std::string()> process_type_;
   KeptReceiver kept_receiver_;
   std::vector<std::unique_ptr<Drainer>> drainers_;
   std::unique_ptr<Connector> kept_;
   std::vector<std::unique_ptr<EchoingPort>> echoing_;
 };
 
-}  // namespace testing_support
+}  // namespace ipc
