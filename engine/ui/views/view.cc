@@ -10,6 +10,19 @@
 
 namespace views {
 
+class View::LayoutManagerCall {
+ public:
+  explicit LayoutManagerCall(const View* view) : view_(view) { ++view_->layout_manager_calls_; }
+  LayoutManagerCall(const LayoutManagerCall&) = delete;
+  LayoutManagerCall& operator=(const LayoutManagerCall&) = delete;
+  ~LayoutManagerCall() {
+    if (--view_->layout_manager_calls_ == 0) view_->retired_layout_managers_.clear();
+  }
+
+ private:
+  const View* view_;
+};
+
 View::View() = default;
 
 View::~View() {
@@ -133,8 +146,9 @@ void View::SetFlexBehavior(std::optional<FlexSpecification> flex) {
 
 gfx::Size View::GetPreferredSize() const {
   if (preferred_size_) return *preferred_size_;
-  if (layout_manager_) return layout_manager_->GetPreferredSize();
-  return gfx::Size();
+  if (!layout_manager_) return gfx::Size();
+  LayoutManagerCall call(this);
+  return layout_manager_->GetPreferredSize();
 }
 
 void View::SetPreferredSize(std::optional<gfx::Size> size) {
@@ -174,7 +188,11 @@ LayoutManager* View::SetLayoutManager(std::unique_ptr<LayoutManager> layout_mana
   // The old manager goes after the new one is in place: its destruction may not see a half-set view.
   std::unique_ptr<LayoutManager> old = std::exchange(layout_manager_, std::move(layout_manager));
   if (layout_manager_) layout_manager_->Installed(this);
-  old.reset();
+  if (layout_manager_calls_ > 0) {
+    retired_layout_managers_.push_back(std::move(old));
+  } else {
+    old.reset();
+  }
   PreferredSizeChanged();
   Layout();
   return layout_manager_.get();
@@ -188,6 +206,7 @@ void View::Layout() {
     return;
   }
   laying_out_ = true;
+  LayoutManagerCall call(this);
   // One extra pass at most: a layout that asks for itself every time must not loop forever.
   for (int pass = 0; pass < 2; ++pass) {
     layout_requested_during_layout_ = false;

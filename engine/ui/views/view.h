@@ -100,7 +100,8 @@ class View {
   // Tells the ancestors that this view's preferred size may have changed; they lay out again.
   void PreferredSizeChanged();
 
-  // Replaces the layout manager (the old one is deleted) and lays out; null leaves the children in place.
+  // Replaces the layout manager (the old one is deleted, once no layout or size question of this view is
+  // running in it) and lays out; null leaves the children in place.
   LayoutManager* SetLayoutManager(std::unique_ptr<LayoutManager> layout_manager);
   LayoutManager* GetLayoutManager() const { return layout_manager_.get(); }
   // Lays out the children now (nothing without a layout manager). A layout requested from inside this view's
@@ -119,6 +120,10 @@ class View {
 
  private:
   friend class Widget;
+
+  // Counts a layout or preferred-size computation of this view's layout manager while it runs: a manager
+  // replaced meanwhile (a script layout can do that) lives on until the last one ends.
+  class LayoutManagerCall;
 
   void ChildPreferredSizeChanged();
   void ChildVisibilityChanged();
@@ -141,6 +146,8 @@ class View {
   std::optional<gfx::Size> maximum_size_;
   std::unique_ptr<LayoutManager> layout_manager_;
   bool laying_out_ = false;
+  mutable int layout_manager_calls_ = 0;
+  mutable std::vector<std::unique_ptr<LayoutManager>> retired_layout_managers_;
   bool layout_requested_during_layout_ = false;
   // Set on the root view of a widget.
   Widget* widget_ = nullptr;

@@ -243,7 +243,9 @@ ProposedLayout FlexLayout::CalculateProposedLayout(const gfx::SizeBounds& size_b
   if (include_host_insets_in_layout_) padding += host->GetInsets();
 
   std::vector<Item> items;
-  for (View* child : host->children()) {
+  // A copy: asking a child for its size may run a script layout, which may change the host's children.
+  const std::vector<View*> children = host->children();
+  for (View* child : children) {
     if (!child->GetVisible()) continue;
     Item item{child};
     item.default_margins = !child->margins().has_value();

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ui/views/image_view.h"
@@ -119,6 +120,52 @@ TEST(View, LaysOutAtOnceWhenSizeChildrenPreferredSizeOrManagerChange) {
   host.SetSize(gfx::Size(10, 10));
   EXPECT_EQ(first->bounds(), gfx::Rect(0, 0, 120, 25)) << "without a manager the children stay";
   delete second;
+}
+
+// A layout manager that, while it computes, does what a script layout may do: replaces the layout manager of a
+// view (its own host's, or the host of the layout that asked it for its size) and removes one of that host's
+// children. The replaced managers must live until their computation is over (AddressSanitizer sees it).
+class MeddlingLayout : public LayoutManager {
+ public:
+  MeddlingLayout(View* target, View* removed, gfx::Size size) : target_(target), removed_(removed), size_(size) {}
+
+  ProposedLayout CalculateProposedLayout(const gfx::SizeBounds&) const override {
+    View* target = std::exchange(target_, nullptr);
+    if (target) {
+      if (removed_) target->RemoveChildView(removed_);
+      target->SetLayoutManager(std::make_unique<FlexLayout>());
+    }
+    ProposedLayout layout;
+    layout.host_size = size_;
+    return layout;
+  }
+
+ private:
+  mutable View* target_;
+  View* removed_;
+  gfx::Size size_;
+};
+
+TEST(View, ALayoutManagerReplacedWhileItComputesLivesUntilItIsDone) {
+  View host;
+  host.SetBoundsRect(gfx::Rect(100, 100));
+  View* asked = host.AddChildView(new View());
+  auto sibling = std::make_unique<View>();
+  sibling->set_owned_by_client();
+  host.AddChildView(sibling.get());
+  host.SetLayoutManager(std::make_unique<FlexLayout>());
+  // The child's manager, asked for its preferred size by the host's flex layout, replaces the flex layout and
+  // takes a sibling out of the children the flex layout is walking.
+  asked->SetLayoutManager(std::make_unique<MeddlingLayout>(&host, sibling.get(), gfx::Size(30, 10)));
+  host.SetSize(gfx::Size(120, 100));
+  EXPECT_EQ(host.children().size(), 1u);
+  EXPECT_EQ(asked->bounds(), gfx::Rect(0, 0, 30, 100));
+
+  // A manager that replaces itself in the middle of its own layout pass.
+  View self_host;
+  self_host.SetLayoutManager(std::make_unique<MeddlingLayout>(&self_host, nullptr, gfx::Size(5, 5)));
+  self_host.SetSize(gfx::Size(10, 10));
+  EXPECT_NE(dynamic_cast<FlexLayout*>(self_host.GetLayoutManager()), nullptr);
 }
 
 TEST(View, WidgetMembershipAndScreenPoints) {
