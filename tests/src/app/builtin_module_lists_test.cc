@@ -33,10 +33,24 @@ constexpr char kReportSwitchArgument[] = "--report-builtin-modules";
 
 // Every module that some process type registers.
 const char* const kAllModuleNames[] = {
-    "kestrane_app",          "kestrane_event_emitter", "kestrane_message_port", "kestrane_push_notifications",
-    "kestrane_safe_storage", "kestrane_archive",       "kestrane_features",     "kestrane_v8_util",
-    "kestrane_native_image", "kestrane_command_line",  "kestrane_environment",  "kestrane_common_crash_reporter",
-    "kestrane_test_controls"};
+    "kestrane_app",
+    "kestrane_event_emitter",
+    "kestrane_image_view",
+    "kestrane_inert",
+    "kestrane_message_port",
+    "kestrane_push_notifications",
+    "kestrane_safe_storage",
+    "kestrane_view",
+    "kestrane_web_contents_view",
+    "kestrane_archive",
+    "kestrane_features",
+    "kestrane_v8_util",
+    "kestrane_native_image",
+    "kestrane_command_line",
+    "kestrane_environment",
+    "kestrane_common_crash_reporter",
+    "kestrane_test_controls",
+};
 
 std::string Join(const std::vector<std::string>& names) {
   std::string joined;
@@ -90,11 +104,15 @@ TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
   const std::string safe_storage = "kestrane_safe_storage";
   const std::string push = "kestrane_push_notifications";
   const std::string ports = "kestrane_message_port";
+  const std::string image_view = "kestrane_image_view";
+  const std::string inert = "kestrane_inert";
+  const std::string view = "kestrane_view";
+  const std::string page_view = "kestrane_web_contents_view";
   const ProcessTypeCase kCases[] = {
       // The main process: its own group, then the common one.
       {{},
-       {app, emitter, ports, push, safe_storage, net, archive, features, util, image, command_line, environment, crash,
-        shell}},
+       {app, emitter, image_view, inert, ports, push, safe_storage, view, page_view, net, archive, features, util,
+        image, command_line, environment, crash, shell}},
       {{"--type=renderer"}, {archive, features, util, image, command_line, environment, crash, shell}},
       // The utility process's group repeats some of the main process's modules, after the common group.
       {{"--type=utility"}, {archive, features, util, image, command_line, environment, crash, shell, emitter, net}},
@@ -206,8 +224,11 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
       "    shell: ['kestrane_shell', '*'],\n";
   const std::string net = "    net: ['kestrane_net', '*'],\n";
   EXPECT_NE(table->source.find("  browser: {\n    app: ['kestrane_app', 'app'],\n"
+                               "    ImageView: ['kestrane_image_view', 'ImageView'],\n"
                                "    pushNotifications: ['kestrane_push_notifications', 'pushNotifications'],\n"
-                               "    safeStorage: ['kestrane_safe_storage', '*'],\n" +
+                               "    safeStorage: ['kestrane_safe_storage', '*'],\n"
+                               "    View: ['kestrane_view', 'View'],\n"
+                               "    WebContentsView: ['kestrane_web_contents_view', 'WebContentsView'],\n" +
                                net +
                                // A test build's table names the test-only module too, which the entry registers
                                // only when asked to.

@@ -20,6 +20,11 @@
 #include "src/archive/api/archive_module.h"
 #include "src/archive/api/archive_object.h"
 #include "src/archive/archive_format.h"
+#include "src/binding/class_constructor.h"
+#include "src/browser/api/image_view.h"
+#include "src/browser/api/page_view.h"
+#include "src/browser/api/script_layout_manager.h"
+#include "src/browser/api/view.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/relauncher.h"
 #include "src/runtime/crash_keys.h"
@@ -66,6 +71,46 @@ constexpr RecordedName kRecordedNames[] = {
     {"browser::kNoParentText", browser::kNoParentText, 35},
     {"browser::kNothingToRelaunchText", browser::kNothingToRelaunchText, 19},
     {"browser::kAppLaunchFailedText", browser::kAppLaunchFailedText, 24},
+    // Windows and views.
+    {"binding::kCalledWithoutNewMessage", binding::kCalledWithoutNewMessage, 25},
+    {"api::kViewClassName", api::kViewClassName, 4},
+    {"api::kAddChildViewName", api::kAddChildViewName, 12},
+    {"api::kRemoveChildViewName", api::kRemoveChildViewName, 15},
+    {"api::kChildrenName", api::kChildrenName, 8},
+    {"api::kSetBoundsName", api::kSetBoundsName, 9},
+    {"api::kGetBoundsName", api::kGetBoundsName, 9},
+    {"api::kSetBackgroundColorName", api::kSetBackgroundColorName, 18},
+    {"api::kSetLayoutName", api::kSetLayoutName, 9},
+    {"api::kSetVisibleName", api::kSetVisibleName, 10},
+    {"api::kBoundsChangedEventName", api::kBoundsChangedEventName, 14},
+    {"api::kViewCycleMessage", api::kViewCycleMessage, 39},
+    {"api::kOrientationKey", api::kOrientationKey, 11},
+    {"api::kMainAxisAlignmentKey", api::kMainAxisAlignmentKey, 17},
+    {"api::kCrossAxisAlignmentKey", api::kCrossAxisAlignmentKey, 18},
+    {"api::kInteriorMarginKey", api::kInteriorMarginKey, 14},
+    {"api::kMinimumCrossAxisSizeKey", api::kMinimumCrossAxisSizeKey, 20},
+    {"api::kCollapseMarginsKey", api::kCollapseMarginsKey, 15},
+    {"api::kIncludeHostInsetsKey", api::kIncludeHostInsetsKey, 25},
+    {"api::kIgnoreDefaultMainAxisMarginsKey", api::kIgnoreDefaultMainAxisMarginsKey, 28},
+    {"api::kFlexAllocationOrderKey", api::kFlexAllocationOrderKey, 19},
+    {"api::kLayoutFunctionKey", api::kLayoutFunctionKey, 23},
+    {"api::kLayoutWidthKey", api::kLayoutWidthKey, 5},
+    {"api::kLayoutHeightKey", api::kLayoutHeightKey, 6},
+    {"api::kLayoutSizeKey", api::kLayoutSizeKey, 4},
+    {"api::kChildLayoutsKey", api::kChildLayoutsKey, 7},
+    {"api::kChildLayoutViewKey", api::kChildLayoutViewKey, 4},
+    {"api::kChildLayoutBoundsKey", api::kChildLayoutBoundsKey, 6},
+    {"api::kChildLayoutVisibleKey", api::kChildLayoutVisibleKey, 7},
+    {"api::kImageViewClassName", api::kImageViewClassName, 9},
+    {"api::kSetImageName", api::kSetImageName, 8},
+    {"api::kPageViewClassName", api::kPageViewClassName, 15},
+    {"api::kPageGetterName", api::kPageGetterName, 11},
+    {"api::kWebPreferencesOptionKey", api::kWebPreferencesOptionKey, 14},
+    {"api::kPageOptionKey", api::kPageOptionKey, 11},
+    {"api::kOptionsNotObjectMessage", api::kOptionsNotObjectMessage, 25},
+    {"api::kWebPreferencesNotObjectMessage", api::kWebPreferencesNotObjectMessage, 40},
+    {"api::kPageOptionNotPageMessage", api::kPageOptionNotPageMessage, 41},
+    {"api::kPageAlreadyOwnedMessage", api::kPageAlreadyOwnedMessage, 51},
     // The application archive's format.
     {"archive::kChildTableKey", archive::kChildTableKey, 5},
     {"archive::kLinkTargetKey", archive::kLinkTargetKey, 4},
