@@ -2,10 +2,10 @@
 
 // The main process's root object: the one owner of the services that belong to the process rather than to a
 // window or a profile. It holds the application object, the open-window list, the browsing profiles, the
-// media-capture registry, the observers of renderer processes, the service-process launcher, the display service,
-// the local state (the preferences saved across runs of the application, in <user-data directory>/local-state),
-// the encryption component (its key in <user-data directory>/safe-storage-key) and the application and system
-// locales.
+// media-capture registry, the observers of renderer processes, the service-process launcher, the device service,
+// the display service, the local state (the preferences saved across runs of the application, in
+// <user-data directory>/local-state), the encryption component (its key in
+// <user-data directory>/safe-storage-key) and the application and system locales.
 //
 // The main parts own it: they create it first and destroy it last, after the script environment, and drive
 // it through their stages:
@@ -43,6 +43,7 @@
 #include "engine/base/observer_list.h"
 #include "engine/base/task/main_thread.h"
 #include "engine/content/browser/service_process_launcher.h"
+#include "engine/device/device_service.h"
 #include "engine/os_crypt/os_crypt.h"
 #include "engine/prefs/pref_registry_simple.h"
 #include "engine/prefs/pref_service.h"
@@ -99,6 +100,8 @@ class BrowserProcessObject {
   }
   // The utility children that each run one service; they are asked to end when the root object goes.
   content::ServiceProcessLauncher* service_process_launcher() { return &service_process_launcher_; }
+  // The machine's devices (the wake locks).
+  device::DeviceService* device_service() { return &device_service_; }
 
   // For objects that may outlive the root object: the browser client (the engine keeps it beyond the main
   // parts) and script objects, whose isolate a test may keep longer.
@@ -150,6 +153,7 @@ class BrowserProcessObject {
   std::unique_ptr<BrowserApplication> application_;
   // After the application object, so that its children are asked to end first.
   content::ServiceProcessLauncher service_process_launcher_;
+  device::DeviceService device_service_;
 
   std::unique_ptr<prefs::PrefService> local_state_;
   std::unique_ptr<os_crypt::OsCrypt> os_crypt_;

@@ -20,7 +20,6 @@
 #include <optional>
 
 #include "engine/base/memory/weak_ptr.h"
-
 #include "engine/gin/wrapper_info.h"
 #include "engine/ui/gfx/point.h"
 #include "src/binding/call_arguments.h"

@@ -186,8 +186,8 @@ void View::SetLayout(v8::Local<v8::Object> options_object) {
   binding::Dictionary options(isolate(), options_object);
   v8::Local<v8::Function> layout_function;
   if (options.Get(kLayoutFunctionKey, &layout_function)) {
-    view_->SetLayoutManager(std::make_unique<ScriptLayoutManager>(
-        ScriptLayoutManager::MakeLayoutCallback(isolate(), layout_function)));
+    view_->SetLayoutManager(
+        std::make_unique<ScriptLayoutManager>(ScriptLayoutManager::MakeLayoutCallback(isolate(), layout_function)));
     return;
   }
   view_->SetLayoutManager(MakeFlexLayout(options));

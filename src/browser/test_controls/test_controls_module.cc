@@ -2,6 +2,8 @@
 
 #include "src/binding/module_exports.h"
 #include "src/browser/test_controls/child_process_controls.h"
+#include "src/browser/test_controls/device_controls.h"
+#include "src/common/api/v8_util_module.h"
 
 namespace test_controls {
 
@@ -12,8 +14,11 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
   v8::Local<v8::Object> controls = v8::Object::New(isolate);
   {
     binding::ModuleExports members(controls, context);
+    // What every area's script tests need: the tasks their calls posted run before they look.
+    members.SetMethod("runUntilIdle", &api::RunCurrentThreadUntilIdle);
     // One call per area of controls, each from its own file, in the order their members are listed.
     AddChildProcessControls(members);
+    AddDeviceControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }

@@ -69,7 +69,9 @@ void TriggerFatalErrorForTesting(v8::Isolate* isolate) {
   (void)v8::Context::New(isolate, &configuration);
 }
 
-void RunUntilIdle() {
+}  // namespace
+
+void RunCurrentThreadUntilIdle() {
   // A thread without a default runner has no loop to run.
   if (!base::SingleThreadTaskRunner::CurrentDefaultHandle::IsSet()) return;
   // Called from script, so from inside one of the loop's tasks: only a nestable loop runs tasks there. In
@@ -77,8 +79,6 @@ void RunUntilIdle() {
   // re-enters the script runtime's own loop.
   base::RunLoop(base::RunLoop::Type::kNestableTasksAllowed).RunUntilIdle();
 }
-
-}  // namespace
 
 void InitializeScriptEngineUtilModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/,
                                       v8::Local<v8::Context> context, void* /*priv*/) {
@@ -89,7 +89,7 @@ void InitializeScriptEngineUtilModule(v8::Local<v8::Object> exports, v8::Local<v
       .SetMethod("takeHeapSnapshot", &TakeHeapSnapshot)
       .SetMethod("requestGarbageCollectionForTesting", &RequestGarbageCollectionForTesting)
       .SetMethod("triggerFatalErrorForTesting", &TriggerFatalErrorForTesting)
-      .SetMethod("runUntilIdle", &RunUntilIdle);
+      .SetMethod("runUntilIdle", &RunCurrentThreadUntilIdle);
 }
 
 }  // namespace api

@@ -14,6 +14,10 @@
 
 namespace api {
 
+// Runs the current thread's ready tasks until none is left (the export runUntilIdle); nothing on a thread
+// without a task runner. For a script that has to see what its calls posted.
+void RunCurrentThreadUntilIdle();
+
 // The module's initialiser (record "kestrane_v8_util", see builtin_modules.inc): sets the exports on `exports`.
 void InitializeScriptEngineUtilModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,
                                       v8::Local<v8::Context> context, void* priv);

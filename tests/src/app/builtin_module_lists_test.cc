@@ -31,17 +31,23 @@ namespace {
 constexpr char kReportSwitch[] = "report-builtin-modules";
 constexpr char kReportSwitchArgument[] = "--report-builtin-modules";
 
-// Every module that some process type registers.
-const char* const kAllModuleNames[] = {
+// The main process's own group, in registration order: one line per module.
+const char* const kBrowserGroup[] = {
     "kestrane_app",
     "kestrane_event_emitter",
     "kestrane_image_view",
     "kestrane_inert",
     "kestrane_message_port",
+    "kestrane_power_save_blocker",
     "kestrane_push_notifications",
     "kestrane_safe_storage",
     "kestrane_view",
     "kestrane_web_contents_view",
+    "kestrane_net",
+};
+
+// The common group, in registration order.
+const char* const kCommonGroup[] = {
     "kestrane_archive",
     "kestrane_features",
     "kestrane_v8_util",
@@ -49,8 +55,16 @@ const char* const kAllModuleNames[] = {
     "kestrane_command_line",
     "kestrane_environment",
     "kestrane_common_crash_reporter",
-    "kestrane_test_controls",
+    "kestrane_shell",
 };
+
+// Every module that some process type registers.
+std::vector<std::string> AllModuleNames() {
+  std::vector<std::string> names(std::begin(kBrowserGroup), std::end(kBrowserGroup));
+  names.insert(names.end(), std::begin(kCommonGroup), std::end(kCommonGroup));
+  names.push_back("kestrane_test_controls");
+  return names;
+}
 
 std::string Join(const std::vector<std::string>& names) {
   std::string joined;
@@ -76,10 +90,10 @@ TEST_F(BuiltinModulesChild, Report) {
         "    .setEventEmitterPrototype(require('events').EventEmitter.prototype)");
   }
   std::vector<std::string> outcomes;
-  for (const char* name : kAllModuleNames) {
+  for (const std::string& name : AllModuleNames()) {
     std::string load = "try { typeof process._linkedBinding('";
     load.append(name).append("') } catch (error) { error.code }");
-    outcomes.push_back(std::string(name).append("=").append(RunToString(load)));
+    outcomes.push_back(name + "=" + RunToString(load));
   }
   printf("loads: %s\n", Join(outcomes).c_str());
 }
@@ -90,7 +104,6 @@ struct ProcessTypeCase {
 };
 
 TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
-  const std::string app = "kestrane_app";
   const std::string emitter = "kestrane_event_emitter";
   const std::string archive = "kestrane_archive";
   const std::string features = "kestrane_features";
@@ -101,18 +114,11 @@ TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
   const std::string crash = "kestrane_common_crash_reporter";
   const std::string shell = "kestrane_shell";
   const std::string net = "kestrane_net";
-  const std::string safe_storage = "kestrane_safe_storage";
-  const std::string push = "kestrane_push_notifications";
-  const std::string ports = "kestrane_message_port";
-  const std::string image_view = "kestrane_image_view";
-  const std::string inert = "kestrane_inert";
-  const std::string view = "kestrane_view";
-  const std::string page_view = "kestrane_web_contents_view";
+  std::vector<std::string> main_process(std::begin(kBrowserGroup), std::end(kBrowserGroup));
+  main_process.insert(main_process.end(), std::begin(kCommonGroup), std::end(kCommonGroup));
   const ProcessTypeCase kCases[] = {
       // The main process: its own group, then the common one.
-      {{},
-       {app, emitter, image_view, inert, ports, push, safe_storage, view, page_view, net, archive, features, util,
-        image, command_line, environment, crash, shell}},
+      {{}, main_process},
       {{"--type=renderer"}, {archive, features, util, image, command_line, environment, crash, shell}},
       // The utility process's group repeats some of the main process's modules, after the common group.
       {{"--type=utility"}, {archive, features, util, image, command_line, environment, crash, shell, emitter, net}},
@@ -130,10 +136,10 @@ TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
 
     // Scripts load exactly the registered modules; any other is refused.
     std::vector<std::string> outcomes;
-    for (const char* name : kAllModuleNames) {
+    for (const std::string& name : AllModuleNames()) {
       bool registered =
           std::find(test_case.registered.begin(), test_case.registered.end(), name) != test_case.registered.end();
-      outcomes.push_back(std::string(name).append("=").append(registered ? "object" : "ERR_INVALID_MODULE"));
+      outcomes.push_back(name + "=" + (registered ? "object" : "ERR_INVALID_MODULE"));
     }
     EXPECT_NE(run.output.find("loads: " + Join(outcomes) + "\n"), std::string::npos) << run.output;
   }
@@ -223,13 +229,20 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
       "    environment: ['kestrane_environment', '*'],\n"
       "    shell: ['kestrane_shell', '*'],\n";
   const std::string net = "    net: ['kestrane_net', '*'],\n";
-  EXPECT_NE(table->source.find("  browser: {\n    app: ['kestrane_app', 'app'],\n"
-                               "    ImageView: ['kestrane_image_view', 'ImageView'],\n"
-                               "    pushNotifications: ['kestrane_push_notifications', 'pushNotifications'],\n"
-                               "    safeStorage: ['kestrane_safe_storage', '*'],\n"
-                               "    View: ['kestrane_view', 'View'],\n"
-                               "    WebContentsView: ['kestrane_web_contents_view', 'WebContentsView'],\n" +
-                               net +
+  // The main process's script names, one line per module of its group that has one, in registration order.
+  const char* const kBrowserScriptNames[] = {
+      "    app: ['kestrane_app', 'app'],\n",
+      "    ImageView: ['kestrane_image_view', 'ImageView'],\n",
+      "    powerSaveBlocker: ['kestrane_power_save_blocker', 'powerSaveBlocker'],\n",
+      "    pushNotifications: ['kestrane_push_notifications', 'pushNotifications'],\n",
+      "    safeStorage: ['kestrane_safe_storage', '*'],\n",
+      "    View: ['kestrane_view', 'View'],\n",
+      "    WebContentsView: ['kestrane_web_contents_view', 'WebContentsView'],\n",
+      "    net: ['kestrane_net', '*'],\n",
+  };
+  std::string browser;
+  for (const char* line : kBrowserScriptNames) browser += line;
+  EXPECT_NE(table->source.find("  browser: {\n" + browser +
                                // A test build's table names the test-only module too, which the entry registers
                                // only when asked to.
                                "    testControls: ['kestrane_test_controls', 'controls'],\n" + common + "  },\n" +

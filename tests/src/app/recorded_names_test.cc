@@ -23,6 +23,7 @@
 #include "src/binding/class_constructor.h"
 #include "src/browser/api/image_view.h"
 #include "src/browser/api/page_view.h"
+#include "src/browser/api/power_save_blocker.h"
 #include "src/browser/api/script_layout_manager.h"
 #include "src/browser/api/view.h"
 #include "src/browser/browser_client.h"
@@ -111,6 +112,11 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kWebPreferencesNotObjectMessage", api::kWebPreferencesNotObjectMessage, 40},
     {"api::kPageOptionNotPageMessage", api::kPageOptionNotPageMessage, 41},
     {"api::kPageAlreadyOwnedMessage", api::kPageAlreadyOwnedMessage, 51},
+    // The main process's system modules.
+    {"api::kPowerSaveBlockerExportName", api::kPowerSaveBlockerExportName, 16},
+    {"api::kPreventAppSuspensionName", api::kPreventAppSuspensionName, 22},
+    {"api::kPreventDisplaySleepName", api::kPreventDisplaySleepName, 21},
+    {"api::kWakeLockDescription", api::kWakeLockDescription, 8},
     // The application archive's format.
     {"archive::kChildTableKey", archive::kChildTableKey, 5},
     {"archive::kLinkTargetKey", archive::kLinkTargetKey, 4},

@@ -46,8 +46,8 @@ class ViewTest : public testing_support::BindingTest {
     View* view = Unwrap(name);
     if (!view) return "(not a view)";
     const gfx::Rect& bounds = view->view()->bounds();
-    return std::to_string(bounds.x()) + "," + std::to_string(bounds.y()) + " " + std::to_string(bounds.width()) +
-           "x" + std::to_string(bounds.height()) + (view->view()->GetVisible() ? " shown" : " hidden");
+    return std::to_string(bounds.x()) + "," + std::to_string(bounds.y()) + " " + std::to_string(bounds.width()) + "x" +
+           std::to_string(bounds.height()) + (view->view()->GetVisible() ? " shown" : " hidden");
   }
 
   // The script children of `host` name the same engine views, in the same order, as the engine view's children.
@@ -80,8 +80,7 @@ TEST_F(ViewTest, ChildListsFollowAddsReordersMovesAndRemovals) {
       {"h.addChildView(a); h.addChildView(b, -1); h.addChildView(c, 'x')", "abc|"},
       // A child of another view moves here; the other view's list loses it.
       {"other.addChildView(a); other.addChildView(b); h.addChildView(a)", "a|b"},
-      {"h.addChildView(a); h.addChildView(b); h.removeChildView(a); h.removeChildView(c); h.removeChildView(h)",
-       "b|"},
+      {"h.addChildView(a); h.addChildView(b); h.removeChildView(a); h.removeChildView(c); h.removeChildView(h)", "b|"},
       {"h.addChildView(a); other.addChildView(b); h.removeChildView(b)", "a|b"},
   };
   for (const Case& test_case : cases) {
@@ -110,7 +109,8 @@ TEST_F(ViewTest, AViewCannotBeAddedToItselfOrToItsDescendants) {
     EXPECT_EQ(RunExpectingException(call), std::string("Error: ") + kViewCycleMessage);
     EXPECT_EQ(RunToNumber("root.children.length * 100 + middle.children.length * 10 + leaf.children.length"), 110);
   }
-  EXPECT_EQ(RunExpectingException("root.addChildView({})"), "TypeError: Argument at index 0 could not be converted from object");
+  EXPECT_EQ(RunExpectingException("root.addChildView({})"),
+            "TypeError: Argument at index 0 could not be converted from object");
   EXPECT_EQ(RunExpectingException("View()"), "Error: Must be called with 'new'");
 }
 
@@ -325,8 +325,9 @@ TEST_F(ViewTest, AnImageViewShowsTheLastImageItWasGivenAndIsAViewToo) {
   EXPECT_EQ(engine_view->GetImageSize(), gfx::Size(1, 1));
   for (const char* call : {"iv.setImage(5)", "iv.setImage('/no/such/image.png')", "iv.setImage()", "iv.setImage({})"}) {
     SCOPED_TRACE(call);
-    EXPECT_EQ(RunExpectingException(std::string("{ const { nativeImage } = images; ") + call + " }").rfind("TypeError: ", 0),
-              0u);
+    EXPECT_EQ(
+        RunExpectingException(std::string("{ const { nativeImage } = images; ") + call + " }").rfind("TypeError: ", 0),
+        0u);
   }
   EXPECT_EQ(engine_view->GetImageSize(), gfx::Size(1, 1));
   // An empty image is an image too.
@@ -344,8 +345,9 @@ TEST_F(ViewTest, AnImageViewShowsTheLastImageItWasGivenAndIsAViewToo) {
   // Its preferred size is its image's: one pixel wide, the holder's height.
   EXPECT_EQ(Describe("iv"), "0,0 1x50 shown");
   ExpectChildListMatchesEngine("iv");
-  EXPECT_EQ(RunExpectingException("ImageView.prototype.setImage.call(new View(), one)").rfind("Error: Illegal invocation", 0),
-            0u);
+  EXPECT_EQ(
+      RunExpectingException("ImageView.prototype.setImage.call(new View(), one)").rfind("Error: Illegal invocation", 0),
+      0u);
 }
 
 }  // namespace
