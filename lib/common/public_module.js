@@ -17,18 +17,36 @@ const linkedBinding = process._linkedBinding;
 const kPublicModuleName = 'kestrane';
 const kTestControlsRecord = 'kestrane_test_controls';
 
-// Per process type: each script name with the native module and the export it comes from. Written by the
-// build from the built-in module lists of the runtime's areas.
+// Per process type: each script name with the native module, the export it comes from and whether the name
+// stands for what that export (a function) makes when the name is first asked for. Written by the build from
+// the built-in module lists of the runtime's areas.
 const kModulesByProcessType = require('kestrane/js2c/public_module_table');
 
 const modules = kModulesByProcessType[process.type];
 if (modules === undefined) return;
 
+// `name` gives what `make` returns, made when the name is first read and kept from then on. A call that throws
+// (one made too early, say) keeps nothing: the exception reaches the reader, and the next read tries again.
+function defineMadeOnFirstUse(object, name, make) {
+  let made;
+  let isMade = false;
+  Object.defineProperty(object, name, {
+    enumerable: true,
+    get() {
+      if (!isMade) {
+        made = make();
+        isMade = true;
+      }
+      return made;
+    },
+  });
+}
+
 let publicModule;
 function getPublicModule() {
   if (publicModule === undefined) {
     publicModule = {};
-    for (const [name, [record, exportName]] of Object.entries(modules)) {
+    for (const [name, [record, exportName, madeOnFirstUse]] of Object.entries(modules)) {
       let binding;
       try {
         binding = linkedBinding(record);
@@ -37,6 +55,10 @@ function getPublicModule() {
         // environment asks for the test controls; no name is given for a record this process lacks.
         if (record === kTestControlsRecord && error.code === 'ERR_INVALID_MODULE') continue;
         throw error;
+      }
+      if (madeOnFirstUse) {
+        defineMadeOnFirstUse(publicModule, name, binding[exportName]);
+        continue;
       }
       // '*' stands for the module's whole exports.
       publicModule[name] = exportName === '*' ? binding : binding[exportName];

@@ -2,8 +2,9 @@
 # src/runtime/builtin_module_list_definition.inc): the script-side table of require('kestrane').
 #
 # kestrane_public_module_table(<out_var> <list files...>) sets <out_var> to a built-in script that returns, per
-# process type, each script name with the record and the export it comes from:
-#   return { browser: { app: ['kestrane_app', 'app'] } };
+# process type, each script name with the record, the export it comes from and whether the name stands for what
+# that export (a function) returns when first asked for:
+#   return { browser: { app: ['kestrane_app', 'app', false], screen: ['kestrane_screen', 'createScreen', true] } };
 # in the order the process registers the records (src/runtime/builtin_module_registration.h): the lists in the
 # order given, and within a group each list in its own order. A process type without script names has no entry.
 
@@ -47,16 +48,24 @@ function(kestrane_public_module_table out_var)
         if(item STREQUAL "")
           continue()
         endif()
-        if(NOT item MATCHES "^([A-Za-z_$][A-Za-z0-9_$]*)(=([A-Za-z_$][A-Za-z0-9_$]*|\\*))?$")
-          message(FATAL_ERROR "${list_file}:${number}: '${item}' is not a script name (name, name=export or name=*)")
+        if(NOT item MATCHES "^([A-Za-z_$][A-Za-z0-9_$]*)(=([A-Za-z_$][A-Za-z0-9_$]*|\\*)(\\(\\))?)?$")
+          message(FATAL_ERROR "${list_file}:${number}: '${item}' is not a script name (name, name=export, "
+                              "name=export() or name=*)")
         endif()
         set(name "${CMAKE_MATCH_1}")
         set(export "${CMAKE_MATCH_3}")
+        set(made_on_first_use "false")
+        if(CMAKE_MATCH_4 STREQUAL "()")
+          if(export STREQUAL "*")
+            message(FATAL_ERROR "${list_file}:${number}: '${item}': only a named export can be called")
+          endif()
+          set(made_on_first_use "true")
+        endif()
         if(export STREQUAL "")
           set(export "${name}")
         endif()
         foreach(group IN LISTS module_groups)
-          list(APPEND entries_of_${group} "${name}|${record}|${export}|${list_file}:${number}")
+          list(APPEND entries_of_${group} "${name}|${record}|${export}|${made_on_first_use}|${list_file}:${number}")
         endforeach()
       endforeach()
     endforeach()
@@ -72,12 +81,13 @@ function(kestrane_public_module_table out_var)
         list(GET fields 0 name)
         list(GET fields 1 record)
         list(GET fields 2 export)
-        list(GET fields 3 place)
+        list(GET fields 3 made_on_first_use)
+        list(GET fields 4 place)
         if(name IN_LIST seen)
           message(FATAL_ERROR "${place}: the script name '${name}' is taken in the ${process_type} process already")
         endif()
         list(APPEND seen ${name})
-        string(APPEND members "    ${name}: ['${record}', '${export}'],\n")
+        string(APPEND members "    ${name}: ['${record}', '${export}', ${made_on_first_use}],\n")
       endforeach()
     endforeach()
     if(NOT members STREQUAL "")

@@ -3,6 +3,7 @@
 #include "src/binding/module_exports.h"
 #include "src/browser/test_controls/child_process_controls.h"
 #include "src/browser/test_controls/device_controls.h"
+#include "src/browser/test_controls/screen_controls.h"
 #include "src/common/api/v8_util_module.h"
 
 namespace test_controls {
@@ -19,6 +20,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     // One call per area of controls, each from its own file, in the order their members are listed.
     AddChildProcessControls(members);
     AddDeviceControls(members);
+    AddScreenControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }

@@ -65,6 +65,20 @@ std::vector<std::string> AllModuleNames() {
   names.push_back("kestrane_test_controls");
   return names;
 }
+const char* const kAllModuleNames[] = {"kestrane_app",
+                                       "kestrane_event_emitter",
+                                       "kestrane_power_save_blocker",
+                                       "kestrane_push_notifications",
+                                       "kestrane_safe_storage",
+                                       "kestrane_screen",
+                                       "kestrane_archive",
+                                       "kestrane_features",
+                                       "kestrane_v8_util",
+                                       "kestrane_native_image",
+                                       "kestrane_command_line",
+                                       "kestrane_environment",
+                                       "kestrane_common_crash_reporter",
+                                       "kestrane_test_controls"};
 
 std::string Join(const std::vector<std::string>& names) {
   std::string joined;
@@ -119,6 +133,13 @@ TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
   const ProcessTypeCase kCases[] = {
       // The main process: its own group, then the common one.
       {{}, main_process},
+  const std::string power_save_blocker = "kestrane_power_save_blocker";
+  const std::string push = "kestrane_push_notifications";
+  const std::string safe_storage = "kestrane_safe_storage";
+  const std::string screen = "kestrane_screen";
+      {{},
+       {app, emitter, power_save_blocker, push, safe_storage, screen, net, archive, features, util, image, command_line,
+        environment, crash, shell}},
       {{"--type=renderer"}, {archive, features, util, image, command_line, environment, crash, shell}},
       // The utility process's group repeats some of the main process's modules, after the common group.
       {{"--type=utility"}, {archive, features, util, image, command_line, environment, crash, shell, emitter, net}},
@@ -248,6 +269,24 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
                                "    testControls: ['kestrane_test_controls', 'controls'],\n" + common + "  },\n" +
                                "  renderer: {\n" + common + "  },\n" + "  utility: {\n" + common + net + "  },\n"),
             std::string::npos)
+      "    nativeImage: ['kestrane_native_image', 'nativeImage', false],\n"
+      "    commandLine: ['kestrane_command_line', '*', false],\n"
+      "    environment: ['kestrane_environment', '*', false],\n"
+      "    shell: ['kestrane_shell', '*', false],\n";
+  const std::string net = "    net: ['kestrane_net', '*', false],\n";
+  EXPECT_NE(
+      table->source.find("  browser: {\n    app: ['kestrane_app', 'app', false],\n"
+                         "    powerSaveBlocker: ['kestrane_power_save_blocker', 'powerSaveBlocker', false],\n"
+                         "    pushNotifications: ['kestrane_push_notifications', 'pushNotifications', false],\n"
+                         "    safeStorage: ['kestrane_safe_storage', '*', false],\n"
+                         // Made by its export when the name is first read.
+                         "    screen: ['kestrane_screen', 'createScreen', true],\n" +
+                         net +
+                         // A test build's table names the test-only module too, which the entry registers
+                         // only when asked to.
+                         "    testControls: ['kestrane_test_controls', 'controls', false],\n" + common + "  },\n" +
+                         "  renderer: {\n" + common + "  },\n" + "  utility: {\n" + common + net + "  },\n"),
+      std::string::npos)
       << table->source;
   EXPECT_EQ(table->source.find("kestrane_common_crash_reporter"), std::string::npos) << table->source;
 }

@@ -24,6 +24,7 @@
 #include "src/browser/api/image_view.h"
 #include "src/browser/api/page_view.h"
 #include "src/browser/api/power_save_blocker.h"
+#include "src/browser/api/screen.h"
 #include "src/browser/api/script_layout_manager.h"
 #include "src/browser/api/view.h"
 #include "src/browser/browser_client.h"
@@ -117,6 +118,13 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kPreventAppSuspensionName", api::kPreventAppSuspensionName, 22},
     {"api::kPreventDisplaySleepName", api::kPreventDisplaySleepName, 21},
     {"api::kWakeLockDescription", api::kWakeLockDescription, 8},
+    {"api::kCreateScreenExportName", api::kCreateScreenExportName, 12},
+    {"api::kScreenTypeName", api::kScreenTypeName, 6},
+    {"api::kDisplayAddedEvent", api::kDisplayAddedEvent, 13},
+    {"api::kDisplayRemovedEvent", api::kDisplayRemovedEvent, 15},
+    {"api::kDisplayMetricsChangedEvent", api::kDisplayMetricsChangedEvent, 23},
+    {"api::kScreenNotReadyError", api::kScreenNotReadyError, 62},
+    {"api::kNoDisplayServiceError", api::kNoDisplayServiceError, 32},
     // The application archive's format.
     {"archive::kChildTableKey", archive::kChildTableKey, 5},
     {"archive::kLinkTargetKey", archive::kLinkTargetKey, 4},

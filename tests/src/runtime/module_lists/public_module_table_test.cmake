@@ -43,7 +43,7 @@ file(MAKE_DIRECTORY ${WORK_DIR})
 
 # Two areas. The main process's list has a module that utility processes load too and one that has two names;
 # the second list has a module of every process type whose name is thus in each type's table, after the
-# main process's own.
+# main process's own, and a module whose name stands for what its export makes on first use.
 write_list(first.inc [=[
 // A comment, and a blank line below.
 
@@ -55,26 +55,29 @@ KESTRANE_BUILTIN_MODULE("test_frame", kRenderer, api, InitializeFrame, "webFrame
 write_list(second.inc [=[
 KESTRANE_BUILTIN_MODULE("test_clipboard", kCommon, api, InitializeClipboard, "clipboard")
 KESTRANE_BUILTIN_MODULE("test_port", kUtility, api, InitializePort, "parentPort")
+KESTRANE_BUILTIN_MODULE("test_screen", kBrowser, api, InitializeScreen, "screen=createScreen() createScreen")
 ]=])
 print_table(ordered ${WORK_DIR}/first.inc ${WORK_DIR}/second.inc)
 set(output "${ordered_output}")
 string(CONCAT expected_table
   "return {\n"
   "  browser: {\n"
-  "    app: ['test_app', 'app'],\n"
-  "    net: ['test_net', 'net'],\n"
-  "    netLog: ['test_net', 'log'],\n"
-  "    clipboard: ['test_clipboard', 'clipboard'],\n"
+  "    app: ['test_app', 'app', false],\n"
+  "    net: ['test_net', 'net', false],\n"
+  "    netLog: ['test_net', 'log', false],\n"
+  "    screen: ['test_screen', 'createScreen', true],\n"
+  "    createScreen: ['test_screen', 'createScreen', false],\n"
+  "    clipboard: ['test_clipboard', 'clipboard', false],\n"
   "  },\n"
   "  renderer: {\n"
-  "    clipboard: ['test_clipboard', 'clipboard'],\n"
-  "    webFrame: ['test_frame', 'webFrame'],\n"
+  "    clipboard: ['test_clipboard', 'clipboard', false],\n"
+  "    webFrame: ['test_frame', 'webFrame', false],\n"
   "  },\n"
   "  utility: {\n"
-  "    clipboard: ['test_clipboard', 'clipboard'],\n"
-  "    net: ['test_net', 'net'],\n"
-  "    netLog: ['test_net', 'log'],\n"
-  "    parentPort: ['test_port', 'parentPort'],\n"
+  "    clipboard: ['test_clipboard', 'clipboard', false],\n"
+  "    net: ['test_net', 'net', false],\n"
+  "    netLog: ['test_net', 'log', false],\n"
+  "    parentPort: ['test_port', 'parentPort', false],\n"
   "  },\n"
   "};\n")
 expect_run("${ordered_result}" TRUE "${expected_table}"
@@ -93,6 +96,8 @@ set(bad_lines
   "KESTRANE_BUILTIN_MODULE(test_unquoted, kCommon, api, InitializeX, \"\")|bad.inc:2: not a line"
   "KESTRANE_BUILTIN_MODULE(\"test_group\", kEverywhere, api, InitializeX, \"\")|'kEverywhere' is not a group"
   "KESTRANE_BUILTIN_MODULE(\"test_name\", kCommon, api, InitializeX, \"9lives\")|'9lives' is not a script name"
+  "KESTRANE_BUILTIN_MODULE(\"test_call\", kCommon, api, InitializeX, \"all=*()\")|'all=*()': only a named export can be called"
+  "KESTRANE_BUILTIN_MODULE(\"test_call\", kCommon, api, InitializeX, \"made()\")|'made()' is not a script name"
   "KESTRANE_BUILTIN_MODULE(\"test_split\", kCommon, api,\n    InitializeX, \"\")|bad.inc:2: not a line"
   "KESTRANE_BUILTIN_MODULE(\"test_again\", kRenderer, api, InitializeX, \"app\")|bad.inc:2: the script name 'app' is taken in the renderer process")
 foreach(case IN LISTS bad_lines)
