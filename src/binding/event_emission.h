@@ -85,4 +85,20 @@ bool EmitPreventableEvent(v8::Isolate* isolate, Emitter* emitter, std::string_vi
   return event->IsDefaultPrevented();
 }
 
+// The same from a task of the loop, where no context is entered: emits inside the creation context of the
+// emitter's wrapper. False, with nothing emitted, without a wrapper.
+template <typename Emitter, typename... Values>
+bool EmitPreventableEventInWrapperContext(v8::Isolate* isolate, Emitter* emitter, std::string_view name,
+                                          const Values&... values) {
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Object> wrapper;
+  v8::Local<v8::Context> context;
+  if (!internal::GetEmitterWrapper(isolate, emitter).ToLocal(&wrapper) ||
+      !wrapper->GetCreationContext().ToLocal(&context)) {
+    return false;
+  }
+  v8::Context::Scope context_scope(context);
+  return EmitPreventableEvent(isolate, emitter, name, values...);
+}
+
 }  // namespace binding

@@ -134,15 +134,16 @@ void Screen::OnDisplaysRemoved(const std::vector<display::Display>& removed_disp
 }
 
 void Screen::OnDisplayMetricsChanged(const display::Display& display, uint32_t changed_metrics) {
-  base::SingleThreadTaskRunner::CurrentDefaultHandle::Get()->PostNonNestableTask(
-      base::BindOnce(&Screen::EmitMetricsEvent, weak_factory_.GetWeakPtr(), display,
-                     ChangedMetricNames(changed_metrics)));
+  base::SingleThreadTaskRunner::CurrentDefaultHandle::Get()->PostNonNestableTask(base::BindOnce(
+      &Screen::EmitMetricsEvent, weak_factory_.GetWeakPtr(), display, ChangedMetricNames(changed_metrics)));
 }
 
-void Screen::EmitDisplayEvent(const char* name, const display::Display& display) { Emit(name, display); }
+void Screen::EmitDisplayEvent(const char* name, const display::Display& display) {
+  binding::EmitPreventableEventInWrapperContext(isolate_, this, name, display);
+}
 
 void Screen::EmitMetricsEvent(const display::Display& display, const std::vector<std::string>& changed) {
-  Emit(kDisplayMetricsChangedEvent, display, changed);
+  binding::EmitPreventableEventInWrapperContext(isolate_, this, kDisplayMetricsChangedEvent, display, changed);
 }
 
 gin::ObjectTemplateBuilder Screen::GetObjectTemplateBuilder(v8::Isolate* isolate) {

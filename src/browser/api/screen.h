@@ -27,8 +27,6 @@
 #include "engine/ui/gfx/point.h"
 #include "engine/ui/gfx/rect.h"
 #include "src/binding/error_raiser.h"
-#include "src/binding/event_emission.h"
-#include "src/binding/geometry_converter.h"
 
 namespace display {
 class Screen;
@@ -44,8 +42,8 @@ inline constexpr char kDisplayMetricsChangedEvent[] = "display-metrics-changed";
 inline constexpr char kScreenNotReadyError[] = "The screen module cannot be used before the app becomes ready.";
 inline constexpr char kNoDisplayServiceError[] = "There is no display service here";
 
-void InitializeScreenModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,
-                            v8::Local<v8::Context> context, void* priv);
+void InitializeScreenModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module, v8::Local<v8::Context> context,
+                            void* priv);
 
 // The names of the metrics a change's bits say changed, in the order of the bits (bounds, work area, scale,
 // rotation): each the key of the same property in the display's dictionary. Other bits name nothing.
@@ -91,19 +89,6 @@ class Screen : public gin::Wrappable<Screen>, public display::DisplayObserver {
   // The bodies of the posted tasks.
   void EmitDisplayEvent(const char* name, const display::Display& display);
   void EmitMetricsEvent(const display::Display& display, const std::vector<std::string>& changed);
-  // Emits `name` with a fresh event object and `values` on the wrapper, in its context; nothing without one.
-  template <typename... Values>
-  void Emit(const char* name, const Values&... values) {
-    v8::HandleScope scope(isolate_);
-    v8::Local<v8::Object> wrapper;
-    v8::Local<v8::Context> context;
-    if (!GetWrapper(isolate_).ToLocal(&wrapper) || !wrapper->GetCreationContext().ToLocal(&context)) return;
-    v8::Context::Scope context_scope(context);
-    gin::Handle<binding::EventObject> event = binding::EventObject::Create(isolate_);
-    if (event.IsEmpty()) return;
-    binding::EmitEvent(isolate_, wrapper, name, event.ToV8(), values...);
-  }
-
   v8::Isolate* const isolate_;
   display::Screen* screen_;
 

@@ -4,6 +4,7 @@
 #include "src/browser/test_controls/child_process_controls.h"
 #include "src/browser/test_controls/device_controls.h"
 #include "src/browser/test_controls/screen_controls.h"
+#include "src/browser/test_controls/theme_controls.h"
 #include "src/common/api/v8_util_module.h"
 
 namespace test_controls {
@@ -21,6 +22,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddChildProcessControls(members);
     AddDeviceControls(members);
     AddScreenControls(members);
+    AddThemeControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }

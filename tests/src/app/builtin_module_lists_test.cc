@@ -67,6 +67,7 @@ std::vector<std::string> AllModuleNames() {
 }
 const char* const kAllModuleNames[] = {"kestrane_app",
                                        "kestrane_event_emitter",
+                                       "kestrane_native_theme",
                                        "kestrane_power_save_blocker",
                                        "kestrane_push_notifications",
                                        "kestrane_safe_storage",
@@ -130,6 +131,11 @@ TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
   const std::string net = "kestrane_net";
   std::vector<std::string> main_process(std::begin(kBrowserGroup), std::end(kBrowserGroup));
   main_process.insert(main_process.end(), std::begin(kCommonGroup), std::end(kCommonGroup));
+  const std::string native_theme = "kestrane_native_theme";
+  const std::string power_save_blocker = "kestrane_power_save_blocker";
+  const std::string push = "kestrane_push_notifications";
+  const std::string safe_storage = "kestrane_safe_storage";
+  const std::string screen = "kestrane_screen";
   const ProcessTypeCase kCases[] = {
       // The main process: its own group, then the common one.
       {{}, main_process},
@@ -138,8 +144,8 @@ TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
   const std::string safe_storage = "kestrane_safe_storage";
   const std::string screen = "kestrane_screen";
       {{},
-       {app, emitter, power_save_blocker, push, safe_storage, screen, net, archive, features, util, image, command_line,
-        environment, crash, shell}},
+       {app, emitter, native_theme, power_save_blocker, push, safe_storage, screen, net, archive, features, util, image,
+        command_line, environment, crash, shell}},
       {{"--type=renderer"}, {archive, features, util, image, command_line, environment, crash, shell}},
       // The utility process's group repeats some of the main process's modules, after the common group.
       {{"--type=utility"}, {archive, features, util, image, command_line, environment, crash, shell, emitter, net}},
@@ -276,6 +282,7 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
   const std::string net = "    net: ['kestrane_net', '*', false],\n";
   EXPECT_NE(
       table->source.find("  browser: {\n    app: ['kestrane_app', 'app', false],\n"
+                         "    nativeTheme: ['kestrane_native_theme', 'nativeTheme', false],\n"
                          "    powerSaveBlocker: ['kestrane_power_save_blocker', 'powerSaveBlocker', false],\n"
                          "    pushNotifications: ['kestrane_push_notifications', 'pushNotifications', false],\n"
                          "    safeStorage: ['kestrane_safe_storage', '*', false],\n"

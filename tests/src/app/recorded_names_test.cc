@@ -22,6 +22,7 @@
 #include "src/archive/archive_format.h"
 #include "src/binding/class_constructor.h"
 #include "src/browser/api/image_view.h"
+#include "src/browser/api/native_theme.h"
 #include "src/browser/api/page_view.h"
 #include "src/browser/api/power_save_blocker.h"
 #include "src/browser/api/screen.h"
@@ -114,6 +115,11 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kPageOptionNotPageMessage", api::kPageOptionNotPageMessage, 41},
     {"api::kPageAlreadyOwnedMessage", api::kPageAlreadyOwnedMessage, 51},
     // The main process's system modules.
+    {"api::kNativeThemeTypeName", api::kNativeThemeTypeName, 11},
+    {"api::kNativeThemeUpdatedEvent", api::kNativeThemeUpdatedEvent, 7},
+    {"api::kReducedTransparencyProperty", api::kReducedTransparencyProperty, 26},
+    {"api::kIncreasedContrastProperty", api::kIncreasedContrastProperty, 26},
+    {"api::kInvertedColorsProperty", api::kInvertedColorsProperty, 26},
     {"api::kPowerSaveBlockerExportName", api::kPowerSaveBlockerExportName, 16},
     {"api::kPreventAppSuspensionName", api::kPreventAppSuspensionName, 22},
     {"api::kPreventDisplaySleepName", api::kPreventDisplaySleepName, 21},

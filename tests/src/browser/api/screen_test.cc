@@ -87,23 +87,23 @@ class ScreenTest : public testing_support::BindingTest {
 TEST_F(ScreenTest, CreationWaitsForTheApplicationThenMakesAnObjectPerCall) {
   EXPECT_EQ(RunText("try { String(screenModule.createScreen()) } catch (e) { e.message }"), kScreenNotReadyError);
   application_.DidFinishLaunching(base::Value::Dict());
-  EXPECT_TRUE(RunBoolean(
-      "globalThis.first = screenModule.createScreen(); globalThis.second = screenModule.createScreen();"
-      "first !== second && first.constructor.name === 'Screen'"));
+  EXPECT_TRUE(
+      RunBoolean("globalThis.first = screenModule.createScreen(); globalThis.second = screenModule.createScreen();"
+                 "first !== second && first.constructor.name === 'Screen'"));
 }
 
 TEST_F(ScreenTest, EveryObjectHearsEachChangeFromALaterTaskWithTheDisplayAsReported) {
   application_.DidFinishLaunching(base::Value::Dict());
-  ASSERT_TRUE(RunBoolean(
-      "globalThis.seen = [];"
-      "for (const name of ['first', 'second']) {"
-      "  const screen = globalThis[name] = screenModule.createScreen();"
-      "  screen.on('display-added', (event, d) => seen.push(`${name} added ${d.id}`));"
-      "  screen.on('display-removed', (event, d) => seen.push(`${name} removed ${d.id}`));"
-      "  screen.on('display-metrics-changed',"
-      "            (event, d, names) => seen.push(`${name} changed ${d.bounds.width} ${names}`));"
-      "}"
-      "true"));
+  ASSERT_TRUE(
+      RunBoolean("globalThis.seen = [];"
+                 "for (const name of ['first', 'second']) {"
+                 "  const screen = globalThis[name] = screenModule.createScreen();"
+                 "  screen.on('display-added', (event, d) => seen.push(`${name} added ${d.id}`));"
+                 "  screen.on('display-removed', (event, d) => seen.push(`${name} removed ${d.id}`));"
+                 "  screen.on('display-metrics-changed',"
+                 "            (event, d, names) => seen.push(`${name} changed ${d.bounds.width} ${names}`));"
+                 "}"
+                 "true"));
   const int64_t left = controls_.AddDisplay(gfx::Rect(-800, 0, 800, 600), 1);
   const int64_t below = controls_.AddDisplay(gfx::Rect(0, 1080, 800, 600), 1);
   // Two changes before the tasks run: each event shows its own notification's display.
@@ -118,7 +118,8 @@ TEST_F(ScreenTest, EveryObjectHearsEachChangeFromALaterTaskWithTheDisplayAsRepor
             "first added " + l + "; second added " + l + "; first added " + b + "; second added " + b +
                 "; first changed 1000 bounds,workArea; second changed 1000 bounds,workArea"
                 "; first changed 1200 bounds,workArea; second changed 1200 bounds,workArea"
-                "; first removed " + l + "; first removed " + b + "; second removed " + l + "; second removed " + b);
+                "; first removed " +
+                l + "; first removed " + b + "; second removed " + l + "; second removed " + b);
 }
 
 TEST_F(ScreenTest, ATaskWhoseObjectHasGoneDoesNothing) {
