@@ -11,6 +11,8 @@
 #include "engine/base/task/current_thread.h"
 #include "engine/base/task/main_thread.h"
 #include "engine/base/task/run_loop.h"
+#include "engine/base/trace_event/scoped_trace_slice.h"
+#include "src/runtime/trace_category.h"
 
 namespace runtime {
 
@@ -123,6 +125,7 @@ void EventLoopEmbedding::RunOnce() {
   DCHECK_ON_MAIN_THREAD();
   embed_thread_has_turn_ = false;
   if (!environment_ || context_->IsEmpty()) return;
+  base::trace_event::ScopedTraceSlice slice(RuntimeTraceCategory(), "EventLoopEmbedding::RunOnce");
 
   bool has_live_work;
   bool has_ready_work;

@@ -5,6 +5,7 @@
 #include "src/browser/test_controls/device_controls.h"
 #include "src/browser/test_controls/screen_controls.h"
 #include "src/browser/test_controls/theme_controls.h"
+#include "src/browser/test_controls/tracing_controls.h"
 #include "src/common/api/v8_util_module.h"
 
 namespace test_controls {
@@ -23,6 +24,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddDeviceControls(members);
     AddScreenControls(members);
     AddThemeControls(members);
+    AddTracingControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }

@@ -80,6 +80,11 @@ const char* const kAllModuleNames[] = {"kestrane_app",
                                        "kestrane_environment",
                                        "kestrane_common_crash_reporter",
                                        "kestrane_test_controls"};
+const char* const kAllModuleNames[] = {
+    "kestrane_app",          "kestrane_content_tracing", "kestrane_event_emitter", "kestrane_push_notifications",
+    "kestrane_safe_storage", "kestrane_archive",         "kestrane_features",      "kestrane_v8_util",
+    "kestrane_native_image", "kestrane_command_line",    "kestrane_environment",   "kestrane_common_crash_reporter",
+    "kestrane_test_controls"};
 
 std::string Join(const std::vector<std::string>& names) {
   std::string joined;
@@ -131,6 +136,7 @@ TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
   const std::string net = "kestrane_net";
   std::vector<std::string> main_process(std::begin(kBrowserGroup), std::end(kBrowserGroup));
   main_process.insert(main_process.end(), std::begin(kCommonGroup), std::end(kCommonGroup));
+  const std::string tracing = "kestrane_content_tracing";
   const std::string native_theme = "kestrane_native_theme";
   const std::string power_save_blocker = "kestrane_power_save_blocker";
   const std::string push = "kestrane_push_notifications";
@@ -146,6 +152,8 @@ TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
       {{},
        {app, emitter, native_theme, power_save_blocker, push, safe_storage, screen, net, archive, features, util, image,
         command_line, environment, crash, shell}},
+       {app, tracing, emitter, push, safe_storage, net, archive, features, util, image, command_line, environment,
+        crash, shell}},
       {{"--type=renderer"}, {archive, features, util, image, command_line, environment, crash, shell}},
       // The utility process's group repeats some of the main process's modules, after the common group.
       {{"--type=utility"}, {archive, features, util, image, command_line, environment, crash, shell, emitter, net}},
@@ -270,6 +278,11 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
   std::string browser;
   for (const char* line : kBrowserScriptNames) browser += line;
   EXPECT_NE(table->source.find("  browser: {\n" + browser +
+  EXPECT_NE(table->source.find("  browser: {\n    app: ['kestrane_app', 'app'],\n"
+                               "    contentTracing: ['kestrane_content_tracing', '*'],\n"
+                               "    pushNotifications: ['kestrane_push_notifications', 'pushNotifications'],\n"
+                               "    safeStorage: ['kestrane_safe_storage', '*'],\n" +
+                               net +
                                // A test build's table names the test-only module too, which the entry registers
                                // only when asked to.
                                "    testControls: ['kestrane_test_controls', 'controls'],\n" + common + "  },\n" +

@@ -21,6 +21,7 @@
 #include "src/archive/api/archive_object.h"
 #include "src/archive/archive_format.h"
 #include "src/binding/class_constructor.h"
+#include "src/browser/api/content_tracing.h"
 #include "src/browser/api/image_view.h"
 #include "src/browser/api/native_theme.h"
 #include "src/browser/api/page_view.h"
@@ -131,6 +132,18 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kDisplayMetricsChangedEvent", api::kDisplayMetricsChangedEvent, 23},
     {"api::kScreenNotReadyError", api::kScreenNotReadyError, 62},
     {"api::kNoDisplayServiceError", api::kNoDisplayServiceError, 32},
+    // Content tracing.
+    {"api::kGetCategoriesExport", api::kGetCategoriesExport, 13},
+    {"api::kStartRecordingExport", api::kStartRecordingExport, 14},
+    {"api::kStopRecordingExport", api::kStopRecordingExport, 13},
+    {"api::kGetTraceBufferUsageExport", api::kGetTraceBufferUsageExport, 19},
+    {"api::kCategoryFilterKey", api::kCategoryFilterKey, 14},
+    {"api::kTraceOptionsKey", api::kTraceOptionsKey, 12},
+    {"api::kBufferFullnessKey", api::kBufferFullnessKey, 10},
+    {"api::kBufferEventCountKey", api::kBufferEventCountKey, 5},
+    {"api::kNotRecordingError", api::kNotRecordingError, 45},
+    {"api::kStopRefusedError", api::kStopRefusedError, 22},
+    {"api::kNoTemporaryTraceFileError", api::kNoTemporaryTraceFileError, 46},
     // The application archive's format.
     {"archive::kChildTableKey", archive::kChildTableKey, 5},
     {"archive::kLinkTargetKey", archive::kLinkTargetKey, 4},
