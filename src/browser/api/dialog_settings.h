@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/files/file_path.h"
+#include "engine/ui/gfx/multi_scale_image.h"
 #include "src/browser/window/platform_window.h"
 
 namespace api {
@@ -54,6 +55,7 @@ struct MessageBoxSettings {
   std::string detail;
   std::string checkbox_label;
   bool checkbox_checked = false;
+  gfx::MultiScaleImage icon;
   int32_t text_width = 0;
 };
 

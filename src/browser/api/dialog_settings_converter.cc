@@ -5,6 +5,7 @@
 #include "engine/gin/converter.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/file_path_converter.h"
+#include "src/common/api/image_converter.h"
 
 namespace binding {
 
@@ -112,6 +113,7 @@ bool Converter<api::MessageBoxSettings>::FromScript(v8::Isolate* isolate, v8::Lo
   dict.Get("checkboxLabel", &out->checkbox_label);
   dict.Get("noLink", &out->no_link);
   dict.Get("checkboxChecked", &out->checkbox_checked);
+  dict.Get("icon", &out->icon);
   dict.Get("textWidth", &out->text_width);
   return true;
 }

@@ -5,9 +5,10 @@
 // File dialog: { window, title, message, buttonLabel, nameFieldLabel, defaultPath, filters, properties,
 // showsTagField, securityScopedBookmarks }, read whether own or inherited; message box: { window,
 // messageBoxType, buttons, id, defaultId, cancelId, title, message, detail, checkboxLabel, noLink,
-// checkboxChecked, textWidth }, own keys only. Every key is optional and a value of the wrong kind keeps the
-// record's default, except that a message box without a numeric type gets type 0, and that an absent or null
-// window means no parent. Only a value that is not an object fails.
+// checkboxChecked, icon, textWidth }, own keys only. Every key is optional and a value of the wrong kind keeps the
+// record's default (the icon takes an image object or the path of an image file), except that a message box without a
+// numeric type gets type 0, and that an absent or null window means no parent. Only a value that is not an object
+// fails.
 //
 // A filter is { name, extensions } with both required; a filter list is replaced only when every filter
 // converts. Written file-dialog options never carry "properties".

@@ -1,8 +1,11 @@
 // Native images in the main process through require('kestrane'): raw pixels of exactly width x 4 x height
 // bytes come back unchanged, any other length throws; scale factors and sizes; data URLs of PNG and of other
-// types; the resize table of a 200 x 100 image; a checked-in PNG decodes to its known pixels.
+// types; the resize table of a 200 x 100 image; raw pixels past 32 bits; a file with two scale variants; a
+// checked-in PNG decodes to its known pixels.
 'use strict';
 
+const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const { app, nativeImage } = require('kestrane');
 const check = require('../browser_road/support/check')('native_image');
@@ -46,7 +49,17 @@ app.whenReady().then(() => {
   }
   check.expect(wide.resize({ width: 0, height: 0 }).isEmpty(), 'resizing to 0 x 0 gives an image');
 
+  // Raw pixels whose width x 4 x height passes 32 bits need that many bytes, not the count's low 32 bits.
+  check.expect(nativeImage.createFromBuffer(Buffer.alloc(16), { width: 0x10000, height: 0x4000 }).isEmpty(),
+               'raw pixels of a size past 32 bits gave an image');
+
   const file = path.join(__dirname, '../../src/common/api/data/four_colours.png');
+  const variants = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrane-image-variants-'));
+  for (const name of ['icon.png', 'icon@2x.png', 'icon@3x.png']) fs.copyFileSync(file, path.join(variants, name));
+  const scales = nativeImage.createFromPath(path.join(variants, 'icon.png')).getScaleFactors();
+  fs.rmSync(variants, { recursive: true, force: true });
+  check.expect(String(scales) === '1,2,3', `a file with two variants gave scale factors ${scales}`);
+
   const pixels = [...nativeImage.createFromPath(file).toBitmap()].join();
   check.expect(pixels === '0,0,255,255,0,255,0,255,128,0,0,128,0,0,0,0', `the PNG decoded to ${pixels}`);
   check.pass();

@@ -9,6 +9,7 @@
 
 #include "engine/content/common/css_color_parser.h"
 #include "engine/ui/events/event_constants.h"
+#include "src/binding/color_converter.h"
 #include "src/binding/event_flags_object.h"
 #include "src/binding/util/color_util.h"
 #include "tests/support/binding_test_fixture.h"
@@ -65,6 +66,24 @@ TEST(ColorUtilTest, WritersPrintEveryChannelAsTwoDigits) {
   // What the writer gives, the parser reads back (alpha last, as CSS has it).
   EXPECT_EQ(content::ParseCssColorString(util::ColorToRgbaHexString(0x12345678, true)),
             std::optional<uint32_t>(0x12345678));
+}
+
+using ColorConverterTest = testing_support::BindingTest;
+
+TEST_F(ColorConverterTest, EveryStringConvertsAndNothingElse) {
+  struct Case {
+    const char* value;
+    bool converts;
+    uint32_t argb;  // afterwards; 0x12345678 is the value the target held
+  } cases[] = {
+      {"'#80FF0000'", true, 0x80FF0000}, {"'not a colour'", true, 0xFFFFFFFF}, {"''", true, 0xFFFFFFFF},
+      {"0xFF0000", false, 0x12345678},   {"null", false, 0x12345678},          {"new String('red')", false, 0x12345678},
+  };
+  for (const Case& c : cases) {
+    gfx::Color color{0x12345678};
+    EXPECT_EQ(ConvertFromScript(isolate(), Run(c.value).ToLocalChecked(), &color), c.converts) << c.value;
+    EXPECT_EQ(color.argb, c.argb) << c.value;
+  }
 }
 
 using EventFlagsObjectTest = testing_support::BindingTest;

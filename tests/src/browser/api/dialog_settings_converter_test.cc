@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include "engine/base/files/file_util.h"
+#include "engine/base/files/scoped_temp_dir.h"
+#include "engine/ui/gfx/png_codec.h"
 #include "src/browser/window/open_window_list.h"
 #include "tests/src/browser/window/fake_platform_window.h"
 #include "tests/support/binding_test_fixture.h"
@@ -141,6 +144,28 @@ TEST_F(DialogSettingsConverterTest, MessageBoxOptions) {
   EXPECT_EQ(with_parent.parent_window, nullptr);
   MessageBoxSettings refused;
   EXPECT_FALSE(binding::ConvertFromScript(isolate(), Run("'box'").ToLocalChecked(), &refused));
+}
+
+TEST_F(DialogSettingsConverterTest, MessageBoxIconFromAPathOrKeptWhenItLoadsNothing) {
+  base::ScopedTempDir dir;
+  ASSERT_TRUE(dir.CreateUniqueTempDir());
+  std::optional<gfx::Bitmap> pixels =
+      gfx::Bitmap::Allocate(4, 2, gfx::ColorType::kBgra8888, gfx::AlphaType::kPremultiplied);
+  ASSERT_TRUE(pixels);
+  std::optional<std::vector<uint8_t>> png = gfx::PngCodec::Encode(*pixels);
+  ASSERT_TRUE(png);
+  const base::FilePath icon = dir.GetPath().Append("icon.png");
+  ASSERT_TRUE(base::WriteFile(icon, std::string(png->begin(), png->end())));
+  SetGlobal("icon", gin::StringToV8(isolate(), icon.value()));
+
+  MessageBoxSettings settings;
+  ASSERT_TRUE(binding::ConvertFromScript(isolate(), Run("({ icon })").ToLocalChecked(), &settings));
+  ASSERT_EQ(settings.icon.image_reps().size(), 1u);
+  EXPECT_EQ(settings.icon.image_reps()[0].bitmap().width(), 4u);
+  for (const char* kept : {"({ icon: icon + '.missing' })", "({ icon: 7 })", "({})"}) {
+    ASSERT_TRUE(binding::ConvertFromScript(isolate(), Run(kept).ToLocalChecked(), &settings)) << kept;
+    EXPECT_EQ(settings.icon.image_reps().size(), 1u) << kept;
+  }
 }
 
 }  // namespace
