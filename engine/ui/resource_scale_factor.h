@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace ui {
 
 // The display scale a resource was made for. Scale-independent resources (text, data) are kScaleFactorNone.
@@ -9,5 +11,10 @@ enum ResourceScaleFactor {
   k200Percent,
   k300Percent,
 };
+
+// The image scales of this process, process-wide: every scale above until a process narrows them (the main
+// process does so to 100 % while its application starts). Main thread only.
+void SetSupportedResourceScaleFactors(std::vector<ResourceScaleFactor> scales);
+const std::vector<ResourceScaleFactor>& GetSupportedResourceScaleFactors();
 
 }  // namespace ui

@@ -17,9 +17,9 @@
 #include "src/browser/window/open_window_list.h"
 #include "src/browser/window/platform_window.h"
 #include "src/runtime/application_identity.h"
+#include "src/runtime/application_readiness.h"
 #include "src/runtime/application_shutdown.h"
 #include "src/runtime/path_keys.h"
-#include "src/runtime/process_bindings.h"
 
 namespace browser {
 namespace {
@@ -50,14 +50,14 @@ BrowserApplication::BrowserApplication(OpenWindowList* window_list) : window_lis
   CHECK(!g_browser_application) << "one application object per process";
   g_browser_application = this;
   window_list_->AddObserver(this);
-  runtime::ProcessBindings::SetApplicationReadyQuery(base::BindRepeating(&IsApplicationReady));
+  runtime::SetApplicationReadyQuery(&IsApplicationReady);
   runtime::SetApplicationShutDownQuery(&HasApplicationShutDown);
 }
 
 BrowserApplication::~BrowserApplication() {
   DCHECK_ON_MAIN_THREAD();
   runtime::SetApplicationShutDownQuery(nullptr);
-  runtime::ProcessBindings::SetApplicationReadyQuery({});
+  runtime::SetApplicationReadyQuery(nullptr);
   window_list_->RemoveObserver(this);
   ready_promise_.reset();
   quit_closure_.Reset();

@@ -14,7 +14,6 @@
 #include "engine/base/files/file_path.h"
 #include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
-#include "engine/base/memory/no_destructor.h"
 #include "engine/base/task/scoped_allow_blocking.h"
 #include "engine/base/task/task_runner.h"
 #include "src/binding/call_arguments.h"
@@ -22,6 +21,7 @@
 #include "src/binding/file_path_converter.h"
 #include "src/binding/locker.h"
 #include "src/binding/promise.h"
+#include "src/runtime/application_readiness.h"
 #include "src/runtime/heap_snapshot_writer.h"
 #include "src/runtime/process_type.h"
 #include "src/runtime/system_info.h"
@@ -36,16 +36,6 @@ constexpr char kProcessMissingMessage[] = "Failed to find the current process in
 constexpr char kSystemMemoryMessage[] = "Unable to retrieve system memory information";
 
 double InKiB(size_t bytes) { return static_cast<double>(bytes >> 10); }
-
-base::RepeatingCallback<bool()>& ApplicationReadyQuery() {
-  static base::NoDestructor<base::RepeatingCallback<bool()>> query;
-  return *query;
-}
-
-bool IsApplicationReady() {
-  const base::RepeatingCallback<bool()>& query = ApplicationReadyQuery();
-  return !query.is_null() && query.Run();
-}
 
 v8::Local<v8::Value> GetCreationTime(ProcessMetrics* metrics, v8::Isolate* isolate) {
   base::Time creation_time = metrics->GetCreationTime();
@@ -214,11 +204,6 @@ void ProcessBindings::Crash() {
 // static
 void ProcessBindings::Hang() {
   for (;;) std::this_thread::sleep_for(std::chrono::microseconds(1000000));
-}
-
-// static
-void ProcessBindings::SetApplicationReadyQuery(base::RepeatingCallback<bool()> is_ready) {
-  ApplicationReadyQuery() = std::move(is_ready);
 }
 
 void ProcessBindings::ActivateUvLoop(v8::Isolate* isolate) {

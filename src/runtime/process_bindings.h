@@ -52,10 +52,6 @@ class ProcessBindings {
   // Never returns: the process stops responding.
   [[noreturn]] static void Hang();
 
-  // Tells getProcessMemoryInfo whether the application has finished launching; the main process's application
-  // object installs it. Until then, and in every process without an application object, it has not.
-  static void SetApplicationReadyQuery(base::RepeatingCallback<bool()> is_ready);
-
  private:
   struct PendingEnvironment;
 

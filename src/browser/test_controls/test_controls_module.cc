@@ -2,6 +2,7 @@
 
 #include "src/binding/module_exports.h"
 #include "src/browser/test_controls/child_process_controls.h"
+#include "src/browser/test_controls/clipboard_controls.h"
 #include "src/browser/test_controls/device_controls.h"
 #include "src/browser/test_controls/screen_controls.h"
 #include "src/browser/test_controls/theme_controls.h"
@@ -25,6 +26,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddScreenControls(members);
     AddThemeControls(members);
     AddTracingControls(members);
+    AddClipboardControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }

@@ -25,6 +25,7 @@
 #include "engine/ui/gfx/png_codec.h"
 #include "engine/ui/icon_util.h"
 #include "engine/ui/image_reps.h"
+#include "engine/ui/resource_scale_factor.h"
 #include "engine/win/icon.h"
 #include "src/archive/app_archive.h"
 #include "src/archive/archive_path.h"
@@ -36,6 +37,8 @@
 #include "src/binding/structured_clone.h"
 #include "src/binding/url_converter.h"
 #include "src/common/api/native_image_texts.h"
+#include "src/runtime/application_readiness.h"
+#include "src/runtime/process_type.h"
 
 namespace api {
 namespace {
@@ -159,11 +162,13 @@ void NativeImage::InstallCloneSeam() {
 const char* NativeImage::TypeName() { return kNativeImageTypeName; }
 
 NativeImage::NativeImage(v8::Isolate* isolate, const gfx::Image& image) : image_(image), isolate_(isolate) {
+  EnsureScaleFactors();
   ReportPixelMemory();
 }
 
 NativeImage::NativeImage(v8::Isolate* isolate, const base::FilePath& icon_path)
     : icon_path_(icon_path), isolate_(isolate) {
+  EnsureScaleFactors();
   gfx::MultiScaleImage reps;
   ui::AddImageRepFromIcon(&reps, GetIconHandle(256));
   image_ = gfx::Image(reps);
@@ -205,6 +210,13 @@ win::HICON NativeImage::GetIconHandle(int32_t size) {
   const gfx::ImageRep* rep = reps.GetRepresentation(1.0f);
   *slot = rep ? ui::CreateIconFromBitmap(rep->bitmap()) : nullptr;
   return *slot;
+}
+
+// static
+void NativeImage::EnsureScaleFactors() {
+  if (runtime::IsBrowserProcess() && runtime::HasApplicationObject() && !runtime::IsApplicationReady()) {
+    ui::SetSupportedResourceScaleFactors({ui::k100Percent});
+  }
 }
 
 void NativeImage::ReportPixelMemory() {

@@ -74,6 +74,8 @@ class NativeImage final : public gin::Wrappable<NativeImage> {
   const char* GetTypeName() override { return TypeName(); }
 
  private:
+  // In the main process, while its application starts: the toolkit's image scales become 100 % alone.
+  static void EnsureScaleFactors();
   // Tells the script engine how much pixel memory the image holds now.
   void ReportPixelMemory();
 

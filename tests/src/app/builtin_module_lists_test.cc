@@ -84,6 +84,9 @@ const char* const kAllModuleNames[] = {
     "kestrane_app",          "kestrane_content_tracing", "kestrane_event_emitter", "kestrane_push_notifications",
     "kestrane_safe_storage", "kestrane_archive",         "kestrane_features",      "kestrane_v8_util",
     "kestrane_native_image", "kestrane_command_line",    "kestrane_environment",   "kestrane_common_crash_reporter",
+    "kestrane_app",          "kestrane_event_emitter", "kestrane_push_notifications", "kestrane_safe_storage",
+    "kestrane_archive",      "kestrane_clipboard",     "kestrane_features",           "kestrane_v8_util",
+    "kestrane_native_image", "kestrane_command_line",  "kestrane_environment",        "kestrane_common_crash_reporter",
     "kestrane_test_controls"};
 
 std::string Join(const std::vector<std::string>& names) {
@@ -126,6 +129,7 @@ struct ProcessTypeCase {
 TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
   const std::string emitter = "kestrane_event_emitter";
   const std::string archive = "kestrane_archive";
+  const std::string clipboard = "kestrane_clipboard";
   const std::string features = "kestrane_features";
   const std::string util = "kestrane_v8_util";
   const std::string image = "kestrane_native_image";
@@ -155,10 +159,13 @@ TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
        {app, tracing, emitter, push, safe_storage, net, archive, features, util, image, command_line, environment,
         crash, shell}},
       {{"--type=renderer"}, {archive, features, util, image, command_line, environment, crash, shell}},
+       {app, emitter, push, safe_storage, net, archive, clipboard, features, util, image, command_line, environment,
+      {{"--type=renderer"}, {archive, clipboard, features, util, image, command_line, environment, crash, shell}},
       // The utility process's group repeats some of the main process's modules, after the common group.
-      {{"--type=utility"}, {archive, features, util, image, command_line, environment, crash, shell, emitter, net}},
+      {{"--type=utility"},
+       {archive, clipboard, features, util, image, command_line, environment, crash, shell, emitter, net}},
       // Any other child gets the common group alone.
-      {{"--type=gpu-process"}, {archive, features, util, image, command_line, environment, crash, shell}},
+      {{"--type=gpu-process"}, {archive, clipboard, features, util, image, command_line, environment, crash, shell}},
   };
   for (const ProcessTypeCase& test_case : kCases) {
     std::vector<std::string> switches = test_case.switches;
@@ -259,6 +266,7 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
   const runtime::BuiltinScript* table = runtime::FindBuiltinScript("kestrane/js2c/public_module_table");
   ASSERT_NE(table, nullptr);
   const std::string common =
+      "    clipboard: ['kestrane_clipboard', '*'],\n"
       "    nativeImage: ['kestrane_native_image', 'nativeImage'],\n"
       "    commandLine: ['kestrane_command_line', '*'],\n"
       "    environment: ['kestrane_environment', '*'],\n"

@@ -18,6 +18,7 @@
 #include "engine/base/values/json_reader.h"
 #include "src/binding/current_environment.h"
 #include "src/binding/dictionary.h"
+#include "src/runtime/application_readiness.h"
 #include "src/runtime/process_metrics.h"
 #include "src/runtime/process_type.h"
 #include "tests/support/binding_test_fixture.h"
@@ -117,14 +118,14 @@ TEST_F(ProcessBindingsTest, ProcessMemoryInfoWaitsForTheApplication) {
   EXPECT_EQ(RunToString("outcome"), "Memory info is only available after app ready");
 
   base::SingleThreadTaskExecutor executor;
-  ProcessBindings::SetApplicationReadyQuery(base::BindRepeating([] { return true; }));
+  SetApplicationReadyQuery([] { return true; });
   Run("globalThis.outcome = 'pending';"
       "process.getProcessMemoryInfo().then(info => globalThis.outcome = info, error => globalThis.outcome = error);");
   // The figures come in a later task.
   EXPECT_EQ(RunToString("outcome"), "pending");
   base::RunLoop().RunUntilIdle();
   RunPendingTasks();
-  ProcessBindings::SetApplicationReadyQuery(base::RepeatingCallback<bool()>());
+  SetApplicationReadyQuery(nullptr);
   EXPECT_EQ(RunToString("Object.keys(outcome).join()"), "residentSet,private,shared");
   EXPECT_TRUE(RunToBool("outcome.residentSet > 0 && outcome.residentSet === outcome.private + outcome.shared"));
 }

@@ -6,9 +6,11 @@
 
 #include "engine/base/files/file_util.h"
 #include "engine/base/files/scoped_temp_dir.h"
+#include "engine/ui/resource_scale_factor.h"
 #include "engine/win/icon.h"
 #include "src/binding/structured_clone.h"
 #include "src/common/api/native_image_module.h"
+#include "src/runtime/application_readiness.h"
 #include "tests/support/binding_test_fixture.h"
 #include "tests/support/icon_file_builder.h"
 
@@ -209,6 +211,26 @@ TEST_F(NativeImageTest, ScriptValuesGiveImagesOrTheirFailure) {
   EXPECT_FALSE(
       NativeImage::FromScriptValue(isolate(), v8::Number::New(isolate(), 1), &out, NativeImage::kSilentOnFailure));
   EXPECT_FALSE(try_catch.HasCaught()) << "the silent mode throws nothing";
+}
+
+TEST_F(NativeImageTest, AnImageMadeWhileTheApplicationStartsLeavesTheToolkitOneScale) {
+  const std::vector<ui::ResourceScaleFactor> every_scale = {ui::k100Percent, ui::k200Percent, ui::k300Percent};
+  const struct {
+    runtime::ApplicationReadyQuery query;
+    size_t scales_after;
+  } cases[] = {
+      {nullptr, 3},               // no application object: the plain script-runtime road
+      {[] { return false; }, 1},  // starting
+      {[] { return true; }, 3},   // ready
+  };
+  for (const auto& c : cases) {
+    ui::SetSupportedResourceScaleFactors(every_scale);
+    runtime::SetApplicationReadyQuery(c.query);
+    Run("nativeImage.createEmpty()");
+    runtime::SetApplicationReadyQuery(nullptr);
+    EXPECT_EQ(ui::GetSupportedResourceScaleFactors().size(), c.scales_after);
+  }
+  ui::SetSupportedResourceScaleFactors(every_scale);
 }
 
 TEST_F(NativeImageTest, ImagesCloneAsTheirRepresentations) {
