@@ -20,6 +20,16 @@ std::string ErrorToString(int error) {
       return "net::ERR_INSUFFICIENT_RESOURCES";
     case ERR_NAME_NOT_RESOLVED:
       return "net::ERR_NAME_NOT_RESOLVED";
+    case ERR_CERT_COMMON_NAME_INVALID:
+      return "net::ERR_CERT_COMMON_NAME_INVALID";
+    case ERR_CERT_DATE_INVALID:
+      return "net::ERR_CERT_DATE_INVALID";
+    case ERR_CERT_AUTHORITY_INVALID:
+      return "net::ERR_CERT_AUTHORITY_INVALID";
+    case ERR_CERT_REVOKED:
+      return "net::ERR_CERT_REVOKED";
+    case ERR_CERT_INVALID:
+      return "net::ERR_CERT_INVALID";
     case ERR_REQUESTED_RANGE_NOT_SATISFIABLE:
       return "net::ERR_REQUESTED_RANGE_NOT_SATISFIABLE";
   }

@@ -15,6 +15,13 @@ enum Error : int {
   ERR_ACCESS_DENIED = -10,
   ERR_INSUFFICIENT_RESOURCES = -12,
   ERR_NAME_NOT_RESOLVED = -105,
+  // Certificate errors: the server's certificate names another host, is outside its validity, leads to no
+  // trusted root, was revoked, or is not valid at all.
+  ERR_CERT_COMMON_NAME_INVALID = -200,
+  ERR_CERT_DATE_INVALID = -201,
+  ERR_CERT_AUTHORITY_INVALID = -202,
+  ERR_CERT_REVOKED = -206,
+  ERR_CERT_INVALID = -207,
   ERR_REQUESTED_RANGE_NOT_SATISFIABLE = -328,
 };
 

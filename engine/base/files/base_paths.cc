@@ -127,6 +127,7 @@ bool BasePathProvider(int key, FilePath* result) {
     case DIR_CACHE:
       return GetXdgDirectory("XDG_CACHE_HOME", ".cache", result);
     case DIR_LOGS:
+    case DIR_USER_STATE:
       return GetXdgDirectory("XDG_STATE_HOME", ".local/state", result);
     case DIR_DEFAULT_DOWNLOADS:
       return GetUserDirectory("XDG_DOWNLOAD_DIR", "Downloads", result);

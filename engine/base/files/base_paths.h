@@ -38,6 +38,9 @@ enum BasePathKey {
   DIR_APP_DATA = 111,
   // Per-user data that may be thrown away: $XDG_CACHE_HOME when absolute, else ~/.cache.
   DIR_CACHE = 112,
+  // Per-user state that outlives a run but is no configuration: $XDG_STATE_HOME when absolute, else
+  // ~/.local/state.
+  DIR_USER_STATE = 113,
 
   // Where logs go when nothing else is said: $XDG_STATE_HOME when absolute, else ~/.local/state (the XDG
   // place for logs and history).

@@ -20,8 +20,8 @@
 #include "src/binding/input_event_converter.h"
 #include "src/binding/network_record_converter.h"
 #include "src/binding/upload_body_converter.h"
-#include "tests/src/binding/test_certificates.h"
 #include "tests/support/binding_test_fixture.h"
+#include "tests/support/test_certificates.h"
 
 namespace binding {
 namespace {
@@ -49,7 +49,8 @@ TEST_F(ConverterKeyLengthsTest, WrittenShapes) {
   request.request_body = base::MakeRefCounted<net::ResourceRequestBody>();
   auto body = base::MakeRefCounted<net::ResourceRequestBody>();
   body->AppendFileRange(base::FilePath("/f"), 0, 1, base::Time());
-  auto certificates = net::X509Certificate::CreateCertificateListFromPem(TestCertificateFactory::MakeChain().leaf_pem);
+  auto certificates =
+      net::X509Certificate::CreateCertificateListFromPem(testing_support::TestCertificateFactory::MakeChain().leaf_pem);
   ASSERT_FALSE(certificates.empty());
   net::CertVerifyRequest verify;
   verify.certificate = certificates[0];

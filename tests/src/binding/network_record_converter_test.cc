@@ -11,8 +11,8 @@
 #include "engine/net/x509_certificate.h"
 #include "src/binding/certificate_converter.h"
 #include "src/binding/http_headers_converter.h"
-#include "tests/src/binding/test_certificates.h"
 #include "tests/support/binding_test_fixture.h"
+#include "tests/support/test_certificates.h"
 
 namespace binding {
 namespace {
@@ -25,7 +25,7 @@ scoped_refptr<net::X509Certificate> FromPem(const std::string& pem) {
 }
 
 TEST_F(NetworkRecordConverterTest, ACertificateChainBecomesNestedObjectsAndReadsBack) {
-  TestChain chain = TestCertificateFactory::MakeChain();
+  testing_support::TestChain chain = testing_support::TestCertificateFactory::MakeChain();
   scoped_refptr<net::X509Certificate> leaf = FromPem(chain.leaf_pem);
   ASSERT_TRUE(leaf);
   scoped_refptr<net::X509Certificate> full =
@@ -47,8 +47,8 @@ TEST_F(NetworkRecordConverterTest, ACertificateChainBecomesNestedObjectsAndReads
   EXPECT_EQ(RunToString("[cert.subjectName, cert.issuerName, cert.issuerCert.issuerName].join()"),
             "leaf.example,Test Intermediate,Test Root");
   EXPECT_EQ(RunToString("cert.serialNumber"), "1234abcd");
-  EXPECT_EQ(RunToNumber("cert.validStart"), TestCertificateFactory::kNotBefore);
-  EXPECT_EQ(RunToNumber("cert.validExpiry"), TestCertificateFactory::kNotAfter);
+  EXPECT_EQ(RunToNumber("cert.validStart"), testing_support::TestCertificateFactory::kNotBefore);
+  EXPECT_EQ(RunToNumber("cert.validExpiry"), testing_support::TestCertificateFactory::kNotAfter);
   EXPECT_EQ(RunToString("cert.fingerprint"), full->CalculateFingerprint256());
   EXPECT_TRUE(RunToBool("/^sha256\\/[A-Za-z0-9+/]{43}=$/.test(cert.fingerprint)"));
 
@@ -62,7 +62,7 @@ TEST_F(NetworkRecordConverterTest, ACertificateChainBecomesNestedObjectsAndReads
 }
 
 TEST_F(NetworkRecordConverterTest, CertificatesThatDoNotReadBack) {
-  TestChain chain = TestCertificateFactory::MakeChain();
+  testing_support::TestChain chain = testing_support::TestCertificateFactory::MakeChain();
   SetGlobal("pem", ConvertToScript(isolate(), chain.leaf_pem));
   Run(R"(
     globalThis.looped = { data: pem }; looped.issuerCert = looped;
@@ -92,7 +92,7 @@ TEST_F(NetworkRecordConverterTest, CertificatesThatDoNotReadBack) {
 }
 
 TEST_F(NetworkRecordConverterTest, VerificationRequests) {
-  TestChain chain = TestCertificateFactory::MakeChain();
+  testing_support::TestChain chain = testing_support::TestCertificateFactory::MakeChain();
   net::CertVerifyRequest request;
   request.hostname = "leaf.example";
   request.certificate = FromPem(chain.leaf_pem);
