@@ -6,6 +6,7 @@
 #include "src/archive/api/builtin_modules.h"
 #include "src/browser/api/builtin_modules.h"
 #include "src/common/api/builtin_modules.h"
+#include "src/renderer/api/builtin_modules.h"
 #include "src/runtime/builtin_module_registration.h"
 #include "src/runtime/test_controls_variable.h"
 
@@ -23,6 +24,7 @@ void InstallBuiltinModuleLists() {
   runtime::AddBuiltinModuleList(api::BrowserBuiltinModules());
   runtime::AddBuiltinModuleList(api::ArchiveBuiltinModules());
   runtime::AddBuiltinModuleList(api::CommonBuiltinModules());
+  runtime::AddBuiltinModuleList(api::RendererBuiltinModules());
 #if KESTRANE_WITH_TEST_CONTROLS
   // Only a test build has the controls, and only a process started with the variable registers them: without
   // it no script of the process can reach the record, and require('kestrane') has no name for it.

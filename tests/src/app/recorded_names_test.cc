@@ -31,6 +31,9 @@
 #include "src/browser/api/view.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/relauncher.h"
+#include "src/renderer/api/context_bridge_module.h"
+#include "src/renderer/context_bridge/bridge_errors.h"
+#include "src/renderer/context_bridge/hidden_keys.h"
 #include "src/runtime/crash_keys.h"
 #include "src/runtime/logging_setup.h"
 #include "src/runtime/path_keys.h"
@@ -168,6 +171,21 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kPathIsInvalidMessage", api::kPathIsInvalidMessage, 28},
     {"api::kCannotOpenMessage", api::kCannotOpenMessage, 28},
     {"api::kNodeKindKey", api::kNodeKindKey, 4},
+    // The renderer's context bridge.
+    {"api::kPublishIntoWorldExport", api::kPublishIntoWorldExport, 16},
+    {"api::kOverrideMainWorldValueExport", api::kOverrideMainWorldValueExport, 37},
+    {"api::kOverrideMainWorldAccessorExport", api::kOverrideMainWorldAccessorExport, 40},
+    {"api::kIsCallerInTheMainWorldExport", api::kIsCallerInTheMainWorldExport, 22},
+    {"context_bridge::kProxiedFunctionKey", context_bridge::kProxiedFunctionKey, 34},
+    {"context_bridge::kWrappedFunctionKey", context_bridge::kWrappedFunctionKey, 31},
+    {"context_bridge::kWrappedReceiverKey", context_bridge::kWrappedReceiverKey, 40},
+    {"context_bridge::kDynamicPropertiesKey", context_bridge::kDynamicPropertiesKey, 48},
+    {"context_bridge::kNestingTooDeepMessage", context_bridge::kNestingTooDeepMessage, 23},
+    {"context_bridge::kKeyAlreadyPresentMessage", context_bridge::kKeyAlreadyPresentMessage, 70},
+    {"context_bridge::kCallThrewWithoutMessage", context_bridge::kCallThrewWithoutMessage, 110},
+    {"context_bridge::kResultDidNotPassMessage", context_bridge::kResultDidNotPassMessage, 148},
+    {"context_bridge::kFulfilmentDidNotPassMessage", context_bridge::kFulfilmentDidNotPassMessage, 221},
+    {"context_bridge::kRejectionDidNotPassMessage", context_bridge::kRejectionDidNotPassMessage, 224},
 };
 
 TEST(RecordedNamesTest, EachNameHasItsFixedLengthAndIsRecorded) {

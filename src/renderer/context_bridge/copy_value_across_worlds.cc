@@ -1,0 +1,443 @@
+#include "src/renderer/context_bridge/copy_value_across_worlds.h"
+
+#include <vector>
+
+#include "engine/ipc/cloneable_message.h"
+#include "engine/renderer/web/frame.h"
+#include "engine/renderer/web/frame_script_contexts.h"
+#include "engine/renderer/web/node_wrapper_table.h"
+#include "src/binding/structured_clone.h"
+#include "src/renderer/context_bridge/bridge_errors.h"
+#include "src/renderer/context_bridge/hidden_keys.h"
+#include "src/renderer/context_bridge/promise_forwarding.h"
+
+namespace context_bridge {
+namespace {
+
+v8::Local<v8::String> Text(v8::Isolate* isolate, const char* text) {
+  return v8::String::NewFromUtf8(isolate, text).ToLocalChecked();
+}
+
+v8::Local<v8::Context> TargetOf(ErrorTarget target, v8::Local<v8::Context> source,
+                                v8::Local<v8::Context> destination) {
+  return target == ErrorTarget::kSource ? source : destination;
+}
+
+void ThrowTypeErrorIn(v8::Local<v8::Context> context, const char* message) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Context::Scope scope(context);
+  isolate->ThrowException(v8::Exception::TypeError(Text(isolate, message)));
+}
+
+void ThrowErrorIn(v8::Local<v8::Context> context, v8::Local<v8::String> message) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Context::Scope scope(context);
+  isolate->ThrowException(v8::Exception::Error(message));
+}
+
+bool IsPrimitive(v8::Local<v8::Value> value) {
+  return value->IsString() || value->IsNumber() || value->IsNull() || value->IsUndefined() || value->IsBoolean() ||
+         value->IsSymbol() || value->IsBigInt();
+}
+
+// An object of none of the kinds that are re-created otherwise or cloned.
+bool IsPlainObject(v8::Local<v8::Value> value) {
+  if (!value->IsObject()) return false;
+  return !(value->IsDate() || value->IsArgumentsObject() || value->IsBigIntObject() || value->IsBooleanObject() ||
+           value->IsNumberObject() || value->IsStringObject() || value->IsSymbolObject() || value->IsNativeError() ||
+           value->IsRegExp() || value->IsPromise() || value->IsMap() || value->IsSet() || value->IsMapIterator() ||
+           value->IsSetIterator() || value->IsWeakMap() || value->IsWeakSet() || value->IsArrayBuffer() ||
+           value->IsArrayBufferView() || value->IsArray() || value->IsDataView() || value->IsSharedArrayBuffer() ||
+           value->IsProxy() || value->IsModuleNamespaceObject() || value->IsWasmModuleObject() ||
+           value->IsWasmMemoryObject());
+}
+
+// The message of a thrown value when it is an object whose message property is a string, read in `context`;
+// empty otherwise (a read that throws included).
+v8::Local<v8::String> StringMessageOf(v8::Local<v8::Context> context, v8::Local<v8::Value> thrown) {
+  if (!thrown->IsObject()) return {};
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> message;
+  if (!thrown.As<v8::Object>()->Get(context, Text(isolate, "message")).ToLocal(&message)) return {};
+  return message->IsString() ? message.As<v8::String>() : v8::Local<v8::String>();
+}
+
+// The engine's own text of a failure ("Uncaught TypeError: ..."), or empty when the catcher has no message.
+v8::Local<v8::String> FormattedMessageOf(const v8::TryCatch& try_catch) {
+  v8::Local<v8::Message> message = try_catch.Message();
+  return message.IsEmpty() ? v8::Local<v8::String>() : message->Get();
+}
+
+v8::MaybeLocal<v8::Value> ProxyFunction(v8::Local<v8::Context> source_context,
+                                        v8::Local<v8::Context> destination_context,
+                                        v8::Local<v8::Function> function, v8::Local<v8::Value> parent_value,
+                                        ContextBridgeObjectCache* cache, bool support_dynamic_properties);
+
+v8::MaybeLocal<v8::Value> CopyArray(v8::Local<v8::Context> source_context, v8::Local<v8::Context> destination_context,
+                                    v8::Local<v8::Array> source, ContextBridgeObjectCache* cache,
+                                    bool support_dynamic_properties, int recursion_depth, ErrorTarget error_target) {
+  v8::Isolate* isolate = source_context->GetIsolate();
+  const uint32_t length = source->Length();
+  v8::Local<v8::Array> copy;
+  {
+    v8::Context::Scope scope(destination_context);
+    copy = v8::Array::New(isolate, static_cast<int>(length));
+  }
+  for (uint32_t index = 0; index < length; ++index) {
+    v8::Local<v8::Value> element;
+    if (!source->Get(source_context, index).ToLocal(&element)) return {};
+    v8::Local<v8::Value> passed;
+    if (!CopyValueAcrossWorlds(source_context, destination_context, element, source, cache,
+                               support_dynamic_properties, recursion_depth + 1, error_target)
+             .ToLocal(&passed)) {
+      return {};
+    }
+    // A data property of its own: a setter the destination world put on Array.prototype never runs.
+    if (!copy->CreateDataProperty(destination_context, index, passed).FromMaybe(false)) return {};
+  }
+  // Only now: an array that contains itself fails by depth instead of arriving half made.
+  cache->CacheProxiedObject(source, copy);
+  return copy;
+}
+
+// The node's own wrapper in the destination world, when the destination is a world of the frame whose
+// document holds the node; empty otherwise.
+v8::Local<v8::Value> RewrapNode(v8::Local<v8::Context> destination_context, dom::Node* node) {
+  web::FrameScriptContexts* contexts = web::FrameScriptContexts::FromContext(destination_context);
+  if (!contexts || !contexts->frame() || &contexts->frame()->document() != &node->document()) return {};
+  v8::Local<v8::Object> wrapper;
+  if (!contexts->WrapperFor(web::FrameScriptContexts::WorldIdOf(destination_context), *node).ToLocal(&wrapper)) {
+    return {};
+  }
+  return wrapper;
+}
+
+v8::MaybeLocal<v8::Value> StructuredClone(v8::Local<v8::Context> source_context,
+                                          v8::Local<v8::Context> destination_context, v8::Local<v8::Value> value,
+                                          ContextBridgeObjectCache* cache, ErrorTarget error_target) {
+  v8::Isolate* isolate = source_context->GetIsolate();
+  ipc::CloneableMessage message;
+  {
+    v8::Context::Scope scope(TargetOf(error_target, source_context, destination_context));
+    if (!binding::SerializeValue(isolate, value, &message)) return {};
+  }
+  v8::Local<v8::Value> copy;
+  {
+    v8::Context::Scope scope(destination_context);
+    copy = binding::DeserializeValue(isolate, message);
+  }
+  cache->CacheProxiedObject(value, copy);
+  return copy;
+}
+
+}  // namespace
+
+bool IsLiveWorldContext(v8::Local<v8::Context> context) {
+  return web::FrameScriptContexts::FromContext(context) != nullptr;
+}
+
+v8::MaybeLocal<v8::Value> CopyValueAcrossWorlds(v8::Local<v8::Context> source_context,
+                                                v8::Local<v8::Context> destination_context,
+                                                v8::Local<v8::Value> value, v8::Local<v8::Value> parent_value,
+                                                ContextBridgeObjectCache* cache, bool support_dynamic_properties,
+                                                int recursion_depth, ErrorTarget error_target) {
+  if (recursion_depth >= kMaxRecursionDepth) {
+    ThrowTypeErrorIn(TargetOf(error_target, source_context, destination_context), kNestingTooDeepMessage);
+    return {};
+  }
+  if (IsPrimitive(value)) return value;
+  if (v8::Local<v8::Value> cached = cache->Find(value); !cached.IsEmpty()) return cached;
+
+  v8::Isolate* isolate = source_context->GetIsolate();
+  if (value->IsFunction()) {
+    return ProxyFunction(source_context, destination_context, value.As<v8::Function>(), parent_value, cache,
+                         support_dynamic_properties);
+  }
+  if (value->IsPromise()) {
+    v8::Local<v8::Promise> forwarded;
+    if (!ForwardPromise(source_context, destination_context, value.As<v8::Promise>()).ToLocal(&forwarded)) return {};
+    cache->CacheProxiedObject(value, forwarded);
+    return forwarded;
+  }
+  if (value->IsNativeError()) {
+    v8::Local<v8::String> message;
+    {
+      v8::Context::Scope scope(source_context);
+      message = StringMessageOf(source_context, value);
+      if (message.IsEmpty()) message = v8::Exception::CreateMessage(isolate, value)->Get();
+    }
+    v8::Context::Scope scope(destination_context);
+    return v8::Exception::Error(message);
+  }
+  if (value->IsArray()) {
+    return CopyArray(source_context, destination_context, value.As<v8::Array>(), cache, support_dynamic_properties,
+                     recursion_depth, error_target);
+  }
+  if (dom::Node* node = web::NodeWrapperTable::NodeOf(value)) {
+    if (v8::Local<v8::Value> wrapper = RewrapNode(destination_context, node); !wrapper.IsEmpty()) return wrapper;
+    // A node of another document has no wrapper in this world: the clone refuses it.
+    return StructuredClone(source_context, destination_context, value, cache, error_target);
+  }
+  if (IsPlainObject(value)) {
+    v8::Local<v8::Object> copy;
+    if (!CopyPlainObject(source_context, destination_context, value.As<v8::Object>(), cache,
+                         support_dynamic_properties, recursion_depth + 1, error_target)
+             .ToLocal(&copy)) {
+      return {};
+    }
+    return copy;
+  }
+  return StructuredClone(source_context, destination_context, value, cache, error_target);
+}
+
+v8::MaybeLocal<v8::Object> CopyPlainObject(v8::Local<v8::Context> source_context,
+                                           v8::Local<v8::Context> destination_context,
+                                           v8::Local<v8::Object> source, ContextBridgeObjectCache* cache,
+                                           bool support_dynamic_properties, int recursion_depth,
+                                           ErrorTarget error_target) {
+  v8::Isolate* isolate = source_context->GetIsolate();
+  v8::Local<v8::Object> copy;
+  {
+    v8::Context::Scope scope(destination_context);
+    copy = v8::Object::New(isolate);
+  }
+  // At once, so that a cycle through this object resolves to the copy.
+  cache->CacheProxiedObject(source, copy);
+
+  // String keys (numbers kept) first, then symbols: the order of the object's own keys. Asked apart, since
+  // the engine answers string keys alone from the object's shape, much faster than both kinds together.
+  v8::Local<v8::Array> string_keys;
+  v8::Local<v8::Array> symbol_keys;
+  {
+    v8::TryCatch try_catch(isolate);
+    if (!source
+             ->GetOwnPropertyNames(source_context,
+                                   static_cast<v8::PropertyFilter>(v8::ONLY_ENUMERABLE | v8::SKIP_SYMBOLS),
+                                   v8::KeyConversionMode::kKeepNumbers)
+             .ToLocal(&string_keys) ||
+        !source
+             ->GetOwnPropertyNames(source_context,
+                                   static_cast<v8::PropertyFilter>(v8::ONLY_ENUMERABLE | v8::SKIP_STRINGS),
+                                   v8::KeyConversionMode::kKeepNumbers)
+             .ToLocal(&symbol_keys)) {
+      if (!try_catch.CanContinue()) try_catch.ReThrow();
+      return copy;
+    }
+  }
+
+  const uint32_t string_key_count = string_keys->Length();
+  const uint32_t key_count = string_key_count + symbol_keys->Length();
+  // One catcher for the whole walk, since one per key costs more than the rest of a small object's copy: a read
+  // that throws is skipped (the catcher is reset), every other failure is thrown on to the caller.
+  v8::TryCatch catcher(isolate);
+  auto fail = [&catcher]() -> v8::MaybeLocal<v8::Object> {
+    if (catcher.HasCaught()) catcher.ReThrow();
+    return {};
+  };
+  for (uint32_t index = 0; index < key_count; ++index) {
+    v8::Local<v8::Value> key;
+    const bool is_string_key = index < string_key_count;
+    if (!(is_string_key ? string_keys->Get(source_context, index)
+                        : symbol_keys->Get(source_context, index - string_key_count))
+             .ToLocal(&key)) {
+      return fail();
+    }
+    // Numeric keys come as numbers; the property operations below take names.
+    v8::Local<v8::Name> name;
+    if (key->IsName()) {
+      name = key.As<v8::Name>();
+    } else {
+      v8::Local<v8::String> key_text;
+      if (!key->ToString(source_context).ToLocal(&key_text)) return fail();
+      name = key_text;
+    }
+
+    if (support_dynamic_properties) {
+      v8::Local<v8::Value> descriptor_value;
+      if (!source->GetOwnPropertyDescriptor(source_context, name).ToLocal(&descriptor_value)) return fail();
+      if (!descriptor_value->IsObject()) continue;
+      v8::Local<v8::Object> descriptor = descriptor_value.As<v8::Object>();
+      v8::Local<v8::Value> getter;
+      v8::Local<v8::Value> setter;
+      if (!descriptor->Get(source_context, Text(isolate, "get")).ToLocal(&getter) ||
+          !descriptor->Get(source_context, Text(isolate, "set")).ToLocal(&setter)) {
+        return fail();
+      }
+      const bool has_getter = getter->IsFunction();
+      const bool has_setter = setter->IsFunction();
+      if (has_getter || has_setter) {
+        v8::TryCatch try_catch(isolate);
+        v8::Local<v8::Value> passed_getter;
+        v8::Local<v8::Value> passed_setter;
+        bool passed = true;
+        if (has_getter) {
+          passed = CopyValueAcrossWorlds(source_context, destination_context, getter, source, cache, true, 1,
+                                         error_target)
+                       .ToLocal(&passed_getter);
+        }
+        if (passed && has_setter) {
+          passed = CopyValueAcrossWorlds(source_context, destination_context, setter, source, cache, true, 1,
+                                         error_target)
+                       .ToLocal(&passed_setter);
+        }
+        if (!try_catch.CanContinue()) {
+          try_catch.ReThrow();
+          return {};
+        }
+        // A half that did not pass leaves the key out; the copy goes on.
+        if (passed) {
+          copy->SetAccessorProperty(name,
+                                    has_getter ? passed_getter.As<v8::Function>() : v8::Local<v8::Function>(),
+                                    has_setter ? passed_setter.As<v8::Function>() : v8::Local<v8::Function>());
+        }
+        continue;
+      }
+    }
+
+    v8::Local<v8::Value> property;
+    bool own = false;
+    if (!source->HasOwnProperty(source_context, name).To(&own) || !own ||
+        !source->Get(source_context, name).ToLocal(&property)) {
+      if (!catcher.CanContinue()) return fail();
+      catcher.Reset();
+      continue;
+    }
+    // The caller counted this object's level already: its properties lie one level below it.
+    v8::Local<v8::Value> passed;
+    if (!CopyValueAcrossWorlds(source_context, destination_context, property, source, cache,
+                               support_dynamic_properties, recursion_depth, error_target)
+             .ToLocal(&passed)) {
+      return fail();
+    }
+    // Defined, not assigned: no setter of the destination world's Object.prototype runs, and a key named
+    // "__proto__" stays a key instead of changing the copy's prototype.
+    if (!copy->CreateDataProperty(destination_context, name, passed).FromMaybe(false)) return fail();
+  }
+  return copy;
+}
+
+namespace {
+
+// Runs when destination-world code calls a proxy: the function is called in its own world with the stored
+// receiver, its arguments and its result passed across.
+void ForwardProxiedCall(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> calling_context = isolate->GetCurrentContext();
+  if (!info.Data()->IsObject()) return;
+  v8::Local<v8::Object> data = info.Data().As<v8::Object>();
+
+  v8::Local<v8::Value> function_value;
+  v8::Local<v8::Value> receiver;
+  v8::Local<v8::Value> dynamic_value;
+  for (auto [key, out] : {std::pair{kWrappedFunctionKey, &function_value}, std::pair{kWrappedReceiverKey, &receiver},
+                          std::pair{kDynamicPropertiesKey, &dynamic_value}}) {
+    v8::Local<v8::Private> private_key = HiddenKey(isolate, key);
+    if (!data->HasPrivate(calling_context, private_key).FromMaybe(false)) return;
+    if (!data->GetPrivate(calling_context, private_key).ToLocal(out)) return;
+  }
+  if (!function_value->IsFunction()) return;
+  v8::Local<v8::Function> function = function_value.As<v8::Function>();
+  const bool support_dynamic_properties = dynamic_value->IsTrue();
+
+  v8::Local<v8::Context> function_context;
+  if (!function->GetCreationContext().ToLocal(&function_context)) return;
+  if (!IsLiveWorldContext(function_context)) {
+    ThrowErrorIn(calling_context, Text(isolate, kFunctionWorldGoneMessage));
+    return;
+  }
+
+  ContextBridgeObjectCache cache;
+  std::vector<v8::Local<v8::Value>> arguments;
+  arguments.reserve(static_cast<size_t>(info.Length()));
+  for (int index = 0; index < info.Length(); ++index) {
+    v8::Local<v8::Value> passed;
+    if (!CopyValueAcrossWorlds(calling_context, function_context, info[index], calling_context->Global(), &cache,
+                               support_dynamic_properties, 0, ErrorTarget::kSource)
+             .ToLocal(&passed)) {
+      return;
+    }
+    arguments.push_back(passed);
+  }
+
+  // The error to throw in the caller is made after each catcher has closed, or the catcher would take it.
+  v8::Local<v8::String> failure;
+  v8::Local<v8::Value> result;
+  {
+    v8::Context::Scope function_scope(function_context);
+    v8::TryCatch try_catch(isolate);
+    if (!function->Call(function_context, receiver, static_cast<int>(arguments.size()), arguments.data())
+             .ToLocal(&result)) {
+      if (!try_catch.CanContinue()) {
+        try_catch.ReThrow();
+        return;
+      }
+      failure = StringMessageOf(function_context, try_catch.Exception());
+      if (failure.IsEmpty()) failure = Text(isolate, kCallThrewWithoutMessage);
+    }
+  }
+  if (!failure.IsEmpty()) {
+    ThrowErrorIn(calling_context, failure);
+    return;
+  }
+
+  v8::Local<v8::Value> passed_result;
+  {
+    v8::TryCatch try_catch(isolate);
+    if (!CopyValueAcrossWorlds(function_context, calling_context, result, function_context->Global(), &cache,
+                               support_dynamic_properties, 0, ErrorTarget::kDestination)
+             .ToLocal(&passed_result)) {
+      if (!try_catch.CanContinue()) {
+        try_catch.ReThrow();
+        return;
+      }
+      failure = FormattedMessageOf(try_catch);
+      if (failure.IsEmpty()) failure = Text(isolate, kResultDidNotPassMessage);
+    }
+  }
+  if (!failure.IsEmpty()) {
+    ThrowErrorIn(calling_context, failure);
+    return;
+  }
+  info.GetReturnValue().Set(passed_result);
+}
+
+v8::MaybeLocal<v8::Value> ProxyFunction(v8::Local<v8::Context> source_context,
+                                        v8::Local<v8::Context> destination_context,
+                                        v8::Local<v8::Function> function, v8::Local<v8::Value> parent_value,
+                                        ContextBridgeObjectCache* cache, bool support_dynamic_properties) {
+  v8::Isolate* isolate = source_context->GetIsolate();
+  // A proxy this bridge made for a function of the destination world goes home as that function.
+  v8::Local<v8::Value> proxied;
+  if (function->GetPrivate(source_context, HiddenKey(isolate, kProxiedFunctionKey)).ToLocal(&proxied) &&
+      proxied->IsFunction()) {
+    v8::Local<v8::Context> proxied_context;
+    if (proxied.As<v8::Function>()->GetCreationContext().ToLocal(&proxied_context) &&
+        proxied_context == destination_context) {
+      return proxied;
+    }
+  }
+
+  v8::Context::Scope scope(destination_context);
+  v8::Local<v8::Object> data = v8::Object::New(isolate);
+  if (!data->SetPrivate(destination_context, HiddenKey(isolate, kWrappedFunctionKey), function).FromMaybe(false) ||
+      !data->SetPrivate(destination_context, HiddenKey(isolate, kWrappedReceiverKey), parent_value)
+           .FromMaybe(false) ||
+      !data->SetPrivate(destination_context, HiddenKey(isolate, kDynamicPropertiesKey),
+                        v8::Boolean::New(isolate, support_dynamic_properties))
+           .FromMaybe(false)) {
+    return {};
+  }
+  v8::Local<v8::Function> proxy;
+  if (!v8::Function::New(destination_context, &ForwardProxiedCall, data, 0).ToLocal(&proxy)) return {};
+  if (!proxy->SetPrivate(destination_context, HiddenKey(isolate, kProxiedFunctionKey), function).FromMaybe(false)) {
+    return {};
+  }
+  cache->CacheProxiedObject(function, proxy);
+  return proxy;
+}
+
+}  // namespace
+
+}  // namespace context_bridge

@@ -1,0 +1,212 @@
+#include "src/renderer/context_bridge/copy_value_across_worlds.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "src/binding/structured_clone.h"
+#include "src/renderer/context_bridge/bridge_errors.h"
+#include "tests/src/renderer/context_bridge/frame_worlds_test.h"
+
+namespace context_bridge {
+namespace {
+
+using renderer::kIsolatedWorldId;
+using renderer::kMainWorldId;
+
+class CopyValueAcrossWorldsTest : public renderer::FrameWorldsTest {
+ protected:
+  // Evaluates `source` in the isolated world and passes its value into the main world as the global `v`
+  // (dynamic properties as asked). False, with the failure's message in *thrown, when the pass failed.
+  bool PassToMainWorld(const std::string& source, std::string* thrown = nullptr, bool dynamic = false) {
+    v8::Local<v8::Context> isolated = World(kIsolatedWorldId);
+    v8::Local<v8::Context> main = World(kMainWorldId);
+    v8::Local<v8::Value> value = EvalIn(isolated, source);
+    if (value.IsEmpty()) return false;
+    v8::TryCatch try_catch(isolate());
+    ContextBridgeObjectCache cache;
+    v8::Local<v8::Value> passed;
+    if (!CopyValueAcrossWorlds(isolated, main, value, isolated->Global(), &cache, dynamic, 0, ErrorTarget::kSource)
+             .ToLocal(&passed)) {
+      EXPECT_TRUE(try_catch.HasCaught()) << "a failed pass leaves its exception pending";
+      if (thrown) *thrown = ToUtf8(try_catch.Exception());
+      // The failure is the source world's own object.
+      if (try_catch.Exception()->IsObject()) {
+        v8::Local<v8::Context> creation;
+        EXPECT_TRUE(try_catch.Exception().As<v8::Object>()->GetCreationContext().ToLocal(&creation) &&
+                    creation == isolated)
+            << "thrown in the error-target context";
+      }
+      return false;
+    }
+    SetGlobalIn(main, "v", passed);
+    return true;
+  }
+
+  std::string InMain(const std::string& source) { return EvalText(World(kMainWorldId), source); }
+  std::string InIsolated(const std::string& source) { return EvalText(World(kIsolatedWorldId), source); }
+};
+
+struct PassCase {
+  const char* what;
+  const char* source;     // run in the isolated world
+  const char* check;      // run in the main world with the passed value as `v`; must give true
+};
+
+TEST_F(CopyValueAcrossWorldsTest, EachKindOfValueArrivesByItsRule) {
+  const PassCase cases[] = {
+      {"string", "'text'", "v === 'text'"},
+      {"number", "4.5", "v === 4.5"},
+      {"null", "null", "v === null"},
+      {"big integer", "10n ** 20n", "v === 10n ** 20n"},
+      {"registered symbol", "Symbol.for('s')", "v === Symbol.for('s')"},
+      {"plain object, with the main world's prototype", "({a: 1, b: {c: 'two'}})",
+       "Object.getPrototypeOf(v) === Object.prototype && v.a === 1 && v.b.c === 'two' && "
+       "Object.getPrototypeOf(v.b) === Object.prototype"},
+      {"class instance, as a plain object without its methods",
+       "new (class Point { constructor() { this.x = 3; } norm() { return 1; } })()",
+       "Object.getPrototypeOf(v) === Object.prototype && v.x === 3 && v.norm === undefined"},
+      {"object that refers to itself", "(() => { const o = {name: 'o'}; o.self = o; return o; })()",
+       "v.self === v && v.name === 'o'"},
+      {"object reached twice in one pass", "(() => { const shared = {}; return {a: shared, b: [shared]}; })()",
+       "v.a === v.b[0]"},
+      {"array, element by element", "[1, [2], {x: 3}]",
+       "Array.isArray(v) && v instanceof Array && v.length === 3 && v[1][0] === 2 && v[2].x === 3"},
+      {"empty array", "[]", "v instanceof Array && v.length === 0"},
+      {"Error subclass, as a plain Error with its message", "new (class MyError extends RangeError {})('boom')",
+       "v instanceof Error && v.constructor === Error && v.message === 'boom' && !('stack' in v && v.stack.includes('MyError'))"},
+      {"symbol and numeric keys", "({[Symbol.for('k')]: 5, 7: 'seven'})",
+       "v[Symbol.for('k')] === 5 && v[7] === 'seven'"},
+      {"a key named __proto__ stays a key", "JSON.parse('{\"__proto__\": {\"polluted\": true}}')",
+       "Object.getPrototypeOf(v) === Object.prototype && v.polluted === undefined && "
+       "Object.prototype.hasOwnProperty.call(v, '__proto__')"},
+      {"getter read once, as a value", "(() => { let reads = 0; return {get g() { return ++reads; }}; })()",
+       "'value' in Object.getOwnPropertyDescriptor(v, 'g') && v.g === 1 && v.g === 1"},
+      {"a getter that throws leaves its key out, the rest still passes",
+       "({a: 1, get bad() { throw new Error('no'); }, c: 3})", "v.a === 1 && !('bad' in v) && v.c === 3"},
+      {"Map, structured-cloned", "new Map([[1, 'a']])", "v instanceof Map && v.get(1) === 'a'"},
+      {"Date, structured-cloned", "new Date(5)", "v instanceof Date && v.getTime() === 5"},
+      {"typed array, structured-cloned", "new Uint8Array([1, 2])", "v instanceof Uint8Array && v[1] === 2"},
+      {"function, as a main-world proxy", "(function (a, b) { return a + b; })",
+       "typeof v === 'function' && v instanceof Function && v(2, 3) === 5 && v.length === 0"},
+      {"node, as the main world's own wrapper", "document.getElementById('greeting')",
+       "v === document.getElementById('greeting')"},
+  };
+  for (const PassCase& test : cases) {
+    SCOPED_TRACE(test.what);
+    std::string thrown;
+    ASSERT_TRUE(PassToMainWorld(test.source, &thrown)) << thrown;
+    EXPECT_EQ(InMain(test.check), "true") << test.check;
+  }
+}
+
+TEST_F(CopyValueAcrossWorldsTest, ValuesThatCannotPassFailWithTheirError) {
+  const std::string depth_error = "TypeError: " + std::string(kNestingTooDeepMessage);
+  const std::string clone_error = "Error: " + std::string(binding::kUncloneableValueMessage);
+  const struct {
+    const char* what;
+    const char* source;
+    std::string error;
+  } cases[] = {
+      {"array that contains itself", "(() => { const a = [1]; a.push(a); return a; })()", depth_error},
+      {"1000 levels deep", "(() => { let v = 'leaf'; for (let i = 0; i < 1000; ++i) v = [v]; return v; })()",
+       depth_error},
+      {"1000 levels of objects", "(() => { let v = 1; for (let i = 0; i < 1000; ++i) v = {v}; return v; })()",
+       depth_error},
+      {"weak map", "new WeakMap()", clone_error},
+      {"weak map inside an object", "({inner: [new WeakSet()]})", clone_error},
+      {"script proxy", "new Proxy({}, {})", clone_error},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    std::string thrown;
+    EXPECT_FALSE(PassToMainWorld(test.source, &thrown));
+    EXPECT_EQ(thrown, test.error);
+  }
+}
+
+TEST_F(CopyValueAcrossWorldsTest, NineHundredNinetyNineLevelsStillPass) {
+  ASSERT_TRUE(PassToMainWorld("(() => { let v = 'leaf'; for (let i = 0; i < 999; ++i) v = [v]; return v; })()"));
+  EXPECT_EQ(InMain("let x = v; for (let i = 0; i < 999; ++i) x = x[0]; x"), "leaf");
+  ASSERT_TRUE(PassToMainWorld("(() => { let v = 1; for (let i = 0; i < 999; ++i) v = {v}; return v; })()"));
+  EXPECT_EQ(InMain("let y = v; for (let i = 0; i < 999; ++i) y = y.v; y"), "1");
+}
+
+TEST_F(CopyValueAcrossWorldsTest, ProxiesCallBackIntoTheirWorld) {
+  ASSERT_TRUE(PassToMainWorld(R"(
+    globalThis.original = function () { return 'original'; };
+    globalThis.received = [];
+    ({
+      name: 'isolated',
+      who() { return this.name; },
+      original,
+      isOriginal: (f) => f === original,
+      keep: (x) => { received.push(x); return x; },
+      callBack: (f) => f(20) + 1,
+      throwString() { throw 'a string'; },
+      throwSubclass() { throw new (class Odd extends RangeError {})('odd'); },
+      throwNoMessage() { throw {message: 42}; },
+      giveWeakMap: () => new WeakMap(),
+    }))"));
+  const struct {
+    const char* what;
+    const char* check;  // in the main world
+  } cases[] = {
+      {"the receiver is the source object, however the proxy is called",
+       "v.who() === 'isolated' && v.who.call({name: 'main'}) === 'isolated' && (0, v.who)() === 'isolated'"},
+      {"a proxy passed back is its function again", "v.isOriginal(v.original)"},
+      {"a proxy is proxied once per pass", "v.original === v.original"},
+      {"arguments arrive as copies of the isolated world",
+       "(() => { const o = {a: 1}; const r = v.keep(o); return r !== o && r.a === 1 && "
+       "Object.getPrototypeOf(r) === Object.prototype; })()"},
+      {"a main-world function passed in is called back through its own proxy", "v.callBack((n) => n * 2) === 41"},
+      {"a thrown string becomes an Error with the fixed text",
+       "(() => { try { v.throwString(); } catch (e) { return e instanceof Error && e.message === MESSAGE_110; } })()"},
+      {"a thrown Error subclass becomes a main-world Error with its message",
+       "(() => { try { v.throwSubclass(); } catch (e) { return e.constructor === Error && e.message === 'odd'; } })()"},
+      {"a thrown object whose message is no string takes the fixed text",
+       "(() => { try { v.throwNoMessage(); } catch (e) { return e.message === MESSAGE_110; } })()"},
+      {"a result that cannot pass throws an Error with the engine's text",
+       "(() => { try { v.giveWeakMap(); } catch (e) { return e.constructor === Error && "
+       "e.message.includes('could not be cloned'); } })()"},
+  };
+  SetGlobalIn(World(kMainWorldId), "MESSAGE_110",
+              v8::String::NewFromUtf8(isolate(), kCallThrewWithoutMessage).ToLocalChecked());
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    EXPECT_EQ(InMain(test.check), "true") << test.check;
+  }
+  EXPECT_EQ(InIsolated("Object.getPrototypeOf(received[0]) === Object.prototype"), "true");
+}
+
+TEST_F(CopyValueAcrossWorldsTest, DynamicPropertiesCarryAccessorsThatCallBack) {
+  ASSERT_TRUE(PassToMainWorld("globalThis.state = {n: 1}; ({get n() { return state.n; }, set n(x) { state.n = x; }})",
+                              nullptr, /*dynamic=*/true));
+  EXPECT_EQ(InMain("typeof Object.getOwnPropertyDescriptor(v, 'n').get"), "function");
+  EXPECT_EQ(InMain("v.n"), "1");
+  EXPECT_EQ(InIsolated("state.n = 5"), "5");
+  EXPECT_EQ(InMain("v.n"), "5") << "the getter reads the isolated world now, not a copy";
+  EXPECT_EQ(InMain("v.n = 8; v.n"), "8");
+  EXPECT_EQ(InIsolated("state.n"), "8");
+}
+
+TEST_F(CopyValueAcrossWorldsTest, AProxyWhoseWorldWentThrowsInTheCaller) {
+  web::Frame& child = frames().CreateChildFrame(top(), nullptr, 2, 2, "child");
+  v8::Local<v8::Context> child_main = WorldOf(child, kMainWorldId);
+  v8::Local<v8::Context> main = World(kMainWorldId);
+  v8::Local<v8::Value> function = EvalIn(child_main, "(function () { return 1; })");
+  ContextBridgeObjectCache cache;
+  v8::Local<v8::Value> proxy;
+  ASSERT_TRUE(CopyValueAcrossWorlds(child_main, main, function, child_main->Global(), &cache, false, 0,
+                                    ErrorTarget::kSource)
+                  .ToLocal(&proxy));
+  SetGlobalIn(main, "fromChild", proxy);
+  EXPECT_EQ(InMain("fromChild()"), "1");
+
+  frames().DestroyFrame(child);
+  EXPECT_EQ(InMain("(() => { try { fromChild(); return 'called'; } catch (e) { return e.message; } })()"),
+            kFunctionWorldGoneMessage);
+}
+
+}  // namespace
+}  // namespace context_bridge
