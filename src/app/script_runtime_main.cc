@@ -36,12 +36,10 @@
 namespace app {
 namespace {
 
-// Process-object members of this road: the crash method and the crash-key object with its three methods.
+// Process-object members of this road: the crash method and the crash-key object with its three methods
+// (named in src/runtime/crash_keys.h).
 constexpr char kCrashMethod[] = "crash";
 constexpr char kCrashReporterObject[] = "crashReporter";
-constexpr char kGetCrashKeysMethod[] = "getParameters";
-constexpr char kSetCrashKeyMethod[] = "addExtraParameter";
-constexpr char kRemoveCrashKeyMethod[] = "removeExtraParameter";
 
 // Engine and libraries leave the V8 and platform set-up to the embedder: ScriptEnvironment does both.
 constexpr node::ProcessInitializationFlags::Flags kProcessInitializationFlags =
@@ -76,9 +74,9 @@ void AddProcessMembers(v8::Isolate* isolate, v8::Local<v8::Object> process_objec
   binding::Dictionary process(isolate, process_object);
   CHECK(process.SetMethod(kCrashMethod, &runtime::ProcessBindings::Crash));
   binding::Dictionary crash_reporter = binding::Dictionary::CreateEmpty(isolate);
-  CHECK(crash_reporter.SetMethod(kGetCrashKeysMethod, &runtime::GetCrashKeys));
-  CHECK(crash_reporter.SetMethod(kSetCrashKeyMethod, &runtime::SetCrashKey));
-  CHECK(crash_reporter.SetMethod(kRemoveCrashKeyMethod, &runtime::RemoveCrashKey));
+  CHECK(crash_reporter.SetMethod(runtime::kGetCrashKeysFunctionName, &runtime::GetCrashKeys));
+  CHECK(crash_reporter.SetMethod(runtime::kSetCrashKeyFunctionName, &runtime::SetCrashKey));
+  CHECK(crash_reporter.SetMethod(runtime::kRemoveCrashKeyFunctionName, &runtime::RemoveCrashKey));
   CHECK(process.Set(kCrashReporterObject, crash_reporter));
 }
 

@@ -29,6 +29,12 @@ inline constexpr size_t kMaxCrashValueSize = 20320;
 // The type of the warning that refuses a key that is too long.
 inline constexpr char kCrashKeyWarningType[] = "kestrane";
 
+// The names under which scripts reach SetCrashKey, RemoveCrashKey and GetCrashKeys, the same wherever they are
+// offered: the plain script runtime's process object and the renderer's crash-reporter module.
+inline constexpr char kSetCrashKeyFunctionName[] = "addExtraParameter";
+inline constexpr char kRemoveCrashKeyFunctionName[] = "removeExtraParameter";
+inline constexpr char kGetCrashKeysFunctionName[] = "getParameters";
+
 // Sets a dynamic key. A key of kMaxCrashKeyLength bytes or more is refused: scripts get a process warning
 // in the environment of the current context, or, with no script environment current, the refusal is
 // logged. Setting a key again replaces its value.

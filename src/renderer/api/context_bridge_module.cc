@@ -98,7 +98,8 @@ void PublishIntoWorld(v8::Isolate* isolate, int32_t world_id, const std::string&
     return;
   }
   target_global
-      ->DefineOwnProperty(target_context, name, passed, static_cast<v8::PropertyAttribute>(v8::ReadOnly | v8::DontDelete))
+      ->DefineOwnProperty(target_context, name, passed,
+                          static_cast<v8::PropertyAttribute>(v8::ReadOnly | v8::DontDelete))
       .FromMaybe(false);
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/ipc/cloneable_message.h"
+#include "engine/renderer/web/file_object.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_script_contexts.h"
 #include "engine/renderer/web/node_wrapper_table.h"
@@ -18,8 +19,7 @@ v8::Local<v8::String> Text(v8::Isolate* isolate, const char* text) {
   return v8::String::NewFromUtf8(isolate, text).ToLocalChecked();
 }
 
-v8::Local<v8::Context> TargetOf(ErrorTarget target, v8::Local<v8::Context> source,
-                                v8::Local<v8::Context> destination) {
+v8::Local<v8::Context> TargetOf(ErrorTarget target, v8::Local<v8::Context> source, v8::Local<v8::Context> destination) {
   return target == ErrorTarget::kSource ? source : destination;
 }
 
@@ -70,9 +70,9 @@ v8::Local<v8::String> FormattedMessageOf(const v8::TryCatch& try_catch) {
 }
 
 v8::MaybeLocal<v8::Value> ProxyFunction(v8::Local<v8::Context> source_context,
-                                        v8::Local<v8::Context> destination_context,
-                                        v8::Local<v8::Function> function, v8::Local<v8::Value> parent_value,
-                                        ContextBridgeObjectCache* cache, bool support_dynamic_properties);
+                                        v8::Local<v8::Context> destination_context, v8::Local<v8::Function> function,
+                                        v8::Local<v8::Value> parent_value, ContextBridgeObjectCache* cache,
+                                        bool support_dynamic_properties);
 
 v8::MaybeLocal<v8::Value> CopyArray(v8::Local<v8::Context> source_context, v8::Local<v8::Context> destination_context,
                                     v8::Local<v8::Array> source, ContextBridgeObjectCache* cache,
@@ -88,8 +88,8 @@ v8::MaybeLocal<v8::Value> CopyArray(v8::Local<v8::Context> source_context, v8::L
     v8::Local<v8::Value> element;
     if (!source->Get(source_context, index).ToLocal(&element)) return {};
     v8::Local<v8::Value> passed;
-    if (!CopyValueAcrossWorlds(source_context, destination_context, element, source, cache,
-                               support_dynamic_properties, recursion_depth + 1, error_target)
+    if (!CopyValueAcrossWorlds(source_context, destination_context, element, source, cache, support_dynamic_properties,
+                               recursion_depth + 1, error_target)
              .ToLocal(&passed)) {
       return {};
     }
@@ -138,10 +138,10 @@ bool IsLiveWorldContext(v8::Local<v8::Context> context) {
 }
 
 v8::MaybeLocal<v8::Value> CopyValueAcrossWorlds(v8::Local<v8::Context> source_context,
-                                                v8::Local<v8::Context> destination_context,
-                                                v8::Local<v8::Value> value, v8::Local<v8::Value> parent_value,
-                                                ContextBridgeObjectCache* cache, bool support_dynamic_properties,
-                                                int recursion_depth, ErrorTarget error_target) {
+                                                v8::Local<v8::Context> destination_context, v8::Local<v8::Value> value,
+                                                v8::Local<v8::Value> parent_value, ContextBridgeObjectCache* cache,
+                                                bool support_dynamic_properties, int recursion_depth,
+                                                ErrorTarget error_target) {
   if (recursion_depth >= kMaxRecursionDepth) {
     ThrowTypeErrorIn(TargetOf(error_target, source_context, destination_context), kNestingTooDeepMessage);
     return {};
@@ -179,10 +179,15 @@ v8::MaybeLocal<v8::Value> CopyValueAcrossWorlds(v8::Local<v8::Context> source_co
     // A node of another document has no wrapper in this world: the clone refuses it.
     return StructuredClone(source_context, destination_context, value, cache, error_target);
   }
+  if (v8::Local<v8::String> path = web::FilePathOf(value); !path.IsEmpty()) {
+    v8::Local<v8::Object> file;
+    if (!web::NewFileObject(destination_context, path).ToLocal(&file)) return {};
+    return file;
+  }
   if (IsPlainObject(value)) {
     v8::Local<v8::Object> copy;
-    if (!CopyPlainObject(source_context, destination_context, value.As<v8::Object>(), cache,
-                         support_dynamic_properties, recursion_depth + 1, error_target)
+    if (!CopyPlainObject(source_context, destination_context, value.As<v8::Object>(), cache, support_dynamic_properties,
+                         recursion_depth + 1, error_target)
              .ToLocal(&copy)) {
       return {};
     }
@@ -192,10 +197,9 @@ v8::MaybeLocal<v8::Value> CopyValueAcrossWorlds(v8::Local<v8::Context> source_co
 }
 
 v8::MaybeLocal<v8::Object> CopyPlainObject(v8::Local<v8::Context> source_context,
-                                           v8::Local<v8::Context> destination_context,
-                                           v8::Local<v8::Object> source, ContextBridgeObjectCache* cache,
-                                           bool support_dynamic_properties, int recursion_depth,
-                                           ErrorTarget error_target) {
+                                           v8::Local<v8::Context> destination_context, v8::Local<v8::Object> source,
+                                           ContextBridgeObjectCache* cache, bool support_dynamic_properties,
+                                           int recursion_depth, ErrorTarget error_target) {
   v8::Isolate* isolate = source_context->GetIsolate();
   v8::Local<v8::Object> copy;
   {
@@ -272,14 +276,14 @@ v8::MaybeLocal<v8::Object> CopyPlainObject(v8::Local<v8::Context> source_context
         v8::Local<v8::Value> passed_setter;
         bool passed = true;
         if (has_getter) {
-          passed = CopyValueAcrossWorlds(source_context, destination_context, getter, source, cache, true, 1,
-                                         error_target)
-                       .ToLocal(&passed_getter);
+          passed =
+              CopyValueAcrossWorlds(source_context, destination_context, getter, source, cache, true, 1, error_target)
+                  .ToLocal(&passed_getter);
         }
         if (passed && has_setter) {
-          passed = CopyValueAcrossWorlds(source_context, destination_context, setter, source, cache, true, 1,
-                                         error_target)
-                       .ToLocal(&passed_setter);
+          passed =
+              CopyValueAcrossWorlds(source_context, destination_context, setter, source, cache, true, 1, error_target)
+                  .ToLocal(&passed_setter);
         }
         if (!try_catch.CanContinue()) {
           try_catch.ReThrow();
@@ -287,8 +291,7 @@ v8::MaybeLocal<v8::Object> CopyPlainObject(v8::Local<v8::Context> source_context
         }
         // A half that did not pass leaves the key out; the copy goes on.
         if (passed) {
-          copy->SetAccessorProperty(name,
-                                    has_getter ? passed_getter.As<v8::Function>() : v8::Local<v8::Function>(),
+          copy->SetAccessorProperty(name, has_getter ? passed_getter.As<v8::Function>() : v8::Local<v8::Function>(),
                                     has_setter ? passed_setter.As<v8::Function>() : v8::Local<v8::Function>());
         }
         continue;
@@ -305,8 +308,8 @@ v8::MaybeLocal<v8::Object> CopyPlainObject(v8::Local<v8::Context> source_context
     }
     // The caller counted this object's level already: its properties lie one level below it.
     v8::Local<v8::Value> passed;
-    if (!CopyValueAcrossWorlds(source_context, destination_context, property, source, cache,
-                               support_dynamic_properties, recursion_depth, error_target)
+    if (!CopyValueAcrossWorlds(source_context, destination_context, property, source, cache, support_dynamic_properties,
+                               recursion_depth, error_target)
              .ToLocal(&passed)) {
       return fail();
     }
@@ -404,9 +407,9 @@ void ForwardProxiedCall(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 v8::MaybeLocal<v8::Value> ProxyFunction(v8::Local<v8::Context> source_context,
-                                        v8::Local<v8::Context> destination_context,
-                                        v8::Local<v8::Function> function, v8::Local<v8::Value> parent_value,
-                                        ContextBridgeObjectCache* cache, bool support_dynamic_properties) {
+                                        v8::Local<v8::Context> destination_context, v8::Local<v8::Function> function,
+                                        v8::Local<v8::Value> parent_value, ContextBridgeObjectCache* cache,
+                                        bool support_dynamic_properties) {
   v8::Isolate* isolate = source_context->GetIsolate();
   // A proxy this bridge made for a function of the destination world goes home as that function.
   v8::Local<v8::Value> proxied;
@@ -422,8 +425,7 @@ v8::MaybeLocal<v8::Value> ProxyFunction(v8::Local<v8::Context> source_context,
   v8::Context::Scope scope(destination_context);
   v8::Local<v8::Object> data = v8::Object::New(isolate);
   if (!data->SetPrivate(destination_context, HiddenKey(isolate, kWrappedFunctionKey), function).FromMaybe(false) ||
-      !data->SetPrivate(destination_context, HiddenKey(isolate, kWrappedReceiverKey), parent_value)
-           .FromMaybe(false) ||
+      !data->SetPrivate(destination_context, HiddenKey(isolate, kWrappedReceiverKey), parent_value).FromMaybe(false) ||
       !data->SetPrivate(destination_context, HiddenKey(isolate, kDynamicPropertiesKey),
                         v8::Boolean::New(isolate, support_dynamic_properties))
            .FromMaybe(false)) {

@@ -15,7 +15,8 @@
 // own world with the parent value as its receiver (and a proxy passed back becomes its function again); a
 // promise becomes a destination promise that settles when the source does; an Error becomes a new Error with
 // its message only; arrays and plain objects are made anew, element by element; a node of the destination
-// frame's document becomes that world's own wrapper of the node; anything else is structured-cloned. Values
+// frame's document becomes that world's own wrapper of the node, a file object a file object of the same file;
+// anything else is structured-cloned. Values
 // nested 1000 levels deep fail with a TypeError.
 //
 // A proxy calls, and a forwarded promise settles, only while the world its function (or its waiting promise)
@@ -36,18 +37,17 @@ inline constexpr int kMaxRecursionDepth = 1000;
 
 // Empty when the pass failed; a script exception is then pending in the error-target context.
 v8::MaybeLocal<v8::Value> CopyValueAcrossWorlds(v8::Local<v8::Context> source_context,
-                                                v8::Local<v8::Context> destination_context,
-                                                v8::Local<v8::Value> value, v8::Local<v8::Value> parent_value,
-                                                ContextBridgeObjectCache* cache, bool support_dynamic_properties,
-                                                int recursion_depth, ErrorTarget error_target);
+                                                v8::Local<v8::Context> destination_context, v8::Local<v8::Value> value,
+                                                v8::Local<v8::Value> parent_value, ContextBridgeObjectCache* cache,
+                                                bool support_dynamic_properties, int recursion_depth,
+                                                ErrorTarget error_target);
 
 // A plain object made anew in the destination context, own enumerable properties (symbols too) in order;
 // `recursion_depth` is the level of its properties (one below the object's own).
 v8::MaybeLocal<v8::Object> CopyPlainObject(v8::Local<v8::Context> source_context,
-                                           v8::Local<v8::Context> destination_context,
-                                           v8::Local<v8::Object> source, ContextBridgeObjectCache* cache,
-                                           bool support_dynamic_properties, int recursion_depth,
-                                           ErrorTarget error_target);
+                                           v8::Local<v8::Context> destination_context, v8::Local<v8::Object> source,
+                                           ContextBridgeObjectCache* cache, bool support_dynamic_properties,
+                                           int recursion_depth, ErrorTarget error_target);
 
 // Whether the context still belongs to a world of a frame: made by a frame's script contexts and not released.
 bool IsLiveWorldContext(v8::Local<v8::Context> context);

@@ -14,8 +14,7 @@ bool Freeze(v8::Local<v8::Object> object, v8::Local<v8::Context> context, Contex
   seen->CacheProxiedObject(object, object);
   v8::Local<v8::Array> keys;
   if (!object
-           ->GetOwnPropertyNames(context,
-                                 static_cast<v8::PropertyFilter>(v8::ONLY_ENUMERABLE | v8::SKIP_SYMBOLS),
+           ->GetOwnPropertyNames(context, static_cast<v8::PropertyFilter>(v8::ONLY_ENUMERABLE | v8::SKIP_SYMBOLS),
                                  v8::KeyConversionMode::kConvertToString)
            .ToLocal(&keys)) {
     return false;

@@ -93,9 +93,9 @@ class SettlementHandler final : public binding::FunctionDataHolderBase {
       if (!message.IsEmpty()) failure = message->Get();
     }
     if (failure.IsEmpty()) {
-      failure = v8::String::NewFromUtf8(isolate, fulfilment_ ? kFulfilmentDidNotPassMessage
-                                                             : kRejectionDidNotPassMessage)
-                    .ToLocalChecked();
+      failure =
+          v8::String::NewFromUtf8(isolate, fulfilment_ ? kFulfilmentDidNotPassMessage : kRejectionDidNotPassMessage)
+              .ToLocalChecked();
     }
     v8::Local<v8::Value> error;
     {
@@ -122,8 +122,7 @@ v8::MaybeLocal<v8::Function> MakeHandler(v8::Local<v8::Context> context,
 }  // namespace
 
 v8::MaybeLocal<v8::Promise> ForwardPromise(v8::Local<v8::Context> source_context,
-                                           v8::Local<v8::Context> destination_context,
-                                           v8::Local<v8::Promise> source) {
+                                           v8::Local<v8::Context> destination_context, v8::Local<v8::Promise> source) {
   v8::Isolate* isolate = source_context->GetIsolate();
   v8::EscapableHandleScope handle_scope(isolate);
   std::shared_ptr<ContextBridgeSharedPromise> state;

@@ -17,7 +17,6 @@ namespace context_bridge {
 
 // The destination promise; empty with an exception pending when the handlers could not be attached.
 v8::MaybeLocal<v8::Promise> ForwardPromise(v8::Local<v8::Context> source_context,
-                                           v8::Local<v8::Context> destination_context,
-                                           v8::Local<v8::Promise> source);
+                                           v8::Local<v8::Context> destination_context, v8::Local<v8::Promise> source);
 
 }  // namespace context_bridge

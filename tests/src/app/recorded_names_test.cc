@@ -32,6 +32,7 @@
 #include "src/browser/browser_client.h"
 #include "src/browser/relauncher.h"
 #include "src/renderer/api/context_bridge_module.h"
+#include "src/renderer/api/web_utils_module.h"
 #include "src/renderer/context_bridge/bridge_errors.h"
 #include "src/renderer/context_bridge/hidden_keys.h"
 #include "src/runtime/crash_keys.h"
@@ -186,6 +187,12 @@ constexpr RecordedName kRecordedNames[] = {
     {"context_bridge::kResultDidNotPassMessage", context_bridge::kResultDidNotPassMessage, 148},
     {"context_bridge::kFulfilmentDidNotPassMessage", context_bridge::kFulfilmentDidNotPassMessage, 221},
     {"context_bridge::kRejectionDidNotPassMessage", context_bridge::kRejectionDidNotPassMessage, 224},
+    // The renderer's web utilities and crash reporter (whose names are the plain script runtime's).
+    {"api::kFilePathOfFileExport", api::kFilePathOfFileExport, 14},
+    {"api::kNotAFileObjectMessage", api::kNotAFileObjectMessage, 73},
+    {"runtime::kSetCrashKeyFunctionName", runtime::kSetCrashKeyFunctionName, 17},
+    {"runtime::kRemoveCrashKeyFunctionName", runtime::kRemoveCrashKeyFunctionName, 20},
+    {"runtime::kGetCrashKeysFunctionName", runtime::kGetCrashKeysFunctionName, 13},
 };
 
 TEST(RecordedNamesTest, EachNameHasItsFixedLengthAndIsRecorded) {

@@ -43,10 +43,8 @@ class ContextBridgeModuleTest : public renderer::FrameWorldsTest {
   v8::Local<v8::Object> Messages(v8::Local<v8::Context> context) {
     v8::Local<v8::Object> messages = v8::Object::New(isolate());
     const std::pair<const char*, const char*> texts[] = {
-        {"present", context_bridge::kKeyAlreadyPresentMessage},
-        {"refused", context_bridge::kPublishRefusedMessage},
-        {"negative", context_bridge::kNegativeWorldIdMessage},
-        {"path", context_bridge::kKeyPathNotObjectMessage},
+        {"present", context_bridge::kKeyAlreadyPresentMessage}, {"refused", context_bridge::kPublishRefusedMessage},
+        {"negative", context_bridge::kNegativeWorldIdMessage},  {"path", context_bridge::kKeyPathNotObjectMessage},
         {"depth", context_bridge::kNestingTooDeepMessage},
     };
     for (const auto& [key, text] : texts) {
@@ -83,9 +81,11 @@ TEST_F(ContextBridgeModuleTest, APublishedApiIsFrozenReadOnlyAndCallsBack) {
       {"the property is read-only and non-deletable",
        "(() => { const d = Object.getOwnPropertyDescriptor(globalThis, 'api'); "
        "return d.enumerable && !d.writable && !d.configurable; })()"},
-      {"assigning and deleting change nothing", "(() => { api = 5; delete globalThis.api; return api.version; })() === 1"},
+      {"assigning and deleting change nothing",
+       "(() => { api = 5; delete globalThis.api; return api.version; })() === 1"},
       {"a call reaches the isolated world and its result is a main-world copy",
-       "(() => { const r = api.ping({n: 1}); return Object.getPrototypeOf(r) === Object.prototype && r.pong === 2; })()"},
+       "(() => { const r = api.ping({n: 1}); return Object.getPrototypeOf(r) === Object.prototype && r.pong === 2; "
+       "})()"},
       {"a class instance arrives as a plain object",
        "api.token.kind === 'token' && api.token.spend === undefined && "
        "Object.getPrototypeOf(api.token) === Object.prototype"},
@@ -184,8 +184,9 @@ TEST_F(ContextBridgeModuleTest, TellsWhetherTheCallerIsInTheMainWorld) {
 }
 
 TEST_F(ContextBridgeModuleTest, ArgumentsAreCheckedByTheBindingLayer) {
-  EXPECT_EQ(InIsolated("(() => { try { bridge.publishIntoWorld('zero', 'k', 1); } catch (e) { return e.message; } })()"),
-            "Argument at index 0 could not be converted from string");
+  EXPECT_EQ(
+      InIsolated("(() => { try { bridge.publishIntoWorld('zero', 'k', 1); } catch (e) { return e.message; } })()"),
+      "Argument at index 0 could not be converted from string");
   EXPECT_EQ(InIsolated("(() => { try { bridge.overrideMainWorldValueAlongTheKeyPath(['a'], 1, false); } "
                        "catch (e) { return e.message; } })()"),
             "Argument at index 1 could not be converted from number");

@@ -49,8 +49,8 @@ class CopyValueAcrossWorldsTest : public renderer::FrameWorldsTest {
 
 struct PassCase {
   const char* what;
-  const char* source;     // run in the isolated world
-  const char* check;      // run in the main world with the passed value as `v`; must give true
+  const char* source;  // run in the isolated world
+  const char* check;   // run in the main world with the passed value as `v`; must give true
 };
 
 TEST_F(CopyValueAcrossWorldsTest, EachKindOfValueArrivesByItsRule) {
@@ -74,7 +74,8 @@ TEST_F(CopyValueAcrossWorldsTest, EachKindOfValueArrivesByItsRule) {
        "Array.isArray(v) && v instanceof Array && v.length === 3 && v[1][0] === 2 && v[2].x === 3"},
       {"empty array", "[]", "v instanceof Array && v.length === 0"},
       {"Error subclass, as a plain Error with its message", "new (class MyError extends RangeError {})('boom')",
-       "v instanceof Error && v.constructor === Error && v.message === 'boom' && !('stack' in v && v.stack.includes('MyError'))"},
+       "v instanceof Error && v.constructor === Error && v.message === 'boom' && !('stack' in v && "
+       "v.stack.includes('MyError'))"},
       {"symbol and numeric keys", "({[Symbol.for('k')]: 5, 7: 'seven'})",
        "v[Symbol.for('k')] === 5 && v[7] === 'seven'"},
       {"a key named __proto__ stays a key", "JSON.parse('{\"__proto__\": {\"polluted\": true}}')",
@@ -197,9 +198,9 @@ TEST_F(CopyValueAcrossWorldsTest, AProxyWhoseWorldWentThrowsInTheCaller) {
   v8::Local<v8::Value> function = EvalIn(child_main, "(function () { return 1; })");
   ContextBridgeObjectCache cache;
   v8::Local<v8::Value> proxy;
-  ASSERT_TRUE(CopyValueAcrossWorlds(child_main, main, function, child_main->Global(), &cache, false, 0,
-                                    ErrorTarget::kSource)
-                  .ToLocal(&proxy));
+  ASSERT_TRUE(
+      CopyValueAcrossWorlds(child_main, main, function, child_main->Global(), &cache, false, 0, ErrorTarget::kSource)
+          .ToLocal(&proxy));
   SetGlobalIn(main, "fromChild", proxy);
   EXPECT_EQ(InMain("fromChild()"), "1");
 

@@ -25,9 +25,8 @@ class PromiseForwardingTest : public renderer::FrameWorldsTest {
     ASSERT_FALSE(value.IsEmpty());
     ContextBridgeObjectCache cache;
     v8::Local<v8::Value> passed;
-    ASSERT_TRUE(
-        CopyValueAcrossWorlds(isolated, main, value, isolated->Global(), &cache, false, 0, ErrorTarget::kSource)
-            .ToLocal(&passed));
+    ASSERT_TRUE(CopyValueAcrossWorlds(isolated, main, value, isolated->Global(), &cache, false, 0, ErrorTarget::kSource)
+                    .ToLocal(&passed));
     SetGlobalIn(main, "p", passed);
     EvalIn(main,
            "globalThis.outcome = 'pending';"
