@@ -25,3 +25,5 @@ endif()
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
+# The system's text-rendering defaults, which pages' renderers take.
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
