@@ -14,6 +14,14 @@ inline constexpr char kServiceWorkerSchemesSwitch[] = "service-worker-schemes";
 
 inline constexpr char kSchemeListSeparator = ',';
 
+// Renderers start without the zygote (a renderer out of its sandbox is launched directly).
+inline constexpr char kNoZygoteSwitch[] = "no-zygote";
+// Web platform features that are not finished yet are on.
+inline constexpr char kEnableExperimentalWebPlatformFeaturesSwitch[] = "enable-experimental-web-platform-features";
+// Named web platform features are switched on or off (a ','-joined list of names).
+inline constexpr char kEnableWebFeaturesSwitch[] = "enable-web-features";
+inline constexpr char kDisableWebFeaturesSwitch[] = "disable-web-features";
+
 // A child's display name; the child also takes it as its process name.
 inline constexpr char kDisplayNameSwitch[] = "display-name";
 
