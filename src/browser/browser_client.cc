@@ -9,11 +9,14 @@
 #include "engine/base/files/file_path.h"
 #include "engine/base/files/file_util.h"
 #include "engine/base/files/path_service.h"
+#include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
 #include "engine/base/memory/no_destructor.h"
 #include "engine/base/process/environment.h"
 #include "engine/base/strings/string_util.h"
+#include "engine/base/task/main_thread.h"
 #include "engine/base/task/scoped_allow_blocking.h"
+#include "engine/content/browser/browser_thread.h"
 #include "engine/content/browser/render_process_host.h"
 #include "engine/content/common/content_switches.h"
 #include "engine/content/common/scheme_registry.h"
@@ -21,6 +24,8 @@
 #include "src/browser/browser_process_object.h"
 #include "src/browser/main_parts.h"
 #include "src/browser/render_process_observer.h"
+#include "src/runtime/application_identity.h"
+#include "src/runtime/default_user_agent.h"
 #include "src/runtime/path_keys.h"
 #include "src/runtime/path_provider.h"
 #include "src/runtime/process_type_switch.h"
@@ -30,6 +35,17 @@ namespace browser {
 namespace {
 
 BrowserClient* g_browser_client = nullptr;
+
+// The application locale as the UI thread and the I/O thread see it. Each is touched only on its thread, and
+// the I/O thread's before that thread runs.
+std::string& UiThreadLocale() {
+  static base::NoDestructor<std::string> locale;
+  return *locale;
+}
+std::string& IoThreadLocale() {
+  static base::NoDestructor<std::string> locale;
+  return *locale;
+}
 
 using ChildProgramCrashKey = crash::StringAnnotation<256>;
 
@@ -137,6 +153,30 @@ void BrowserClient::AddChildProcessSwitches(base::CommandLine* command_line, int
   // The page's own switches (its preferences, and whether the process serves a sub-frame: GetPageForProcess
   // and IsSubFrameProcess) join here once pages have preferences.
 }
+
+void BrowserClient::StoreApplicationLocale(const std::string& locale) {
+  DCHECK_ON_MAIN_THREAD();
+  bool posted = false;
+  if (content::BrowserThread::IsThreadInitialized(content::BrowserThread::IO)) {
+    scoped_refptr<base::SingleThreadTaskRunner> io =
+        content::BrowserThread::GetTaskRunnerForThread(content::BrowserThread::IO);
+    posted = io && io->PostTask(base::BindOnce([](std::string copy) { IoThreadLocale() = std::move(copy); }, locale));
+  }
+  if (!posted) IoThreadLocale() = locale;
+  UiThreadLocale() = locale;
+}
+
+std::string BrowserClient::LocaleForCurrentThread() {
+  if (content::BrowserThread::CurrentlyOn(content::BrowserThread::IO)) return IoThreadLocale();
+  return UiThreadLocale();
+}
+
+std::string BrowserClient::GetUserAgent() const {
+  if (!user_agent_override_.empty()) return user_agent_override_;
+  return runtime::BuildDefaultUserAgent(runtime::GetApplicationName(), runtime::GetApplicationVersion());
+}
+
+std::string_view BrowserClient::ProductToken() { return kProductToken; }
 
 void BrowserClient::OnProcessLaunching(content::RenderProcessHost* host) {
   // Registered exactly once, however often the host is announced.

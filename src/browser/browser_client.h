@@ -24,9 +24,13 @@
 // Before any of that the client makes sure the child runs the engine's own child-process executable
 // (base::FILE_CHILD_PROCESS_EXE): anything else stops the process, with both paths in the crash report.
 //
-// Main (UI) thread only.
+// It also answers the engine's smaller questions: the application locale (kept for the UI and the I/O
+// thread), the user agent (the application's override, else the default one).
+//
+// Main (UI) thread only, except LocaleForCurrentThread.
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,6 +59,9 @@ inline constexpr char kProfileInitScriptsSwitch[] = "profile-kestrane-init";
 // about to run.
 inline constexpr char kExpectedChildProgramCrashKey[] = "child-process-expected-program";
 inline constexpr char kActualChildProgramCrashKey[] = "child-process-actual-program";
+
+// The engine's product text, which the user agent's metadata names.
+inline constexpr char kProductToken[] = "Kestrane-Web/6613.186";
 
 class BrowserClient : public content::ContentBrowserClient, public content::RenderProcessHostObserver {
  public:
@@ -89,6 +96,19 @@ class BrowserClient : public content::ContentBrowserClient, public content::Rend
   content::WebContents* GetPageForProcess(int process_id) const;
   bool IsSubFrameProcess(int process_id) const;
 
+  // The application locale, once the resource bundle is loaded: the UI thread's copy at once, the I/O
+  // thread's through a task on that thread (directly while it does not run).
+  static void StoreApplicationLocale(const std::string& locale);
+  // The copy of the calling thread: the I/O thread's there, else the UI thread's.
+  static std::string LocaleForCurrentThread();
+
+  // The application's user agent when it set one, else the default one of the application's name and version.
+  std::string GetUserAgent() const;
+  // An empty text removes the override.
+  void SetUserAgent(std::string user_agent) { user_agent_override_ = std::move(user_agent); }
+  // The engine's product text.
+  static std::string_view ProductToken();
+
   // content::RenderProcessHostObserver:
   void OnProcessHostDestroyed(content::RenderProcessHost* host) override;
   void OnProcessReady(content::RenderProcessHost* host) override;
@@ -103,6 +123,7 @@ class BrowserClient : public content::ContentBrowserClient, public content::Rend
   // Sorted, unique.
   std::vector<int> sub_frame_processes_;
   base::WeakPtr<BrowserProcessObject> process_object_;
+  std::string user_agent_override_;
 };
 
 }  // namespace browser

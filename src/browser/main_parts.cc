@@ -14,6 +14,7 @@
 #include "engine/content/browser/browser_main_runner.h"
 #include "engine/ui/resource_bundle.h"
 #include "src/browser/browser_application.h"
+#include "src/browser/browser_client.h"
 #include "src/browser/browser_process_object.h"
 #include "src/runtime/feature_list_setup.h"
 #include "src/runtime/logging_setup.h"
@@ -111,6 +112,7 @@ int MainParts::PrepareThreads() {
   const std::string loaded_locale =
       runtime::LoadResourceBundle(base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(runtime::kLangSwitch));
   browser_process_object_->SetApplicationLocale(loaded_locale);
+  BrowserClient::StoreApplicationLocale(loaded_locale);
   browser_process_object_->CreateScreen();
   browser_application()->NotifyBeforeCreateThreads();
   return 0;

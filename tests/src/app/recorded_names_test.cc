@@ -24,12 +24,14 @@
 #include "src/browser/api/content_tracing.h"
 #include "src/browser/api/image_view.h"
 #include "src/browser/api/native_theme.h"
+#include "src/browser/api/page_enum_converters.h"
 #include "src/browser/api/page_view.h"
 #include "src/browser/api/power_save_blocker.h"
 #include "src/browser/api/screen.h"
 #include "src/browser/api/script_layout_manager.h"
 #include "src/browser/api/view.h"
 #include "src/browser/browser_client.h"
+#include "src/browser/contents/page_preferences.h"
 #include "src/browser/relauncher.h"
 #include "src/renderer/api/context_bridge_module.h"
 #include "src/renderer/api/web_utils_module.h"
@@ -37,6 +39,7 @@
 #include "src/renderer/context_bridge/hidden_keys.h"
 #include "src/runtime/crash_keys.h"
 #include "src/runtime/logging_setup.h"
+#include "src/runtime/page_switches.h"
 #include "src/runtime/path_keys.h"
 
 namespace app {
@@ -148,6 +151,25 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kNotRecordingError", api::kNotRecordingError, 45},
     {"api::kStopRefusedError", api::kStopRefusedError, 22},
     {"api::kNoTemporaryTraceFileError", api::kNoTemporaryTraceFileError, 46},
+    {"browser::kProductToken", browser::kProductToken, 21},
+    // Pages.
+    {"api::kCurrentTabDispositionText", api::kCurrentTabDispositionText, 7},
+    {"api::kOtherDispositionText", api::kOtherDispositionText, 5},
+    {"runtime::kWebViewTypeText", runtime::kWebViewTypeText, 7},
+    {"contents::kAutoplayPolicyOption", contents::kAutoplayPolicyOption, 14},
+    {"contents::kDefaultFontFamilyOption", contents::kDefaultFontFamilyOption, 17},
+    {"contents::kDefaultFontSizeOption", contents::kDefaultFontSizeOption, 15},
+    {"contents::kDefaultMonospaceFontSizeOption", contents::kDefaultMonospaceFontSizeOption, 24},
+    {"contents::kMinimumFontSizeOption", contents::kMinimumFontSizeOption, 15},
+    {"contents::kDefaultEncodingOption", contents::kDefaultEncodingOption, 15},
+    {"contents::kCommandLineSwitchesOption", contents::kCommandLineSwitchesOption, 19},
+    {"contents::kDisablePopupsOption", contents::kDisablePopupsOption, 13},
+    {"contents::kDisableDialogsOption", contents::kDisableDialogsOption, 14},
+    {"contents::kSafeDialogsOption", contents::kSafeDialogsOption, 11},
+    {"contents::kSafeDialogsMessageOption", contents::kSafeDialogsMessageOption, 18},
+    {"contents::kIgnoreMenuShortcutsOption", contents::kIgnoreMenuShortcutsOption, 19},
+    {"contents::kScriptCacheOptionsOption", contents::kScriptCacheOptionsOption, 14},
+    {"contents::kRelativePreloadError", contents::kRelativePreloadError, 39},
     // The application archive's format.
     {"archive::kChildTableKey", archive::kChildTableKey, 5},
     {"archive::kLinkTargetKey", archive::kLinkTargetKey, 4},

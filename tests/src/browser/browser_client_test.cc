@@ -15,10 +15,12 @@
 #include "engine/base/files/file_util.h"
 #include "engine/base/files/path_service.h"
 #include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/functional/bind.h"
 #include "engine/base/process/command_line.h"
 #include "engine/base/strings/string_split.h"
 #include "engine/base/task/run_loop.h"
 #include "engine/base/task/single_thread_task_executor.h"
+#include "engine/base/task/thread.h"
 #include "engine/content/browser/browser_thread.h"
 #include "engine/content/browser/child_process_launcher.h"
 #include "engine/content/browser/render_process_host.h"
@@ -30,6 +32,8 @@
 #include "engine/crash/crash_reporting.h"
 #include "src/browser/browser_process_object.h"
 #include "src/browser/render_process_observer.h"
+#include "src/runtime/application_identity.h"
+#include "src/runtime/default_user_agent.h"
 #include "src/runtime/path_keys.h"
 #include "src/runtime/path_provider.h"
 
@@ -359,6 +363,48 @@ TEST_F(BrowserClientTest, TheRootObjectsRenderProcessObserversHearOfEveryRendere
   client_.OnProcessReady(&host);
   EXPECT_EQ(ChildSwitches("renderer", 1).count("added-by-observer"), 0u);
   EXPECT_THAT(observer.heard, ElementsAre("ready", "exited 4"));
+}
+
+}  // namespace
+}  // namespace browser
+
+namespace browser {
+namespace {
+
+// The I/O thread's copy follows through a task on that thread; before the thread runs it is written at once.
+TEST_F(BrowserClientTest, EachThreadReadsItsOwnCopyOfTheApplicationLocale) {
+  BrowserClient::StoreApplicationLocale("fr-CA");
+  EXPECT_EQ(BrowserClient::LocaleForCurrentThread(), "fr-CA");
+
+  base::Thread io("IoThread");
+  io.Start();
+  content::BrowserThread::SetTaskRunnerForThread(content::BrowserThread::IO, io.task_runner());
+  auto io_locale = [&io] {
+    std::string locale;
+    base::RunLoop run_loop;
+    io.task_runner()->PostTaskAndReply(
+        base::BindOnce([](std::string* out) { *out = BrowserClient::LocaleForCurrentThread(); }, &locale),
+        run_loop.QuitClosure());
+    run_loop.Run();
+    return locale;
+  };
+  EXPECT_EQ(io_locale(), "fr-CA");
+  BrowserClient::StoreApplicationLocale("de");
+  EXPECT_EQ(BrowserClient::LocaleForCurrentThread(), "de");
+  EXPECT_EQ(io_locale(), "de");
+  content::BrowserThread::SetTaskRunnerForThread(content::BrowserThread::IO, nullptr);
+  io.Stop();
+}
+
+TEST_F(BrowserClientTest, TheUserAgentIsTheOverrideOrTheDefault) {
+  const std::string default_agent =
+      runtime::BuildDefaultUserAgent(runtime::GetApplicationName(), runtime::GetApplicationVersion());
+  EXPECT_EQ(client_.GetUserAgent(), default_agent);
+  client_.SetUserAgent("Agent/1");
+  EXPECT_EQ(client_.GetUserAgent(), "Agent/1");
+  client_.SetUserAgent("");
+  EXPECT_EQ(client_.GetUserAgent(), default_agent);
+  EXPECT_TRUE(BrowserClient::ProductToken().ends_with("6613.186"));
 }
 
 }  // namespace
