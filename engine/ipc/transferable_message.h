@@ -11,11 +11,26 @@
 #include "engine/ipc/cloneable_message.h"
 #include "engine/ipc/frame.h"
 #include "engine/ipc/message_port_descriptor.h"
+#include "engine/ipc/param_traits.h"
 
 namespace ipc {
 
 struct TransferableMessage : CloneableMessage {
   std::vector<MessagePortDescriptor> ports;
+};
+
+// In a call: the clone as a CloneableMessage, then the ports, each with its socket as one of the frame's
+// descriptors.
+template <>
+struct ParamTraits<TransferableMessage> {
+  static void Write(PayloadWriter& writer, TransferableMessage& message) {
+    ParamTraits<CloneableMessage>::Write(writer, message);
+    ParamTraits<std::vector<MessagePortDescriptor>>::Write(writer, message.ports);
+  }
+  static bool Read(PayloadReader& reader, TransferableMessage* message) {
+    return ParamTraits<CloneableMessage>::Read(reader, message) &&
+           ParamTraits<std::vector<MessagePortDescriptor>>::Read(reader, &message->ports);
+  }
 };
 
 // The message as a frame; its ports' sockets move into it.

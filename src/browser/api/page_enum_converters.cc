@@ -58,7 +58,7 @@ bool PageTypeFromOptionValue(v8::Isolate* isolate, v8::Local<v8::Value> value, P
 namespace binding {
 
 v8::Local<v8::Value> Converter<content::WindowOpenDisposition>::ToScript(v8::Isolate* isolate,
-                                                                   content::WindowOpenDisposition disposition) {
+                                                                         content::WindowOpenDisposition disposition) {
   return ConvertToScript(isolate, api::OpenDispositionText(disposition));
 }
 

@@ -16,9 +16,9 @@ TEST_F(PageEnumConvertersTest, DispositionsOutsideTheTableGiveTheDefaultText) {
   struct Case {
     int value;
     const char* text;
-  } cases[] = {{0, "other"},           {1, "default"},    {2, "other"},        {3, "foreground-tab"},
-               {4, "background-tab"},  {5, "new-window"}, {6, "new-window"},   {7, "save-to-disk"},
-               {8, "other"},           {-1, "other"},     {11, "other"},       {2147483647, "other"}};
+  } cases[] = {{0, "other"},          {1, "default"},    {2, "other"},      {3, "foreground-tab"},
+               {4, "background-tab"}, {5, "new-window"}, {6, "new-window"}, {7, "save-to-disk"},
+               {8, "other"},          {-1, "other"},     {11, "other"},     {2147483647, "other"}};
   for (const Case& c : cases) {
     SetGlobal("text", binding::ConvertToScript(isolate(), static_cast<content::WindowOpenDisposition>(c.value)));
     EXPECT_EQ(RunToString("text"), c.text) << c.value;

@@ -73,9 +73,9 @@ TEST_F(PagePreferencesTest, EmptyOptionsGiveTheDefaults) {
   EXPECT_FALSE(renderer_prefs.can_accept_load_drops);
   EXPECT_TRUE(prefs.context_isolation);
   EXPECT_TRUE(prefs.frame_companion);
-  EXPECT_FALSE(prefs.is_webview || prefs.offscreen || prefs.script_runtime_in_page ||
-               prefs.script_runtime_in_workers || prefs.script_runtime_in_sub_frames || prefs.plugins ||
-               prefs.embedded_view_element || prefs.embedder_window_hidden || prefs.embedder_reserved);
+  EXPECT_FALSE(prefs.is_webview || prefs.offscreen || prefs.script_runtime_in_page || prefs.script_runtime_in_workers ||
+               prefs.script_runtime_in_sub_frames || prefs.plugins || prefs.embedded_view_element ||
+               prefs.embedder_window_hidden || prefs.embedder_reserved);
   // Nothing given: the engine's own font settings stay.
   EXPECT_EQ(prefs.default_font_size, 16);
   EXPECT_EQ(prefs.default_encoding, "ISO-8859-1");
@@ -100,13 +100,16 @@ TEST_F(PagePreferencesTest, TheSandboxDecisionWritesTheRendererCommandLine) {
       {"({ sandbox: false })", false, unsandboxed},
       {"({ sandbox: 'no' })", false, sandboxed},
       {"({ nodeIntegrationInWorker: true })", false, workers},
-      {"({ nodeIntegrationInWorker: true, sandbox: true })", false,
+      {"({ nodeIntegrationInWorker: true, sandbox: true })",
+       false,
        {"--enable-sandbox", "--node-integration-in-worker"}},
       {"({ experimentalFeatures: true })", false, {"--enable-experimental-web-platform-features", "--enable-sandbox"}},
-      {"({ enableWebFeatures: 'A,B', disableWebFeatures: 'C' })", false,
+      {"({ enableWebFeatures: 'A,B', disableWebFeatures: 'C' })",
+       false,
        {"--enable-sandbox", "--enable-web-features=A,B", "--disable-web-features=C"}},
       // Empty entries are skipped; an argument that looks like a switch stays an argument.
-      {"({ additionalArguments: ['', 'first', '--second'], commandLineSwitches: ['', 'third'] })", false,
+      {"({ additionalArguments: ['', 'first', '--second'], commandLineSwitches: ['', 'third'] })",
+       false,
        {"--enable-sandbox", "--third", "first", "--", "--second"}},
       {"({ additionalArguments: ['a', 5] })", false, sandboxed},
   };
@@ -165,8 +168,9 @@ TEST_F(PagePreferencesTest, FontFamiliesGoToTheCommonScriptInFamilyOrder) {
 
   // A value that is not a string ends the reading; what came before it stays.
   content::WebPreferences partial;
-  Make("({ defaultFontFamily: { standard: 'A', serif: 7, sansSerif: 'C' }, defaultFontSize: 20, "
-       "defaultMonospaceFontSize: 11, minimumFontSize: 6, defaultEncoding: 'UTF-8' })")
+  Make(
+      "({ defaultFontFamily: { standard: 'A', serif: 7, sansSerif: 'C' }, defaultFontSize: 20, "
+      "defaultMonospaceFontSize: 11, minimumFontSize: 6, defaultEncoding: 'UTF-8' })")
       ->OverrideWebkitPrefs(&partial, &renderer_prefs);
   EXPECT_EQ(partial.standard_font_family_map, (content::ScriptFontFamilyMap{{"Zyyy", u"A"}}));
   EXPECT_TRUE(partial.serif_font_family_map.empty());
@@ -184,8 +188,8 @@ TEST_F(PagePreferencesTest, NamedSettingsTakeOnlyTheirTableNames) {
     int32_t script_cache_options;
   } cases[] = {
       {"({ autoplayPolicy: 'user-gesture-required', v8CacheOptions: 'code' })", 1, 1},
-      {"({ autoplayPolicy: 'document-user-activation-required', v8CacheOptions: 'bypassHeatCheckAndEagerCompile' })",
-       2, 3},
+      {"({ autoplayPolicy: 'document-user-activation-required', v8CacheOptions: 'bypassHeatCheckAndEagerCompile' })", 2,
+       3},
       {"({ autoplayPolicy: 'User-gesture-required', v8CacheOptions: 'Code' })", 0, 0},
       {"({ autoplayPolicy: 1, v8CacheOptions: 'bypassHeatCheck' })", 0, 2},
   };
