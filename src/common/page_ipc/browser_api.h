@@ -54,8 +54,7 @@ class BrowserApi::Proxy : public ipc::InterfaceProxy<BrowserApi> {
   void ReceivePostMessage(std::string channel, ipc::TransferableMessage message) override {
     Post(&BrowserApi::ReceivePostMessage, std::move(channel), std::move(message));
   }
-  void MessageSync(bool internal, std::string channel, ipc::CloneableMessage arguments,
-                   ReplyCallback reply) override {
+  void MessageSync(bool internal, std::string channel, ipc::CloneableMessage arguments, ReplyCallback reply) override {
     Post(&BrowserApi::MessageSync, internal, std::move(channel), std::move(arguments), std::move(reply));
   }
   void MessageHost(std::string channel, ipc::CloneableMessage arguments) override {

@@ -23,6 +23,7 @@
 #include "src/binding/class_constructor.h"
 #include "src/browser/api/content_tracing.h"
 #include "src/browser/api/image_view.h"
+#include "src/browser/api/ipc_reply_channel.h"
 #include "src/browser/api/native_theme.h"
 #include "src/browser/api/page_enum_converters.h"
 #include "src/browser/api/page_view.h"
@@ -156,6 +157,11 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kCurrentTabDispositionText", api::kCurrentTabDispositionText, 7},
     {"api::kOtherDispositionText", api::kOtherDispositionText, 5},
     {"runtime::kWebViewTypeText", runtime::kWebViewTypeText, 7},
+    {"api::kIpcErrorKey", api::kIpcErrorKey, 5},
+    {"api::kPageGoneError", api::kPageGoneError, 25},
+    {"api::kNeverAnsweredError", api::kNeverAnsweredError, 20},
+    {"api::IpcReplyChannel::kTypeName", api::IpcReplyChannel::kTypeName, 12},
+    {"api::IpcReplyChannel::kSendReplyMethod", api::IpcReplyChannel::kSendReplyMethod, 9},
     {"contents::kAutoplayPolicyOption", contents::kAutoplayPolicyOption, 14},
     {"contents::kDefaultFontFamilyOption", contents::kDefaultFontFamilyOption, 17},
     {"contents::kDefaultFontSizeOption", contents::kDefaultFontSizeOption, 15},

@@ -74,7 +74,8 @@ class RecordingBrowserApi : public BrowserApi {
 class RecordingRendererApi : public RendererApi {
  public:
   void Message(bool internal, std::string channel, ipc::CloneableMessage arguments) override {
-    calls.push_back((internal ? "message internal " : "message ") + channel + " " + std::to_string(Bytes(arguments).size()));
+    calls.push_back((internal ? "message internal " : "message ") + channel + " " +
+                    std::to_string(Bytes(arguments).size()));
   }
   void ReceivePostMessage(std::string channel, ipc::TransferableMessage message) override {
     calls.push_back("post " + channel + " " + std::to_string(message.ports.size()));
