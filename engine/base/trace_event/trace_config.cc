@@ -34,8 +34,7 @@ std::vector<std::string> StringsOf(const Value::List* list) {
 TraceConfig::TraceConfig() = default;
 
 TraceConfig::TraceConfig(std::string_view category_filter, std::string_view trace_options) {
-  for (const std::string& pattern :
-       SplitString(category_filter, ",", TRIM_WHITESPACE, SPLIT_WANT_NONEMPTY)) {
+  for (const std::string& pattern : SplitString(category_filter, ",", TRIM_WHITESPACE, SPLIT_WANT_NONEMPTY)) {
     if (pattern.starts_with('-')) {
       if (pattern.size() > 1) excluded_.push_back(pattern.substr(1));
     } else {

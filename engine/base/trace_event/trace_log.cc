@@ -64,8 +64,7 @@ void TraceLog::AddCompleteEvent(const TraceCategory* category, std::string_view 
     events_.pop_front();
   }
   events_.push_back(TraceEvent{category->name(), std::string(name), start.since_origin().InMicroseconds(),
-                               duration.InMicroseconds(), GetCurrentProcId(), CurrentTraceThreadId(),
-                               std::move(args)});
+                               duration.InMicroseconds(), GetCurrentProcId(), CurrentTraceThreadId(), std::move(args)});
 }
 
 std::vector<TraceEvent> TraceLog::TakeEvents() {

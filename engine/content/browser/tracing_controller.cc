@@ -114,7 +114,8 @@ std::string TracingController::TraceEventsToJson(const std::vector<base::trace_e
                     {"args", std::move(args)}});
   }
   // Names and arguments are the process's own texts, which may hold bytes that are not UTF-8.
-  return nlohmann::json{{"traceEvents", std::move(list)}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return nlohmann::json{{"traceEvents", std::move(list)}}.dump(-1, ' ', false,
+                                                               nlohmann::json::error_handler_t::replace);
 }
 
 void TracingController::SetRefusalsForTesting(bool refuse_start, bool refuse_stop) {

@@ -29,7 +29,8 @@ struct Converter<base::trace_event::TraceConfig> {
       Dictionary options(isolate, value.As<v8::Object>());
       std::string category_filter;
       std::string trace_options;
-      if (options.Get(api::kCategoryFilterKey, &category_filter) && options.Get(api::kTraceOptionsKey, &trace_options)) {
+      if (options.Get(api::kCategoryFilterKey, &category_filter) &&
+          options.Get(api::kTraceOptionsKey, &trace_options)) {
         *out = base::trace_event::TraceConfig(category_filter, trace_options);
         return true;
       }

@@ -33,8 +33,8 @@ void PrepareErrorRecord(v8::Isolate* isolate, std::string_view text) {
   CHECK(record.Set(kIpcErrorKey, text)) << "the error record of an answer could not be made";
   ipc::CloneableMessage message;
   CHECK(binding::SerializeValue(isolate, record.GetHandle(), &message)) << "an error record did not clone";
-  ErrorRecords().emplace(std::string(text), std::vector<uint8_t>(message.encoded_message.begin(),
-                                                                 message.encoded_message.end()));
+  ErrorRecords().emplace(std::string(text),
+                         std::vector<uint8_t>(message.encoded_message.begin(), message.encoded_message.end()));
 }
 
 ipc::CloneableMessage ErrorRecord(std::string_view text) {
@@ -48,8 +48,7 @@ ipc::CloneableMessage ErrorRecord(std::string_view text) {
 
 }  // namespace
 
-std::pair<v8::Local<v8::Object>, IpcReplyChannel*> IpcReplyChannel::Create(v8::Isolate* isolate,
-                                                                            ReplyCallback reply) {
+std::pair<v8::Local<v8::Object>, IpcReplyChannel*> IpcReplyChannel::Create(v8::Isolate* isolate, ReplyCallback reply) {
   DCHECK_ON_MAIN_THREAD();
   // Prepared now, while a context is at hand: the channel may end without one.
   PrepareErrorRecord(isolate, kNeverAnsweredError);
@@ -78,9 +77,9 @@ IpcReplyChannel::~IpcReplyChannel() {
   // Collected unanswered, in the collector's second pass or at the isolate's end: the answer leaves from a
   // task of its own, outside the collector. (A runner that refuses the task is stopping with the process,
   // and the renderer with it.)
-  base::OnceClosure answer = base::BindOnce([](ReplyCallback reply, ipc::CloneableMessage message) {
-    std::move(reply).Run(std::move(message));
-  }, std::move(reply_), ErrorRecord(kNeverAnsweredError));
+  base::OnceClosure answer = base::BindOnce(
+      [](ReplyCallback reply, ipc::CloneableMessage message) { std::move(reply).Run(std::move(message)); },
+      std::move(reply_), ErrorRecord(kNeverAnsweredError));
   if (base::SequencedTaskRunner::CurrentDefaultHandle::IsSet()) {
     base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(std::move(answer));
   } else {

@@ -93,8 +93,8 @@ TEST_F(TracingControllerTest, WritesTheRecordingAsTraceEventJson) {
 
 TEST_F(TracingControllerTest, StopsOnlyARecordingAndReportsAnUnwritableFile) {
   EXPECT_FALSE(controller_->IsTracing());
-  EXPECT_FALSE(controller_->StopTracing(TracingController::CreateFileEndpoint(dir_.GetPath().Append("idle.json"),
-                                                                              base::DoNothing())));
+  EXPECT_FALSE(controller_->StopTracing(
+      TracingController::CreateFileEndpoint(dir_.GetPath().Append("idle.json"), base::DoNothing())));
   EXPECT_FALSE(base::PathExists(dir_.GetPath().Append("idle.json")));
 
   ASSERT_TRUE(controller_->StartTracing(TraceConfig(), base::DoNothing()));
@@ -107,8 +107,8 @@ TEST_F(TracingControllerTest, RefusesWhatItIsToldToRefuse) {
   EXPECT_FALSE(controller_->IsTracing());
   controller_->SetRefusalsForTesting(false, true);
   ASSERT_TRUE(controller_->StartTracing(TraceConfig(), base::DoNothing()));
-  EXPECT_FALSE(controller_->StopTracing(TracingController::CreateFileEndpoint(dir_.GetPath().Append("t.json"),
-                                                                              base::DoNothing())));
+  EXPECT_FALSE(controller_->StopTracing(
+      TracingController::CreateFileEndpoint(dir_.GetPath().Append("t.json"), base::DoNothing())));
   EXPECT_TRUE(controller_->IsTracing());
   controller_->SetRefusalsForTesting(false, false);
   EXPECT_TRUE(StopInto(dir_.GetPath().Append("t.json")));

@@ -31,63 +31,51 @@ namespace {
 constexpr char kReportSwitch[] = "report-builtin-modules";
 constexpr char kReportSwitchArgument[] = "--report-builtin-modules";
 
-// The main process's own group, in registration order: one line per module.
+// Each group's modules, in registration order: one line per module.
 const char* const kBrowserGroup[] = {
     "kestrane_app",
+    "kestrane_content_tracing",
     "kestrane_event_emitter",
     "kestrane_image_view",
     "kestrane_inert",
     "kestrane_message_port",
+    "kestrane_native_theme",
     "kestrane_power_save_blocker",
     "kestrane_push_notifications",
     "kestrane_safe_storage",
+    "kestrane_screen",
     "kestrane_view",
     "kestrane_web_contents_view",
     "kestrane_net",
 };
-
-// The common group, in registration order.
 const char* const kCommonGroup[] = {
-    "kestrane_archive",
-    "kestrane_features",
-    "kestrane_v8_util",
-    "kestrane_native_image",
-    "kestrane_command_line",
-    "kestrane_environment",
-    "kestrane_common_crash_reporter",
+    "kestrane_archive",      "kestrane_clipboard",    "kestrane_features",    "kestrane_v8_util",
+    "kestrane_native_image", "kestrane_command_line", "kestrane_environment", "kestrane_common_crash_reporter",
     "kestrane_shell",
 };
+const char* const kRendererGroup[] = {
+    "kestrane_web_utils",
+    "kestrane_context_bridge",
+    "kestrane_renderer_crash_reporter",
+};
+const char* const kUtilityGroup[] = {
+    "kestrane_event_emitter",
+    "kestrane_net",
+};
+
+template <size_t... kSizes>
+std::vector<std::string> Concatenated(const char* const (&... groups)[kSizes]) {
+  std::vector<std::string> names;
+  (names.insert(names.end(), std::begin(groups), std::end(groups)), ...);
+  return names;
+}
 
 // Every module that some process type registers.
 std::vector<std::string> AllModuleNames() {
-  std::vector<std::string> names(std::begin(kBrowserGroup), std::end(kBrowserGroup));
-  names.insert(names.end(), std::begin(kCommonGroup), std::end(kCommonGroup));
+  std::vector<std::string> names = Concatenated(kBrowserGroup, kCommonGroup, kRendererGroup);
   names.push_back("kestrane_test_controls");
   return names;
 }
-const char* const kAllModuleNames[] = {"kestrane_app",
-                                       "kestrane_event_emitter",
-                                       "kestrane_native_theme",
-                                       "kestrane_power_save_blocker",
-                                       "kestrane_push_notifications",
-                                       "kestrane_safe_storage",
-                                       "kestrane_screen",
-                                       "kestrane_archive",
-                                       "kestrane_features",
-                                       "kestrane_v8_util",
-                                       "kestrane_native_image",
-                                       "kestrane_command_line",
-                                       "kestrane_environment",
-                                       "kestrane_common_crash_reporter",
-                                       "kestrane_test_controls"};
-const char* const kAllModuleNames[] = {
-    "kestrane_app",          "kestrane_content_tracing", "kestrane_event_emitter", "kestrane_push_notifications",
-    "kestrane_safe_storage", "kestrane_archive",         "kestrane_features",      "kestrane_v8_util",
-    "kestrane_native_image", "kestrane_command_line",    "kestrane_environment",   "kestrane_common_crash_reporter",
-    "kestrane_app",          "kestrane_event_emitter", "kestrane_push_notifications", "kestrane_safe_storage",
-    "kestrane_archive",      "kestrane_clipboard",     "kestrane_features",           "kestrane_v8_util",
-    "kestrane_native_image", "kestrane_command_line",  "kestrane_environment",        "kestrane_common_crash_reporter",
-    "kestrane_test_controls"};
 
 std::string Join(const std::vector<std::string>& names) {
   std::string joined;
@@ -127,45 +115,15 @@ struct ProcessTypeCase {
 };
 
 TEST(BuiltinModules, EachProcessTypeRegistersItsGroupsInOrder) {
-  const std::string emitter = "kestrane_event_emitter";
-  const std::string archive = "kestrane_archive";
-  const std::string clipboard = "kestrane_clipboard";
-  const std::string features = "kestrane_features";
-  const std::string util = "kestrane_v8_util";
-  const std::string image = "kestrane_native_image";
-  const std::string command_line = "kestrane_command_line";
-  const std::string environment = "kestrane_environment";
-  const std::string crash = "kestrane_common_crash_reporter";
-  const std::string shell = "kestrane_shell";
-  const std::string net = "kestrane_net";
-  std::vector<std::string> main_process(std::begin(kBrowserGroup), std::end(kBrowserGroup));
-  main_process.insert(main_process.end(), std::begin(kCommonGroup), std::end(kCommonGroup));
-  const std::string tracing = "kestrane_content_tracing";
-  const std::string native_theme = "kestrane_native_theme";
-  const std::string power_save_blocker = "kestrane_power_save_blocker";
-  const std::string push = "kestrane_push_notifications";
-  const std::string safe_storage = "kestrane_safe_storage";
-  const std::string screen = "kestrane_screen";
   const ProcessTypeCase kCases[] = {
       // The main process: its own group, then the common one.
-      {{}, main_process},
-  const std::string power_save_blocker = "kestrane_power_save_blocker";
-  const std::string push = "kestrane_push_notifications";
-  const std::string safe_storage = "kestrane_safe_storage";
-  const std::string screen = "kestrane_screen";
-      {{},
-       {app, emitter, native_theme, power_save_blocker, push, safe_storage, screen, net, archive, features, util, image,
-        command_line, environment, crash, shell}},
-       {app, tracing, emitter, push, safe_storage, net, archive, features, util, image, command_line, environment,
-        crash, shell}},
-      {{"--type=renderer"}, {archive, features, util, image, command_line, environment, crash, shell}},
-       {app, emitter, push, safe_storage, net, archive, clipboard, features, util, image, command_line, environment,
-      {{"--type=renderer"}, {archive, clipboard, features, util, image, command_line, environment, crash, shell}},
+      {{}, Concatenated(kBrowserGroup, kCommonGroup)},
+      // A renderer: the common group, then its own.
+      {{"--type=renderer"}, Concatenated(kCommonGroup, kRendererGroup)},
       // The utility process's group repeats some of the main process's modules, after the common group.
-      {{"--type=utility"},
-       {archive, clipboard, features, util, image, command_line, environment, crash, shell, emitter, net}},
+      {{"--type=utility"}, Concatenated(kCommonGroup, kUtilityGroup)},
       // Any other child gets the common group alone.
-      {{"--type=gpu-process"}, {archive, clipboard, features, util, image, command_line, environment, crash, shell}},
+      {{"--type=gpu-process"}, Concatenated(kCommonGroup)},
   };
   for (const ProcessTypeCase& test_case : kCases) {
     std::vector<std::string> switches = test_case.switches;
@@ -265,51 +223,34 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
   // the common group's script names in every process type that has them; modules without one are absent.
   const runtime::BuiltinScript* table = runtime::FindBuiltinScript("kestrane/js2c/public_module_table");
   ASSERT_NE(table, nullptr);
-  const std::string common =
-      "    clipboard: ['kestrane_clipboard', '*'],\n"
-      "    nativeImage: ['kestrane_native_image', 'nativeImage'],\n"
-      "    commandLine: ['kestrane_command_line', '*'],\n"
-      "    environment: ['kestrane_environment', '*'],\n"
-      "    shell: ['kestrane_shell', '*'],\n";
-  const std::string net = "    net: ['kestrane_net', '*'],\n";
-  // The main process's script names, one line per module of its group that has one, in registration order.
-  const char* const kBrowserScriptNames[] = {
-      "    app: ['kestrane_app', 'app'],\n",
-      "    ImageView: ['kestrane_image_view', 'ImageView'],\n",
-      "    powerSaveBlocker: ['kestrane_power_save_blocker', 'powerSaveBlocker'],\n",
-      "    pushNotifications: ['kestrane_push_notifications', 'pushNotifications'],\n",
-      "    safeStorage: ['kestrane_safe_storage', '*'],\n",
-      "    View: ['kestrane_view', 'View'],\n",
-      "    WebContentsView: ['kestrane_web_contents_view', 'WebContentsView'],\n",
-      "    net: ['kestrane_net', '*'],\n",
+  // One line per module that has a script name, in registration order; the third field says whether the
+  // export makes the value when the name is first read.
+  const char* const kCommonScriptNames[] = {
+      "    clipboard: ['kestrane_clipboard', '*', false],\n",
+      "    nativeImage: ['kestrane_native_image', 'nativeImage', false],\n",
+      "    commandLine: ['kestrane_command_line', '*', false],\n",
+      "    environment: ['kestrane_environment', '*', false],\n",
+      "    shell: ['kestrane_shell', '*', false],\n",
   };
-  std::string browser;
+  const char* const kBrowserScriptNames[] = {
+      "    app: ['kestrane_app', 'app', false],\n",
+      "    contentTracing: ['kestrane_content_tracing', '*', false],\n",
+      "    ImageView: ['kestrane_image_view', 'ImageView', false],\n",
+      "    nativeTheme: ['kestrane_native_theme', 'nativeTheme', false],\n",
+      "    powerSaveBlocker: ['kestrane_power_save_blocker', 'powerSaveBlocker', false],\n",
+      "    pushNotifications: ['kestrane_push_notifications', 'pushNotifications', false],\n",
+      "    safeStorage: ['kestrane_safe_storage', '*', false],\n",
+      "    screen: ['kestrane_screen', 'createScreen', true],\n",
+      "    View: ['kestrane_view', 'View', false],\n",
+      "    WebContentsView: ['kestrane_web_contents_view', 'WebContentsView', false],\n",
+      "    net: ['kestrane_net', '*', false],\n",
+  };
+  std::string common, browser;
+  for (const char* line : kCommonScriptNames) common += line;
   for (const char* line : kBrowserScriptNames) browser += line;
-  EXPECT_NE(table->source.find("  browser: {\n" + browser +
-  EXPECT_NE(table->source.find("  browser: {\n    app: ['kestrane_app', 'app'],\n"
-                               "    contentTracing: ['kestrane_content_tracing', '*'],\n"
-                               "    pushNotifications: ['kestrane_push_notifications', 'pushNotifications'],\n"
-                               "    safeStorage: ['kestrane_safe_storage', '*'],\n" +
-                               net +
-                               // A test build's table names the test-only module too, which the entry registers
-                               // only when asked to.
-                               "    testControls: ['kestrane_test_controls', 'controls'],\n" + common + "  },\n" +
-                               "  renderer: {\n" + common + "  },\n" + "  utility: {\n" + common + net + "  },\n"),
-            std::string::npos)
-      "    nativeImage: ['kestrane_native_image', 'nativeImage', false],\n"
-      "    commandLine: ['kestrane_command_line', '*', false],\n"
-      "    environment: ['kestrane_environment', '*', false],\n"
-      "    shell: ['kestrane_shell', '*', false],\n";
   const std::string net = "    net: ['kestrane_net', '*', false],\n";
   EXPECT_NE(
-      table->source.find("  browser: {\n    app: ['kestrane_app', 'app', false],\n"
-                         "    nativeTheme: ['kestrane_native_theme', 'nativeTheme', false],\n"
-                         "    powerSaveBlocker: ['kestrane_power_save_blocker', 'powerSaveBlocker', false],\n"
-                         "    pushNotifications: ['kestrane_push_notifications', 'pushNotifications', false],\n"
-                         "    safeStorage: ['kestrane_safe_storage', '*', false],\n"
-                         // Made by its export when the name is first read.
-                         "    screen: ['kestrane_screen', 'createScreen', true],\n" +
-                         net +
+      table->source.find("  browser: {\n" + browser +
                          // A test build's table names the test-only module too, which the entry registers
                          // only when asked to.
                          "    testControls: ['kestrane_test_controls', 'controls', false],\n" + common + "  },\n" +

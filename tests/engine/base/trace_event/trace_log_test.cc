@@ -127,7 +127,7 @@ TEST_F(TraceLogTest, AFullBufferKeepsTheFirstOrTheLatestEvents) {
     EXPECT_FLOAT_EQ(log_->GetBufferUsage().fullness, 1.0f);
     log_->SetDisabled();
     EXPECT_EQ(NamesOf(log_->TakeEvents()), mode == kRecordUntilFull ? (std::vector<std::string>{"1", "2", "3", "4"})
-                                                                      : (std::vector<std::string>{"3", "4", "5", "6"}));
+                                                                    : (std::vector<std::string>{"3", "4", "5", "6"}));
   }
 }
 

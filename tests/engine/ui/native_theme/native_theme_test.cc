@@ -53,8 +53,8 @@ TEST_F(NativeThemeTest, ASystemChangeTellsEachThemeOnceAndNoChangeTellsNobody) {
   NativeThemeTestControls::ChangeSystemTheme({.contrast = NativeTheme::PreferredContrast::kMore});
   EXPECT_EQ(observer_.themes, (std::vector<NativeTheme*>{ui_theme, web_theme}));
   EXPECT_EQ(web_theme->GetPreferredContrast(), NativeTheme::PreferredContrast::kMore);
-  NativeThemeTestControls::ChangeSystemTheme({.contrast = NativeTheme::PreferredContrast::kMore,
-                                              .inverted_colors = false});
+  NativeThemeTestControls::ChangeSystemTheme(
+      {.contrast = NativeTheme::PreferredContrast::kMore, .inverted_colors = false});
   EXPECT_EQ(observer_.themes.size(), 2u);
   // A source is the theme's own: setting it tells nobody by itself.
   ui_theme->set_theme_source(NativeTheme::ThemeSource::kForcedDark);

@@ -68,8 +68,9 @@ TEST_F(SmallModulesTest, CrashKeysAreSetReplacedReadAndRemoved) {
                        "crashReporter.removeExtraParameter('never-set');"
                        "JSON.stringify(crashReporter.getParameters())"),
             "{\"page-state\":\"two\"}");
-  EXPECT_EQ(InIsolated("crashReporter.removeExtraParameter('page-state'); JSON.stringify(crashReporter.getParameters())"),
-            "{}");
+  EXPECT_EQ(
+      InIsolated("crashReporter.removeExtraParameter('page-state'); JSON.stringify(crashReporter.getParameters())"),
+      "{}");
   EXPECT_EQ(InIsolated("crashReporter.addExtraParameter('k', 5)"),
             "threw TypeError: Argument at index 1 could not be converted from number");
 }
