@@ -30,6 +30,10 @@ std::string ErrorToString(int error) {
       return "net::ERR_CERT_REVOKED";
     case ERR_CERT_INVALID:
       return "net::ERR_CERT_INVALID";
+    case ERR_INVALID_URL:
+      return "net::ERR_INVALID_URL";
+    case ERR_UNKNOWN_URL_SCHEME:
+      return "net::ERR_UNKNOWN_URL_SCHEME";
     case ERR_REQUESTED_RANGE_NOT_SATISFIABLE:
       return "net::ERR_REQUESTED_RANGE_NOT_SATISFIABLE";
   }

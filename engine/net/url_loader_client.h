@@ -8,6 +8,7 @@
 
 #include "engine/ipc/data_pipe.h"
 #include "engine/ipc/interface_proxy.h"
+#include "engine/net/redirect_info.h"
 #include "engine/net/url_loader_completion_status.h"
 #include "engine/net/url_response_head.h"
 
@@ -18,6 +19,10 @@ class UrlLoaderClient {
   class Proxy;
 
   virtual ~UrlLoaderClient() = default;
+
+  // The request is redirected to `redirect_info.new_url`; the loader follows only when FollowRedirect is
+  // called, and a client that does not want to follow closes the loader.
+  virtual void OnReceiveRedirect(const RedirectInfo& redirect_info, UrlResponseHead head) {}
 
   virtual void OnReceiveResponse(UrlResponseHead head, ipc::DataPipeConsumerHandle body,
                                  std::optional<std::string> cached_metadata) = 0;
@@ -31,6 +36,9 @@ class UrlLoaderClient::Proxy : public ipc::InterfaceProxy<UrlLoaderClient> {
   void OnReceiveResponse(UrlResponseHead head, ipc::DataPipeConsumerHandle body,
                          std::optional<std::string> cached_metadata) override {
     Post(&UrlLoaderClient::OnReceiveResponse, std::move(head), std::move(body), std::move(cached_metadata));
+  }
+  void OnReceiveRedirect(const RedirectInfo& redirect_info, UrlResponseHead head) override {
+    Post(&UrlLoaderClient::OnReceiveRedirect, redirect_info, std::move(head));
   }
   void OnComplete(const UrlLoaderCompletionStatus& status) override { Post(&UrlLoaderClient::OnComplete, status); }
 };

@@ -3,15 +3,31 @@
 // The embedder's policy in the main process: the engine asks it for the main parts and lets it complete
 // the command line of every child process before launch. Main (UI) thread.
 
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/base/process/command_line.h"
 #include "engine/content/app/content_main_params.h"
+#include "engine/content/common/associated_interfaces.h"
+#include "engine/ipc/pending_remote.h"
+#include "engine/net/url_loader_factory.h"
 
 namespace content {
 
+class BrowserContext;
 class BrowserMainParts;
+class NavigationHandle;
+class NavigationThrottle;
+class RenderFrameHost;
 class RenderProcessHost;
+
+// Factories by scheme; an addition never replaces a factory the map already has.
+using NonNetworkUrlLoaderFactoryMap = std::map<std::string, ipc::PendingRemote<net::UrlLoaderFactory>>;
+
+// What a frame's factory serves.
+enum class UrlLoaderFactoryType { kNavigation = 0, kDocumentSubResource = 1 };
 
 class ContentBrowserClient {
  public:
@@ -30,6 +46,29 @@ class ContentBrowserClient {
 
   // A renderer process is about to be launched for `host`.
   virtual void OnProcessLaunching(RenderProcessHost* host) {}
+
+  // The factory for a navigation of the frame-tree node to a URL of `scheme` that the network does not
+  // serve; an unbound remote when the client has none (the engine then serves "file" and "data" itself and
+  // fails other schemes as unknown).
+  virtual ipc::PendingRemote<net::UrlLoaderFactory> CreateNonNetworkNavigationLoaderFactory(const std::string& scheme,
+                                                                                            int frame_tree_node_id);
+  // Adds factories for one frame's sub-resources by scheme (the engine serves the rest as for navigations).
+  virtual void RegisterNonNetworkSubresourceLoaderFactories(int render_process_id, int render_frame_id,
+                                                            NonNetworkUrlLoaderFactoryMap* factories) {}
+  // Every factory that serves a frame passes here once before use; the client may put its own in front.
+  virtual void WillCreateURLLoaderFactory(BrowserContext* browser_context, RenderFrameHost* frame,
+                                          int render_process_id, UrlLoaderFactoryType type,
+                                          ipc::PendingRemote<net::UrlLoaderFactory>* factory) {}
+
+  // The checks each navigation passes, asked in this order.
+  virtual std::vector<std::unique_ptr<NavigationThrottle>> CreateThrottlesForNavigation(NavigationHandle* handle);
+
+  // The interfaces a renderer's frame may ask its frame host for.
+  virtual void RegisterAssociatedInterfaceBindersForRenderFrameHost(RenderFrameHost& frame,
+                                                                    AssociatedInterfaceRegistry& registry) {}
+
+  // window.open from `opener`: false refuses it before any page is made.
+  virtual bool CanCreateWindow(RenderFrameHost* opener, const net::Url& target_url) { return true; }
 };
 
 }  // namespace content

@@ -23,6 +23,11 @@ struct RendererPreferences {
 
   // Zero: the caret does not blink. Absent: the renderer's own default.
   std::optional<base::TimeDelta> caret_blink_interval;
+
+  // What the page's WebRTC traffic may use: a policy text and a UDP port range (0, 0: any).
+  std::string webrtc_ip_handling_policy;
+  uint16_t webrtc_udp_min_port = 0;
+  uint16_t webrtc_udp_max_port = 0;
 };
 
 }  // namespace content

@@ -1,0 +1,130 @@
+#include "engine/content/browser/navigation_controller_impl.h"
+
+#include <utility>
+
+#include "engine/content/browser/web_contents_impl.h"
+
+namespace content {
+
+NavigationController::LoadURLParams::LoadURLParams(net::Url url) : url(std::move(url)) {}
+NavigationController::LoadURLParams::LoadURLParams(const LoadURLParams&) = default;
+NavigationController::LoadURLParams& NavigationController::LoadURLParams::operator=(const LoadURLParams&) = default;
+NavigationController::LoadURLParams::~LoadURLParams() = default;
+
+NavigationControllerImpl::NavigationControllerImpl(WebContentsImpl* page) : page_(page) {}
+NavigationControllerImpl::~NavigationControllerImpl() = default;
+
+base::WeakPtr<NavigationHandle> NavigationControllerImpl::LoadURLWithParams(const LoadURLParams& params) {
+  if (in_navigation_ || !params.url.is_valid()) return nullptr;
+  if (params.frame_tree_node_id != -1) {
+    FrameTreeNode* node = FrameTreeNode::GloballyFindByID(params.frame_tree_node_id);
+    if (!node || WebContentsImpl::FromFrameTreeNode(node) != page_) return nullptr;
+    if (!node->IsMainFrame()) return page_->StartNavigation(node, params, nullptr);
+  }
+  DiscardNonCommittedEntries();
+  pending_entry_ = std::make_unique<NavigationEntry>(params.url, params.referrer, params.transition_type);
+  return Navigate(pending_entry_.get(), params);
+}
+
+base::WeakPtr<NavigationHandle> NavigationControllerImpl::Navigate(NavigationEntry* entry,
+                                                                   const LoadURLParams& params) {
+  in_navigation_ = true;
+  base::WeakPtr<WebContentsImpl> page = page_->GetWeakPtr();
+  base::WeakPtr<NavigationHandle> handle = page_->StartNavigation(page_->root(), params, entry);
+  if (page) in_navigation_ = false;
+  return handle;
+}
+
+void NavigationControllerImpl::Reload(ReloadType reload_type, bool check_for_repost) {
+  NavigationEntry* entry = GetLastCommittedEntry();
+  if (!entry) return;
+  DiscardNonCommittedEntries();
+  pending_entry_index_ = last_committed_index_;
+  LoadURLParams params(entry->GetURL());
+  params.transition_type = kPageTransitionReload;
+  Navigate(entry, params);
+}
+
+bool NavigationControllerImpl::CanGoToOffset(int offset) const {
+  const int index = GetCurrentEntryIndex() + offset;
+  return index >= 0 && index < GetEntryCount();
+}
+
+void NavigationControllerImpl::GoToOffset(int offset) {
+  if (CanGoToOffset(offset)) GoToIndex(GetCurrentEntryIndex() + offset);
+}
+
+void NavigationControllerImpl::GoToIndex(int index) {
+  if (index < 0 || index >= GetEntryCount()) return;
+  DiscardNonCommittedEntries();
+  pending_entry_index_ = index;
+  NavigationEntry* entry = entries_[index].get();
+  LoadURLParams params(entry->GetURL());
+  params.transition_type = entry->GetTransitionType() | kPageTransitionForwardBack;
+  params.referrer = entry->GetReferrer();
+  Navigate(entry, params);
+}
+
+int NavigationControllerImpl::GetCurrentEntryIndex() const {
+  return pending_entry_index_ != -1 ? pending_entry_index_ : last_committed_index_;
+}
+
+NavigationEntry* NavigationControllerImpl::GetEntryAtIndex(int index) const {
+  return index >= 0 && index < GetEntryCount() ? entries_[index].get() : nullptr;
+}
+
+NavigationEntry* NavigationControllerImpl::GetPendingEntry() const {
+  if (pending_entry_) return pending_entry_.get();
+  return pending_entry_index_ != -1 ? entries_[pending_entry_index_].get() : nullptr;
+}
+
+NavigationEntry* NavigationControllerImpl::GetVisibleEntry() const {
+  NavigationEntry* pending = GetPendingEntry();
+  return pending ? pending : GetLastCommittedEntry();
+}
+
+void NavigationControllerImpl::PruneAllButLastCommitted() {
+  if (!CanPruneAllButLastCommitted()) return;
+  std::unique_ptr<NavigationEntry> kept = std::move(entries_[last_committed_index_]);
+  entries_.clear();
+  entries_.push_back(std::move(kept));
+  last_committed_index_ = 0;
+  pending_entry_index_ = -1;
+}
+
+void NavigationControllerImpl::DiscardNonCommittedEntries() {
+  pending_entry_.reset();
+  pending_entry_index_ = -1;
+}
+
+NavigationEntry* NavigationControllerImpl::CommitEntry(NavigationEntry* entry, const net::Url& url,
+                                                       bool same_document, int* previous_index) {
+  *previous_index = last_committed_index_;
+  if (!same_document && entry && entry != pending_entry_.get()) {
+    // A history entry (back, forward, reload): it stays where it is.
+    for (int i = 0; i < GetEntryCount(); ++i) {
+      if (entries_[i].get() == entry) {
+        last_committed_index_ = i;
+        pending_entry_index_ = -1;
+        return entry;
+      }
+    }
+  }
+  std::unique_ptr<NavigationEntry> committed;
+  if (!same_document && entry && entry == pending_entry_.get()) {
+    committed = std::move(pending_entry_);
+  } else {
+    NavigationEntry* current = GetLastCommittedEntry();
+    committed = std::make_unique<NavigationEntry>(url, Referrer(),
+                                                  current ? current->GetTransitionType() : kPageTransitionLink);
+  }
+  committed->SetURL(url);
+  pending_entry_index_ = -1;
+  // A new entry replaces everything after the committed one.
+  entries_.resize(static_cast<size_t>(last_committed_index_ + 1));
+  entries_.push_back(std::move(committed));
+  last_committed_index_ = GetEntryCount() - 1;
+  return entries_.back().get();
+}
+
+}  // namespace content

@@ -1,0 +1,67 @@
+#pragma once
+
+// The main process's side of one frame of a page: the renderer process and routing id it lives under, its
+// place in the page's frame tree, what it committed last, script execution in it, and the interfaces its two
+// sides ask each other for.
+//
+// A frame host lives while its frame does; FromID finds it until then and null afterwards. UI thread only.
+
+#include <string>
+
+#include "engine/base/functional/callback.h"
+#include "engine/base/values/values.h"
+#include "engine/content/browser/global_routing_id.h"
+#include "engine/content/common/associated_interfaces.h"
+#include "engine/net/origin.h"
+#include "engine/net/url.h"
+
+namespace content {
+
+class RenderProcessHost;
+class RenderViewHost;
+
+class RenderFrameHost {
+ public:
+  enum class LifecycleState { kPendingCommit = 0, kActive = 1, kPendingDeletion = 2 };
+
+  // Runs once: (false, the completion value) or (true, none) when the script threw, its promise was rejected,
+  // or the frame or its renderer went first.
+  using JavaScriptResultCallback = base::OnceCallback<void(bool failed, base::Value result)>;
+
+  static RenderFrameHost* FromID(int process_id, int routing_id);
+  static RenderFrameHost* FromID(const GlobalRenderFrameHostId& id);
+
+  virtual ~RenderFrameHost() = default;
+
+  virtual RenderProcessHost* GetProcess() const = 0;
+  virtual int GetRoutingID() const = 0;
+  virtual GlobalRenderFrameHostId GetGlobalId() const = 0;
+  // The frame's node in its page's tree: stable across the hosts that serve it.
+  virtual int GetFrameTreeNodeId() const = 0;
+  virtual RenderViewHost* GetRenderViewHost() const = 0;
+
+  // Null for a main frame.
+  virtual RenderFrameHost* GetParent() const = 0;
+  virtual RenderFrameHost* GetMainFrame() = 0;
+  // This frame, then every frame below it, in pre-order; the walk does not recurse.
+  virtual void ForEachRenderFrameHost(const base::RepeatingCallback<void(RenderFrameHost*)>& callback) = 0;
+
+  virtual LifecycleState GetLifecycleState() const = 0;
+  bool IsActive() const { return GetLifecycleState() == LifecycleState::kActive; }
+  // The renderer made the frame and it has not gone.
+  virtual bool IsRenderFrameLive() const = 0;
+
+  virtual const net::Url& GetLastCommittedURL() const = 0;
+  virtual const net::Origin& GetLastCommittedOrigin() const = 0;
+  virtual const std::string& GetFrameName() const = 0;
+
+  // Runs `code` in the frame's world `world_id` (0: the page's own), as a user gesture when asked, waiting
+  // for a promise it gives when asked.
+  virtual void ExecuteJavaScript(const std::u16string& code, int world_id, bool has_user_gesture,
+                                 bool wait_for_promise, JavaScriptResultCallback callback) = 0;
+
+  // The renderer's side of the frame, asked for interfaces.
+  virtual AssociatedInterfaceProvider& GetRemoteAssociatedInterfaces() = 0;
+};
+
+}  // namespace content

@@ -1,0 +1,150 @@
+#include "engine/content/browser/renderer_host_dispatcher.h"
+
+#include <utility>
+
+#include "engine/base/functional/bind.h"
+#include "engine/base/strings/string_number_conversions.h"
+#include "engine/content/browser/render_frame_host_impl.h"
+#include "engine/content/browser/render_process_host.h"
+#include "engine/content/browser/web_contents_impl.h"
+
+namespace content {
+
+RendererHostDispatcher::RendererHostDispatcher(RenderProcessHost* process) : process_(process) {}
+RendererHostDispatcher::~RendererHostDispatcher() = default;
+
+ipc::PendingRemote<RendererHost> RendererHostDispatcher::BindNewPipeAndPassRemote() {
+  receiver_.reset();
+  return receiver_.BindNewPipeAndPassRemote();
+}
+
+void RendererHostDispatcher::Pause() {
+  if (pause_count_++ == 0 && receiver_.is_bound()) receiver_.Pause();
+}
+
+void RendererHostDispatcher::Resume() {
+  if (pause_count_ > 0 && --pause_count_ == 0 && receiver_.is_bound()) receiver_.Resume();
+}
+
+RenderFrameHostImpl* RendererHostDispatcher::FrameOrBadMessage(int32_t routing_id, const char* notice) {
+  RenderFrameHostImpl* frame = RenderFrameHostImpl::FromID(process_->GetID(), routing_id);
+  if (frame && frame->IsRenderFrameLive()) return frame;
+  receiver_.reset();
+  process_->ReceivedBadMessage(std::string(notice) + " for a frame the renderer does not have (" +
+                               base::NumberToString(routing_id) + ")");
+  return nullptr;
+}
+
+bool RendererHostDispatcher::ParseUrlOrBadMessage(const std::string& spec, net::Url* url, const char* notice) {
+  *url = net::Url(spec);
+  if (url->is_valid()) return true;
+  receiver_.reset();
+  process_->ReceivedBadMessage(std::string(notice) + " with a URL that does not parse");
+  return false;
+}
+
+void RendererHostDispatcher::CreateChildFrame(int32_t parent_routing_id, std::string name,
+                                              base::OnceCallback<void(int32_t, int32_t)> reply) {
+  RenderFrameHostImpl* parent = FrameOrBadMessage(parent_routing_id, "CreateChildFrame");
+  if (!parent) return;  // the reply is dropped with the renderer
+  RenderFrameHostImpl* child = parent->page()->OnCreateChildFrame(parent, name);
+  if (!child) {
+    std::move(reply).Run(0, 0);
+    return;
+  }
+  std::move(reply).Run(child->GetRoutingID(), child->GetFrameTreeNodeId());
+}
+
+void RendererHostDispatcher::BeginNavigation(int32_t routing_id, std::string url) {
+  RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "BeginNavigation");
+  net::Url parsed;
+  if (!frame || !ParseUrlOrBadMessage(url, &parsed, "BeginNavigation")) return;
+  frame->page()->OnBeginNavigation(frame, parsed);
+}
+
+void RendererHostDispatcher::DidCommitNavigation(int32_t routing_id, int64_t navigation_id, std::string url) {
+  RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "DidCommitNavigation");
+  net::Url parsed;
+  if (!frame || !ParseUrlOrBadMessage(url, &parsed, "DidCommitNavigation")) return;
+  frame->page()->OnDidCommitNavigation(frame, navigation_id, parsed);
+}
+
+void RendererHostDispatcher::DidCommitSameDocumentNavigation(int32_t routing_id, std::string url) {
+  RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "DidCommitSameDocumentNavigation");
+  net::Url parsed;
+  if (!frame || !ParseUrlOrBadMessage(url, &parsed, "DidCommitSameDocumentNavigation")) return;
+  frame->page()->OnDidCommitSameDocumentNavigation(frame, parsed);
+}
+
+void RendererHostDispatcher::DOMContentLoaded(int32_t routing_id) {
+  if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "DOMContentLoaded")) {
+    frame->page()->OnDOMContentLoaded(frame);
+  }
+}
+
+void RendererHostDispatcher::DidFinishLoad(int32_t routing_id) {
+  if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "DidFinishLoad")) frame->page()->OnDidFinishLoad(frame);
+}
+
+void RendererHostDispatcher::TitleChanged(int32_t routing_id, std::u16string title) {
+  if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "TitleChanged")) {
+    frame->page()->OnTitleChanged(frame, title);
+  }
+}
+
+void RendererHostDispatcher::FrameDetached(int32_t routing_id) {
+  if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "FrameDetached")) frame->page()->OnFrameDetached(frame);
+}
+
+void RendererHostDispatcher::DidAddConsoleMessage(int32_t routing_id, int32_t level, std::u16string message,
+                                                  int32_t line, std::u16string source_url) {
+  if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "DidAddConsoleMessage")) {
+    frame->page()->OnConsoleMessage(frame, level, message, line, source_url);
+  }
+}
+
+void RendererHostDispatcher::LoadSubresource(int32_t routing_id, std::string url,
+                                             base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) {
+  RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "LoadSubresource");
+  net::Url parsed;
+  if (!frame || !ParseUrlOrBadMessage(url, &parsed, "LoadSubresource")) return;
+  frame->page()->OnLoadSubresource(frame, parsed, std::move(reply));
+}
+
+void RendererHostDispatcher::RunJavaScriptDialog(int32_t routing_id, int32_t type, std::u16string message,
+                                                 std::u16string default_prompt,
+                                                 base::OnceCallback<void(bool, std::u16string)> reply) {
+  RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "RunJavaScriptDialog");
+  if (!frame) return;
+  frame->page()->OnRunJavaScriptDialog(
+      frame, type, message, default_prompt,
+      base::BindOnce([](base::OnceCallback<void(bool, std::u16string)> reply, bool success,
+                        const std::u16string& input) { std::move(reply).Run(success, input); },
+                     std::move(reply)));
+}
+
+void RendererHostDispatcher::OpenWindow(int32_t routing_id, std::string url, std::string frame_name,
+                                        std::string features, bool user_gesture,
+                                        base::OnceCallback<void(int32_t, int32_t)> reply) {
+  RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "OpenWindow");
+  net::Url parsed;
+  if (!frame || !ParseUrlOrBadMessage(url, &parsed, "OpenWindow")) return;
+  RenderFrameHostImpl* opened = frame->page()->OnOpenWindow(frame, parsed, frame_name, features, user_gesture);
+  if (!opened) {
+    std::move(reply).Run(0, 0);
+    return;
+  }
+  std::move(reply).Run(opened->GetRoutingID(), opened->GetFrameTreeNodeId());
+}
+
+void RendererHostDispatcher::CloseWindow(int32_t routing_id) {
+  if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "CloseWindow")) frame->page()->OnCloseWindow(frame);
+}
+
+void RendererHostDispatcher::BeforeUnloadListenersChanged(int32_t routing_id, bool present) {
+  if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "BeforeUnloadListenersChanged")) {
+    frame->page()->OnBeforeUnloadListenersChanged(frame, present);
+  }
+}
+
+}  // namespace content

@@ -1,0 +1,65 @@
+#pragma once
+
+// The main process's receiver of one renderer's notices: each goes to the page of the frame it names. A
+// notice naming a frame the renderer does not have, or a URL that does not parse, ends the renderer.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/content/common/renderer_interfaces.h"
+#include "engine/ipc/receiver.h"
+#include "engine/net/url.h"
+
+namespace content {
+
+class RenderFrameHostImpl;
+class RenderProcessHost;
+
+class RendererHostDispatcher : public RendererHost {
+ public:
+  explicit RendererHostDispatcher(RenderProcessHost* process);
+  RendererHostDispatcher(const RendererHostDispatcher&) = delete;
+  RendererHostDispatcher& operator=(const RendererHostDispatcher&) = delete;
+  ~RendererHostDispatcher() override;
+
+  ipc::PendingRemote<RendererHost> BindNewPipeAndPassRemote();
+  // The renderer went: nothing more is heard from it.
+  void Reset() { receiver_.reset(); }
+  // While paused, notices wait in the pipe in order (a load the renderer asked for is under way).
+  void Pause();
+  void Resume();
+
+  // RendererHost:
+  void CreateChildFrame(int32_t parent_routing_id, std::string name,
+                        base::OnceCallback<void(int32_t, int32_t)> reply) override;
+  void BeginNavigation(int32_t routing_id, std::string url) override;
+  void DidCommitNavigation(int32_t routing_id, int64_t navigation_id, std::string url) override;
+  void DidCommitSameDocumentNavigation(int32_t routing_id, std::string url) override;
+  void DOMContentLoaded(int32_t routing_id) override;
+  void DidFinishLoad(int32_t routing_id) override;
+  void TitleChanged(int32_t routing_id, std::u16string title) override;
+  void FrameDetached(int32_t routing_id) override;
+  void DidAddConsoleMessage(int32_t routing_id, int32_t level, std::u16string message, int32_t line,
+                            std::u16string source_url) override;
+  void LoadSubresource(int32_t routing_id, std::string url,
+                       base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) override;
+  void RunJavaScriptDialog(int32_t routing_id, int32_t type, std::u16string message, std::u16string default_prompt,
+                           base::OnceCallback<void(bool, std::u16string)> reply) override;
+  void OpenWindow(int32_t routing_id, std::string url, std::string frame_name, std::string features,
+                  bool user_gesture, base::OnceCallback<void(int32_t, int32_t)> reply) override;
+  void CloseWindow(int32_t routing_id) override;
+  void BeforeUnloadListenersChanged(int32_t routing_id, bool present) override;
+
+ private:
+  // The live frame of this renderer with `routing_id`; null (and the renderer ended) when there is none.
+  RenderFrameHostImpl* FrameOrBadMessage(int32_t routing_id, const char* notice);
+  // A URL the renderer sent; invalid (and the renderer ended) when it does not parse.
+  bool ParseUrlOrBadMessage(const std::string& spec, net::Url* url, const char* notice);
+
+  RenderProcessHost* const process_;
+  ipc::Receiver<RendererHost> receiver_{this};
+  int pause_count_ = 0;
+};
+
+}  // namespace content

@@ -1,0 +1,126 @@
+#pragma once
+
+// The engine's page: a tree of frames shown in one view, the renderer process that runs them, its history,
+// and the observers and the one delegate that hear what happens to it.
+//
+//   content::WebContents::CreateParams params(profile);
+//   std::unique_ptr<content::WebContents> page = content::WebContents::Create(std::move(params));
+//   page->SetDelegate(&delegate);
+//   observer.Observe(page.get());
+//   page->GetController().LoadURLWithParams(content::NavigationController::LoadURLParams(url));
+//
+// A page starts with its main frame on the initial empty document and no renderer; the first navigation
+// starts one. Pages opened by another page share its renderer. Destroying the page tells its observers
+// (WebContentsDestroyed), then frees its frames, then its user data.
+//
+// UI thread only.
+
+#include <memory>
+#include <string>
+
+#include "engine/base/functional/callback.h"
+#include "engine/base/memory/supports_user_data.h"
+#include "engine/base/process/termination_status.h"
+#include "engine/content/common/renderer_preferences.h"
+#include "engine/net/url.h"
+
+namespace content {
+
+class BrowserContext;
+class NavigationController;
+class RenderFrameHost;
+class RenderProcessHost;
+class RenderViewHost;
+class RenderWidgetHostView;
+class WebContentsDelegate;
+class WebContentsObserver;
+class WebContentsView;
+
+class WebContents : public base::SupportsUserData {
+ public:
+  struct CreateParams {
+    explicit CreateParams(BrowserContext* context);
+    CreateParams(CreateParams&&) noexcept;
+    CreateParams& operator=(CreateParams&&) noexcept;
+    ~CreateParams();
+
+    BrowserContext* browser_context;
+    bool initially_hidden = false;
+    // The page whose frame opened this one: the new page uses its renderer. Null for none.
+    WebContents* opener = nullptr;
+    // The frame of `opener` that opened it; its main frame when null.
+    RenderFrameHost* opener_frame = nullptr;
+    // A guest page embedded in another: it never shares a renderer with a page that is not a guest.
+    bool is_guest = false;
+    // How the page shows; headless when null.
+    std::unique_ptr<WebContentsView> view;
+  };
+
+  // The user-agent text that replaces the default one for the page's loads.
+  struct UserAgentOverride {
+    std::string ua_string;
+    bool operator==(const UserAgentOverride&) const = default;
+  };
+
+  static std::unique_ptr<WebContents> Create(CreateParams params);
+  // The page of a frame; null when the frame is gone.
+  static WebContents* FromRenderFrameHost(RenderFrameHost* render_frame_host);
+  // The page whose tree holds the node; null when none.
+  static WebContents* FromFrameTreeNodeId(int frame_tree_node_id);
+
+  ~WebContents() override = default;
+
+  virtual BrowserContext* GetBrowserContext() const = 0;
+  virtual WebContentsDelegate* GetDelegate() const = 0;
+  virtual void SetDelegate(WebContentsDelegate* delegate) = 0;
+  virtual NavigationController& GetController() = 0;
+
+  virtual RenderFrameHost* GetPrimaryMainFrame() const = 0;
+  virtual RenderFrameHost* UnsafeFindFrameByFrameTreeNodeId(int frame_tree_node_id) const = 0;
+  // Every frame of the page, in pre-order from the main frame.
+  virtual void ForEachRenderFrameHost(const base::RepeatingCallback<void(RenderFrameHost*)>& callback) = 0;
+  // Null while no renderer runs the page.
+  virtual RenderViewHost* GetRenderViewHost() const = 0;
+  virtual RenderWidgetHostView* GetRenderWidgetHostView() const = 0;
+  // The renderer the main frame uses; null before the first navigation.
+  virtual RenderProcessHost* GetPrimaryMainFrameProcess() const = 0;
+
+  virtual const std::u16string& GetTitle() const = 0;
+  virtual const net::Url& GetLastCommittedURL() const = 0;
+  // The URL being loaded, else the committed one.
+  virtual const net::Url& GetVisibleURL() const = 0;
+  virtual bool IsLoading() const = 0;
+  // A navigation of the main frame waits for its response.
+  virtual bool IsWaitingForResponse() const = 0;
+  virtual void Stop() = 0;
+
+  // The renderer ended while the page used it; a new navigation starts another and clears this.
+  virtual bool IsCrashed() const = 0;
+  virtual base::TerminationStatus GetCrashedStatus() const = 0;
+  virtual int GetCrashedErrorCode() const = 0;
+
+  virtual void WasShown() = 0;
+  virtual void WasHidden() = 0;
+  virtual bool IsHidden() const = 0;
+
+  virtual RendererPreferences* GetMutableRendererPrefs() = 0;
+  // Sends the preferences to the renderer (when one runs).
+  virtual void SyncRendererPrefs() = 0;
+  virtual int GetRendererPrefsPushCountForTesting() const = 0;
+
+  virtual void SetUserAgentOverride(const UserAgentOverride& ua_override, bool override_in_new_tabs) = 0;
+  virtual const UserAgentOverride& GetUserAgentOverride() const = 0;
+
+  // Some frame of the page listens for before-unload.
+  virtual bool NeedToFireBeforeUnloadOrUnloadEvents() const = 0;
+  // Runs the page's before-unload listeners; the answer comes through the delegate's BeforeUnloadFired.
+  virtual void DispatchBeforeUnload(bool auto_cancel) = 0;
+  // Asks the page to close: before-unload first, then the delegate's CloseContents when it may go.
+  virtual void ClosePage() = 0;
+  virtual bool IsBeingDestroyed() const = 0;
+
+ protected:
+  WebContents() = default;
+};
+
+}  // namespace content

@@ -1,0 +1,81 @@
+#pragma once
+
+// What a page asks of its embedder: reports it cannot handle itself (console messages, the before-unload
+// answer) and decisions (new pages, closing, dialogs). Every hook has a default that does what a page
+// without an embedder would.
+
+#include <memory>
+#include <string>
+
+#include "engine/content/common/referrer.h"
+#include "engine/content/common/window_open_disposition.h"
+#include "engine/net/resource_request_body.h"
+#include "engine/net/url.h"
+#include "engine/ui/gfx/rect.h"
+
+namespace content {
+
+class JavaScriptDialogManager;
+class RenderFrameHost;
+class WebContents;
+
+enum class ConsoleMessageLevel { kVerbose = 0, kInfo = 1, kWarning = 2, kError = 3 };
+
+// What window.open asked for.
+struct WindowFeatures {
+  gfx::Rect bounds;
+  bool has_x = false;
+  bool has_y = false;
+  bool has_width = false;
+  bool has_height = false;
+  // The features text as the page gave it.
+  std::string raw_features;
+};
+
+struct OpenURLParams {
+  net::Url url;
+  Referrer referrer;
+  WindowOpenDisposition disposition = WindowOpenDisposition::kCurrentTab;
+  bool is_renderer_initiated = false;
+  scoped_refptr<net::ResourceRequestBody> post_data;
+};
+
+class WebContentsDelegate {
+ public:
+  virtual ~WebContentsDelegate() = default;
+
+  // A console message of a frame; true when handled (the engine then logs nothing itself).
+  virtual bool DidAddMessageToConsole(WebContents* source, RenderFrameHost* frame, ConsoleMessageLevel level,
+                                      const std::u16string& message, int32_t line_no,
+                                      const std::u16string& source_id) {
+    return false;
+  }
+  // The before-unload listeners answered; `proceed_to_fire_unload` decides whether the page closes.
+  virtual void BeforeUnloadFired(WebContents* source, bool proceed, bool* proceed_to_fire_unload) {
+    *proceed_to_fire_unload = proceed;
+  }
+  // The page asked to close (window.close, or a close whose before-unload answered yes).
+  virtual void CloseContents(WebContents* source) {}
+  virtual void ActivateContents(WebContents* contents) {}
+
+  // A link or script asked for another disposition than a new window by script; the page loaded, or null.
+  virtual WebContents* OpenURLFromTab(WebContents* source, const OpenURLParams& params) { return nullptr; }
+  // window.open: true keeps the engine from making the page (the opener then sees null).
+  virtual bool IsWebContentsCreationOverridden(RenderFrameHost* opener, const net::Url& target_url,
+                                               const std::string& frame_name, const WindowFeatures& features,
+                                               WindowOpenDisposition disposition, const Referrer& referrer,
+                                               const scoped_refptr<net::ResourceRequestBody>& body) {
+    return false;
+  }
+  // The engine made the page for window.open; it is handed over in AddNewContents next.
+  virtual void WebContentsCreated(WebContents* source, RenderFrameHost* opener, const std::string& frame_name,
+                                  const net::Url& target_url, WebContents* new_contents) {}
+  // Takes the new page; a delegate that lets it go (or sets *was_blocked) refuses it.
+  virtual void AddNewContents(WebContents* source, std::unique_ptr<WebContents> new_contents,
+                              const net::Url& target_url, WindowOpenDisposition disposition,
+                              const WindowFeatures& features, bool user_gesture, bool* was_blocked) {}
+
+  virtual JavaScriptDialogManager* GetJavaScriptDialogManager(WebContents* source) { return nullptr; }
+};
+
+}  // namespace content

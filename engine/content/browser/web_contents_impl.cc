@@ -1,0 +1,732 @@
+#include "engine/content/browser/web_contents_impl.h"
+
+#include <map>
+#include <utility>
+
+#include "engine/base/functional/bind.h"
+#include "engine/base/logging.h"
+#include "engine/base/memory/no_destructor.h"
+#include "engine/base/task/task_runner.h"
+#include "engine/base/values/json_writer.h"
+#include "engine/base/values/values.h"
+#include "engine/content/browser/browser_thread.h"
+#include "engine/content/common/content_client.h"
+#include "engine/net/data_url.h"
+#include "engine/net/file_url_loader_factory.h"
+#include "engine/net/net_errors.h"
+
+namespace content {
+
+namespace {
+
+std::map<const FrameTreeNode*, WebContentsImpl*>& PagesByRoot() {
+  static base::NoDestructor<std::map<const FrameTreeNode*, WebContentsImpl*>> pages;
+  return *pages;
+}
+
+ContentBrowserClient* BrowserClient() {
+  ContentClient* client = GetContentClient();
+  return client ? client->browser() : nullptr;
+}
+
+// A dialog's answer, given exactly once: the manager's (success, text), or (false, "") when the manager lets
+// the callback go unrun.
+class DialogAnswer : public base::RefCounted<DialogAnswer> {
+ public:
+  explicit DialogAnswer(JavaScriptDialogManager::DialogClosedCallback reply) : reply_(std::move(reply)) {}
+  void Run(bool success, const std::u16string& input) {
+    if (reply_) std::move(reply_).Run(success, input);
+  }
+  static JavaScriptDialogManager::DialogClosedCallback Wrap(JavaScriptDialogManager::DialogClosedCallback reply) {
+    return base::BindOnce(&DialogAnswer::Run, base::MakeRefCounted<DialogAnswer>(std::move(reply)));
+  }
+
+ private:
+  friend class base::RefCounted<DialogAnswer>;
+  ~DialogAnswer() { Run(false, std::u16string()); }
+  JavaScriptDialogManager::DialogClosedCallback reply_;
+};
+
+constexpr char kAboutBlank[] = "about:blank";
+
+}  // namespace
+
+WebContents::CreateParams::CreateParams(BrowserContext* context) : browser_context(context) {}
+WebContents::CreateParams::CreateParams(CreateParams&&) noexcept = default;
+WebContents::CreateParams& WebContents::CreateParams::operator=(CreateParams&&) noexcept = default;
+WebContents::CreateParams::~CreateParams() = default;
+
+std::unique_ptr<WebContents> WebContents::Create(CreateParams params) {
+  return std::make_unique<WebContentsImpl>(std::move(params));
+}
+
+WebContents* WebContents::FromRenderFrameHost(RenderFrameHost* render_frame_host) {
+  if (!render_frame_host) return nullptr;
+  return static_cast<RenderFrameHostImpl*>(render_frame_host)->page();
+}
+
+WebContents* WebContents::FromFrameTreeNodeId(int frame_tree_node_id) {
+  FrameTreeNode* node = FrameTreeNode::GloballyFindByID(frame_tree_node_id);
+  return node ? WebContentsImpl::FromFrameTreeNode(node) : nullptr;
+}
+
+WebContentsImpl* WebContentsImpl::FromFrameTreeNode(const FrameTreeNode* node) {
+  while (node->parent()) node = node->parent();
+  auto found = PagesByRoot().find(node);
+  return found == PagesByRoot().end() ? nullptr : found->second;
+}
+
+WebContentsImpl::WebContentsImpl(CreateParams params)
+    : browser_context_(params.browser_context),
+      view_(std::move(params.view)),
+      root_(std::make_unique<FrameTreeNode>(nullptr, std::string())),
+      controller_(this),
+      hidden_(params.initially_hidden) {
+  DCHECK_CURRENTLY_ON(BrowserThread::UI);
+  PagesByRoot().emplace(root_.get(), this);
+  if (params.opener) {
+    auto* opener = static_cast<WebContentsImpl*>(params.opener);
+    if (opener->process_ && !opener->process_->HasExited()) process_ = opener->process_;
+  }
+  if (process_) {
+    process_->AddObserver(this);
+    root_->SetCurrentFrameHost(
+        std::make_unique<RenderFrameHostImpl>(this, root_.get(), process_.get(), process_->GetNextRoutingID()));
+  } else {
+    root_->SetCurrentFrameHost(std::make_unique<RenderFrameHostImpl>(this, root_.get(), nullptr, 0));
+  }
+}
+
+WebContentsImpl::~WebContentsImpl() {
+  is_being_destroyed_ = true;
+  for (WebContentsObserver& observer : observers_) observer.WebContentsDestroyed();
+  for (WebContentsObserver& observer : observers_) {
+    observer.ResetWebContents();
+    observers_.RemoveObserver(&observer);
+  }
+  RenderFrameHostImpl* main_frame = root_->current_frame_host();
+  if (process_ && main_frame->IsRenderFrameLive() && process_->renderer()) {
+    process_->renderer()->DeleteFrame(main_frame->GetRoutingID());
+  }
+  subresource_fetches_.clear();
+  PagesByRoot().erase(root_.get());
+  root_.reset();
+  render_view_host_.reset();
+  if (process_) process_->RemoveObserver(this);
+  process_.reset();
+  ClearAllUserData();
+}
+
+template <typename Notify>
+bool WebContentsImpl::NotifyObservers(Notify notify) {
+  base::WeakPtr<WebContentsImpl> alive = GetWeakPtr();
+  for (WebContentsObserver& observer : observers_) {
+    notify(observer);
+    if (!alive) return false;
+  }
+  return true;
+}
+
+RenderFrameHost* WebContentsImpl::UnsafeFindFrameByFrameTreeNodeId(int frame_tree_node_id) const {
+  FrameTreeNode* node = FrameTreeNode::GloballyFindByID(frame_tree_node_id);
+  if (!node || FromFrameTreeNode(node) != this) return nullptr;
+  return node->current_frame_host();
+}
+
+void WebContentsImpl::ForEachRenderFrameHost(const base::RepeatingCallback<void(RenderFrameHost*)>& callback) {
+  root_->current_frame_host()->ForEachRenderFrameHost(callback);
+}
+
+RenderWidgetHostView* WebContentsImpl::GetRenderWidgetHostView() const {
+  return render_view_host_ ? render_view_host_->GetWidget()->GetView() : nullptr;
+}
+
+const std::u16string& WebContentsImpl::GetTitle() const {
+  NavigationEntry* entry = controller_.GetLastCommittedEntry();
+  return entry ? entry->GetTitle() : initial_title_;
+}
+
+const net::Url& WebContentsImpl::GetLastCommittedURL() const { return root_->current_frame_host()->GetLastCommittedURL(); }
+
+const net::Url& WebContentsImpl::GetVisibleURL() const {
+  NavigationEntry* entry = controller_.GetVisibleEntry();
+  return entry ? entry->GetURL() : GetLastCommittedURL();
+}
+
+bool WebContentsImpl::IsWaitingForResponse() const {
+  NavigationRequest* request = root_->navigation_request();
+  return request && !request->commit_sent();
+}
+
+void WebContentsImpl::Stop() {
+  for (FrameTreeNode* node = root_.get(); node; node = node->NextInPreOrder(root_.get())) {
+    NavigationRequest* request = node->navigation_request();
+    if (!request || request->commit_sent()) continue;
+    request->StopFetch();
+    request->SetFailed(net::ERR_ABORTED);
+    if (process_) process_->ResumeNotices();
+    if (!FinishNavigation(node)) return;
+  }
+  SetLoading(false);
+}
+
+void WebContentsImpl::WasShown() {
+  hidden_ = false;
+  if (render_view_host_) render_view_host_->GetWidget()->WasShown();
+}
+
+void WebContentsImpl::WasHidden() {
+  hidden_ = true;
+  if (render_view_host_) render_view_host_->GetWidget()->WasHidden();
+}
+
+void WebContentsImpl::SyncRendererPrefs() {
+  if (!process_ || !process_->renderer()) return;
+  base::Value::Dict prefs;
+  prefs.Set("accept_languages", renderer_prefs_.accept_languages);
+  if (renderer_prefs_.caret_blink_interval) {
+    prefs.Set("caret_blink_interval_ms", static_cast<int>(renderer_prefs_.caret_blink_interval->InMilliseconds()));
+  }
+  std::string json = "{}";
+  base::JSONWriter::Write(base::Value(std::move(prefs)), &json);
+  process_->renderer()->UpdateRendererPreferences(std::move(json));
+  ++renderer_prefs_pushes_;
+}
+
+void WebContentsImpl::SetUserAgentOverride(const UserAgentOverride& ua_override, bool) { ua_override_ = ua_override; }
+
+void WebContentsImpl::DispatchBeforeUnload(bool auto_cancel) {
+  RenderFrameHostImpl* main_frame = root_->current_frame_host();
+  if (!process_ || !process_->renderer() || !main_frame->IsRenderFrameLive()) {
+    base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
+        base::BindOnce(&WebContentsImpl::OnBeforeUnloadAck, GetWeakPtr(), false, true));
+    return;
+  }
+  process_->renderer()->DispatchBeforeUnload(
+      main_frame->GetRoutingID(), base::BindOnce(&WebContentsImpl::OnBeforeUnloadAck, GetWeakPtr(), false));
+}
+
+void WebContentsImpl::ClosePage() {
+  RenderFrameHostImpl* main_frame = root_->current_frame_host();
+  if (!NeedToFireBeforeUnloadOrUnloadEvents() || !process_ || !process_->renderer() ||
+      !main_frame->IsRenderFrameLive()) {
+    if (delegate_) delegate_->CloseContents(this);
+    return;
+  }
+  process_->renderer()->DispatchBeforeUnload(
+      main_frame->GetRoutingID(), base::BindOnce(&WebContentsImpl::OnBeforeUnloadAck, GetWeakPtr(), true));
+}
+
+void WebContentsImpl::OnBeforeUnloadAck(bool closing, bool proceed) {
+  bool proceed_to_close = proceed;
+  base::WeakPtr<WebContentsImpl> alive = GetWeakPtr();
+  if (delegate_) delegate_->BeforeUnloadFired(this, proceed, &proceed_to_close);
+  if (!alive || !closing || !proceed_to_close) return;
+  if (delegate_) delegate_->CloseContents(this);
+}
+
+bool WebContentsImpl::SetLoading(bool loading) {
+  if (is_loading_ == loading) return true;
+  is_loading_ = loading;
+  return loading ? NotifyObservers([](WebContentsObserver& o) { o.DidStartLoading(); })
+                 : NotifyObservers([](WebContentsObserver& o) { o.DidStopLoading(); });
+}
+
+void WebContentsImpl::CreateRenderFrame(RenderFrameHostImpl* host, std::optional<int32_t> opener_routing_id) {
+  RenderFrameHostImpl* parent = static_cast<RenderFrameHostImpl*>(host->GetParent());
+  std::optional<int32_t> parent_routing_id;
+  if (parent) parent_routing_id = parent->GetRoutingID();
+  process_->renderer()->CreateFrame(host->GetRoutingID(), host->GetFrameTreeNodeId(), parent_routing_id,
+                                    opener_routing_id, host->GetFrameName(), "{}");
+  host->SetRenderFrameCreated(true);
+}
+
+bool WebContentsImpl::EnsureRenderer() {
+  RenderFrameHostImpl* current = root_->current_frame_host();
+  if (process_ && !process_->HasExited() && current->IsRenderFrameLive()) return true;
+  if (process_ && process_->HasExited()) {
+    process_->RemoveObserver(this);
+    process_.reset();
+  }
+  if (!process_) {
+    process_ = std::make_shared<RenderProcessHost>();
+    process_->AddObserver(this);
+    process_->Init();
+  }
+  crashed_status_ = base::TERMINATION_STATUS_STILL_RUNNING;
+  crashed_error_code_ = 0;
+
+  // A new host of the main frame on this renderer; the swap is told in order: created, changed, deleted.
+  auto host = std::make_unique<RenderFrameHostImpl>(this, root_.get(), process_.get(), process_->GetNextRoutingID());
+  RenderFrameHostImpl* new_host = host.get();
+  render_view_host_ =
+      std::make_unique<RenderViewHostImpl>(process_.get(), new_host->GetRoutingID(), view_.get(), hidden_);
+  CreateRenderFrame(new_host, std::nullopt);
+  if (!NotifyObservers([&](WebContentsObserver& o) { o.RenderFrameCreated(new_host); })) return false;
+  std::unique_ptr<RenderFrameHostImpl> old_host = root_->SetCurrentFrameHost(std::move(host));
+  const bool old_live = old_host->IsRenderFrameLive();
+  old_host->SetRenderFrameCreated(false);
+  if (!NotifyObservers([&](WebContentsObserver& o) { o.RenderFrameHostChanged(old_host.get(), new_host); })) {
+    return false;
+  }
+  if (old_live && !NotifyObservers([&](WebContentsObserver& o) { o.RenderFrameDeleted(old_host.get()); })) {
+    return false;
+  }
+  return true;
+}
+
+base::WeakPtr<NavigationHandle> WebContentsImpl::StartNavigation(FrameTreeNode* node,
+                                                                 const NavigationController::LoadURLParams& params,
+                                                                 NavigationEntry* entry) {
+  if (!params.url.is_valid()) return nullptr;
+  base::WeakPtr<WebContentsImpl> alive = GetWeakPtr();
+  if (NavigationRequest* previous = node->navigation_request()) {
+    // A navigation still under way in the node gives way: it ends, not committed.
+    previous->StopFetch();
+    previous->SetFailed(net::ERR_ABORTED);
+    if (!previous->commit_sent() && process_) process_->ResumeNotices();
+    if (!FinishNavigation(node)) return nullptr;
+  }
+  auto request = std::make_unique<NavigationRequest>(next_navigation_id_++, this, node->frame_tree_node_id(),
+                                                     node->IsMainFrame(), params, entry);
+  if (ContentBrowserClient* client = BrowserClient()) {
+    request->set_throttles(client->CreateThrottlesForNavigation(request->handle()));
+  }
+  base::WeakPtr<NavigationHandle> handle = request->GetWeakHandle();
+  NavigationHandle* raw_handle = request->handle();
+  node->set_navigation_request(std::move(request));
+
+  if (node->IsMainFrame() && !SetLoading(true)) return nullptr;
+  if (!NotifyObservers([&](WebContentsObserver& o) { o.DidStartNavigation(raw_handle); }) || !handle) return nullptr;
+  if (node->navigation_request()->RunStartThrottles() == NavigationThrottle::CANCEL) {
+    node->navigation_request()->SetFailed(net::ERR_ABORTED);
+    if (FinishNavigation(node) && node->IsMainFrame()) SetLoading(false);
+    return nullptr;
+  }
+  if (node->IsMainFrame() && !EnsureRenderer()) return nullptr;
+  if (!handle) return nullptr;
+  StartFetch(node);
+  return handle;
+}
+
+ipc::PendingRemote<net::UrlLoaderFactory> WebContentsImpl::GetFactory(RenderFrameHostImpl* frame, const net::Url& url,
+                                                                       UrlLoaderFactoryType type) {
+  ContentBrowserClient* client = BrowserClient();
+  ipc::PendingRemote<net::UrlLoaderFactory> factory;
+  if (client) {
+    if (type == UrlLoaderFactoryType::kNavigation) {
+      factory = client->CreateNonNetworkNavigationLoaderFactory(url.scheme(), frame->GetFrameTreeNodeId());
+    } else {
+      NonNetworkUrlLoaderFactoryMap factories;
+      client->RegisterNonNetworkSubresourceLoaderFactories(frame->GetProcess()->GetID(), frame->GetRoutingID(),
+                                                           &factories);
+      auto found = factories.find(url.scheme());
+      if (found != factories.end()) factory = std::move(found->second);
+    }
+  }
+  if (!factory.is_valid() && url.SchemeIsFile()) factory = net::CreateFileUrlLoaderFactory();
+  if (factory.is_valid() && client) {
+    client->WillCreateURLLoaderFactory(browser_context_, frame, frame->GetProcess()->GetID(), type, &factory);
+  }
+  return factory;
+}
+
+void WebContentsImpl::StartFetch(FrameTreeNode* node) {
+  NavigationRequest* request = node->navigation_request();
+  const net::Url url = request->handle()->GetURL();
+  auto commit_later = [&](int net_error, std::string mime_type, std::vector<uint8_t> body) {
+    process_->PauseNotices();
+    base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(base::BindOnce(
+        [](base::WeakPtr<WebContentsImpl> page, int node_id, int64_t navigation_id, int net_error,
+           std::string mime_type, std::vector<uint8_t> body) {
+          FrameTreeNode* node = FrameTreeNode::GloballyFindByID(node_id);
+          if (!page || !node || !node->navigation_request() ||
+              node->navigation_request()->navigation_id() != navigation_id) {
+            return;
+          }
+          page->CommitNavigation(node, net_error, std::move(mime_type), std::move(body));
+        },
+        GetWeakPtr(), node->frame_tree_node_id(), request->navigation_id(), net_error, std::move(mime_type),
+        std::move(body)));
+  };
+  if (url.spec() == kAboutBlank) return commit_later(net::OK, "text/html", {});
+  ipc::PendingRemote<net::UrlLoaderFactory> factory =
+      GetFactory(node->current_frame_host(), url, UrlLoaderFactoryType::kNavigation);
+  if (!factory.is_valid()) {
+    if (url.SchemeIs("data")) {
+      std::string mime_type, charset, data;
+      if (!net::DataUrl::Parse(url, &mime_type, &charset, &data)) return commit_later(net::ERR_INVALID_URL, "", {});
+      return commit_later(net::OK, mime_type, std::vector<uint8_t>(data.begin(), data.end()));
+    }
+    return commit_later(net::ERR_UNKNOWN_URL_SCHEME, "", {});
+  }
+  process_->PauseNotices();
+  const int node_id = node->frame_tree_node_id();
+  const int64_t navigation_id = request->navigation_id();
+  auto on_redirect = base::BindRepeating(
+      [](base::WeakPtr<WebContentsImpl> page, int node_id, const net::Url& new_url) {
+        FrameTreeNode* node = FrameTreeNode::GloballyFindByID(node_id);
+        if (!page || !node || !node->navigation_request()) return false;
+        page->OnNavigationRedirected(node, new_url);
+        return page && node->navigation_request() && node->navigation_request()->handle()->GetURL() == new_url;
+      },
+      GetWeakPtr(), node_id);
+  auto on_done = base::BindOnce(
+      [](base::WeakPtr<WebContentsImpl> page, int node_id, int64_t navigation_id, DocumentFetch::Result result) {
+        FrameTreeNode* node = FrameTreeNode::GloballyFindByID(node_id);
+        if (!page || !node || !node->navigation_request() ||
+            node->navigation_request()->navigation_id() != navigation_id) {
+          return;
+        }
+        node->navigation_request()->SetResponse(result.headers);
+        page->CommitNavigation(node, result.net_error, std::move(result.mime_type), std::move(result.body));
+      },
+      GetWeakPtr(), node_id, navigation_id);
+  request->StartFetch(std::move(factory), std::move(on_redirect), std::move(on_done));
+}
+
+void WebContentsImpl::OnNavigationRedirected(FrameTreeNode* node, const net::Url& new_url) {
+  NavigationRequest* request = node->navigation_request();
+  request->AddRedirect(new_url);
+  if (request->RunRedirectThrottles() == NavigationThrottle::CANCEL) {
+    // The fetch is told to stop by the answer; the navigation ends when the fetch reports.
+    request->AddRedirect(request->handle()->GetRedirectChain().front());
+    return;
+  }
+  NavigationHandle* handle = request->handle();
+  NotifyObservers([&](WebContentsObserver& o) { o.DidRedirectNavigation(handle); });
+}
+
+void WebContentsImpl::CommitNavigation(FrameTreeNode* node, int net_error, std::string mime_type,
+                                       std::vector<uint8_t> body) {
+  NavigationRequest* request = node->navigation_request();
+  process_->ResumeNotices();
+  if (net_error == net::ERR_ABORTED) {
+    request->SetFailed(net::ERR_ABORTED);
+    if (FinishNavigation(node) && node->IsMainFrame()) SetLoading(false);
+    return;
+  }
+  RenderFrameHostImpl* frame = node->current_frame_host();
+  const bool is_error_page = net_error != net::OK;
+  if (is_error_page) request->SetFailed(net_error);
+  NavigationHandle* handle = request->handle();
+  if (!NotifyObservers([&](WebContentsObserver& o) { o.ReadyToCommitNavigation(handle); })) return;
+  if (!process_ || !process_->renderer() || !frame->IsRenderFrameLive()) return;
+  request->set_commit_sent(is_error_page);
+  if (is_error_page) {
+    mime_type = "text/html";
+    body.clear();
+  }
+  process_->renderer()->CommitNavigation(frame->GetRoutingID(), request->navigation_id(), handle->GetURL().spec(),
+                                         mime_type, std::move(body), is_error_page);
+}
+
+bool WebContentsImpl::FinishNavigation(FrameTreeNode* node) {
+  std::unique_ptr<NavigationRequest> request = node->TakeNavigationRequest();
+  NavigationHandle* handle = request->handle();
+  return NotifyObservers([&](WebContentsObserver& o) { o.DidFinishNavigation(handle); });
+}
+
+bool WebContentsImpl::DestroyChildren(FrameTreeNode* node) {
+  while (!node->children().empty()) {
+    if (!DestroyNode(node->children().back().get())) return false;
+  }
+  return true;
+}
+
+bool WebContentsImpl::DestroyNode(FrameTreeNode* node) {
+  base::WeakPtr<WebContentsImpl> alive = GetWeakPtr();
+  if (!DestroyChildren(node)) return false;
+  RenderFrameHostImpl* host = node->current_frame_host();
+  const int node_id = node->frame_tree_node_id();
+  if (host->IsRenderFrameLive()) {
+    host->SetRenderFrameCreated(false);
+    if (!NotifyObservers([&](WebContentsObserver& o) { o.RenderFrameDeleted(host); })) return false;
+  }
+  before_unload_frames_.erase(node_id);
+  std::unique_ptr<FrameTreeNode> taken = node->parent()->RemoveChild(node);
+  if (taken->navigation_request() && !taken->navigation_request()->commit_sent() && process_) {
+    process_->ResumeNotices();
+  }
+  taken.reset();
+  return NotifyObservers([&](WebContentsObserver& o) { o.FrameDeleted(node_id); });
+}
+
+RenderFrameHostImpl* WebContentsImpl::OnCreateChildFrame(RenderFrameHostImpl* parent, const std::string& name) {
+  FrameTreeNode* child = parent->frame_tree_node()->AddChild(name);
+  child->SetCurrentFrameHost(std::make_unique<RenderFrameHostImpl>(this, child, process_.get(), process_->GetNextRoutingID()));
+  RenderFrameHostImpl* host = child->current_frame_host();
+  host->SetRenderFrameCreated(true);  // the renderer made it as it asked
+  base::WeakPtr<RenderFrameHostImpl> weak_host = host->GetWeakPtr();
+  NotifyObservers([&](WebContentsObserver& o) { o.RenderFrameCreated(host); });
+  return weak_host.get();
+}
+
+void WebContentsImpl::OnBeginNavigation(RenderFrameHostImpl* frame, const net::Url& url) {
+  NavigationController::LoadURLParams params(url);
+  params.is_renderer_initiated = true;
+  params.transition_type = frame->GetParent() ? kPageTransitionAutoSubframe : kPageTransitionLink;
+  params.initiator_frame_id = frame->GetGlobalId();
+  FrameTreeNode* node = frame->frame_tree_node();
+  if (node->IsMainFrame()) {
+    params.frame_tree_node_id = -1;
+    controller_.LoadURLWithParams(params);
+    return;
+  }
+  StartNavigation(node, params, nullptr);
+}
+
+void WebContentsImpl::OnDidCommitNavigation(RenderFrameHostImpl* frame, int64_t navigation_id, const net::Url& url) {
+  FrameTreeNode* node = frame->frame_tree_node();
+  NavigationRequest* request = node->navigation_request();
+  if (!request || request->navigation_id() != navigation_id || !request->commit_sent() ||
+      request->handle()->GetURL() != url) {
+    frame->GetProcess()->ReceivedBadMessage("a commit the main process did not ask for");
+    return;
+  }
+  const bool is_error_page = request->commit_is_error_page();
+  // The children of the frame went with its old document.
+  if (!DestroyChildren(node)) return;
+  frame->SetLastCommitted(url, is_error_page ? net::Origin() : net::Origin::Create(url));
+  if (node->IsMainFrame()) {
+    int previous_index = -1;
+    NavigationEntry* entry = controller_.CommitEntry(request->entry(), url, false, &previous_index);
+    request->SetCommitted(frame, is_error_page, entry);
+    LoadCommittedDetails details{entry, true, false, false, previous_index};
+    if (!NotifyObservers([&](WebContentsObserver& o) { o.NavigationEntryCommitted(details); })) return;
+  } else {
+    request->SetCommitted(frame, is_error_page, nullptr);
+  }
+  if (!FinishNavigation(node)) return;
+  // An error page raises neither DOM-ready nor finish-load: its load ends here.
+  if (is_error_page && node->IsMainFrame()) SetLoading(false);
+}
+
+void WebContentsImpl::OnDidCommitSameDocumentNavigation(RenderFrameHostImpl* frame, const net::Url& url) {
+  if (!net::Origin::Create(url).IsSameOriginWith(frame->GetLastCommittedOrigin()) &&
+      !(url.SchemeIsFile() && frame->GetLastCommittedURL().SchemeIsFile())) {
+    frame->GetProcess()->ReceivedBadMessage("a same-document move to another origin");
+    return;
+  }
+  FrameTreeNode* node = frame->frame_tree_node();
+  NavigationController::LoadURLParams params(url);
+  params.is_renderer_initiated = true;
+  NavigationRequest request(next_navigation_id_++, this, node->frame_tree_node_id(), node->IsMainFrame(), params,
+                            nullptr);
+  request.SetSameDocument();
+  NavigationHandle* handle = request.handle();
+  if (!NotifyObservers([&](WebContentsObserver& o) { o.DidStartNavigation(handle); })) return;
+  frame->SetLastCommitted(url, frame->GetLastCommittedOrigin());
+  NavigationEntry* entry = nullptr;
+  if (node->IsMainFrame()) {
+    int previous_index = -1;
+    entry = controller_.CommitEntry(nullptr, url, true, &previous_index);
+    LoadCommittedDetails details{entry, true, true, false, previous_index};
+    request.SetCommitted(frame, false, entry);
+    if (!NotifyObservers([&](WebContentsObserver& o) { o.NavigationEntryCommitted(details); })) return;
+  } else {
+    request.SetCommitted(frame, false, nullptr);
+  }
+  NotifyObservers([&](WebContentsObserver& o) { o.DidFinishNavigation(handle); });
+}
+
+void WebContentsImpl::OnDOMContentLoaded(RenderFrameHostImpl* frame) {
+  NotifyObservers([&](WebContentsObserver& o) { o.DOMContentLoaded(frame); });
+}
+
+void WebContentsImpl::OnDidFinishLoad(RenderFrameHostImpl* frame) {
+  const net::Url url = frame->GetLastCommittedURL();
+  const bool is_main_frame = frame->GetParent() == nullptr;
+  if (!NotifyObservers([&](WebContentsObserver& o) { o.DidFinishLoad(frame, url); })) return;
+  if (is_main_frame) SetLoading(false);
+}
+
+void WebContentsImpl::OnTitleChanged(RenderFrameHostImpl* frame, const std::u16string& title) {
+  if (frame->GetParent()) return;
+  NavigationEntry* entry = controller_.GetLastCommittedEntry();
+  if (entry) {
+    entry->SetTitle(title);
+  } else {
+    initial_title_ = title;
+  }
+  NotifyObservers([&](WebContentsObserver& o) { o.TitleWasSet(entry); });
+}
+
+void WebContentsImpl::OnFrameDetached(RenderFrameHostImpl* frame) {
+  FrameTreeNode* node = frame->frame_tree_node();
+  if (node->IsMainFrame()) {
+    frame->GetProcess()->ReceivedBadMessage("a main frame detached");
+    return;
+  }
+  DestroyNode(node);
+}
+
+void WebContentsImpl::OnConsoleMessage(RenderFrameHostImpl* frame, int level, const std::u16string& message,
+                                       int line, const std::u16string& source_url) {
+  if (level < 0 || level > static_cast<int>(ConsoleMessageLevel::kError)) {
+    frame->GetProcess()->ReceivedBadMessage("a console level out of range");
+    return;
+  }
+  if (delegate_) {
+    delegate_->DidAddMessageToConsole(this, frame, static_cast<ConsoleMessageLevel>(level), message, line,
+                                      source_url);
+  }
+}
+
+void WebContentsImpl::OnLoadSubresource(RenderFrameHostImpl* frame, const net::Url& url,
+                                        base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) {
+  ipc::PendingRemote<net::UrlLoaderFactory> pending =
+      GetFactory(frame, url, UrlLoaderFactoryType::kDocumentSubResource);
+  if (!pending.is_valid()) {
+    if (url.SchemeIs("data")) {
+      std::string mime_type, charset, data;
+      if (net::DataUrl::Parse(url, &mime_type, &charset, &data)) {
+        std::move(reply).Run(net::OK, mime_type, std::vector<uint8_t>(data.begin(), data.end()));
+        return;
+      }
+      std::move(reply).Run(net::ERR_INVALID_URL, "", {});
+      return;
+    }
+    std::move(reply).Run(net::ERR_UNKNOWN_URL_SCHEME, "", {});
+    return;
+  }
+  auto factory = std::make_shared<ipc::Remote<net::UrlLoaderFactory>>(std::move(pending));
+  net::ResourceRequest request;
+  request.url = url;
+  const int fetch_id = next_subresource_fetch_id_++;
+  auto on_done = base::BindOnce(
+      [](base::WeakPtr<WebContentsImpl> page, int fetch_id, std::shared_ptr<ipc::Remote<net::UrlLoaderFactory>>,
+         base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply, DocumentFetch::Result result) {
+        std::move(reply).Run(result.net_error, std::move(result.mime_type), std::move(result.body));
+        if (!page) return;
+        // Not from inside its own report: the fetch goes from a task of its own.
+        base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(base::BindOnce(
+            [](base::WeakPtr<WebContentsImpl> page, int fetch_id) {
+              if (page) page->subresource_fetches_.erase(fetch_id);
+            },
+            page, fetch_id));
+      },
+      GetWeakPtr(), fetch_id, factory, std::move(reply));
+  subresource_fetches_.emplace(
+      fetch_id, std::make_unique<DocumentFetch>(factory->get(), std::move(request),
+                                                base::BindRepeating([](const net::Url&) { return true; }),
+                                                std::move(on_done)));
+}
+
+void WebContentsImpl::OnRunJavaScriptDialog(RenderFrameHostImpl* frame, int type, const std::u16string& message,
+                                            const std::u16string& default_prompt,
+                                            JavaScriptDialogManager::DialogClosedCallback reply) {
+  JavaScriptDialogManager::DialogClosedCallback answer = DialogAnswer::Wrap(std::move(reply));
+  JavaScriptDialogManager* manager = delegate_ ? delegate_->GetJavaScriptDialogManager(this) : nullptr;
+  if (!manager) {
+    std::move(answer).Run(false, std::u16string());
+    return;
+  }
+  constexpr int kLeavePageDialog = 3;
+  if (type == kLeavePageDialog) {
+    manager->RunBeforeUnloadDialog(this, frame, false, std::move(answer));
+    return;
+  }
+  if (type < 0 || type > static_cast<int>(JavaScriptDialogType::kPrompt)) {
+    frame->GetProcess()->ReceivedBadMessage("a dialog of no known kind");
+    return;
+  }
+  manager->RunJavaScriptDialog(this, frame, static_cast<JavaScriptDialogType>(type), message, default_prompt,
+                               std::move(answer));
+}
+
+RenderFrameHostImpl* WebContentsImpl::OnOpenWindow(RenderFrameHostImpl* opener, const net::Url& url,
+                                                   const std::string& frame_name, const std::string& features,
+                                                   bool user_gesture) {
+  ContentBrowserClient* client = BrowserClient();
+  if (client && !client->CanCreateWindow(opener, url)) return nullptr;
+  WindowFeatures window_features;
+  window_features.raw_features = features;
+  const WindowOpenDisposition disposition =
+      features.empty() ? WindowOpenDisposition::kNewForegroundTab : WindowOpenDisposition::kNewPopup;
+  base::WeakPtr<WebContentsImpl> alive = GetWeakPtr();
+  if (delegate_ && delegate_->IsWebContentsCreationOverridden(opener, url, frame_name, window_features, disposition,
+                                                              Referrer(), nullptr)) {
+    return nullptr;
+  }
+  if (!alive || !process_) return nullptr;
+  CreateParams params(browser_context_);
+  params.opener = this;
+  params.opener_frame = opener;
+  auto page = std::make_unique<WebContentsImpl>(std::move(params));
+  WebContentsImpl* opened = page.get();
+  base::WeakPtr<WebContentsImpl> opened_alive = opened->GetWeakPtr();
+  RenderFrameHostImpl* main_frame = opened->root_->current_frame_host();
+  opened->render_view_host_ = std::make_unique<RenderViewHostImpl>(process_.get(), main_frame->GetRoutingID(),
+                                                                  opened->view_.get(), opened->hidden_);
+  main_frame->SetRenderFrameCreated(true);  // the renderer makes it with the answer
+  if (delegate_) delegate_->WebContentsCreated(this, opener, frame_name, url, opened);
+  if (!alive || !opened_alive) return nullptr;
+  bool was_blocked = false;
+  if (delegate_) {
+    delegate_->AddNewContents(this, std::move(page), url, disposition, window_features, user_gesture, &was_blocked);
+  } else {
+    page.reset();
+  }
+  if (!alive || !opened_alive || was_blocked) return nullptr;
+  if (url.spec() != kAboutBlank) {
+    base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(base::BindOnce(
+        [](base::WeakPtr<WebContentsImpl> page, net::Url url) {
+          if (!page) return;
+          NavigationController::LoadURLParams params(url);
+          params.is_renderer_initiated = true;
+          page->GetController().LoadURLWithParams(params);
+        },
+        opened_alive, url));
+  }
+  return main_frame;
+}
+
+void WebContentsImpl::OnCloseWindow(RenderFrameHostImpl* frame) {
+  if (frame->GetParent()) return;  // only a top frame's window closes
+  ClosePage();
+}
+
+void WebContentsImpl::OnBeforeUnloadListenersChanged(RenderFrameHostImpl* frame, bool present) {
+  if (present) {
+    before_unload_frames_.insert(frame->GetFrameTreeNodeId());
+  } else {
+    before_unload_frames_.erase(frame->GetFrameTreeNodeId());
+  }
+}
+
+void WebContentsImpl::AbortNavigations() {
+  for (FrameTreeNode* node = root_.get(); node;) {
+    FrameTreeNode* next = node->NextInPreOrder(root_.get());
+    if (NavigationRequest* request = node->navigation_request()) {
+      request->StopFetch();
+      request->SetFailed(net::ERR_ABORTED);
+      if (!FinishNavigation(node)) return;
+    }
+    node = next;
+  }
+}
+
+void WebContentsImpl::OnProcessExited(RenderProcessHost* host, const ChildProcessTerminationInfo& info) {
+  if (host != process_.get()) return;
+  base::WeakPtr<WebContentsImpl> alive = GetWeakPtr();
+  for (FrameTreeNode* node = root_.get(); node; node = node->NextInPreOrder(root_.get())) {
+    RenderFrameHostImpl* frame = node->current_frame_host();
+    if (!frame->IsRenderFrameLive()) continue;
+    frame->SetRenderFrameCreated(false);
+    if (!NotifyObservers([&](WebContentsObserver& o) { o.RenderFrameDeleted(frame); })) return;
+  }
+  if (render_view_host_) {
+    std::unique_ptr<RenderViewHostImpl> view = std::move(render_view_host_);
+    if (!NotifyObservers([&](WebContentsObserver& o) { o.RenderViewDeleted(view.get()); })) return;
+  }
+  crashed_status_ = info.status;
+  crashed_error_code_ = info.exit_code;
+  if (!NotifyObservers([&](WebContentsObserver& o) { o.PrimaryMainFrameRenderProcessGone(info.status); })) return;
+  AbortNavigations();
+  if (alive) SetLoading(false);
+}
+
+void WebContentsImpl::OnProcessHostDestroyed(RenderProcessHost* host) {}
+
+}  // namespace content

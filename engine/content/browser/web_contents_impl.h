@@ -1,0 +1,158 @@
+#pragma once
+
+// The engine's page. It turns what its renderer tells it into observer and delegate calls, in the order of
+// the page sequence table (docs/architecture.md, "The engine page"). After every call that may run outside
+// code the page checks that it still lives, and ends the sequence when it does not.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/base/memory/weak_ptr.h"
+#include "engine/base/observer_list.h"
+#include "engine/content/browser/frame_tree_node.h"
+#include "engine/content/browser/content_browser_client.h"
+#include "engine/content/browser/document_fetch.h"
+#include "engine/content/browser/javascript_dialog_manager.h"
+#include "engine/content/browser/navigation_controller_impl.h"
+#include "engine/content/browser/render_process_host.h"
+#include "engine/content/browser/render_process_host_observer.h"
+#include "engine/content/browser/render_view_host_impl.h"
+#include "engine/content/browser/web_contents.h"
+#include "engine/content/browser/web_contents_delegate.h"
+#include "engine/content/browser/web_contents_observer.h"
+#include "engine/content/browser/web_contents_view.h"
+
+namespace content {
+
+class WebContentsImpl : public WebContents, private RenderProcessHostObserver {
+ public:
+  explicit WebContentsImpl(CreateParams params);
+  ~WebContentsImpl() override;
+
+  static WebContentsImpl* FromFrameTreeNode(const FrameTreeNode* node);
+
+  // WebContents:
+  BrowserContext* GetBrowserContext() const override { return browser_context_; }
+  WebContentsDelegate* GetDelegate() const override { return delegate_; }
+  void SetDelegate(WebContentsDelegate* delegate) override { delegate_ = delegate; }
+  NavigationController& GetController() override { return controller_; }
+  RenderFrameHost* GetPrimaryMainFrame() const override { return root_->current_frame_host(); }
+  RenderFrameHost* UnsafeFindFrameByFrameTreeNodeId(int frame_tree_node_id) const override;
+  void ForEachRenderFrameHost(const base::RepeatingCallback<void(RenderFrameHost*)>& callback) override;
+  RenderViewHost* GetRenderViewHost() const override { return render_view_host_.get(); }
+  RenderWidgetHostView* GetRenderWidgetHostView() const override;
+  RenderProcessHost* GetPrimaryMainFrameProcess() const override { return process_.get(); }
+  const std::u16string& GetTitle() const override;
+  const net::Url& GetLastCommittedURL() const override;
+  const net::Url& GetVisibleURL() const override;
+  bool IsLoading() const override { return is_loading_; }
+  bool IsWaitingForResponse() const override;
+  void Stop() override;
+  bool IsCrashed() const override { return crashed_status_ != base::TERMINATION_STATUS_STILL_RUNNING; }
+  base::TerminationStatus GetCrashedStatus() const override { return crashed_status_; }
+  int GetCrashedErrorCode() const override { return crashed_error_code_; }
+  void WasShown() override;
+  void WasHidden() override;
+  bool IsHidden() const override { return hidden_; }
+  RendererPreferences* GetMutableRendererPrefs() override { return &renderer_prefs_; }
+  void SyncRendererPrefs() override;
+  int GetRendererPrefsPushCountForTesting() const override { return renderer_prefs_pushes_; }
+  void SetUserAgentOverride(const UserAgentOverride& ua_override, bool override_in_new_tabs) override;
+  const UserAgentOverride& GetUserAgentOverride() const override { return ua_override_; }
+  bool NeedToFireBeforeUnloadOrUnloadEvents() const override { return !before_unload_frames_.empty(); }
+  void DispatchBeforeUnload(bool auto_cancel) override;
+  void ClosePage() override;
+  bool IsBeingDestroyed() const override { return is_being_destroyed_; }
+
+  void AddObserver(WebContentsObserver* observer) { observers_.AddObserver(observer); }
+  void RemoveObserver(WebContentsObserver* observer) { observers_.RemoveObserver(observer); }
+
+  FrameTreeNode* root() const { return root_.get(); }
+  base::WeakPtr<WebContentsImpl> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
+
+  // Navigation (the controller's and the renderer's requests). False when nothing started.
+  base::WeakPtr<NavigationHandle> StartNavigation(FrameTreeNode* node,
+                                                   const NavigationController::LoadURLParams& params,
+                                                   NavigationEntry* entry);
+
+  // The renderer's notices (RendererHostDispatcher), for frames of this page.
+  RenderFrameHostImpl* OnCreateChildFrame(RenderFrameHostImpl* parent, const std::string& name);
+  void OnBeginNavigation(RenderFrameHostImpl* frame, const net::Url& url);
+  void OnDidCommitNavigation(RenderFrameHostImpl* frame, int64_t navigation_id, const net::Url& url);
+  void OnDidCommitSameDocumentNavigation(RenderFrameHostImpl* frame, const net::Url& url);
+  void OnDOMContentLoaded(RenderFrameHostImpl* frame);
+  void OnDidFinishLoad(RenderFrameHostImpl* frame);
+  void OnTitleChanged(RenderFrameHostImpl* frame, const std::u16string& title);
+  void OnFrameDetached(RenderFrameHostImpl* frame);
+  void OnConsoleMessage(RenderFrameHostImpl* frame, int level, const std::u16string& message, int line,
+                        const std::u16string& source_url);
+  void OnLoadSubresource(RenderFrameHostImpl* frame, const net::Url& url,
+                         base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply);
+  void OnRunJavaScriptDialog(RenderFrameHostImpl* frame, int type, const std::u16string& message,
+                             const std::u16string& default_prompt, JavaScriptDialogManager::DialogClosedCallback reply);
+  // The new page's main frame, or null when none was made.
+  RenderFrameHostImpl* OnOpenWindow(RenderFrameHostImpl* opener, const net::Url& url, const std::string& frame_name,
+                                    const std::string& features, bool user_gesture);
+  void OnCloseWindow(RenderFrameHostImpl* frame);
+  void OnBeforeUnloadListenersChanged(RenderFrameHostImpl* frame, bool present);
+
+  // The navigation in `node` got its document (or failed): commit it in the renderer.
+  void CommitNavigation(FrameTreeNode* node, int net_error, std::string mime_type, std::vector<uint8_t> body);
+  void OnNavigationRedirected(FrameTreeNode* node, const net::Url& new_url);
+
+ private:
+  // RenderProcessHostObserver:
+  void OnProcessExited(RenderProcessHost* host, const ChildProcessTerminationInfo& info) override;
+  void OnProcessHostDestroyed(RenderProcessHost* host) override;
+
+  // Calls `notify` on every observer; false when the page went meanwhile.
+  template <typename Notify>
+  bool NotifyObservers(Notify notify);
+
+  // Makes sure a live renderer serves the page: starts one and swaps the main frame's host when none does.
+  // False when the page went meanwhile.
+  bool EnsureRenderer();
+  void CreateRenderFrame(RenderFrameHostImpl* host, std::optional<int32_t> opener_routing_id);
+  // Ends the navigation of `node` (it finished, failed or was given up); false when the page went.
+  bool FinishNavigation(FrameTreeNode* node);
+  bool SetLoading(bool loading);
+  // Removes a frame's node, its children first, each told (RenderFrameDeleted when live, FrameDeleted).
+  bool DestroyNode(FrameTreeNode* node);
+  bool DestroyChildren(FrameTreeNode* node);
+  // The factory of the frame's loads of `url`, passed through the browser client's wrap hook; unbound when
+  // nothing serves the scheme.
+  ipc::PendingRemote<net::UrlLoaderFactory> GetFactory(RenderFrameHostImpl* frame, const net::Url& url,
+                                                      UrlLoaderFactoryType type);
+  void StartFetch(FrameTreeNode* node);
+  void OnBeforeUnloadAck(bool closing, bool proceed);
+  void AbortNavigations();
+
+  BrowserContext* const browser_context_;
+  WebContentsDelegate* delegate_ = nullptr;
+  base::ObserverList<WebContentsObserver> observers_;
+  std::unique_ptr<WebContentsView> view_;
+  std::unique_ptr<FrameTreeNode> root_;
+  NavigationControllerImpl controller_;
+  std::shared_ptr<RenderProcessHost> process_;
+  std::unique_ptr<RenderViewHostImpl> render_view_host_;
+  std::u16string initial_title_;
+  bool is_loading_ = false;
+  bool hidden_;
+  bool is_being_destroyed_ = false;
+  base::TerminationStatus crashed_status_ = base::TERMINATION_STATUS_STILL_RUNNING;
+  int crashed_error_code_ = 0;
+  RendererPreferences renderer_prefs_;
+  int renderer_prefs_pushes_ = 0;
+  UserAgentOverride ua_override_;
+  std::set<int> before_unload_frames_;
+  int64_t next_navigation_id_ = 1;
+  int next_subresource_fetch_id_ = 1;
+  std::map<int, std::unique_ptr<DocumentFetch>> subresource_fetches_;
+  base::WeakPtrFactory<WebContentsImpl> weak_factory_{this};
+};
+
+}  // namespace content

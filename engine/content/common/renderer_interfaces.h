@@ -1,0 +1,180 @@
+#pragma once
+
+// The two pipes between the main process and a renderer, bound when the renderer starts: the main process
+// calls the renderer through RendererControl, the renderer tells the main process what happened through
+// RendererHost. Each is one pipe, so its calls keep their order; both travel on the renderer's one channel.
+//
+// Frames are named by routing ids the main process gives. The renderer is not trusted: a routing id it names
+// must be one of its own frames, and a URL it sends must parse; otherwise the main process ends it.
+//
+// Engine settings and preferences travel as JSON text of a dictionary; a script's completion value as JSON
+// text too ("" for none).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/functional/callback.h"
+#include "engine/ipc/interface_proxy.h"
+#include "engine/ipc/method_list.h"
+#include "engine/ipc/pending_remote.h"
+
+namespace content {
+
+class RendererHost;
+
+class RendererControl {
+ public:
+  class Proxy;
+  static constexpr char kName[] = "kestrane.content.RendererControl";
+  virtual ~RendererControl() = default;
+
+  // The renderer's pipe back; the first call.
+  virtual void Init(ipc::PendingRemote<RendererHost> host, std::string renderer_preferences_json) = 0;
+  // A frame the main process made: a page's main frame (no parent) or a frame it added.
+  virtual void CreateFrame(int32_t routing_id, int32_t frame_tree_node_id, std::optional<int32_t> parent_routing_id,
+                           std::optional<int32_t> opener_routing_id, std::string name, std::string settings_json) = 0;
+  // A document for the frame: commit it, parse it, run its scripts. An error page has no scripts.
+  virtual void CommitNavigation(int32_t routing_id, int64_t navigation_id, std::string url, std::string mime_type,
+                                std::vector<uint8_t> body, bool is_error_page) = 0;
+  virtual void DeleteFrame(int32_t routing_id) = 0;
+  virtual void UpdateSettings(int32_t routing_id, std::string settings_json) = 0;
+  virtual void UpdateRendererPreferences(std::string renderer_preferences_json) = 0;
+  // (failed, completion value as JSON).
+  virtual void ExecuteScript(int32_t routing_id, int32_t world_id, std::u16string code, bool has_user_gesture,
+                             bool wait_for_promise, base::OnceCallback<void(bool, std::string)> reply) = 0;
+  // Runs the frame's before-unload listeners; true: the page may go.
+  virtual void DispatchBeforeUnload(int32_t routing_id, base::OnceCallback<void(bool)> reply) = 0;
+
+  using Methods = ipc::MethodList<&RendererControl::Init, &RendererControl::CreateFrame,
+                                  &RendererControl::CommitNavigation, &RendererControl::DeleteFrame,
+                                  &RendererControl::UpdateSettings, &RendererControl::UpdateRendererPreferences,
+                                  &RendererControl::ExecuteScript, &RendererControl::DispatchBeforeUnload>;
+};
+
+class RendererHost {
+ public:
+  class Proxy;
+  static constexpr char kName[] = "kestrane.content.RendererHost";
+  virtual ~RendererHost() = default;
+
+  // The parser or a script added an iframe to `parent_routing_id`'s document: the main process numbers it.
+  // Synchronous: (routing id, frame-tree-node id), or (0, 0) when refused.
+  virtual void CreateChildFrame(int32_t parent_routing_id, std::string name,
+                                base::OnceCallback<void(int32_t, int32_t)> reply) = 0;
+  // The frame asks for a document (an iframe's src, a location change); the main process loads it.
+  virtual void BeginNavigation(int32_t routing_id, std::string url) = 0;
+  virtual void DidCommitNavigation(int32_t routing_id, int64_t navigation_id, std::string url) = 0;
+  // The document moved within itself (fragment, history push).
+  virtual void DidCommitSameDocumentNavigation(int32_t routing_id, std::string url) = 0;
+  virtual void DOMContentLoaded(int32_t routing_id) = 0;
+  virtual void DidFinishLoad(int32_t routing_id) = 0;
+  virtual void TitleChanged(int32_t routing_id, std::u16string title) = 0;
+  // A script removed the frame's iframe.
+  virtual void FrameDetached(int32_t routing_id) = 0;
+  virtual void DidAddConsoleMessage(int32_t routing_id, int32_t level, std::u16string message, int32_t line,
+                                    std::u16string source_url) = 0;
+  // A sub-resource of the frame's document (a script's src). Synchronous: (net error, MIME type, bytes).
+  virtual void LoadSubresource(int32_t routing_id, std::string url,
+                               base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) = 0;
+  // alert (0), confirm (1), prompt (2). Synchronous: (accepted, text).
+  virtual void RunJavaScriptDialog(int32_t routing_id, int32_t type, std::u16string message,
+                                   std::u16string default_prompt,
+                                   base::OnceCallback<void(bool, std::u16string)> reply) = 0;
+  // window.open. Synchronous: the new page's main frame (routing id, frame-tree-node id), which the renderer
+  // makes itself with the opener; (0, 0) when no page was made.
+  virtual void OpenWindow(int32_t routing_id, std::string url, std::string frame_name, std::string features,
+                          bool user_gesture, base::OnceCallback<void(int32_t, int32_t)> reply) = 0;
+  // window.close of a top frame.
+  virtual void CloseWindow(int32_t routing_id) = 0;
+  virtual void BeforeUnloadListenersChanged(int32_t routing_id, bool present) = 0;
+
+  using Methods = ipc::MethodList<
+      &RendererHost::CreateChildFrame, &RendererHost::BeginNavigation, &RendererHost::DidCommitNavigation,
+      &RendererHost::DidCommitSameDocumentNavigation, &RendererHost::DOMContentLoaded, &RendererHost::DidFinishLoad,
+      &RendererHost::TitleChanged, &RendererHost::FrameDetached, &RendererHost::DidAddConsoleMessage,
+      &RendererHost::LoadSubresource, &RendererHost::RunJavaScriptDialog, &RendererHost::OpenWindow,
+      &RendererHost::CloseWindow, &RendererHost::BeforeUnloadListenersChanged>;
+};
+
+class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
+ public:
+  using InterfaceProxy::InterfaceProxy;
+  void Init(ipc::PendingRemote<RendererHost> host, std::string prefs) override {
+    Post(&RendererControl::Init, std::move(host), std::move(prefs));
+  }
+  void CreateFrame(int32_t routing_id, int32_t frame_tree_node_id, std::optional<int32_t> parent_routing_id,
+                   std::optional<int32_t> opener_routing_id, std::string name, std::string settings_json) override {
+    Post(&RendererControl::CreateFrame, routing_id, frame_tree_node_id, parent_routing_id, opener_routing_id,
+         std::move(name), std::move(settings_json));
+  }
+  void CommitNavigation(int32_t routing_id, int64_t navigation_id, std::string url, std::string mime_type,
+                        std::vector<uint8_t> body, bool is_error_page) override {
+    Post(&RendererControl::CommitNavigation, routing_id, navigation_id, std::move(url), std::move(mime_type),
+         std::move(body), is_error_page);
+  }
+  void DeleteFrame(int32_t routing_id) override { Post(&RendererControl::DeleteFrame, routing_id); }
+  void UpdateSettings(int32_t routing_id, std::string settings_json) override {
+    Post(&RendererControl::UpdateSettings, routing_id, std::move(settings_json));
+  }
+  void UpdateRendererPreferences(std::string prefs) override {
+    Post(&RendererControl::UpdateRendererPreferences, std::move(prefs));
+  }
+  void ExecuteScript(int32_t routing_id, int32_t world_id, std::u16string code, bool has_user_gesture,
+                     bool wait_for_promise, base::OnceCallback<void(bool, std::string)> reply) override {
+    Post(&RendererControl::ExecuteScript, routing_id, world_id, std::move(code), has_user_gesture, wait_for_promise,
+         std::move(reply));
+  }
+  void DispatchBeforeUnload(int32_t routing_id, base::OnceCallback<void(bool)> reply) override {
+    Post(&RendererControl::DispatchBeforeUnload, routing_id, std::move(reply));
+  }
+};
+
+class RendererHost::Proxy : public ipc::InterfaceProxy<RendererHost> {
+ public:
+  using InterfaceProxy::InterfaceProxy;
+  void CreateChildFrame(int32_t parent_routing_id, std::string name,
+                        base::OnceCallback<void(int32_t, int32_t)> reply) override {
+    Post(&RendererHost::CreateChildFrame, parent_routing_id, std::move(name), std::move(reply));
+  }
+  void BeginNavigation(int32_t routing_id, std::string url) override {
+    Post(&RendererHost::BeginNavigation, routing_id, std::move(url));
+  }
+  void DidCommitNavigation(int32_t routing_id, int64_t navigation_id, std::string url) override {
+    Post(&RendererHost::DidCommitNavigation, routing_id, navigation_id, std::move(url));
+  }
+  void DidCommitSameDocumentNavigation(int32_t routing_id, std::string url) override {
+    Post(&RendererHost::DidCommitSameDocumentNavigation, routing_id, std::move(url));
+  }
+  void DOMContentLoaded(int32_t routing_id) override { Post(&RendererHost::DOMContentLoaded, routing_id); }
+  void DidFinishLoad(int32_t routing_id) override { Post(&RendererHost::DidFinishLoad, routing_id); }
+  void TitleChanged(int32_t routing_id, std::u16string title) override {
+    Post(&RendererHost::TitleChanged, routing_id, std::move(title));
+  }
+  void FrameDetached(int32_t routing_id) override { Post(&RendererHost::FrameDetached, routing_id); }
+  void DidAddConsoleMessage(int32_t routing_id, int32_t level, std::u16string message, int32_t line,
+                            std::u16string source_url) override {
+    Post(&RendererHost::DidAddConsoleMessage, routing_id, level, std::move(message), line, std::move(source_url));
+  }
+  void LoadSubresource(int32_t routing_id, std::string url,
+                       base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) override {
+    Post(&RendererHost::LoadSubresource, routing_id, std::move(url), std::move(reply));
+  }
+  void RunJavaScriptDialog(int32_t routing_id, int32_t type, std::u16string message, std::u16string default_prompt,
+                           base::OnceCallback<void(bool, std::u16string)> reply) override {
+    Post(&RendererHost::RunJavaScriptDialog, routing_id, type, std::move(message), std::move(default_prompt),
+         std::move(reply));
+  }
+  void OpenWindow(int32_t routing_id, std::string url, std::string frame_name, std::string features,
+                  bool user_gesture, base::OnceCallback<void(int32_t, int32_t)> reply) override {
+    Post(&RendererHost::OpenWindow, routing_id, std::move(url), std::move(frame_name), std::move(features),
+         user_gesture, std::move(reply));
+  }
+  void CloseWindow(int32_t routing_id) override { Post(&RendererHost::CloseWindow, routing_id); }
+  void BeforeUnloadListenersChanged(int32_t routing_id, bool present) override {
+    Post(&RendererHost::BeforeUnloadListenersChanged, routing_id, present);
+  }
+};
+
+}  // namespace content

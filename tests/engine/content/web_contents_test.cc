@@ -1,0 +1,246 @@
+#include "engine/content/browser/web_contents.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/files/file_util.h"
+#include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/task/run_loop.h"
+#include "engine/base/task/thread_pool.h"
+#include "engine/content/browser/browser_context.h"
+#include "engine/content/browser/content_browser_client.h"
+#include "engine/content/browser/navigation_controller.h"
+#include "engine/content/browser/navigation_entry.h"
+#include "engine/content/browser/render_frame_host.h"
+#include "engine/content/browser/render_process_host.h"
+#include "engine/net/file_url.h"
+#include "tests/support/child_launch_test.h"
+#include "tests/support/page_test_harness.h"
+
+namespace content {
+namespace {
+
+using ::testing::ElementsAre;
+
+class TestBrowserContext : public BrowserContext {
+ public:
+  bool IsOffTheRecord() const override { return true; }
+  base::FilePath GetPath() const override { return base::FilePath(); }
+};
+
+class WebContentsTest : public testing_support::ChildLaunchTest<ContentBrowserClient> {
+ protected:
+  void SetUp() override {
+    ChildLaunchTest::SetUp();
+    base::ThreadPoolInstance::Create("WebContentsTest");
+    base::ThreadPoolInstance::Get()->Start({2});
+    ASSERT_TRUE(pages_dir_.CreateUniqueTempDir());
+  }
+  void TearDown() override {
+    base::ThreadPoolInstance::Get()->Shutdown();
+    base::ThreadPoolInstance::Destroy();
+    ChildLaunchTest::TearDown();
+  }
+
+  net::Url WriteDocument(const std::string& name, const std::string& html) {
+    base::FilePath path = pages_dir_.GetPath().Append(name);
+    EXPECT_TRUE(base::WriteFile(path, html));
+    return net::FilePathToFileUrl(path);
+  }
+
+  std::unique_ptr<WebContents> MakePage() { return WebContents::Create(WebContents::CreateParams(&context_)); }
+
+  static void Load(WebContents* page, const net::Url& url) {
+    page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(url));
+  }
+
+  TestBrowserContext context_;
+  testing_support::StandInRenderers renderers_;
+  base::ScopedTempDir pages_dir_;
+};
+
+TEST_F(WebContentsTest, AFirstLoadStartsARendererAndTellsObserversInTableOrder) {
+  const net::Url url = WriteDocument("a.html", "<p>a");
+  std::unique_ptr<WebContents> page = MakePage();
+  testing_support::PageLog log(page.get());
+  EXPECT_EQ(page->GetPrimaryMainFrameProcess(), nullptr);
+
+  Load(page.get(), url);
+  log.RunUntil("DidStopLoading");
+  const std::string nav = "main " + url.spec();
+  EXPECT_THAT(log.lines,
+              ElementsAre("DidStartLoading", "DidStartNavigation " + nav, "RenderFrameCreated main",
+                          "RenderFrameHostChanged old main", "ReadyToCommitNavigation " + nav,
+                          "NavigationEntryCommitted", "DidFinishNavigation " + nav + " committed=1 error=0",
+                          "TitleWasSet", "DOMContentLoaded main", "DidFinishLoad main", "DidStopLoading"));
+  EXPECT_EQ(page->GetLastCommittedURL(), url);
+  EXPECT_FALSE(page->IsLoading());
+  ASSERT_NE(page->GetRenderViewHost(), nullptr);
+  EXPECT_TRUE(page->GetPrimaryMainFrame()->IsRenderFrameLive());
+  EXPECT_EQ(RenderFrameHost::FromID(page->GetPrimaryMainFrame()->GetGlobalId()), page->GetPrimaryMainFrame());
+}
+
+TEST_F(WebContentsTest, AMissingFileCommitsAnErrorPageWithoutDomReadyOrFinishLoad) {
+  const net::Url url = net::FilePathToFileUrl(pages_dir_.GetPath().Append("missing.html"));
+  std::unique_ptr<WebContents> page = MakePage();
+  testing_support::PageLog log(page.get());
+  Load(page.get(), url);
+  log.RunUntil("DidStopLoading");
+  const std::string nav = "main " + url.spec();
+  EXPECT_THAT(log.lines, ElementsAre("DidStartLoading", "DidStartNavigation " + nav, "RenderFrameCreated main",
+                                     "RenderFrameHostChanged old main", "ReadyToCommitNavigation " + nav,
+                                     "NavigationEntryCommitted",
+                                     "DidFinishNavigation " + nav + " committed=1 error=-6", "DidStopLoading"));
+}
+
+TEST_F(WebContentsTest, UnknownSchemesFailAsUnknown) {
+  std::unique_ptr<WebContents> page = MakePage();
+  testing_support::PageLog log(page.get());
+  Load(page.get(), net::Url("nothing-serves-this://x/"));
+  log.RunUntil("DidStopLoading");
+  EXPECT_EQ(log.lines[log.lines.size() - 2], "DidFinishNavigation main nothing-serves-this://x/ committed=1 error=-302");
+}
+
+// Removes itself in its first notice; it must not be called again.
+class LeavingObserver : public WebContentsObserver {
+ public:
+  explicit LeavingObserver(WebContents* page) : WebContentsObserver(page) {}
+  void DidStartLoading() override {
+    ++calls;
+    Observe(nullptr);
+  }
+  void DidStartNavigation(NavigationHandle*) override { ++calls; }
+  int calls = 0;
+};
+
+class Record : public base::SupportsUserData::Data {
+ public:
+  explicit Record(std::vector<std::string>* log) : log_(log) {}
+  ~Record() override { log_->push_back("user data freed"); }
+
+ private:
+  std::vector<std::string>* const log_;
+};
+
+TEST_F(WebContentsTest, ObserversLeavingInANoticeAndUserDataAfterTheDestroyedNotice) {
+  const net::Url url = WriteDocument("a.html", "<p>a");
+  std::unique_ptr<WebContents> page = MakePage();
+  LeavingObserver leaving(page.get());
+  testing_support::PageLog log(page.get());
+  static const int kKey = 0;
+  page->SetUserData(&kKey, std::make_unique<Record>(&log.lines));
+  Load(page.get(), url);
+  log.RunUntil("DidStopLoading");
+  EXPECT_EQ(leaving.calls, 1);
+  EXPECT_EQ(leaving.web_contents(), nullptr);
+
+  log.lines.clear();
+  page.reset();
+  EXPECT_THAT(log.lines, ElementsAre("WebContentsDestroyed", "user data freed"));
+  EXPECT_EQ(log.web_contents(), nullptr);
+}
+
+TEST_F(WebContentsTest, ThreeLoadsAndBackLeaveTheSecondEntryCurrent) {
+  std::unique_ptr<WebContents> page = MakePage();
+  testing_support::PageLog log(page.get());
+  for (const char* name : {"1.html", "2.html", "3.html"}) {
+    Load(page.get(), WriteDocument(name, "<p>x"));
+    log.RunUntil("DidStopLoading");
+  }
+  NavigationController& controller = page->GetController();
+  controller.GoBack();
+  log.RunUntil("DidStopLoading");
+  EXPECT_EQ(controller.GetCurrentEntryIndex(), 1);
+  EXPECT_EQ(controller.GetEntryCount(), 3);
+  EXPECT_TRUE(controller.CanGoForward());
+  EXPECT_EQ(controller.GetLastCommittedEntry()->GetURL().spec(), WriteDocument("2.html", "<p>x").spec());
+}
+
+// Starts another load from inside the start of one.
+class ReentrantLoader : public WebContentsObserver {
+ public:
+  ReentrantLoader(WebContents* page, net::Url url) : WebContentsObserver(page), url_(std::move(url)) {}
+  void DidStartNavigation(NavigationHandle*) override {
+    if (done_) return;
+    done_ = true;
+    saw_in_navigation = web_contents()->GetController().in_navigation();
+    nested_handle_null = !web_contents()->GetController().LoadURLWithParams(NavigationController::LoadURLParams(url_));
+  }
+  bool saw_in_navigation = false;
+  bool nested_handle_null = false;
+
+ private:
+  net::Url url_;
+  bool done_ = false;
+};
+
+TEST_F(WebContentsTest, ALoadInsideNavigationStartedSeesTheFlagAndIsRefused) {
+  std::unique_ptr<WebContents> page = MakePage();
+  ReentrantLoader loader(page.get(), WriteDocument("b.html", "<p>b"));
+  testing_support::PageLog log(page.get());
+  Load(page.get(), WriteDocument("a.html", "<p>a"));
+  log.RunUntil("DidStopLoading");
+  EXPECT_TRUE(loader.saw_in_navigation);
+  EXPECT_TRUE(loader.nested_handle_null);
+  EXPECT_FALSE(page->GetController().in_navigation());
+  EXPECT_EQ(page->GetController().GetEntryCount(), 1);
+}
+
+// Destroys the page in the first notice of a load: the sequence stops there.
+class DestroyingObserver : public WebContentsObserver {
+ public:
+  DestroyingObserver(std::unique_ptr<WebContents>* page) : WebContentsObserver(page->get()), page_(page) {}
+  void DidStartNavigation(NavigationHandle*) override { page_->reset(); }
+
+ private:
+  std::unique_ptr<WebContents>* page_;
+};
+
+TEST_F(WebContentsTest, APageDestroyedInsideANoticeEndsTheSequence) {
+  std::unique_ptr<WebContents> page = MakePage();
+  DestroyingObserver destroyer(&page);
+  Load(page.get(), WriteDocument("a.html", "<p>a"));
+  EXPECT_EQ(page, nullptr);
+  base::RunLoop().RunUntilIdle();
+}
+
+TEST_F(WebContentsTest, ScriptExecutionAnswersOnceAndFailsWhenTheRendererGoes) {
+  std::unique_ptr<WebContents> page = MakePage();
+  testing_support::PageLog log(page.get());
+  Load(page.get(), WriteDocument("a.html", "<p>a"));
+  log.RunUntil("DidStopLoading");
+
+  std::vector<std::string> results;
+  auto record = [](std::vector<std::string>* results, base::RepeatingClosure done, bool failed, base::Value value) {
+    results->push_back(std::string(failed ? "failed" : "ok") + " " +
+                       (value.is_int() ? std::to_string(value.GetInt()) : "-"));
+    if (done) done.Run();
+  };
+  base::RunLoop first;
+  page->GetPrimaryMainFrame()->ExecuteJavaScript(u"1+1", 0, false, false,
+                                                 base::BindOnce(record, &results, first.QuitClosure()));
+  first.Run();
+  EXPECT_THAT(results, ElementsAre("ok 2"));
+
+  renderers_.last().hold_executions = true;
+  page->GetPrimaryMainFrame()->ExecuteJavaScript(u"1+1", 0, false, false,
+                                                 base::BindOnce(record, &results, base::RepeatingClosure()));
+  base::RunLoop().RunUntilIdle();
+  page->GetPrimaryMainFrameProcess()->Shutdown(2);
+  log.RunUntil("PrimaryMainFrameRenderProcessGone " + std::to_string(base::TERMINATION_STATUS_PROCESS_WAS_KILLED));
+  EXPECT_THAT(results, ElementsAre("ok 2", "failed -"));
+  EXPECT_TRUE(page->IsCrashed());
+  EXPECT_EQ(page->GetCrashedErrorCode(), 2);
+  EXPECT_EQ(page->GetRenderViewHost(), nullptr);
+  // The renderer's late answer finds nobody waiting.
+  std::move(renderers_.last().held_executions.front()).Run(false, "3");
+  base::RunLoop().RunUntilIdle();
+  EXPECT_EQ(results.size(), 2u);
+}
+
+}  // namespace
+}  // namespace content
