@@ -14,7 +14,8 @@ class FileUrlLoaderFactory : public UrlLoaderFactory {
  public:
   explicit FileUrlLoaderFactory(ipc::PendingReceiver<UrlLoaderFactory> receiver) {
     receivers_.Add(this, std::move(receiver));
-    receivers_.set_disconnect_handler(base::BindRepeating(&FileUrlLoaderFactory::OnReceiverGone, base::Unretained(this)));
+    receivers_.set_disconnect_handler(
+        base::BindRepeating(&FileUrlLoaderFactory::OnReceiverGone, base::Unretained(this)));
   }
 
   void CreateLoaderAndStart(ipc::PendingReceiver<UrlLoader> loader, int32_t, uint32_t, const ResourceRequest& request,

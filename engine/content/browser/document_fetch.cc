@@ -8,8 +8,8 @@
 
 namespace content {
 
-DocumentFetch::DocumentFetch(net::UrlLoaderFactory* factory, net::ResourceRequest request,
-                             RedirectCallback on_redirect, DoneCallback on_done)
+DocumentFetch::DocumentFetch(net::UrlLoaderFactory* factory, net::ResourceRequest request, RedirectCallback on_redirect,
+                             DoneCallback on_done)
     : on_redirect_(std::move(on_redirect)), on_done_(std::move(on_done)) {
   factory->CreateLoaderAndStart(loader_.BindNewPipeAndPassReceiver(), 0, 0, request,
                                 client_receiver_.BindNewPipeAndPassRemote(), net::TrafficAnnotation());

@@ -37,9 +37,7 @@ class FrameTreeNode {
   std::unique_ptr<RenderFrameHostImpl> SetCurrentFrameHost(std::unique_ptr<RenderFrameHostImpl> host);
 
   NavigationRequest* navigation_request() const { return navigation_request_.get(); }
-  void set_navigation_request(std::unique_ptr<NavigationRequest> request) {
-    navigation_request_ = std::move(request);
-  }
+  void set_navigation_request(std::unique_ptr<NavigationRequest> request) { navigation_request_ = std::move(request); }
   std::unique_ptr<NavigationRequest> TakeNavigationRequest() { return std::move(navigation_request_); }
 
   // The next node after this one in pre-order, staying within `root`'s subtree.

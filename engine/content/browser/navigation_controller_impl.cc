@@ -97,8 +97,8 @@ void NavigationControllerImpl::DiscardNonCommittedEntries() {
   pending_entry_index_ = -1;
 }
 
-NavigationEntry* NavigationControllerImpl::CommitEntry(NavigationEntry* entry, const net::Url& url,
-                                                       bool same_document, int* previous_index) {
+NavigationEntry* NavigationControllerImpl::CommitEntry(NavigationEntry* entry, const net::Url& url, bool same_document,
+                                                       int* previous_index) {
   *previous_index = last_committed_index_;
   if (!same_document && entry && entry != pending_entry_.get()) {
     // A history entry (back, forward, reload): it stays where it is.

@@ -41,8 +41,7 @@ class NavigationControllerImpl : public NavigationController {
 
   // A main-frame document committed for `entry` (the pending one, an existing one of the history, or null
   // for a same-document move, which adds an entry of its own). Returns the committed entry.
-  NavigationEntry* CommitEntry(NavigationEntry* entry, const net::Url& url, bool same_document,
-                               int* previous_index);
+  NavigationEntry* CommitEntry(NavigationEntry* entry, const net::Url& url, bool same_document, int* previous_index);
 
  private:
   base::WeakPtr<NavigationHandle> Navigate(NavigationEntry* entry, const LoadURLParams& params);

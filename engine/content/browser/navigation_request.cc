@@ -45,8 +45,8 @@ void NavigationRequest::StartFetch(ipc::PendingRemote<net::UrlLoaderFactory> fac
   factory_.Bind(std::move(factory));
   net::ResourceRequest request;
   request.url = handle_.GetURL();
-  fetch_ = std::make_unique<DocumentFetch>(factory_.get(), std::move(request), std::move(on_redirect),
-                                           std::move(on_done));
+  fetch_ =
+      std::make_unique<DocumentFetch>(factory_.get(), std::move(request), std::move(on_redirect), std::move(on_done));
 }
 
 }  // namespace content

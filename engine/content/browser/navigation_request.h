@@ -32,9 +32,7 @@ class NavigationRequest {
   NavigationEntry* entry() const { return entry_; }
   const NavigationController::LoadURLParams& params() const { return params_; }
 
-  void set_throttles(std::vector<std::unique_ptr<NavigationThrottle>> throttles) {
-    throttles_ = std::move(throttles);
-  }
+  void set_throttles(std::vector<std::unique_ptr<NavigationThrottle>> throttles) { throttles_ = std::move(throttles); }
   // The throttles' answer at the start and at a redirect: the first that cancels decides.
   NavigationThrottle::ThrottleAction RunStartThrottles();
   NavigationThrottle::ThrottleAction RunRedirectThrottles();
@@ -50,9 +48,7 @@ class NavigationRequest {
   void AddRedirect(const net::Url& url) { handle_.redirect_chain_.push_back(url); }
   void SetSameDocument() { handle_.is_same_document_ = true; }
   void SetResponse(scoped_refptr<net::HttpResponseHeaders> headers) { handle_.response_headers_ = std::move(headers); }
-  void SetFailed(int net_error) {
-    handle_.net_error_code_ = net_error;
-  }
+  void SetFailed(int net_error) { handle_.net_error_code_ = net_error; }
   void SetCommitted(RenderFrameHost* frame, bool is_error_page, NavigationEntry* entry) {
     handle_.has_committed_ = true;
     handle_.is_error_page_ = is_error_page;

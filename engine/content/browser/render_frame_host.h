@@ -57,8 +57,8 @@ class RenderFrameHost {
 
   // Runs `code` in the frame's world `world_id` (0: the page's own), as a user gesture when asked, waiting
   // for a promise it gives when asked.
-  virtual void ExecuteJavaScript(const std::u16string& code, int world_id, bool has_user_gesture,
-                                 bool wait_for_promise, JavaScriptResultCallback callback) = 0;
+  virtual void ExecuteJavaScript(const std::u16string& code, int world_id, bool has_user_gesture, bool wait_for_promise,
+                                 JavaScriptResultCallback callback) = 0;
 
   // The renderer's side of the frame, asked for interfaces.
   virtual AssociatedInterfaceProvider& GetRemoteAssociatedInterfaces() = 0;

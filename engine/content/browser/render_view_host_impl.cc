@@ -4,8 +4,8 @@
 
 namespace content {
 
-RenderWidgetHostImpl::RenderWidgetHostImpl(RenderProcessHost* process, int routing_id,
-                                           WebContentsView* contents_view, bool hidden)
+RenderWidgetHostImpl::RenderWidgetHostImpl(RenderProcessHost* process, int routing_id, WebContentsView* contents_view,
+                                           bool hidden)
     : process_(process), routing_id_(routing_id), hidden_(hidden) {
   view_ = contents_view ? contents_view->CreateViewForWidget(this) : CreateHeadlessRenderWidgetHostView(this);
   if (!hidden_) view_->Show();

@@ -83,7 +83,8 @@ void RendererHostDispatcher::DOMContentLoaded(int32_t routing_id) {
 }
 
 void RendererHostDispatcher::DidFinishLoad(int32_t routing_id) {
-  if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "DidFinishLoad")) frame->page()->OnDidFinishLoad(frame);
+  if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "DidFinishLoad"))
+    frame->page()->OnDidFinishLoad(frame);
 }
 
 void RendererHostDispatcher::TitleChanged(int32_t routing_id, std::u16string title) {
@@ -93,7 +94,8 @@ void RendererHostDispatcher::TitleChanged(int32_t routing_id, std::u16string tit
 }
 
 void RendererHostDispatcher::FrameDetached(int32_t routing_id) {
-  if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "FrameDetached")) frame->page()->OnFrameDetached(frame);
+  if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "FrameDetached"))
+    frame->page()->OnFrameDetached(frame);
 }
 
 void RendererHostDispatcher::DidAddConsoleMessage(int32_t routing_id, int32_t level, std::u16string message,
@@ -103,8 +105,8 @@ void RendererHostDispatcher::DidAddConsoleMessage(int32_t routing_id, int32_t le
   }
 }
 
-void RendererHostDispatcher::LoadSubresource(int32_t routing_id, std::string url,
-                                             base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) {
+void RendererHostDispatcher::LoadSubresource(
+    int32_t routing_id, std::string url, base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) {
   RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "LoadSubresource");
   net::Url parsed;
   if (!frame || !ParseUrlOrBadMessage(url, &parsed, "LoadSubresource")) return;

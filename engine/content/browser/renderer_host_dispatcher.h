@@ -46,8 +46,8 @@ class RendererHostDispatcher : public RendererHost {
                        base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) override;
   void RunJavaScriptDialog(int32_t routing_id, int32_t type, std::u16string message, std::u16string default_prompt,
                            base::OnceCallback<void(bool, std::u16string)> reply) override;
-  void OpenWindow(int32_t routing_id, std::string url, std::string frame_name, std::string features,
-                  bool user_gesture, base::OnceCallback<void(int32_t, int32_t)> reply) override;
+  void OpenWindow(int32_t routing_id, std::string url, std::string frame_name, std::string features, bool user_gesture,
+                  base::OnceCallback<void(int32_t, int32_t)> reply) override;
   void CloseWindow(int32_t routing_id) override;
   void BeforeUnloadListenersChanged(int32_t routing_id, bool present) override;
 

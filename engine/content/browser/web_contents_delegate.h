@@ -46,8 +46,7 @@ class WebContentsDelegate {
 
   // A console message of a frame; true when handled (the engine then logs nothing itself).
   virtual bool DidAddMessageToConsole(WebContents* source, RenderFrameHost* frame, ConsoleMessageLevel level,
-                                      const std::u16string& message, int32_t line_no,
-                                      const std::u16string& source_id) {
+                                      const std::u16string& message, int32_t line_no, const std::u16string& source_id) {
     return false;
   }
   // The before-unload listeners answered; `proceed_to_fire_unload` decides whether the page closes.

@@ -146,7 +146,9 @@ const std::u16string& WebContentsImpl::GetTitle() const {
   return entry ? entry->GetTitle() : initial_title_;
 }
 
-const net::Url& WebContentsImpl::GetLastCommittedURL() const { return root_->current_frame_host()->GetLastCommittedURL(); }
+const net::Url& WebContentsImpl::GetLastCommittedURL() const {
+  return root_->current_frame_host()->GetLastCommittedURL();
+}
 
 const net::Url& WebContentsImpl::GetVisibleURL() const {
   NavigationEntry* entry = controller_.GetVisibleEntry();
@@ -202,8 +204,8 @@ void WebContentsImpl::DispatchBeforeUnload(bool auto_cancel) {
         base::BindOnce(&WebContentsImpl::OnBeforeUnloadAck, GetWeakPtr(), false, true));
     return;
   }
-  process_->renderer()->DispatchBeforeUnload(
-      main_frame->GetRoutingID(), base::BindOnce(&WebContentsImpl::OnBeforeUnloadAck, GetWeakPtr(), false));
+  process_->renderer()->DispatchBeforeUnload(main_frame->GetRoutingID(),
+                                             base::BindOnce(&WebContentsImpl::OnBeforeUnloadAck, GetWeakPtr(), false));
 }
 
 void WebContentsImpl::ClosePage() {
@@ -213,8 +215,8 @@ void WebContentsImpl::ClosePage() {
     if (delegate_) delegate_->CloseContents(this);
     return;
   }
-  process_->renderer()->DispatchBeforeUnload(
-      main_frame->GetRoutingID(), base::BindOnce(&WebContentsImpl::OnBeforeUnloadAck, GetWeakPtr(), true));
+  process_->renderer()->DispatchBeforeUnload(main_frame->GetRoutingID(),
+                                             base::BindOnce(&WebContentsImpl::OnBeforeUnloadAck, GetWeakPtr(), true));
 }
 
 void WebContentsImpl::OnBeforeUnloadAck(bool closing, bool proceed) {
@@ -310,7 +312,7 @@ base::WeakPtr<NavigationHandle> WebContentsImpl::StartNavigation(FrameTreeNode* 
 }
 
 ipc::PendingRemote<net::UrlLoaderFactory> WebContentsImpl::GetFactory(RenderFrameHostImpl* frame, const net::Url& url,
-                                                                       UrlLoaderFactoryType type) {
+                                                                      UrlLoaderFactoryType type) {
   ContentBrowserClient* client = BrowserClient();
   ipc::PendingRemote<net::UrlLoaderFactory> factory;
   if (client) {
@@ -454,7 +456,8 @@ bool WebContentsImpl::DestroyNode(FrameTreeNode* node) {
 
 RenderFrameHostImpl* WebContentsImpl::OnCreateChildFrame(RenderFrameHostImpl* parent, const std::string& name) {
   FrameTreeNode* child = parent->frame_tree_node()->AddChild(name);
-  child->SetCurrentFrameHost(std::make_unique<RenderFrameHostImpl>(this, child, process_.get(), process_->GetNextRoutingID()));
+  child->SetCurrentFrameHost(
+      std::make_unique<RenderFrameHostImpl>(this, child, process_.get(), process_->GetNextRoutingID()));
   RenderFrameHostImpl* host = child->current_frame_host();
   host->SetRenderFrameCreated(true);  // the renderer made it as it asked
   base::WeakPtr<RenderFrameHostImpl> weak_host = host->GetWeakPtr();
@@ -561,15 +564,14 @@ void WebContentsImpl::OnFrameDetached(RenderFrameHostImpl* frame) {
   DestroyNode(node);
 }
 
-void WebContentsImpl::OnConsoleMessage(RenderFrameHostImpl* frame, int level, const std::u16string& message,
-                                       int line, const std::u16string& source_url) {
+void WebContentsImpl::OnConsoleMessage(RenderFrameHostImpl* frame, int level, const std::u16string& message, int line,
+                                       const std::u16string& source_url) {
   if (level < 0 || level > static_cast<int>(ConsoleMessageLevel::kError)) {
     frame->GetProcess()->ReceivedBadMessage("a console level out of range");
     return;
   }
   if (delegate_) {
-    delegate_->DidAddMessageToConsole(this, frame, static_cast<ConsoleMessageLevel>(level), message, line,
-                                      source_url);
+    delegate_->DidAddMessageToConsole(this, frame, static_cast<ConsoleMessageLevel>(level), message, line, source_url);
   }
 }
 
@@ -608,9 +610,9 @@ void WebContentsImpl::OnLoadSubresource(RenderFrameHostImpl* frame, const net::U
       },
       GetWeakPtr(), fetch_id, factory, std::move(reply));
   subresource_fetches_.emplace(
-      fetch_id, std::make_unique<DocumentFetch>(factory->get(), std::move(request),
-                                                base::BindRepeating([](const net::Url&) { return true; }),
-                                                std::move(on_done)));
+      fetch_id,
+      std::make_unique<DocumentFetch>(factory->get(), std::move(request),
+                                      base::BindRepeating([](const net::Url&) { return true; }), std::move(on_done)));
 }
 
 void WebContentsImpl::OnRunJavaScriptDialog(RenderFrameHostImpl* frame, int type, const std::u16string& message,
@@ -658,7 +660,7 @@ RenderFrameHostImpl* WebContentsImpl::OnOpenWindow(RenderFrameHostImpl* opener, 
   base::WeakPtr<WebContentsImpl> opened_alive = opened->GetWeakPtr();
   RenderFrameHostImpl* main_frame = opened->root_->current_frame_host();
   opened->render_view_host_ = std::make_unique<RenderViewHostImpl>(process_.get(), main_frame->GetRoutingID(),
-                                                                  opened->view_.get(), opened->hidden_);
+                                                                   opened->view_.get(), opened->hidden_);
   main_frame->SetRenderFrameCreated(true);  // the renderer makes it with the answer
   if (delegate_) delegate_->WebContentsCreated(this, opener, frame_name, url, opened);
   if (!alive || !opened_alive) return nullptr;

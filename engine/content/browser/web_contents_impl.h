@@ -13,9 +13,9 @@
 
 #include "engine/base/memory/weak_ptr.h"
 #include "engine/base/observer_list.h"
-#include "engine/content/browser/frame_tree_node.h"
 #include "engine/content/browser/content_browser_client.h"
 #include "engine/content/browser/document_fetch.h"
+#include "engine/content/browser/frame_tree_node.h"
 #include "engine/content/browser/javascript_dialog_manager.h"
 #include "engine/content/browser/navigation_controller_impl.h"
 #include "engine/content/browser/render_process_host.h"
@@ -76,8 +76,8 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver {
 
   // Navigation (the controller's and the renderer's requests). False when nothing started.
   base::WeakPtr<NavigationHandle> StartNavigation(FrameTreeNode* node,
-                                                   const NavigationController::LoadURLParams& params,
-                                                   NavigationEntry* entry);
+                                                  const NavigationController::LoadURLParams& params,
+                                                  NavigationEntry* entry);
 
   // The renderer's notices (RendererHostDispatcher), for frames of this page.
   RenderFrameHostImpl* OnCreateChildFrame(RenderFrameHostImpl* parent, const std::string& name);
@@ -126,7 +126,7 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver {
   // The factory of the frame's loads of `url`, passed through the browser client's wrap hook; unbound when
   // nothing serves the scheme.
   ipc::PendingRemote<net::UrlLoaderFactory> GetFactory(RenderFrameHostImpl* frame, const net::Url& url,
-                                                      UrlLoaderFactoryType type);
+                                                       UrlLoaderFactoryType type);
   void StartFetch(FrameTreeNode* node);
   void OnBeforeUnloadAck(bool closing, bool proceed);
   void AbortNavigations();

@@ -90,12 +90,13 @@ class RendererHost {
   virtual void CloseWindow(int32_t routing_id) = 0;
   virtual void BeforeUnloadListenersChanged(int32_t routing_id, bool present) = 0;
 
-  using Methods = ipc::MethodList<
-      &RendererHost::CreateChildFrame, &RendererHost::BeginNavigation, &RendererHost::DidCommitNavigation,
-      &RendererHost::DidCommitSameDocumentNavigation, &RendererHost::DOMContentLoaded, &RendererHost::DidFinishLoad,
-      &RendererHost::TitleChanged, &RendererHost::FrameDetached, &RendererHost::DidAddConsoleMessage,
-      &RendererHost::LoadSubresource, &RendererHost::RunJavaScriptDialog, &RendererHost::OpenWindow,
-      &RendererHost::CloseWindow, &RendererHost::BeforeUnloadListenersChanged>;
+  using Methods =
+      ipc::MethodList<&RendererHost::CreateChildFrame, &RendererHost::BeginNavigation,
+                      &RendererHost::DidCommitNavigation, &RendererHost::DidCommitSameDocumentNavigation,
+                      &RendererHost::DOMContentLoaded, &RendererHost::DidFinishLoad, &RendererHost::TitleChanged,
+                      &RendererHost::FrameDetached, &RendererHost::DidAddConsoleMessage, &RendererHost::LoadSubresource,
+                      &RendererHost::RunJavaScriptDialog, &RendererHost::OpenWindow, &RendererHost::CloseWindow,
+                      &RendererHost::BeforeUnloadListenersChanged>;
 };
 
 class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
@@ -166,8 +167,8 @@ class RendererHost::Proxy : public ipc::InterfaceProxy<RendererHost> {
     Post(&RendererHost::RunJavaScriptDialog, routing_id, type, std::move(message), std::move(default_prompt),
          std::move(reply));
   }
-  void OpenWindow(int32_t routing_id, std::string url, std::string frame_name, std::string features,
-                  bool user_gesture, base::OnceCallback<void(int32_t, int32_t)> reply) override {
+  void OpenWindow(int32_t routing_id, std::string url, std::string frame_name, std::string features, bool user_gesture,
+                  base::OnceCallback<void(int32_t, int32_t)> reply) override {
     Post(&RendererHost::OpenWindow, routing_id, std::move(url), std::move(frame_name), std::move(features),
          user_gesture, std::move(reply));
   }

@@ -9,14 +9,17 @@
 
 #include "engine/base/files/file_util.h"
 #include "engine/base/files/scoped_temp_dir.h"
+#include "engine/base/strings/utf_string_conversions.h"
 #include "engine/base/task/run_loop.h"
 #include "engine/base/task/thread_pool.h"
 #include "engine/content/browser/browser_context.h"
 #include "engine/content/browser/content_browser_client.h"
+#include "engine/content/browser/javascript_dialog_manager.h"
 #include "engine/content/browser/navigation_controller.h"
 #include "engine/content/browser/navigation_entry.h"
 #include "engine/content/browser/render_frame_host.h"
 #include "engine/content/browser/render_process_host.h"
+#include "engine/content/browser/web_contents_delegate.h"
 #include "engine/net/file_url.h"
 #include "tests/support/child_launch_test.h"
 #include "tests/support/page_test_harness.h"
@@ -72,11 +75,10 @@ TEST_F(WebContentsTest, AFirstLoadStartsARendererAndTellsObserversInTableOrder) 
   Load(page.get(), url);
   log.RunUntil("DidStopLoading");
   const std::string nav = "main " + url.spec();
-  EXPECT_THAT(log.lines,
-              ElementsAre("DidStartLoading", "DidStartNavigation " + nav, "RenderFrameCreated main",
-                          "RenderFrameHostChanged old main", "ReadyToCommitNavigation " + nav,
-                          "NavigationEntryCommitted", "DidFinishNavigation " + nav + " committed=1 error=0",
-                          "TitleWasSet", "DOMContentLoaded main", "DidFinishLoad main", "DidStopLoading"));
+  EXPECT_THAT(log.lines, ElementsAre("DidStartLoading", "DidStartNavigation " + nav, "RenderFrameCreated main",
+                                     "RenderFrameHostChanged old main", "ReadyToCommitNavigation " + nav,
+                                     "NavigationEntryCommitted", "DidFinishNavigation " + nav + " committed=1 error=0",
+                                     "TitleWasSet", "DOMContentLoaded main", "DidFinishLoad main", "DidStopLoading"));
   EXPECT_EQ(page->GetLastCommittedURL(), url);
   EXPECT_FALSE(page->IsLoading());
   ASSERT_NE(page->GetRenderViewHost(), nullptr);
@@ -93,8 +95,8 @@ TEST_F(WebContentsTest, AMissingFileCommitsAnErrorPageWithoutDomReadyOrFinishLoa
   const std::string nav = "main " + url.spec();
   EXPECT_THAT(log.lines, ElementsAre("DidStartLoading", "DidStartNavigation " + nav, "RenderFrameCreated main",
                                      "RenderFrameHostChanged old main", "ReadyToCommitNavigation " + nav,
-                                     "NavigationEntryCommitted",
-                                     "DidFinishNavigation " + nav + " committed=1 error=-6", "DidStopLoading"));
+                                     "NavigationEntryCommitted", "DidFinishNavigation " + nav + " committed=1 error=-6",
+                                     "DidStopLoading"));
 }
 
 TEST_F(WebContentsTest, UnknownSchemesFailAsUnknown) {
@@ -102,7 +104,8 @@ TEST_F(WebContentsTest, UnknownSchemesFailAsUnknown) {
   testing_support::PageLog log(page.get());
   Load(page.get(), net::Url("nothing-serves-this://x/"));
   log.RunUntil("DidStopLoading");
-  EXPECT_EQ(log.lines[log.lines.size() - 2], "DidFinishNavigation main nothing-serves-this://x/ committed=1 error=-302");
+  EXPECT_EQ(log.lines[log.lines.size() - 2],
+            "DidFinishNavigation main nothing-serves-this://x/ committed=1 error=-302");
 }
 
 // Removes itself in its first notice; it must not be called again.
@@ -240,6 +243,89 @@ TEST_F(WebContentsTest, ScriptExecutionAnswersOnceAndFailsWhenTheRendererGoes) {
   std::move(renderers_.last().held_executions.front()).Run(false, "3");
   base::RunLoop().RunUntilIdle();
   EXPECT_EQ(results.size(), 2u);
+}
+
+TEST_F(WebContentsTest, ARendererNamingAnotherProcesssFrameIsEndedWhileTheOtherPageGoesOn) {
+  std::unique_ptr<WebContents> first = MakePage();
+  std::unique_ptr<WebContents> second = MakePage();
+  testing_support::PageLog first_log(first.get());
+  testing_support::PageLog second_log(second.get());
+  Load(first.get(), WriteDocument("a.html", "<p>a"));
+  first_log.RunUntil("DidStopLoading");
+  Load(second.get(), WriteDocument("b.html", "<p>b"));
+  second_log.RunUntil("DidStopLoading");
+  ASSERT_EQ(renderers_.size(), 2u);
+  ASSERT_NE(first->GetPrimaryMainFrameProcess(), second->GetPrimaryMainFrameProcess());
+
+  // The second renderer names a routing id it was never given.
+  renderers_.last().host()->DOMContentLoaded(first->GetPrimaryMainFrame()->GetRoutingID() + 100);
+  second_log.RunUntil("PrimaryMainFrameRenderProcessGone " +
+                      std::to_string(base::TERMINATION_STATUS_PROCESS_WAS_KILLED));
+  EXPECT_TRUE(second->IsCrashed());
+  EXPECT_FALSE(first->IsCrashed());
+  EXPECT_TRUE(first->GetPrimaryMainFrame()->IsRenderFrameLive());
+  first_log.lines.clear();
+  Load(first.get(), WriteDocument("c.html", "<p>c"));
+  first_log.RunUntil("DidStopLoading");
+  EXPECT_EQ(first->GetLastCommittedURL(), WriteDocument("c.html", "<p>c"));
+}
+
+// Answers dialogs as a test asks: at once, never (the callback dropped), or later.
+class DialogDelegate : public WebContentsDelegate, public JavaScriptDialogManager {
+ public:
+  JavaScriptDialogManager* GetJavaScriptDialogManager(WebContents*) override { return this; }
+  void RunJavaScriptDialog(WebContents*, RenderFrameHost*, JavaScriptDialogType type, const std::u16string& message,
+                           const std::u16string&, DialogClosedCallback callback) override {
+    kinds.push_back(static_cast<int>(type));
+    if (drop) return;
+    std::move(callback).Run(true, u"typed");
+  }
+  void RunBeforeUnloadDialog(WebContents*, RenderFrameHost*, bool, DialogClosedCallback callback) override {
+    std::move(callback).Run(true, u"");
+  }
+  bool drop = false;
+  std::vector<int> kinds;
+};
+
+TEST_F(WebContentsTest, EveryDialogIsAnsweredExactlyOnce) {
+  std::unique_ptr<WebContents> page = MakePage();
+  testing_support::PageLog log(page.get());
+  Load(page.get(), WriteDocument("a.html", "<p>a"));
+  log.RunUntil("DidStopLoading");
+  const int routing_id = page->GetPrimaryMainFrame()->GetRoutingID();
+  DialogDelegate delegate;
+
+  struct Case {
+    const char* name;
+    bool has_delegate;
+    bool drop;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"no delegate", false, false, "0 "},
+      {"answered", true, false, "1 typed"},
+      {"callback dropped", true, true, "0 "},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    page->SetDelegate(test_case.has_delegate ? &delegate : nullptr);
+    delegate.drop = test_case.drop;
+    std::vector<std::string> answers;
+    base::RunLoop run_loop;
+    renderers_.last().host()->RunJavaScriptDialog(
+        routing_id, 2, u"question", u"",
+        base::BindOnce(
+            [](std::vector<std::string>* answers, base::RepeatingClosure quit, bool success, std::u16string text) {
+              answers->push_back(std::string(success ? "1 " : "0 ") + base::UTF16ToUTF8(text));
+              quit.Run();
+            },
+            &answers, run_loop.QuitClosure()));
+    run_loop.Run();
+    base::RunLoop().RunUntilIdle();
+    EXPECT_THAT(answers, ElementsAre(test_case.answer));
+  }
+  EXPECT_THAT(delegate.kinds, ElementsAre(2, 2));
+  page->SetDelegate(nullptr);
 }
 
 }  // namespace
