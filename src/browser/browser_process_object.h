@@ -49,6 +49,7 @@
 #include "engine/prefs/pref_service.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/prefs/pref_value_map_store.h"
+#include "src/browser/contents/page_id_registry.h"
 #include "src/browser/permissions/media_capture_devices.h"
 #include "src/browser/render_process_observer.h"
 #include "src/browser/session_context_registry.h"
@@ -92,6 +93,7 @@ class BrowserProcessObject {
   BrowserApplication* application() { return application_.get(); }
   OpenWindowList* window_list() { return &window_list_; }
   SessionContextRegistry* session_contexts() { return &session_contexts_; }
+  contents::PageIdRegistry* page_ids() { return &page_ids_; }
   MediaCaptureDevices* media_capture_devices() { return &media_capture_devices_; }
   // The browser client tells these about every renderer process.
   base::ObserverList<RenderProcessObserver>& render_process_observers() {
@@ -148,6 +150,8 @@ class BrowserProcessObject {
   // The application object observes the window list, so the list is declared first.
   OpenWindowList window_list_;
   SessionContextRegistry session_contexts_;
+  // Pages go with their script objects, before the profiles they use.
+  contents::PageIdRegistry page_ids_;
   MediaCaptureDevices media_capture_devices_;
   base::ObserverList<RenderProcessObserver> render_process_observers_;
   std::unique_ptr<BrowserApplication> application_;

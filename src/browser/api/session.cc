@@ -24,8 +24,7 @@ browser::SessionContext::Key Session::KeyForPartition(std::string_view partition
   return {std::string(partition), !partition.empty()};
 }
 
-std::pair<v8::Local<v8::Object>, Session*> Session::CreateFrom(v8::Isolate* isolate,
-                                                               browser::SessionContext* context) {
+std::pair<v8::Local<v8::Object>, Session*> Session::CreateFrom(v8::Isolate* isolate, browser::SessionContext* context) {
   DCHECK_ON_MAIN_THREAD();
   CHECK(context) << "a session needs its browsing profile";
   Session* session;

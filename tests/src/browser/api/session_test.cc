@@ -18,8 +18,12 @@ TEST_F(SessionTest, PartitionsNameTheirProfile) {
     const char* name;
     bool in_memory;
   } cases[] = {
-      {"", "", false},           {"persist:", "", false},         {"persist:work", "work", false},
-      {"work", "work", true},    {"Persist:work", "Persist:work", true}, {"persist", "persist", true},
+      {"", "", false},
+      {"persist:", "", false},
+      {"persist:work", "work", false},
+      {"work", "work", true},
+      {"Persist:work", "Persist:work", true},
+      {"persist", "persist", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Session::KeyForPartition(c.partition), (browser::SessionContext::Key{c.name, c.in_memory}))
