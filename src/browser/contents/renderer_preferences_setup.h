@@ -16,8 +16,9 @@ namespace contents {
 std::string BuildAcceptLanguages(std::string_view application_locale, const std::vector<std::string>& preferred);
 
 // Fills the languages (from `application_locale` and the user's preferred languages), the system's text
-// rendering (asked once per process) and the caret's blink interval (zero when it does not blink; left as it
-// was when the system cannot say). Main thread only.
+// rendering (asked once per process: anti-aliasing, hint style or none when hinting is off, auto-hinter,
+// embedded bitmaps, sub-pixel order) and the caret's blink time (zero when it does not blink; left as it was
+// when the system cannot say). Main thread only.
 void ApplySystemRendererPreferences(std::string_view application_locale, content::RendererPreferences* prefs);
 
 }  // namespace contents

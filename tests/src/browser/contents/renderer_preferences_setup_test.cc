@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/content/common/renderer_preferences.h"
 #include "engine/ui/gfx/font_render_params.h"
@@ -28,31 +30,24 @@ TEST(RendererPreferencesSetupTest, AcceptLanguagesPutTheApplicationLocaleFirstOn
   for (const Case& c : cases) EXPECT_EQ(BuildAcceptLanguages(c.locale, c.preferred), c.expected) << c.locale;
 }
 
-TEST(RendererPreferencesSetupTest, TheCaretBlinksInMicrosecondsOrNotAtAll) {
+TEST(RendererPreferencesSetupTest, TheCaretBlinksAtTheSystemsTimeOrNotAtAll) {
   struct Case {
     void (*set_up)();
-    std::optional<int64_t> interval_microseconds;
+    int interval_ms;
   } cases[] = {
-      {[] { win::CaretTestControls::Reset(); }, 530000},
-      {[] { win::CaretTestControls::SetBlinkTime(1200); }, 1200000},
+      {[] { win::CaretTestControls::Reset(); }, 530},
+      {[] { win::CaretTestControls::SetBlinkTime(1200); }, 1200},
       {[] { win::CaretTestControls::SetBlinkInfinite(); }, 0},
-      {[] { win::CaretTestControls::SetBlinkQueryFails(); }, std::nullopt},
+      // A failed query leaves what was there.
+      {[] { win::CaretTestControls::SetBlinkQueryFails(); }, 7},
   };
   for (const Case& c : cases) {
     c.set_up();
     content::RendererPreferences prefs;
+    prefs.caret_blink_interval_ms = 7;
     ApplySystemRendererPreferences("en-US", &prefs);
-    ASSERT_EQ(prefs.caret_blink_interval.has_value(), c.interval_microseconds.has_value());
-    if (c.interval_microseconds) EXPECT_EQ(prefs.caret_blink_interval->InMicroseconds(), *c.interval_microseconds);
+    EXPECT_EQ(prefs.caret_blink_interval_ms, c.interval_ms);
   }
-  win::CaretTestControls::Reset();
-
-  // A failed query leaves what was there.
-  win::CaretTestControls::SetBlinkQueryFails();
-  content::RendererPreferences prefs;
-  prefs.caret_blink_interval = base::TimeDelta::FromMilliseconds(7);
-  ApplySystemRendererPreferences("en-US", &prefs);
-  EXPECT_EQ(prefs.caret_blink_interval, base::TimeDelta::FromMilliseconds(7));
   win::CaretTestControls::Reset();
 }
 
@@ -66,12 +61,11 @@ TEST(RendererPreferencesSetupTest, LanguagesAndTextRenderingComeFromTheSystem) {
   EXPECT_EQ(prefs.accept_languages, "de-DE,fr,de");
 
   const gfx::FontRenderParams system = gfx::QuerySystemFontRenderParams();
-  EXPECT_EQ(prefs.font_render_params.antialiasing, system.antialiasing);
-  EXPECT_EQ(prefs.font_render_params.hinting, system.hinting);
-  EXPECT_EQ(prefs.font_render_params.autohinter, system.autohinter);
-  EXPECT_EQ(prefs.font_render_params.embedded_bitmaps, system.embedded_bitmaps);
-  EXPECT_EQ(prefs.font_render_params.hint_style, system.hint_style);
-  EXPECT_EQ(prefs.font_render_params.subpixel_order, system.subpixel_order);
+  EXPECT_EQ(prefs.should_antialias_text, system.antialiasing);
+  EXPECT_EQ(prefs.hinting, system.hinting ? static_cast<int>(system.hint_style) : 0);
+  EXPECT_EQ(prefs.use_autohinter, system.autohinter);
+  EXPECT_EQ(prefs.use_bitmaps, system.embedded_bitmaps);
+  EXPECT_EQ(prefs.subpixel_rendering, static_cast<int>(system.subpixel_order));
 }
 
 }  // namespace
