@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/ipc/connection.h"
+
 namespace web {
 
 class Frame;
@@ -16,6 +18,9 @@ class FrameClient {
   // A console call of any world, or an exception no script caught (level error, text "Uncaught ...").
   virtual void DidAddConsoleMessage(Frame& frame, ConsoleLevel level, const std::string& text, int line,
                                     const std::string& source_url) {}
+  // The connection to the main process over which the frame's own interfaces are bound (by the frame's routing
+  // id); null when the frame has none.
+  virtual ipc::Connection* BrowserConnection() { return nullptr; }
 };
 
 }  // namespace web

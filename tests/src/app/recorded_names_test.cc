@@ -35,6 +35,7 @@
 #include "src/browser/contents/page_preferences.h"
 #include "src/browser/relauncher.h"
 #include "src/renderer/api/context_bridge_module.h"
+#include "src/renderer/api/renderer_ipc.h"
 #include "src/renderer/api/web_utils_module.h"
 #include "src/renderer/context_bridge/bridge_errors.h"
 #include "src/renderer/context_bridge/hidden_keys.h"
@@ -221,6 +222,10 @@ constexpr RecordedName kRecordedNames[] = {
     {"runtime::kSetCrashKeyFunctionName", runtime::kSetCrashKeyFunctionName, 17},
     {"runtime::kRemoveCrashKeyFunctionName", runtime::kRemoveCrashKeyFunctionName, 20},
     {"runtime::kGetCrashKeysFunctionName", runtime::kGetCrashKeysFunctionName, 13},
+    // The renderer's IPC module.
+    {"api::kRendererIpcTypeName", api::kRendererIpcTypeName, 11},
+    {"api::kIpcUnboundMessage", api::kIpcUnboundMessage, 44},
+    {"api::kTransferListMessage", api::kTransferListMessage, 26},
 };
 
 TEST(RecordedNamesTest, EachNameHasItsFixedLengthAndIsRecorded) {
