@@ -140,12 +140,12 @@ TEST_F(RendererIpcTest, AnInvokeSettlesWithTheReplyOrAnErrorButNeverHangs) {
   browser_.replies[1].Reset();  // the main process dropped it unrun
   Flush();
   EXPECT_EQ(InIsolated("outcomes.join('|')"),
-            std::string("answered {\"ok\":[1]}|dropped rejected: ") + kInvokeNoReplyMessage);
+            "answered {\"ok\":[1]}|dropped rejected: " + std::string(kInvokeNoReplyMessage));
 
   // The third waits until the creation context goes: then it rejects too.
   ipc_->WillReleaseScriptContext(World(kIsolatedWorldId), kIsolatedWorldId);
   Flush();
-  EXPECT_EQ(InIsolated("outcomes[2]"), std::string("pending rejected: ") + kIpcUnboundMessage);
+  EXPECT_EQ(InIsolated("outcomes[2]"), "pending rejected: " + std::string(kIpcUnboundMessage));
   // The main process's late answer finds nothing to settle.
   {
     v8::Context::Scope scope(World(kIsolatedWorldId));
@@ -196,7 +196,7 @@ TEST_F(RendererIpcTest, AfterTheFrameOrTheCreationContextGoesEveryMethodThrowsAn
   EXPECT_FALSE(ipc_->is_bound());
   for (const char* call : calls) {
     SCOPED_TRACE(call);
-    EXPECT_EQ(InIsolated(call), std::string("threw Error: ") + kIpcUnboundMessage);
+    EXPECT_EQ(InIsolated(call), "threw Error: " + std::string(kIpcUnboundMessage));
   }
   Flush();
   EXPECT_TRUE(browser_.calls.empty());
