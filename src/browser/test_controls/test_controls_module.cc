@@ -7,6 +7,7 @@
 #include "src/browser/test_controls/screen_controls.h"
 #include "src/browser/test_controls/theme_controls.h"
 #include "src/browser/test_controls/tracing_controls.h"
+#include "src/browser/test_controls/window_controls.h"
 #include "src/common/api/v8_util_module.h"
 
 namespace test_controls {
@@ -27,6 +28,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddThemeControls(members);
     AddTracingControls(members);
     AddClipboardControls(members);
+    AddWindowControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }
