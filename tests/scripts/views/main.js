@@ -44,6 +44,17 @@ for (const [parent, child] of [[grandchild, host], [narrow, host], [host, host]]
 check.expect(host.children.length === 2 && host.children[0] === narrow && host.children[1] === wide,
              'a refused add changed the children');
 
+// Nesting: a child moves between parents, and reorders within one, in step with the layout.
+const other = new View();
+other.addChildView(wide);
+check.expect(host.children.length === 1 && other.children[0] === wide, 'the moved child is listed twice');
+check.expect(narrow.getBounds().x === 175, `the host did not lay out again: ${narrow.getBounds().x}`);
+host.addChildView(wide, 0);
+check.expect(other.children.length === 0 && host.children[0] === wide && host.children[1] === narrow,
+             'the child did not come back in front');
+const back = [wide.getBounds().x, narrow.getBounds().x];
+check.expect(back[0] === 125 && back[1] === 225, `placed at ${back}`);
+
 // The options of a web-contents view are checked before a page is asked for.
 for (const [options, expected] of [
   [[undefined], 'Options must be an object'],
