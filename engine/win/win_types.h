@@ -18,6 +18,13 @@ using LONG_PTR = intptr_t;
 using UINT_PTR = uintptr_t;
 using DWORD_PTR = uintptr_t;
 using ATOM = uint16_t;
+// A result code: negative values are failures.
+using HRESULT = int32_t;
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);
+inline constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005);
+inline constexpr bool SUCCEEDED(HRESULT result) { return result >= 0; }
+inline constexpr bool FAILED(HRESULT result) { return result < 0; }
 
 // Opaque handles. A window handle is never reused: a destroyed window's handle stays invalid for good.
 struct WindowHandle;
@@ -134,6 +141,9 @@ inline constexpr UINT WM_ENTERSIZEMOVE = 0x0231;
 inline constexpr UINT WM_EXITSIZEMOVE = 0x0232;
 inline constexpr UINT WM_MOUSELEAVE = 0x02A3;
 inline constexpr UINT WM_APPCOMMAND = 0x0319;
+inline constexpr UINT WM_POWERBROADCAST = 0x0218;
+inline constexpr UINT WM_WTSSESSION_CHANGE = 0x02B1;
+inline constexpr UINT WM_DWMCOLORIZATIONCOLORCHANGED = 0x0320;
 inline constexpr UINT WM_USER = 0x0400;
 
 // WM_SIZE types.

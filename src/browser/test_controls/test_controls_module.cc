@@ -5,6 +5,7 @@
 #include "src/browser/test_controls/clipboard_controls.h"
 #include "src/browser/test_controls/device_controls.h"
 #include "src/browser/test_controls/screen_controls.h"
+#include "src/browser/test_controls/system_settings_controls.h"
 #include "src/browser/test_controls/theme_controls.h"
 #include "src/browser/test_controls/tracing_controls.h"
 #include "src/browser/test_controls/window_controls.h"
@@ -29,6 +30,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddTracingControls(members);
     AddClipboardControls(members);
     AddWindowControls(members);
+    AddSystemSettingsControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }

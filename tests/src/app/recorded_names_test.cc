@@ -30,6 +30,7 @@
 #include "src/browser/api/power_save_blocker.h"
 #include "src/browser/api/screen.h"
 #include "src/browser/api/script_layout_manager.h"
+#include "src/browser/api/system_preferences.h"
 #include "src/browser/api/view.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/contents/page_preferences.h"
@@ -177,6 +178,20 @@ constexpr RecordedName kRecordedNames[] = {
     {"contents::kIgnoreMenuShortcutsOption", contents::kIgnoreMenuShortcutsOption, 19},
     {"contents::kScriptCacheOptionsOption", contents::kScriptCacheOptionsOption, 14},
     {"contents::kRelativePreloadError", contents::kRelativePreloadError, 39},
+    {"api::kSystemPreferencesExportName", api::kSystemPreferencesExportName, 17},
+    {"api::kSystemPreferencesTypeName", api::kSystemPreferencesTypeName, 17},
+    {"api::kAccentColorChangedEvent", api::kAccentColorChangedEvent, 20},
+    {"api::kSystemColorsChangedEvent", api::kSystemColorsChangedEvent, 13},
+    {"api::kRichAnimationKey", api::kRichAnimationKey, 25},
+    {"api::kScrollAnimationKey", api::kScrollAnimationKey, 31},
+    {"api::kReducedMotionKey", api::kReducedMotionKey, 20},
+    {"api::kInvalidMediaTypeError", api::kInvalidMediaTypeError, 18},
+    {"api::kMediaAccessNotDetermined", api::kMediaAccessNotDetermined, 14},
+    {"api::kMediaAccessDenied", api::kMediaAccessDenied, 6},
+    {"api::kMediaAccessRestricted", api::kMediaAccessRestricted, 10},
+    {"api::kMediaAccessUnknown", api::kMediaAccessUnknown, 7},
+    {"api::kNoDeviceAccessFactoryLog", api::kNoDeviceAccessFactoryLog, 40},
+    {"api::kNoDeviceAccessInformationLog", api::kNoDeviceAccessInformationLog, 33},
     // The application archive's format.
     {"archive::kChildTableKey", archive::kChildTableKey, 5},
     {"archive::kLinkTargetKey", archive::kLinkTargetKey, 4},

@@ -1,0 +1,25 @@
+#pragma once
+
+// The simulated system settings, for tests (test builds only).
+
+#include "engine/win/device_access.h"
+#include "engine/win/win_types.h"
+
+namespace win {
+
+class SystemSettingsTestControls {
+ public:
+  SystemSettingsTestControls() = delete;
+
+  // The user picks another accent colour (0xAARRGGBB): the query answers it, and every top-level window hears
+  // WM_DWMCOLORIZATIONCOLORCHANGED with the colour in w, at once.
+  static void ChangeColorizationColor(DWORD colorization);
+  // S_OK, or the failure the query answers.
+  static void SetColorizationQueryResult(HRESULT result);
+
+  static void SetDeviceAccessStatus(DeviceClass device_class, DeviceAccessStatus status);
+  // The results of the two steps of a device-access query (S_OK: the step succeeds).
+  static void SetDeviceAccessResults(HRESULT factory_result, HRESULT information_result);
+};
+
+}  // namespace win
