@@ -6,6 +6,8 @@ find_package(nlohmann_json 3 REQUIRED)
 
 pkg_check_modules(LIBUV REQUIRED IMPORTED_TARGET libuv)
 pkg_check_modules(LIBPSL REQUIRED IMPORTED_TARGET libpsl>=0.21)
+# Crash reports are uploaded with libcurl.
+pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)
 
 # libnode-dev ships no pkg-config file: the headers live in /usr/include/node and the library is libnode.so.
 find_path(NODE_INCLUDE_DIR node.h PATHS /usr/include/node NO_DEFAULT_PATH REQUIRED)
@@ -16,6 +18,8 @@ target_link_libraries(kestrane_node INTERFACE ${NODE_LIBRARY} PkgConfig::LIBUV)
 
 if(KESTRANE_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # Loopback HTTP servers of the tests.
+  pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(KESTRANE_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)

@@ -4,8 +4,8 @@
 // per process before it starts crash reporting (InitializeCrashReporting), and the client lives until the
 // process ends.
 //
-// Reports are written on this machine and never uploaded: the upload settings are answered for the sake of
-// an uploader, which this component does not have on Linux.
+// Reports are written on this machine; the upload settings tell the uploader (report_uploader.h), which asks
+// for them from its own thread, whether and where reports go.
 
 #include <map>
 #include <string>

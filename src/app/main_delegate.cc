@@ -14,7 +14,6 @@
 #include "engine/content/common/content_switches.h"
 #include "engine/crash/crash_reporting.h"
 #include "src/app/content_client.h"
-#include "src/app/crash_reporter_client.h"
 #include "src/app/renderer_sandbox.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/relauncher.h"
@@ -22,6 +21,7 @@
 #include "src/renderer/script_integrated_renderer_client.h"
 #include "src/runtime/binding_policy_setup.h"
 #include "src/runtime/crash_keys.h"
+#include "src/runtime/crash_reporter_client.h"
 #include "src/runtime/feature_list_setup.h"
 #include "src/runtime/logging_setup.h"
 #include "src/runtime/path_provider.h"
@@ -106,7 +106,7 @@ void MainDelegate::PreSandboxStartup() {
   }
 
   if (!runtime::IsBrowserProcess()) {
-    CrashReporterClient::Create();
+    runtime::CrashReporterClient::Create();
     crash::InitializeCrashReporting(/*initial_client=*/false, process_type);
   }
   runtime::SetProcessTypeCrashKey(command_line);

@@ -21,12 +21,12 @@
 #include "engine/base/task/task_runner.h"
 #include "engine/base/task/thread_pool.h"
 #include "engine/crash/crash_reporting.h"
-#include "src/app/crash_reporter_client.h"
 #include "src/app/refused_script_runtime_flags.h"
 #include "src/binding/dictionary.h"
 #include "src/runtime/binding_policy_setup.h"
 #include "src/runtime/builtin_module_registration.h"
 #include "src/runtime/crash_keys.h"
+#include "src/runtime/crash_reporter_client.h"
 #include "src/runtime/event_loop_task_runner.h"
 #include "src/runtime/process_bindings.h"
 #include "src/runtime/script_environment.h"
@@ -143,8 +143,8 @@ int InitializeAndRun(const std::vector<std::string>& args, uv_loop_t* loop, Star
 
   started->script_engine = true;
   StartWorkerPool();
-  CrashReporterClient::Create();
-  crash::InitializeCrashReporting(/*initial_client=*/false, kScriptRuntimeCrashProcessType);
+  runtime::CrashReporterClient::Create();
+  crash::InitializeCrashReporting(/*initial_client=*/false, runtime::kScriptRuntimeCrashProcessType);
   runtime::SetProcessTypeCrashKey(*base::CommandLine::ForCurrentProcess());
   runtime::SetPlatformCrashKey();
 

@@ -17,9 +17,6 @@ inline constexpr char kUnusableCommandLineMessage[] = "The command line cannot b
 inline constexpr int kUnusableCommandLineExitCode = 1;
 inline constexpr int kRefusedFlagExitCode = 9;
 
-// The crash reporter's process type of a plain script-runtime process.
-inline constexpr char kScriptRuntimeCrashProcessType[] = "node";
-
 // Runs the road with main()'s arguments (UTF-8, program path first) and returns the exit code. Once per
 // process, on the main thread, with a base::AtExitManager alive and the process command line not yet set up.
 int RunAsScriptRuntime(int argc, const char* const* argv);

@@ -82,6 +82,13 @@ void BrowserProcessObject::CreateOsCrypt() {
   os_crypt_ = std::make_unique<os_crypt::OsCrypt>(user_data_dir.Append(kOsCryptKeyFileName));
 }
 
+bool BrowserProcessObject::StartCrashReportUploads(const base::FilePath& dump_directory,
+                                                   crash::CrashReporterClient* client) {
+  CHECK(!crash_report_uploader_) << "crash reports are uploaded already";
+  crash_report_uploader_ = std::make_unique<crash::ReportUploader>(dump_directory, client);
+  return crash_report_uploader_->Start();
+}
+
 // static
 void BrowserProcessObject::ApplyProxySwitches(prefs::WriteablePrefStore* store) {
   if (!store) return;

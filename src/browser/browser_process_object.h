@@ -5,7 +5,7 @@
 // media-capture registry, the observers of renderer processes, the service-process launcher, the device service,
 // the display service, the local state (the preferences saved across runs of the application, in
 // <user-data directory>/local-state), the encryption component (its key in
-// <user-data directory>/safe-storage-key) and the application and system locales.
+// <user-data directory>/safe-storage-key), the crash-report uploader and the application and system locales.
 //
 // The main parts own it: they create it first and destroy it last, after the script environment, and drive
 // it through their stages:
@@ -43,6 +43,7 @@
 #include "engine/base/observer_list.h"
 #include "engine/base/task/main_thread.h"
 #include "engine/content/browser/service_process_launcher.h"
+#include "engine/crash/report_uploader.h"
 #include "engine/device/device_service.h"
 #include "engine/os_crypt/os_crypt.h"
 #include "engine/prefs/pref_registry_simple.h"
@@ -134,6 +135,10 @@ class BrowserProcessObject {
   // Null before CreateOsCrypt.
   os_crypt::OsCrypt* os_crypt() { return os_crypt_.get(); }
 
+  // Starts sending the crash reports finished in `dump_directory` to the client's server (crash::ReportUploader)
+  // until the root object goes. False when the directory cannot be watched. Once only.
+  bool StartCrashReportUploads(const base::FilePath& dump_directory, crash::CrashReporterClient* client);
+
   // Creates the display service and installs it for the process (display::Screen::Get()) until the root object
   // goes. Once only, before the engine's threads start.
   void CreateScreen();
@@ -161,6 +166,7 @@ class BrowserProcessObject {
 
   std::unique_ptr<prefs::PrefService> local_state_;
   std::unique_ptr<os_crypt::OsCrypt> os_crypt_;
+  std::unique_ptr<crash::ReportUploader> crash_report_uploader_;
   std::unique_ptr<display::Screen> screen_;
   std::string application_locale_;
   std::string system_locale_;

@@ -16,8 +16,8 @@
 #include "engine/base/process/command_line.h"
 #include "engine/crash/crash_report_reader.h"
 #include "engine/crash/crash_reporting.h"
-#include "src/app/crash_reporter_client.h"
 #include "src/runtime/crash_keys.h"
+#include "src/runtime/crash_reporter_client.h"
 #include "tests/support/node_test_fixture.h"
 
 namespace app {
@@ -28,18 +28,18 @@ namespace {
 class SharedDumpDirectory {
  public:
   SharedDumpDirectory() {
-    if (const char* inherited = getenv(kCrashDumpDirectoryVariable)) {
+    if (const char* inherited = getenv(runtime::kCrashDumpDirectoryVariable)) {
       path_ = base::FilePath(inherited);
       return;
     }
     CHECK(temp_dir_.CreateUniqueTempDir());
     path_ = temp_dir_.GetPath().Append("dumps");
-    setenv(kCrashDumpDirectoryVariable, path_.value().c_str(), 1);
+    setenv(runtime::kCrashDumpDirectoryVariable, path_.value().c_str(), 1);
   }
   ~SharedDumpDirectory() {
     if (!temp_dir_.IsValid()) return;
-    unsetenv(kCrashDumpDirectoryVariable);
-    base::PathService::RemoveOverrideForTesting(kCrashDumpsPathKey);
+    unsetenv(runtime::kCrashDumpDirectoryVariable);
+    base::PathService::RemoveOverrideForTesting(runtime::kCrashDumpsPathKey);
   }
   const base::FilePath& path() const { return path_; }
 
@@ -72,7 +72,7 @@ class CrashReportTest : public testing_support::NodeTest {
   // Starts crash reporting the way the plain script runtime does, then faults.
   [[noreturn]] void StartScriptRuntimeReportingAndCrash() {
     if (fuses::kRunAsScriptRuntime) setenv("KESTRANE_SCRIPT_RUNTIME", "", 1);
-    CrashReporterClient::Create();
+    runtime::CrashReporterClient::Create();
     if (!crash::InitializeCrashReporting(false, "node")) _exit(3);
     runtime::SetProcessTypeCrashKey(base::CommandLine(std::vector<std::string>{"kestrane", "script.js"}));
     runtime::SetPlatformCrashKey();
@@ -95,7 +95,7 @@ TEST_F(CrashReportTest, ACrashOfTheScriptRuntimeLeavesAReportWithItsAnnotationsA
 
   std::u16string product_name;
   std::u16string version;
-  CrashReporterClient::Get()->GetProductNameAndVersion(&product_name, &version);
+  runtime::CrashReporterClient::Get()->GetProductNameAndVersion(&product_name, &version);
   EXPECT_EQ(report->crash.at("signal"), "SIGSEGV");
   EXPECT_EQ(report->annotations.at("prod"), "Kestrane");
   EXPECT_EQ(report->annotations.at("ver"), std::string(version.begin(), version.end()));

@@ -12,7 +12,6 @@
 #include "engine/base/files/file_path.h"
 #include "engine/base/files/file_util.h"
 #include "src/app/crash_handler_entry.h"
-#include "src/app/crash_reporter_client.h"
 #include "src/app/main_delegate.h"
 #include "src/app/process_entry.h"
 #include "src/app/refused_script_runtime_flags.h"
@@ -22,6 +21,7 @@
 #include "src/archive/archive_format.h"
 #include "src/binding/class_constructor.h"
 #include "src/browser/api/content_tracing.h"
+#include "src/browser/api/crash_reporter.h"
 #include "src/browser/api/image_view.h"
 #include "src/browser/api/ipc_reply_channel.h"
 #include "src/browser/api/native_theme.h"
@@ -41,6 +41,7 @@
 #include "src/renderer/context_bridge/bridge_errors.h"
 #include "src/renderer/context_bridge/hidden_keys.h"
 #include "src/runtime/crash_keys.h"
+#include "src/runtime/crash_reporter_client.h"
 #include "src/runtime/logging_setup.h"
 #include "src/runtime/page_switches.h"
 #include "src/runtime/path_keys.h"
@@ -71,7 +72,7 @@ constexpr RecordedName kRecordedNames[] = {
     {"app::kUnusableCommandLineMessage", kUnusableCommandLineMessage, 32},
     {"app::kCrashClientDataSwitch", kCrashClientDataSwitch, 19},
     {"app::kCrashDatabasePathSwitch", kCrashDatabasePathSwitch, 13},
-    {"app::kCrashDumpDirectoryVariable", kCrashDumpDirectoryVariable, 22},
+    {"runtime::kCrashDumpDirectoryVariable", runtime::kCrashDumpDirectoryVariable, 22},
     {"app::kNoAttachConsoleVariable", kNoAttachConsoleVariable, 26},
     // The main process.
     {"browser::kExpectedChildProgramCrashKey", browser::kExpectedChildProgramCrashKey, 30},
@@ -192,6 +193,16 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kMediaAccessUnknown", api::kMediaAccessUnknown, 7},
     {"api::kNoDeviceAccessFactoryLog", api::kNoDeviceAccessFactoryLog, 40},
     {"api::kNoDeviceAccessInformationLog", api::kNoDeviceAccessInformationLog, 33},
+    // The crash reporter.
+    {"api::kStartCrashReporterExport", api::kStartCrashReporterExport, 5},
+    {"api::kAddExtraParameterExport", api::kAddExtraParameterExport, 17},
+    {"api::kRemoveExtraParameterExport", api::kRemoveExtraParameterExport, 20},
+    {"api::kGetParametersExport", api::kGetParametersExport, 13},
+    {"api::kGetUploadedReportsExport", api::kGetUploadedReportsExport, 18},
+    {"api::kSetUploadToServerExport", api::kSetUploadToServerExport, 17},
+    {"api::kGetUploadToServerExport", api::kGetUploadToServerExport, 17},
+    {"api::kUploadedReportDateKey", api::kUploadedReportDateKey, 4},
+    {"api::kUploadedReportIdKey", api::kUploadedReportIdKey, 2},
     // The application archive's format.
     {"archive::kChildTableKey", archive::kChildTableKey, 5},
     {"archive::kLinkTargetKey", archive::kLinkTargetKey, 4},

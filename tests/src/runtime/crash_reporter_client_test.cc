@@ -1,4 +1,4 @@
-#include "src/app/crash_reporter_client.h"
+#include "src/runtime/crash_reporter_client.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,7 +11,7 @@
 #include "engine/base/files/scoped_temp_dir.h"
 #include "engine/crash/crash_reporter_client.h"
 
-namespace app {
+namespace runtime {
 namespace {
 
 class CrashReporterClientTest : public ::testing::Test {
@@ -72,4 +72,4 @@ TEST_F(CrashReporterClientTest, ReportsCrashesOfTheEngineChildrenAndTheScriptRun
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace runtime

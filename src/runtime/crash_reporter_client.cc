@@ -1,4 +1,4 @@
-#include "src/app/crash_reporter_client.h"
+#include "src/runtime/crash_reporter_client.h"
 
 #include <algorithm>
 #include <array>
@@ -10,17 +10,16 @@
 #include "engine/base/task/scoped_blocking_call.h"
 #include "engine/crash/crash_reporting.h"
 #include "product_version.h"
-#include "src/app/script_runtime_main.h"
 #include "src/runtime/process_type_switch.h"
 
-namespace app {
+namespace runtime {
 namespace {
 
 // The process types whose crashes are reported besides the main process's: the engine's children and the
 // plain script runtime.
 constexpr std::array<std::string_view, 6> kReportingProcessTypes = {
-    runtime::kRendererProcessType,    runtime::kUtilityProcessType, runtime::kGpuProcessType,
-    runtime::kPpapiPluginProcessType, runtime::kZygoteProcessType,  kScriptRuntimeCrashProcessType,
+    kRendererProcessType,    kUtilityProcessType, kGpuProcessType,
+    kPpapiPluginProcessType, kZygoteProcessType,  kScriptRuntimeCrashProcessType,
 };
 
 }  // namespace
@@ -53,8 +52,26 @@ bool CrashReporterClient::GetCrashDumpLocation(base::FilePath* location) {
   return true;
 }
 
+void CrashReporterClient::SetUploadUrl(const std::string& url) {
+  std::lock_guard<std::mutex> hold(lock_);
+  upload_url_ = url;
+}
+
+void CrashReporterClient::GetUploadUrl(std::string* url) {
+  std::lock_guard<std::mutex> hold(lock_);
+  *url = upload_url_;
+}
+
+void CrashReporterClient::SetGlobalAnnotations(const std::map<std::string, std::string>& annotations) {
+  std::lock_guard<std::mutex> hold(lock_);
+  global_annotations_ = annotations;
+}
+
 void CrashReporterClient::GetProcessAnnotations(std::map<std::string, std::string>* annotations) {
-  *annotations = global_annotations_;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    *annotations = global_annotations_;
+  }
   (*annotations)[crash::kProductNameAnnotation] = product::kName;
   (*annotations)[crash::kVersionAnnotation] = product::kVersion;
 }
@@ -64,4 +81,4 @@ bool CrashReporterClient::EnableCrashReportingForProcess(std::string_view proces
          kReportingProcessTypes.end();
 }
 
-}  // namespace app
+}  // namespace runtime
