@@ -76,7 +76,8 @@ void ReportUploader::WatchOnThread() {
     std::array<pollfd, 2> fds = {pollfd{inotify_fd_.get(), POLLIN, 0}, pollfd{stop_fd_.get(), POLLIN, 0}};
     if (base::RetryOnInterrupt([&] { return poll(fds.data(), fds.size(), -1); }) < 0) return;
     if (fds[1].revents) return;
-    const ssize_t length = base::RetryOnInterrupt([&] { return read(inotify_fd_.get(), buffer.data(), buffer.size()); });
+    const ssize_t length =
+        base::RetryOnInterrupt([&] { return read(inotify_fd_.get(), buffer.data(), buffer.size()); });
     if (length <= 0) continue;
     for (ssize_t offset = 0; offset < length;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + offset);
@@ -109,7 +110,7 @@ void ReportUploader::OnReportFinished(const std::string& file_name) {
 
 // static
 base::Expected<std::string, UploadFailure> ReportUploader::UploadReport(const base::FilePath& report,
-                                                                     const std::string& url) {
+                                                                        const std::string& url) {
   InitializeCurlOnce();
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
   if (!curl) return base::Unexpected(UploadFailure{std::string("no HTTP client")});
@@ -135,7 +136,8 @@ base::Expected<std::string, UploadFailure> ReportUploader::UploadReport(const ba
   if (result != CURLE_OK) return base::Unexpected(UploadFailure{std::string(curl_easy_strerror(result))});
   long status = 0;
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
-  if (status < 200 || status > 299) return base::Unexpected(UploadFailure{"the server answered " + std::to_string(status)});
+  if (status < 200 || status > 299)
+    return base::Unexpected(UploadFailure{"the server answered " + std::to_string(status)});
   std::string id = body.substr(0, body.find_first_of("\r\n"));
   if (id.empty()) return base::Unexpected(UploadFailure{std::string("the server gave no id")});
   return id;

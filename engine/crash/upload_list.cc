@@ -12,7 +12,8 @@
 namespace crash {
 
 bool AppendUploadRecord(const base::FilePath& dump_directory, const UploadedReport& report) {
-  std::string line = base::NumberToString(static_cast<long long>(report.upload_time.ToTimeT())) + "," + report.report_file_name + "," +
+  std::string line = base::NumberToString(static_cast<long long>(report.upload_time.ToTimeT())) + "," +
+                     report.report_file_name + "," +
                      report.upload_id.substr(0, report.upload_id.find_first_of("\r\n")) + "\n";
   const std::string record = dump_directory.Append(kUploadRecordFileName).value();
   base::ScopedFD fd(

@@ -31,8 +31,7 @@ bool Converter<StringMap>::FromScript(v8::Isolate* isolate, v8::Local<v8::Value>
     std::string name_text;
     std::string entry_text;
     if (!names->Get(context, i).ToLocal(&name) || !name->IsString() ||
-        !Converter<std::string>::FromScript(isolate, name, &name_text) ||
-        !object->Get(context, name).ToLocal(&entry) ||
+        !Converter<std::string>::FromScript(isolate, name, &name_text) || !object->Get(context, name).ToLocal(&entry) ||
         !Converter<std::string>::FromScript(isolate, entry, &entry_text)) {
       return false;
     }

@@ -62,9 +62,8 @@ void StartUploads(runtime::CrashReporterClient* client) {
 }  // namespace
 
 void StartCrashReporting(const std::string& upload_url, bool upload_to_server, bool /*unused_flag*/,
-                         bool second_upload_flag, bool third_upload_flag,
-                         const binding::StringMap& global_annotations, const binding::StringMap& extra_parameters,
-                         bool is_script_runtime_process) {
+                         bool second_upload_flag, bool third_upload_flag, const binding::StringMap& global_annotations,
+                         const binding::StringMap& extra_parameters, bool is_script_runtime_process) {
   DCHECK_ON_MAIN_THREAD();
   base::trace_event::ScopedTraceSlice slice(runtime::RuntimeTraceCategory(), "crash_reporter::StartCrashReporting");
   if (g_started) return;

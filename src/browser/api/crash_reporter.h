@@ -32,9 +32,8 @@ inline constexpr char kUploadedReportIdKey[] = "id";
 
 // The start function. Later calls do nothing, whatever their arguments.
 void StartCrashReporting(const std::string& upload_url, bool upload_to_server, bool unused_flag,
-                         bool second_upload_flag, bool third_upload_flag,
-                         const binding::StringMap& global_annotations, const binding::StringMap& extra_parameters,
-                         bool is_script_runtime_process);
+                         bool second_upload_flag, bool third_upload_flag, const binding::StringMap& global_annotations,
+                         const binding::StringMap& extra_parameters, bool is_script_runtime_process);
 bool CrashReportingStarted();
 
 void InitializeCrashReporterModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,

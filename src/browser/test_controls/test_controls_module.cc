@@ -4,6 +4,7 @@
 #include "src/browser/test_controls/child_process_controls.h"
 #include "src/browser/test_controls/clipboard_controls.h"
 #include "src/browser/test_controls/device_controls.h"
+#include "src/browser/test_controls/printing_controls.h"
 #include "src/browser/test_controls/screen_controls.h"
 #include "src/browser/test_controls/system_settings_controls.h"
 #include "src/browser/test_controls/theme_controls.h"
@@ -31,6 +32,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddClipboardControls(members);
     AddWindowControls(members);
     AddSystemSettingsControls(members);
+    AddPrintingControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }

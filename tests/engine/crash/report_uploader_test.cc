@@ -165,8 +165,8 @@ class ReportUploaderTest : public ::testing::Test {
 TEST_F(ReportUploaderTest, SendsEachFinishedReportOnceWhileUploadsAreOnAndAllowed) {
   // Reports finished while uploads are off, or bound for a host that would read them in the clear, stay here;
   // the report after them shows that they were passed over, not delayed.
-  settings_.Script({{true, server_.url()}, {false, server_.url()}, {true, "http://192.0.2.1:9/upload"},
-                    {true, server_.url()}});
+  settings_.Script(
+      {{true, server_.url()}, {false, server_.url()}, {true, "http://192.0.2.1:9/upload"}, {true, server_.url()}});
   // There before the watch: left alone.
   FinishReport("crash-old", "crash-report 1\nold\n");
   auto uploader = std::make_unique<ReportUploader>(dir_.GetPath(), &settings_);

@@ -28,6 +28,7 @@
 #include "src/browser/api/page_enum_converters.h"
 #include "src/browser/api/page_view.h"
 #include "src/browser/api/power_save_blocker.h"
+#include "src/browser/api/printing.h"
 #include "src/browser/api/screen.h"
 #include "src/browser/api/script_layout_manager.h"
 #include "src/browser/api/system_preferences.h"
@@ -203,6 +204,15 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kGetUploadToServerExport", api::kGetUploadToServerExport, 17},
     {"api::kUploadedReportDateKey", api::kUploadedReportDateKey, 4},
     {"api::kUploadedReportIdKey", api::kUploadedReportIdKey, 2},
+    // Printing.
+    {"api::kGetPrinterListExport", api::kGetPrinterListExport, 19},
+    {"api::kPrinterNameKey", api::kPrinterNameKey, 4},
+    {"api::kPrinterDisplayNameKey", api::kPrinterDisplayNameKey, 11},
+    {"api::kPrinterDescriptionKey", api::kPrinterDescriptionKey, 11},
+    {"api::kPrinterStatusKey", api::kPrinterStatusKey, 6},
+    {"api::kPrinterIsDefaultKey", api::kPrinterIsDefaultKey, 9},
+    {"api::kPrinterOptionsKey", api::kPrinterOptionsKey, 7},
+    {"api::kEnumerationFailedLog", api::kEnumerationFailedLog, 28},
     // The application archive's format.
     {"archive::kChildTableKey", archive::kChildTableKey, 5},
     {"archive::kLinkTargetKey", archive::kLinkTargetKey, 4},
