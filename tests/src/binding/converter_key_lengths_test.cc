@@ -15,6 +15,7 @@
 #include "engine/ui/display/display.h"
 #include "src/binding/certificate_converter.h"
 #include "src/binding/content_record_converter.h"
+#include "src/binding/context_menu_converter.h"
 #include "src/binding/event_flags_object.h"
 #include "src/binding/geometry_converter.h"
 #include "src/binding/input_event_converter.h"
@@ -74,6 +75,11 @@ TEST_F(ConverterKeyLengthsTest, WrittenShapes) {
       {"resource statistics", ConvertToScript(isolate(), content::ResourceTypeStats()), "6,7,14,14,5,5"},
       {"resource statistic", ConvertToScript(isolate(), content::ResourceTypeStat()), "5,4,8"},
       {"referrer", ConvertToScript(isolate(), content::Referrer()), "3,6"},
+      // The frame (5) is not enumerable.
+      {"context menu", ConvertToScript(isolate(), content::ContextMenuParams()),
+       "1,1,7,8,7,8,6,9,10,16,10,9,13,9,7,17,14,13,21,17,12,14,15,14"},
+      {"edit flags", ConvertToScript(isolate(), ContextMenuEditFlags()), "7,7,6,7,8,9,12,13"},
+      {"media flags", ConvertToScript(isolate(), ContextMenuMediaFlags()), "7,8,7,7,8,9,17,17,8,9,23,25,7"},
   };
   for (const Row& row : rows) EXPECT_EQ(KeyLengths(row.value), row.lengths) << row.shape;
 }
@@ -95,6 +101,9 @@ TEST_F(ConverterKeyLengthsTest, WrittenNames) {
     families += RunToString("String(endpoint.family.length)");
   }
   EXPECT_EQ(families, "446");
+
+  // The form-control type's default name has 4 characters.
+  EXPECT_EQ(FormControlTypeName(std::nullopt).size(), 4u);
 }
 
 }  // namespace
