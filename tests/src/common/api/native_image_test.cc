@@ -11,6 +11,7 @@
 #include "src/binding/structured_clone.h"
 #include "src/common/api/native_image_module.h"
 #include "src/runtime/application_readiness.h"
+#include "tests/support/archive_test_util.h"
 #include "tests/support/binding_test_fixture.h"
 #include "tests/support/icon_file_builder.h"
 
@@ -287,6 +288,33 @@ TEST_F(NativeImageTest, IconFilesGiveTheirEntryFor256AndIconsAreMadeOncePerSize)
   EXPECT_NE(small, large);
   EXPECT_EQ(win::GetIconImage(large).width, 2u);
   EXPECT_EQ(NativeImage::CreateBlank(isolate())->GetIconHandle(16), nullptr);
+}
+
+TEST_F(NativeImageTest, AnIconInsideAnArchiveIsReadFromTheFileTheArchiveGivesForIt) {
+  base::ScopedTempDir dir;
+  ASSERT_TRUE(dir.CreateUniqueTempDir());
+  std::string png;
+  ASSERT_TRUE(base::ReadFileToString(base::FilePath(KESTRANE_COMMON_API_TEST_DATA).Append("four_colours.png"), &png));
+  const std::string icon =
+      testing_support::IconFileBuilder().AddBitmapEntry(16, 1, 2, 3, 255).AddPngEntry(256, png).Build();
+  const base::FilePath archive_path = dir.GetPath().Append("app.pelk");
+  testing_support::ArchiveBuilder()
+      .AddFile("icons/packed.ico", icon)
+      .AddFile("icons/unpacked.ico", icon, {.unpacked = true})
+      .WriteTo(archive_path);
+
+  for (const char* inner : {"icons/packed.ico", "icons/unpacked.ico"}) {
+    gin::Handle<NativeImage> image = NativeImage::LoadFromPath(isolate(), archive_path.Append(inner));
+    ASSERT_FALSE(image.IsEmpty()) << inner;
+    SetGlobal("icon", image.ToV8());
+    EXPECT_EQ(RunToString("bytes(icon.toBitmap())"), kFourColoursPixels) << inner;
+    win::HICON small = image->GetIconHandle(16);
+    ASSERT_NE(small, nullptr) << inner;
+    EXPECT_EQ(win::GetIconImage(small).width, 16u) << inner;
+  }
+  gin::Handle<NativeImage> missing = NativeImage::LoadFromPath(isolate(), archive_path.Append("icons/missing.ico"));
+  EXPECT_TRUE(missing->GetToolkitImage().IsEmpty());
+  EXPECT_EQ(missing->GetIconHandle(16), nullptr);
 }
 
 TEST_F(NativeImageTest, ThumbnailsFitTheSizeOrReject) {
