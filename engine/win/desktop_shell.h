@@ -7,7 +7,8 @@
 //   std::string error = win::ShellOpenPath(base::FilePath("/home/me/report.pdf"));   // "" when opened
 //   win::DesktopShellRequests();                          // what was asked, oldest first (tests read it)
 //
-// Process-wide and locked: any thread may ask.
+// The record is the user's, kept in the state folder (win::StateFolder()) one line per request, so that it
+// holds the requests of every process and run until it is cleared. Any thread may ask.
 
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ std::string ShellOpenUrl(const std::string& url, bool activate, const base::File
                          bool log_usage);
 void MessageBeep();
 
+// What was asked, oldest first, by every process since the record was last cleared.
 std::vector<ShellRequest> DesktopShellRequests();
 void ClearDesktopShellRequests();
 

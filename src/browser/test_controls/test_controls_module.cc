@@ -6,6 +6,7 @@
 #include "src/browser/test_controls/device_controls.h"
 #include "src/browser/test_controls/printing_controls.h"
 #include "src/browser/test_controls/screen_controls.h"
+#include "src/browser/test_controls/shell_controls.h"
 #include "src/browser/test_controls/system_settings_controls.h"
 #include "src/browser/test_controls/theme_controls.h"
 #include "src/browser/test_controls/tracing_controls.h"
@@ -33,6 +34,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddWindowControls(members);
     AddSystemSettingsControls(members);
     AddPrintingControls(members);
+    AddShellControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }

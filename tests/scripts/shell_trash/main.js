@@ -1,12 +1,14 @@
 // The shell module in the main process: two files of one name from two folders land in the home trash under
 // two names, each with its old absolute path; a folder moves whole; a missing path rejects with its reason;
-// opening a missing path answers a text; opening a URL without options succeeds.
+// opening a missing path answers a text; a URL opened without options is recorded with the defaults, beside a
+// beep of another process.
 'use strict';
 
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { app, shell } = require('kestrane');
+const { execFileSync } = require('child_process');
+const { app, shell, testControls } = require('kestrane');
 const check = require('../browser_road/support/check')('shell_trash');
 
 const trash = path.join(process.env.XDG_DATA_HOME, 'Trash');
@@ -49,7 +51,16 @@ app.whenReady().then(async () => {
                                                               `rejected with ${error.message}`));
   check.expect(await shell.openPath(missing) === 'Failed to open path', 'opening a missing path gave no text');
   check.expect(await shell.openPath(root) === '', 'opening a folder failed');
+  // The desktop shell's record is the user's: what this process and another asked, in order.
+  testControls.clearDesktopShellRequests();
   await shell.openExternal('https://example.com/');
+  execFileSync(process.execPath, ['-e', "process._linkedBinding('kestrane_shell').beep()"],
+               { env: { ...process.env, KESTRANE_SCRIPT_RUNTIME: '' } });
+  const requests = testControls.desktopShellRequests();
+  check.expect(JSON.stringify(requests) === JSON.stringify([
+    { kind: 'openExternal', target: 'https://example.com/', activate: true, workingDirectory: '', logUsage: false },
+    { kind: 'beep', target: '', activate: false, workingDirectory: '', logUsage: false }]),
+               `the desktop shell recorded ${JSON.stringify(requests)}`);
   fs.rmSync(root, { recursive: true, force: true });
   check.pass();
 });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "engine/base/files/file_util.h"
@@ -9,6 +10,7 @@
 #include "engine/win/desktop_shell.h"
 #include "engine/win/shell_link.h"
 #include "tests/support/binding_test_fixture.h"
+#include "tests/support/scoped_environment_variable.h"
 
 namespace api {
 namespace {
@@ -16,6 +18,8 @@ namespace {
 class ShellModuleTest : public testing_support::BindingTest {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(state_.CreateUniqueTempDir());
+    state_home_.emplace("XDG_STATE_HOME", state_.GetPath().value());
     BindingTest::SetUp();
     if (HasFatalFailure()) return;
     win::ClearDesktopShellRequests();
@@ -25,6 +29,10 @@ class ShellModuleTest : public testing_support::BindingTest {
     Run("globalThis.outcome = []; globalThis.record = (p) => p.then((v) => outcome.push(`ok ${v}`),"
         "  (e) => outcome.push(`error ${e.message}`));");
   }
+
+  // The desktop shell keeps its record in the user's state folder: this test's own.
+  base::ScopedTempDir state_;
+  std::optional<testing_support::ScopedEnvironmentVariable> state_home_;
 };
 
 TEST_F(ShellModuleTest, UrlOptionsReachTheDesktopShellWithTheirDefaults) {
