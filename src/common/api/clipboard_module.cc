@@ -28,7 +28,6 @@ namespace api {
 namespace clipboard {
 namespace {
 
-constexpr char kImageBeforeReadyMessage[] = "Cannot read an image from the clipboard: the application is not ready yet";
 constexpr char kSelectionBufferName[] = "selection";
 
 ui::Clipboard* Platform() { return ui::Clipboard::Get(); }
@@ -161,7 +160,7 @@ void OnPictureRead(std::optional<gfx::Image>* image, base::OnceClosure quit, std
 v8::Local<v8::Value> GetPicture(binding::CallArguments* args) {
   // Without an application object (the plain script-runtime road) there is nothing to wait for.
   if (runtime::IsBrowserProcess() && runtime::HasApplicationObject() && !runtime::IsApplicationReady()) {
-    args->ThrowErrorMessage(kImageBeforeReadyMessage);
+    args->ThrowErrorMessage(kClipboardImageBeforeReadyMessage);
     return binding::Converter<gfx::Image>::ToScript(args->isolate(), gfx::Image());
   }
   const ui::ClipboardBuffer buffer = BufferFromArguments(args);

@@ -25,6 +25,9 @@ class CallArguments;
 namespace api {
 
 inline constexpr char kClipboardModuleName[] = "kestrane_clipboard";
+// The image read in the main process before its application is ready.
+inline constexpr char kClipboardImageBeforeReadyMessage[] =
+    "Cannot read an image from the clipboard: the application is not ready yet";
 
 void InitializeClipboardModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,
                                v8::Local<v8::Context> context, void* priv);

@@ -36,6 +36,8 @@
 #include "src/browser/browser_client.h"
 #include "src/browser/contents/page_preferences.h"
 #include "src/browser/relauncher.h"
+#include "src/common/api/clipboard_module.h"
+#include "src/common/api/native_image_texts.h"
 #include "src/renderer/api/context_bridge_module.h"
 #include "src/renderer/api/renderer_ipc.h"
 #include "src/renderer/api/web_utils_module.h"
@@ -262,6 +264,13 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kRendererIpcTypeName", api::kRendererIpcTypeName, 11},
     {"api::kIpcUnboundMessage", api::kIpcUnboundMessage, 44},
     {"api::kTransferListMessage", api::kTransferListMessage, 26},
+    // Native images and the clipboard.
+    {"api::kNativeImageTypeName", api::kNativeImageTypeName, 11},
+    {"api::kIconFileExtension", api::kIconFileExtension, 4},
+    {"api::kImageLoadFailedPrefix", api::kImageLoadFailedPrefix, 32},
+    {"api::kNotAPathOrImageMessage", api::kNotAPathOrImageMessage, 45},
+    {"api::kNotABufferMessage", api::kNotABufferMessage, 28},
+    {"api::kClipboardImageBeforeReadyMessage", api::kClipboardImageBeforeReadyMessage, 73},
 };
 
 TEST(RecordedNamesTest, EachNameHasItsFixedLengthAndIsRecorded) {
