@@ -38,17 +38,4 @@ Frame EncodeTransferableMessage(TransferableMessage message);
 // Nullopt for a frame that is not one whole message (the frame's descriptors are then closed with it).
 std::optional<TransferableMessage> DecodeTransferableMessage(Frame frame);
 
-// In a call: the clone as a CloneableMessage, then the ports; their sockets move into the call.
-template <>
-struct ParamTraits<TransferableMessage> {
-  static void Write(PayloadWriter& writer, TransferableMessage& message) {
-    ParamTraits<CloneableMessage>::Write(writer, message);
-    ParamTraits<std::vector<MessagePortDescriptor>>::Write(writer, message.ports);
-  }
-  static bool Read(PayloadReader& reader, TransferableMessage* message) {
-    return ParamTraits<CloneableMessage>::Read(reader, message) &&
-           ParamTraits<std::vector<MessagePortDescriptor>>::Read(reader, &message->ports);
-  }
-};
-
 }  // namespace ipc

@@ -186,9 +186,7 @@ void WebContentsImpl::SyncRendererPrefs() {
   if (!process_ || !process_->renderer()) return;
   base::Value::Dict prefs;
   prefs.Set("accept_languages", renderer_prefs_.accept_languages);
-  if (renderer_prefs_.caret_blink_interval) {
-    prefs.Set("caret_blink_interval_ms", static_cast<int>(renderer_prefs_.caret_blink_interval->InMilliseconds()));
-  }
+  prefs.Set("caret_blink_interval_ms", renderer_prefs_.caret_blink_interval_ms);
   std::string json = "{}";
   base::JSONWriter::Write(base::Value(std::move(prefs)), &json);
   process_->renderer()->UpdateRendererPreferences(std::move(json));

@@ -1,33 +1,33 @@
 #pragma once
 
-// What a page's renderer takes from the system and the embedder beyond its web preferences: languages, text
-// rendering, the caret. The engine page holds one record and pushes it to the renderer when asked.
+// Settings of a page that its renderer reads: languages, text rendering, caret blinking, network limits.
+// The page holds them; a change reaches the renderer when the page is told to push them.
 
 #include <cstdint>
-#include <optional>
 #include <string>
-
-#include "engine/base/time.h"
-#include "engine/ui/gfx/font_render_params.h"
 
 namespace content {
 
 struct RendererPreferences {
-  // Whether dropping a link or file on the page navigates it.
-  bool can_accept_load_drops = true;
-  // Comma-separated language tags, most preferred first.
+  // Comma-separated language tags.
   std::string accept_languages;
-
-  // Text rendering as the system does it.
-  gfx::FontRenderParams font_render_params;
-
-  // Zero: the caret does not blink. Absent: the renderer's own default.
-  std::optional<base::TimeDelta> caret_blink_interval;
-
+  // Text rendering.
+  bool should_antialias_text = true;
+  int hinting = 0;
+  bool use_autohinter = false;
+  bool use_bitmaps = false;
+  int subpixel_rendering = 0;
+  bool use_subpixel_positioning = false;
+  // Half a blink period in milliseconds; 0 keeps the caret still.
+  int caret_blink_interval_ms = 500;
   // What the page's WebRTC traffic may use: a policy text and a UDP port range (0, 0: any).
   std::string webrtc_ip_handling_policy;
   uint16_t webrtc_udp_min_port = 0;
   uint16_t webrtc_udp_max_port = 0;
+  // Pages start their documents' scripts only once they are told to.
+  bool can_accept_load_drops = true;
+
+  bool operator==(const RendererPreferences&) const = default;
 };
 
 }  // namespace content

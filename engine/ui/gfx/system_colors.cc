@@ -35,8 +35,7 @@ uint32_t GetSystemColor(int index) {
   return IsSystemIndex(index) ? Colors()[static_cast<size_t>(index)] : 0xFF000000;
 }
 
-SystemColorObserverRegistration::SystemColorObserverRegistration(SystemColorObserver* observer)
-    : observer_(observer) {
+SystemColorObserverRegistration::SystemColorObserverRegistration(SystemColorObserver* observer) : observer_(observer) {
   DCHECK_ON_MAIN_THREAD();
   Observers().AddObserver(observer_);
 }

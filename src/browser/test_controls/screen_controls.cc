@@ -56,13 +56,16 @@ void UpdateDisplay(binding::CallArguments* args, int64_t id, const gfx::Rect& bo
 
 void MoveCursor(const gfx::Point& point) { Controls().MoveCursorInPixels(point); }
 
+void SetScaleOfAllDisplays(float scale) { Controls().SetScaleOfAllDisplays(scale); }
+
 }  // namespace
 
 void AddScreenControls(binding::ModuleExports& members) {
   members.SetMethod("addDisplay", &AddDisplay)
       .SetMethod("removeDisplays", &RemoveDisplays)
       .SetMethod("updateDisplay", &UpdateDisplay)
-      .SetMethod("moveCursor", &MoveCursor);
+      .SetMethod("moveCursor", &MoveCursor)
+      .SetMethod("setScaleOfAllDisplays", &SetScaleOfAllDisplays);
 }
 
 }  // namespace test_controls

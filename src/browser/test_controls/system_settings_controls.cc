@@ -12,7 +12,9 @@ namespace test_controls {
 
 namespace {
 
-void ChangeAccentColor(uint32_t colorization) { win::SystemSettingsTestControls::ChangeColorizationColor(colorization); }
+void ChangeAccentColor(uint32_t colorization) {
+  win::SystemSettingsTestControls::ChangeColorizationColor(colorization);
+}
 
 void SetAccentColorQueryFails(bool fails) {
   win::SystemSettingsTestControls::SetColorizationQueryResult(fails ? win::E_FAIL : win::S_OK);
@@ -33,7 +35,9 @@ void SetMediaAccessQueryFailure(const std::string& step) {
                                                           step == "information" ? win::E_FAIL : win::S_OK);
 }
 
-void ChangeSystemColor(int32_t index, uint32_t color) { gfx::SystemColorsTestControls::ChangeSystemColor(index, color); }
+void ChangeSystemColor(int32_t index, uint32_t color) {
+  gfx::SystemColorsTestControls::ChangeSystemColor(index, color);
+}
 
 void SetAnimationSettings(bool client_area_animation, bool smooth_scrolling) {
   gfx::AnimationSettings::SetForTesting(client_area_animation, smooth_scrolling);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/display/screen_test_controls.h"
 #include "engine/ui/views/widget/widget.h"
 #include "engine/win/taskbar.h"
 #include "engine/win/window.h"
@@ -168,53 +167,6 @@ void RecreateTaskbar() { win::WindowTestControls::RecreateTaskbar(); }
 
 double MouseHookCount() { return static_cast<double>(win::WindowTestControls::MouseHookCount()); }
 
-// The display set's controls; null (with the Error thrown) before the display service exists.
-std::optional<display::ScreenTestControls> ScreenControls(binding::CallArguments* args) {
-  browser::BrowserProcessObject* process_object = browser::BrowserProcessObject::Get();
-  if (!process_object || !process_object->screen()) {
-    args->ThrowErrorMessage("There is no display service yet");
-    return std::nullopt;
-  }
-  return display::ScreenTestControls(process_object->screen());
-}
-
-// Display ids cross as numbers: they are small.
-double AddDisplay(binding::CallArguments* args, const gfx::Rect& bounds_in_pixels, double scale) {
-  std::optional<display::ScreenTestControls> controls = ScreenControls(args);
-  if (!controls) return 0;
-  gfx::Rect work_area;
-  std::optional<gfx::Rect> work_area_in_pixels;
-  if (args->GetNext(&work_area)) work_area_in_pixels = work_area;
-  return static_cast<double>(controls->AddDisplay(bounds_in_pixels, static_cast<float>(scale), work_area_in_pixels));
-}
-
-void RemoveDisplays(binding::CallArguments* args, const std::vector<double>& ids) {
-  std::optional<display::ScreenTestControls> controls = ScreenControls(args);
-  if (!controls) return;
-  std::vector<int64_t> display_ids;
-  for (double id : ids) display_ids.push_back(static_cast<int64_t>(id));
-  controls->RemoveDisplays(display_ids);
-}
-
-void UpdateDisplay(binding::CallArguments* args, double id, const gfx::Rect& bounds_in_pixels, double scale) {
-  std::optional<display::ScreenTestControls> controls = ScreenControls(args);
-  if (!controls) return;
-  gfx::Rect work_area;
-  std::optional<gfx::Rect> work_area_in_pixels;
-  if (args->GetNext(&work_area)) work_area_in_pixels = work_area;
-  controls->UpdateDisplay(static_cast<int64_t>(id), bounds_in_pixels, static_cast<float>(scale), work_area_in_pixels);
-}
-
-void SetScaleOfAllDisplays(binding::CallArguments* args, double scale) {
-  if (std::optional<display::ScreenTestControls> controls = ScreenControls(args)) {
-    controls->SetScaleOfAllDisplays(static_cast<float>(scale));
-  }
-}
-
-void MoveCursorInPixels(binding::CallArguments* args, const gfx::Point& point) {
-  if (std::optional<display::ScreenTestControls> controls = ScreenControls(args)) controls->MoveCursorInPixels(point);
-}
-
 }  // namespace
 
 void AddWindowControls(binding::ModuleExports& members) {
@@ -239,12 +191,7 @@ void AddWindowControls(binding::ModuleExports& members) {
       .SetMethod("setNamedMutexExists", &SetNamedMutexExists)
       .SetMethod("setModuleLoaded", &SetModuleLoaded)
       .SetMethod("recreateTaskbar", &RecreateTaskbar)
-      .SetMethod("mouseHookCount", &MouseHookCount)
-      .SetMethod("addDisplay", &AddDisplay)
-      .SetMethod("removeDisplays", &RemoveDisplays)
-      .SetMethod("updateDisplay", &UpdateDisplay)
-      .SetMethod("setScaleOfAllDisplays", &SetScaleOfAllDisplays)
-      .SetMethod("moveCursorInPixels", &MoveCursorInPixels);
+      .SetMethod("mouseHookCount", &MouseHookCount);
 }
 
 }  // namespace test_controls

@@ -5,8 +5,8 @@
 
 namespace api {
 
-void InitializeCrashReporterModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/,
-                                   v8::Local<v8::Context> context, void* /*priv*/) {
+void InitializeRendererCrashReporterModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/,
+                                           v8::Local<v8::Context> context, void* /*priv*/) {
   binding::ModuleExports(exports, context)
       .SetMethod(runtime::kSetCrashKeyFunctionName, &runtime::SetCrashKey)
       .SetMethod(runtime::kRemoveCrashKeyFunctionName, &runtime::RemoveCrashKey)

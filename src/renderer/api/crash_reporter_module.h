@@ -8,7 +8,7 @@
 
 namespace api {
 
-void InitializeCrashReporterModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,
-                                   v8::Local<v8::Context> context, void* priv);
+void InitializeRendererCrashReporterModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,
+                                           v8::Local<v8::Context> context, void* priv);
 
 }  // namespace api

@@ -45,8 +45,8 @@ gin::WrapperInfo RendererIpc::kWrapperInfo;
 // static
 gin::Handle<RendererIpc> RendererIpc::Create(v8::Isolate* isolate, web::Frame& frame, v8::Local<v8::Context> context,
                                              ipc::PendingRemote<page_ipc::BrowserApi> browser_api) {
-  return gin::CreateHandle(isolate,
-                           std::unique_ptr<RendererIpc>(new RendererIpc(isolate, frame, context, std::move(browser_api))));
+  return gin::CreateHandle(
+      isolate, std::unique_ptr<RendererIpc>(new RendererIpc(isolate, frame, context, std::move(browser_api))));
 }
 
 RendererIpc::RendererIpc(v8::Isolate* isolate, web::Frame& frame, v8::Local<v8::Context> context,
@@ -131,8 +131,7 @@ v8::Local<v8::Value> RendererIpc::Invoke(v8::Isolate* isolate, binding::ErrorRai
     if (GetWrapper(isolate).ToLocal(&wrapper)) keep_alive_.Reset(isolate, wrapper);
   }
   auto ticket = std::make_unique<InvokeTicket>(weak_factory_.GetWeakPtr(), id);
-  browser_api_->Invoke(internal, channel, std::move(message),
-                       base::BindOnce(&InvokeTicket::Answer, std::move(ticket)));
+  browser_api_->Invoke(internal, channel, std::move(message), base::BindOnce(&InvokeTicket::Answer, std::move(ticket)));
   return handle;
 }
 
@@ -193,8 +192,8 @@ gin::ObjectTemplateBuilder RendererIpc::GetObjectTemplateBuilder(v8::Isolate* is
       .SetMethod("postMessage", member(&RendererIpc::PostMessage));
 }
 
-void InitializeIpcModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/,
-                         v8::Local<v8::Context> context, void* /*priv*/) {
+void InitializeIpcModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/, v8::Local<v8::Context> context,
+                         void* /*priv*/) {
   v8::Isolate* isolate = context->GetIsolate();
   // Outside a frame there is nothing to talk for: the module loads without its export.
   web::Frame* frame = renderer::FrameOfContext(context);

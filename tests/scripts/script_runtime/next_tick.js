@@ -6,15 +6,17 @@ const step = require('./expect_steps')('next_tick', [
   'tick-from-promise', 'timeout', 'timeout-tick', 'timeout-promise', 'immediate', 'immediate-tick',
 ]);
 
+// The immediate is queued from the timeout: a zero timeout and an immediate queued by the main script run in
+// either order, depending on how much of the timer's millisecond has passed when the loop starts.
 setTimeout(() => {
   step('timeout');
   process.nextTick(() => step('timeout-tick'));
   Promise.resolve().then(() => step('timeout-promise'));
+  setImmediate(() => {
+    step('immediate');
+    process.nextTick(() => step('immediate-tick'));
+  });
 }, 0);
-setImmediate(() => {
-  step('immediate');
-  process.nextTick(() => step('immediate-tick'));
-});
 Promise.resolve().then(() => {
   step('promise-1');
   process.nextTick(() => step('tick-from-promise'));

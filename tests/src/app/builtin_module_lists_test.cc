@@ -35,15 +35,18 @@ constexpr char kReportSwitchArgument[] = "--report-builtin-modules";
 const char* const kBrowserGroup[] = {
     "kestrane_app",
     "kestrane_content_tracing",
+    "kestrane_crash_reporter",
     "kestrane_event_emitter",
     "kestrane_image_view",
     "kestrane_inert",
     "kestrane_message_port",
     "kestrane_native_theme",
     "kestrane_power_save_blocker",
+    "kestrane_printing",
     "kestrane_push_notifications",
     "kestrane_safe_storage",
     "kestrane_screen",
+    "kestrane_system_preferences",
     "kestrane_view",
     "kestrane_web_contents_view",
     "kestrane_net",
@@ -57,9 +60,11 @@ const char* const kRendererGroup[] = {
     "kestrane_web_utils",
     "kestrane_context_bridge",
     "kestrane_renderer_crash_reporter",
+    "kestrane_renderer_ipc",
 };
 const char* const kUtilityGroup[] = {
     "kestrane_event_emitter",
+    "kestrane_system_preferences",
     "kestrane_net",
 };
 
@@ -92,10 +97,10 @@ TEST_F(BuiltinModulesChild, Report) {
   }
   printf("registered: %s\n", Join(runtime::RegisteredModuleNames()).c_str());
   // The app module needs what the main parts and the init script give it: the root object (with the
-  // application object) and the event-emitter prototype.
+  // application object) and the event-emitter prototype, which the emitters of utility processes need too.
   std::unique_ptr<browser::BrowserProcessObject> process_object;
-  if (runtime::IsBrowserProcess()) {
-    process_object = std::make_unique<browser::BrowserProcessObject>();
+  if (runtime::IsBrowserProcess()) process_object = std::make_unique<browser::BrowserProcessObject>();
+  if (runtime::IsBrowserProcess() || runtime::IsUtilityProcess()) {
     RunToString(
         "process._linkedBinding('kestrane_event_emitter')"
         "    .setEventEmitterPrototype(require('events').EventEmitter.prototype)");
@@ -235,26 +240,32 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
   const char* const kBrowserScriptNames[] = {
       "    app: ['kestrane_app', 'app', false],\n",
       "    contentTracing: ['kestrane_content_tracing', '*', false],\n",
+      "    crashReporter: ['kestrane_crash_reporter', '*', false],\n",
       "    ImageView: ['kestrane_image_view', 'ImageView', false],\n",
       "    nativeTheme: ['kestrane_native_theme', 'nativeTheme', false],\n",
       "    powerSaveBlocker: ['kestrane_power_save_blocker', 'powerSaveBlocker', false],\n",
+      "    printing: ['kestrane_printing', '*', false],\n",
       "    pushNotifications: ['kestrane_push_notifications', 'pushNotifications', false],\n",
       "    safeStorage: ['kestrane_safe_storage', '*', false],\n",
       "    screen: ['kestrane_screen', 'createScreen', true],\n",
+      "    systemPreferences: ['kestrane_system_preferences', 'systemPreferences', false],\n",
       "    View: ['kestrane_view', 'View', false],\n",
       "    WebContentsView: ['kestrane_web_contents_view', 'WebContentsView', false],\n",
       "    net: ['kestrane_net', '*', false],\n",
   };
+  const std::string utility =
+      "    systemPreferences: ['kestrane_system_preferences', 'systemPreferences', false],\n"
+      "    net: ['kestrane_net', '*', false],\n";
+
   std::string common, browser;
   for (const char* line : kCommonScriptNames) common += line;
   for (const char* line : kBrowserScriptNames) browser += line;
-  const std::string net = "    net: ['kestrane_net', '*', false],\n";
   EXPECT_NE(
       table->source.find("  browser: {\n" + browser +
                          // A test build's table names the test-only module too, which the entry registers
                          // only when asked to.
                          "    testControls: ['kestrane_test_controls', 'controls', false],\n" + common + "  },\n" +
-                         "  renderer: {\n" + common + "  },\n" + "  utility: {\n" + common + net + "  },\n"),
+                         "  renderer: {\n" + common + "  },\n" + "  utility: {\n" + common + utility + "  },\n"),
       std::string::npos)
       << table->source;
   EXPECT_EQ(table->source.find("kestrane_common_crash_reporter"), std::string::npos) << table->source;

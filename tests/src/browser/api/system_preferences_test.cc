@@ -29,8 +29,8 @@ class SystemPreferencesUtilityChild : public testing_support::BindingTest {};
 TEST_F(SystemPreferencesUtilityChild, MethodsAnswerAndNothingIsEmitted) {
   if (!base::CommandLine::ForCurrentProcess()->HasSwitch(kInUtilitySwitch)) GTEST_SKIP() << "runs in a child";
   ASSERT_TRUE(runtime::IsUtilityProcess());
-  binding::SetEventEmitterPrototype(
-      isolate(), Run("require('events').EventEmitter.prototype").ToLocalChecked().As<v8::Object>());
+  binding::SetEventEmitterPrototype(isolate(),
+                                    Run("require('events').EventEmitter.prototype").ToLocalChecked().As<v8::Object>());
   v8::Local<v8::Object> exports = v8::Object::New(isolate());
   InitializeSystemPreferencesModule(exports, v8::Undefined(isolate()), context(), nullptr);
   SetGlobal("module", exports);

@@ -32,7 +32,7 @@ class RecordingBrowserApi : public page_ipc::BrowserApi {
   void Message(bool internal, std::string channel, ipc::CloneableMessage arguments) override {
     calls.push_back({"message", internal, std::move(channel), std::move(arguments)});
   }
-  void Invoke(bool internal, std::string channel, ipc::CloneableMessage arguments, Reply reply) override {
+  void Invoke(bool internal, std::string channel, ipc::CloneableMessage arguments, ReplyCallback reply) override {
     calls.push_back({"invoke", internal, std::move(channel), std::move(arguments)});
     replies.push_back(std::move(reply));
   }
@@ -40,7 +40,7 @@ class RecordingBrowserApi : public page_ipc::BrowserApi {
     const size_t ports = message.ports.size();
     calls.push_back({"post", false, std::move(channel), std::move(message), ports});
   }
-  void MessageSync(bool internal, std::string channel, ipc::CloneableMessage arguments, Reply reply) override {
+  void MessageSync(bool internal, std::string channel, ipc::CloneableMessage arguments, ReplyCallback reply) override {
     calls.push_back({"sync", internal, std::move(channel), std::move(arguments)});
   }
   void MessageHost(std::string channel, ipc::CloneableMessage arguments) override {
@@ -48,7 +48,7 @@ class RecordingBrowserApi : public page_ipc::BrowserApi {
   }
 
   std::vector<Call> calls;
-  std::vector<Reply> replies;
+  std::vector<ReplyCallback> replies;
 };
 
 class RendererIpcTest : public renderer::FrameWorldsTest {
@@ -59,8 +59,8 @@ class RendererIpcTest : public renderer::FrameWorldsTest {
     v8::Local<v8::Context> context = World(kIsolatedWorldId);
     v8::Context::Scope scope(context);
     ipc::PendingRemote<page_ipc::BrowserApi> remote;
-    receiver_ = std::make_unique<ipc::Receiver<page_ipc::BrowserApi>>(&browser_,
-                                                                      remote.InitWithNewPipeAndPassReceiver());
+    receiver_ =
+        std::make_unique<ipc::Receiver<page_ipc::BrowserApi>>(&browser_, remote.InitWithNewPipeAndPassReceiver());
     gin::Handle<RendererIpc> ipc = RendererIpc::Create(isolate(), top(), context, std::move(remote));
     ASSERT_FALSE(ipc.IsEmpty());
     ipc_ = ipc.get();
@@ -107,8 +107,10 @@ TEST_F(RendererIpcTest, EachMethodReachesTheMainProcessInOrder) {
     const char* channel;
     const char* value;
   } expected[] = {
-      {"message", false, "one", "[1,{\"a\":\"b\"}]"}, {"host", false, "to-host", "\"guest says\""},
-      {"post", false, "post", "{\"n\":2}"},           {"post", false, "post-empty", "3"},
+      {"message", false, "one", "[1,{\"a\":\"b\"}]"},
+      {"host", false, "to-host", "\"guest says\""},
+      {"post", false, "post", "{\"n\":2}"},
+      {"post", false, "post-empty", "3"},
       {"message", true, "", "null"},
   };
   ASSERT_EQ(browser_.calls.size(), std::size(expected));
@@ -185,8 +187,8 @@ TEST_F(RendererIpcTest, TheFramesEndUnbindsTheObjectAndRejectsItsInvokes) {
 
 TEST_F(RendererIpcTest, AfterTheFrameOrTheCreationContextGoesEveryMethodThrowsAndNothingIsSent) {
   const char* const calls[] = {
-      "ipc.send(false, 'c', 1)",          "ipc.sendSync(false, 'c', 1)", "ipc.sendToHost('c', 1)",
-      "ipc.invoke(false, 'c', 1)",        "ipc.postMessage('c', 1)",
+      "ipc.send(false, 'c', 1)",   "ipc.sendSync(false, 'c', 1)", "ipc.sendToHost('c', 1)",
+      "ipc.invoke(false, 'c', 1)", "ipc.postMessage('c', 1)",
   };
   // Another world's release leaves the object bound.
   v8::Local<v8::Context> main = World(kMainWorldId);

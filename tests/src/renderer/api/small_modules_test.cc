@@ -25,7 +25,7 @@ class SmallModulesTest : public renderer::FrameWorldsTest {
     v8::Local<v8::Context> context = World(kIsolatedWorldId);
     v8::Context::Scope scope(context);
     for (auto [name, initializer] : {std::pair{"webUtils", &InitializeWebUtilsModule},
-                                     std::pair{"crashReporter", &InitializeCrashReporterModule}}) {
+                                     std::pair{"crashReporter", &InitializeRendererCrashReporterModule}}) {
       v8::Local<v8::Object> exports = v8::Object::New(isolate());
       initializer(exports, v8::Undefined(isolate()), context, nullptr);
       SetGlobalIn(context, name, exports);
