@@ -168,6 +168,16 @@ class OpenedArchive {
 
 // Archives by path. One that cannot be opened is asked for again next time, as the native table does.
 const archives = new Map();
+// Called once, when the environment opens its first archive.
+const firstArchiveListeners = [];
+
+function onFirstArchive(listener) {
+  if (archives.size > 0) {
+    listener();
+    return;
+  }
+  firstArchiveListeners.push(listener);
+}
 
 function openArchive(archivePath) {
   let opened = archives.get(archivePath);
@@ -180,6 +190,9 @@ function openArchive(archivePath) {
     }
     opened = new OpenedArchive(archivePath, archive);
     archives.set(archivePath, opened);
+    if (archives.size === 1) {
+      for (const listener of firstArchiveListeners.splice(0)) listener();
+    }
   }
   return opened;
 }
@@ -323,8 +336,13 @@ function checkIntegrity(record, bytes) {
   if (!integrity) return;
   const digest = require('crypto').createHash('sha256').update(bytes).digest('hex');
   if (digest !== integrity.hash) {
-    process._rawDebug(`Integrity check failed for ${record.fullPath}: expected ${integrity.hash}, read ${digest}`);
-    process.abort();
+    const text = `Integrity check failed for ${record.fullPath}: expected ${integrity.hash}, read ${digest}`;
+    process._rawDebug(text);
+    // A worker thread (the module hooks' thread among them) may not call abort(); the signal ends the whole
+    // process all the same. Until it arrives, nothing read is handed on.
+    if (require('worker_threads').isMainThread) process.abort();
+    process.kill(process.pid, 'SIGABRT');
+    throw new Error(text);
   }
 }
 
@@ -389,6 +407,7 @@ function isArchiveItself(located) {
 
 return {
   original,
+  onFirstArchive,
   kFile,
   kDirectory,
   kLink,

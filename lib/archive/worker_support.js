@@ -21,6 +21,7 @@ const kScriptIds = [
   'kestrane/js2c/archive/loader_support',
   'kestrane/js2c/archive/child_process_support',
   'kestrane/js2c/archive/worker_support',
+  'kestrane/js2c/archive/esm_support',
 ];
 const kInternalsSwitch = '--expose-internals';
 

@@ -1,5 +1,7 @@
 #include "src/archive/header_integrity.h"
 
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "build_fuses.h"
@@ -21,6 +23,30 @@ constexpr HeaderHash kHeaderHashes[] = {
     {"", ""},
 };
 
+#if KESTRANE_WITH_TEST_CONTROLS
+// Test builds only: with this variable set, the fuse counts as on and the digests are the variable's
+// "<key path>=<digest>;..." items, so that the checks of a fuse-on build run in the tests without a second build.
+constexpr char kTestHeaderHashesVariable[] = "KESTRANE_TEST_ARCHIVE_HEADER_HASHES";
+
+std::optional<IntegrityRecord> TestHeaderRecord(const std::string& hashes, const std::string& key_path) {
+  size_t start = 0;
+  while (start <= hashes.size()) {
+    size_t end = hashes.find(';', start);
+    if (end == std::string::npos) end = hashes.size();
+    const std::string item = hashes.substr(start, end - start);
+    const size_t equals = item.find('=');
+    if (equals != std::string::npos && item.substr(0, equals) == key_path) {
+      IntegrityRecord record;
+      record.kind = DigestKind::kSha256;
+      record.whole_digest = item.substr(equals + 1);
+      return record;
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+#endif
+
 }  // namespace
 
 HeaderIntegrityCheck HeaderIntegrityCheck::ForThisBuild() {
@@ -28,6 +54,14 @@ HeaderIntegrityCheck HeaderIntegrityCheck::ForThisBuild() {
   check.fuse_on = fuses::kArchiveHeaderIntegrity;
   check.key_path_for = ArchiveIntegrityKeyPath;
   check.expected_record_for = BuiltInHeaderRecord;
+#if KESTRANE_WITH_TEST_CONTROLS
+  if (const char* hashes = std::getenv(kTestHeaderHashesVariable)) {
+    check.fuse_on = true;
+    check.expected_record_for = [hashes = std::string(hashes)](const std::string& key_path) {
+      return TestHeaderRecord(hashes, key_path);
+    };
+  }
+#endif
   return check;
 }
 

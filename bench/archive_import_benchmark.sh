@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# import() of 500 small ES modules from an archive against the same tree in a folder, side by side: each run is
+# a fresh kestrane process (script-runtime mode) whose main module imports every package once and prints how
+# long the imports took. Prints the median of each, the ratio archive / folder (1.00 = as fast), and the median
+# whole-process times, which for the archive include starting the module hooks' thread.
+#
+#   bench/archive_import_benchmark.sh [path/to/kestrane]
+#
+# The tree: 20 "type": "module" packages under node_modules/, each with conditional "exports" and 25 modules of
+# its own that the package's index imports by relative path, so resolution exercises package lookups, the
+# exports map, package scopes and real paths, not only reads. BENCH_RUNS (default 15) runs of each,
+# alternating, after one unmeasured run. It judges nothing.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+kestrane=${1:-${KESTRANE_BUILD_DIR:-$top/build}/src/app/kestrane}
+runs=${BENCH_RUNS:-15}
+[ -x "$kestrane" ] || { echo "no kestrane executable at $kestrane (build it, or pass its path)" >&2; exit 2; }
+export KESTRANE_SCRIPT_RUNTIME=1
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+tree=$work/tree
+packages=20 modules=25
+for ((p = 0; p < packages; p++)); do
+  dir=$tree/node_modules/pkg$p
+  mkdir -p "$dir/lib"
+  printf '{"name": "pkg%d", "type": "module", "exports": {".": {"import": "./lib/index.js", "default": "./lib/index.js"}}}\n' \
+    "$p" > "$dir/package.json"
+  {
+    for ((m = 1; m < modules; m++)); do echo "import { value as v$m } from './m$m.js';"; done
+    printf 'export const value = 0'
+    for ((m = 1; m < modules; m++)); do printf ' + v%d' "$m"; done
+    echo ";"
+  } > "$dir/lib/index.js"
+  for ((m = 1; m < modules; m++)); do
+    printf 'export const value = %d;\nexport const name = "pkg%d/m%d";\n' "$m" "$p" "$m" > "$dir/lib/m$m.js"
+  done
+done
+{
+  echo "const start = process.hrtime.bigint();"
+  echo "let total = 0;"
+  for ((p = 0; p < packages; p++)); do echo "total += (await import('pkg$p')).value;"; done
+  echo "const took = Number(process.hrtime.bigint() - start) / 1e6;"
+  echo "if (total !== $packages * ($modules - 1) * $modules / 2) throw new Error('wrong total ' + total);"
+  echo "console.log(took.toFixed(3));"
+} > "$tree/main.mjs"
+"$kestrane" "$top/tools/pelk-pack.js" "$tree" "$work/app.pelk" >/dev/null
+count=$(find "$tree" -name '*.js' | wc -l)
+echo "modules: $count (+ $packages package.json files); archive: $(stat -c %s "$work/app.pelk") bytes"
+
+folder_main=$tree/main.mjs
+archive_main=$work/app.pelk/main.mjs
+"$kestrane" "$folder_main" >/dev/null
+"$kestrane" "$archive_main" >/dev/null
+folder_times=() archive_times=() folder_process=() archive_process=()
+for ((i = 0; i < runs; i++)); do
+  start=$EPOCHREALTIME
+  folder_times+=("$("$kestrane" "$folder_main")")
+  middle=$EPOCHREALTIME
+  archive_times+=("$("$kestrane" "$archive_main")")
+  end=$EPOCHREALTIME
+  folder_process+=("$(awk -v a="$start" -v b="$middle" 'BEGIN { print (b - a) * 1000 }')")
+  archive_process+=("$(awk -v a="$middle" -v b="$end" 'BEGIN { print (b - a) * 1000 }')")
+done
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+folder=$(median "${folder_times[@]}")
+archive=$(median "${archive_times[@]}")
+printf 'import() of every package, median of %d runs: folder %s ms, archive %s ms, ratio archive/folder %.3f\n' \
+  "$runs" "$folder" "$archive" "$(awk -v a="$archive" -v f="$folder" 'BEGIN { print a / f }')"
+folder=$(median "${folder_process[@]}")
+archive=$(median "${archive_process[@]}")
+printf 'whole process, median: folder %.1f ms, archive %.1f ms, ratio archive/folder %.3f\n' \
+  "$folder" "$archive" "$(awk -v a="$archive" -v f="$folder" 'BEGIN { print a / f }')"
