@@ -42,6 +42,26 @@ void PageView::BuildPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTempla
 }
 
 // static
+PageView* PageView::Create(v8::Isolate* isolate, v8::Local<v8::Object> web_preferences) {
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  binding::Dictionary options = binding::Dictionary::CreateEmpty(isolate);
+  if (!options.Set(kWebPreferencesOptionKey, web_preferences)) return nullptr;
+  v8::Local<v8::Value> arguments[] = {options.GetHandle()};
+  v8::Local<v8::Object> object;
+  if (!GetClassTemplate(isolate)
+           ->GetFunction(context)
+           .ToLocalChecked()
+           ->NewInstance(context, 1, arguments)
+           .ToLocal(&object)) {
+    return nullptr;
+  }
+  PageView* page_view = nullptr;
+  if (!binding::ConvertFromScript(isolate, object, &page_view)) return nullptr;
+  return page_view;
+}
+
+// static
 binding::ScriptWrapperBase* PageView::New(binding::CallArguments* args) {
   v8::Isolate* isolate = args->isolate();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();

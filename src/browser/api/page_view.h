@@ -68,6 +68,11 @@ class PageView : public View, public browser::DraggableRegionProvider {
   static v8::Local<v8::FunctionTemplate> GetClassTemplate(v8::Isolate* isolate);
   static void BuildPrototype(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> class_template);
 
+  // A page view made by the constructor with {webPreferences: web_preferences}, in the current context: the
+  // browser window builds its page on one. Null when the constructor threw (its exception stays pending) or
+  // made nothing.
+  static PageView* Create(v8::Isolate* isolate, v8::Local<v8::Object> web_preferences);
+
   ~PageView() override;
 
   // The script members: the view's background colour (the page's too, once pages exist) and the page.
