@@ -1,10 +1,10 @@
 #pragma once
 
-// The test controls of windows and displays: the user's actions on a window (drags, the caption buttons, a right
-// click, application commands, a screen reader's requests), raw window messages, what the taskbar keeps for a
-// window, and changes of the virtual display set. A window is named by its id, the one its script object
-// carries; an id that no open window has throws an Error. Each action sends what the system sends for it, at once,
-// so its events have been emitted when the control returns. Names and arguments: docs/api.md, "Test builds".
+// The test controls of windows beyond the user's actions on a base window (base_window_controls.h): any window
+// message, sent at once, and a window's rectangle in pixels; the mouse, a screen reader's traces, the taskbar's
+// re-creation and the low-level mouse hooks. A window is named by its id or by an object whose `id` is one (a
+// window object); one that no open window has throws an Error.
+// Names and arguments: docs/api.md, "Test builds".
 
 #include "src/binding/module_exports.h"
 

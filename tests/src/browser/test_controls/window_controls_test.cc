@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/base/test/test_mock_time_task_runner.h"
-#include "engine/ui/display/screen.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/id_tracked_object.h"
 #include "src/browser/browser_process_object.h"
@@ -30,10 +29,6 @@ class RecordingObserver : public browser::PlatformWindowObserver {
   void OnMaximize() override { events.push_back("maximize"); }
   void OnRestore() override { events.push_back("restore"); }
   void OnUnmaximize() override { events.push_back("unmaximize"); }
-  void OnWillResize(const gfx::Rect& new_bounds, ui::ResizeEdge edge, bool* prevent) override {
-    events.push_back("will-resize " + new_bounds.ToString() + " edge " + std::to_string(static_cast<int>(edge)));
-  }
-  void OnResized() override { events.push_back("resized"); }
   void OnWillClose(bool* prevent) override {
     events.push_back("will-close");
     *prevent = true;
@@ -87,56 +82,45 @@ class WindowControlsTest : public testing_support::BindingTest {
   RecordingObserver observer_;
 };
 
-TEST_F(WindowControlsTest, UserActionsReachTheWindowWithTheirId) {
+TEST_F(WindowControlsTest, MessagesReachTheWindowNamedByItsIdOrItsObject) {
   struct Case {
     const char* script;
     const char* events;
   };
   const Case cases[] = {
-      {"controls.clickMinimize(7)", "message 0x112 w 61472, minimize"},
-      {"controls.clickRestore(7)", "message 0x112 w 61728, restore"},
-      {"controls.clickMaximize(7)", "message 0x112 w 61488, maximize"},
-      {"controls.clickRestore(7)", "message 0x112 w 61728, unmaximize"},
-      {"controls.dragWindowEdge(7, 'right', {x: 0, y: 0, width: 400, height: 200})",
-       "will-resize 0,0 400x200 edge 4, resized"},
-      {"controls.clickCloseButton(7)", "message 0x112 w 61536, will-close"},
+      {"controls.sendWindowMessage(7, 0x112, 0xF020, 0)", "message 0x112 w 61472, minimize"},
+      {"controls.sendWindowMessage({id: 7}, 0x112, 0xF120, 0)", "message 0x112 w 61728, restore"},
       {"controls.sendWindowMessage(7, 0x112, 0xF030, 0)", "message 0x112 w 61488, maximize"},
+      {"controls.sendWindowMessage(7, 0x112, 0xF120, 0)", "message 0x112 w 61728, unmaximize"},
+      // The close button only asks; the observer refuses.
+      {"controls.sendWindowMessage(7, 0x112, 0xF060, 0)", "message 0x112 w 61536, will-close"},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.script);
     Run(test_case.script);
     EXPECT_EQ(Events(), test_case.events);
   }
-  EXPECT_FALSE(window_->IsClosed()) << "the close was refused";
+  EXPECT_FALSE(window_->IsClosed());
+  EXPECT_EQ(RunToString("JSON.stringify(controls.getWindowRectInPixels(7))"),
+            "{\"x\":0,\"y\":0,\"width\":800,\"height\":600}");
 }
 
-TEST_F(WindowControlsTest, UnknownWindowsAndEdgesAreRefused) {
-  for (const char* call : {"controls.clickMinimize(8)", "controls.clickMinimize(0)",
-                           "controls.dragWindowEdge(8, 'left', {x: 0, y: 0, width: 1, height: 1})"}) {
+TEST_F(WindowControlsTest, UnknownWindowsAreRefused) {
+  for (const char* call : {"controls.sendWindowMessage(8, 0x112, 0xF020, 0)", "controls.sendWindowMessage(0, 0, 0, 0)",
+                           "controls.getWindowRectInPixels({id: 'seven'})", "controls.getWindowRectInPixels({})"}) {
     SCOPED_TRACE(call);
     EXPECT_EQ(RunExpectingException(call), std::string("Error: ") + kNoSuchWindowMessage);
   }
-  EXPECT_EQ(RunExpectingException("controls.dragWindowEdge(7, 'middle', {x: 0, y: 0, width: 1, height: 1})"),
-            "Error: Not a window edge");
   EXPECT_EQ(Events(), "");
 }
 
-TEST_F(WindowControlsTest, DisplaysChangeThroughTheDisplayService) {
-  Run("controls.setScaleOfAllDisplays(2)");
-  ASSERT_EQ(display::Screen::Get()->GetAllDisplays().size(), 1u);
-  EXPECT_EQ(display::Screen::Get()->GetAllDisplays()[0].device_scale_factor(), 2.0f);
-  const double id = RunToNumber("controls.addDisplay({x: 1920, y: 0, width: 1280, height: 1024}, 1)");
-  EXPECT_EQ(display::Screen::Get()->GetAllDisplays().size(), 2u);
-  Run("controls.removeDisplays([" + std::to_string(static_cast<int64_t>(id)) + "])");
-  EXPECT_EQ(display::Screen::Get()->GetAllDisplays().size(), 1u);
-}
-
-TEST_F(WindowControlsTest, TheTaskbarRecordIsReadBack) {
-  EXPECT_EQ(RunToString("JSON.stringify(controls.getTaskbarRecord(7))"),
-            "{\"overlayIcon\":false,\"overlayDescription\":\"\",\"progressState\":0,\"progressCompleted\":0,"
-            "\"progressTotal\":0,\"thumbnailButtonsAdded\":false,\"thumbnailButtons\":[],\"thumbnailClip\":null,"
-            "\"thumbnailTooltip\":\"\"}");
-  EXPECT_EQ(RunToString("String(controls.getWindowShellProperty(7, 'System.AppUserModel.ID'))"), "null");
+TEST_F(WindowControlsTest, TheMouseHooksOfForwardingWindowsAreCounted) {
+  EXPECT_EQ(RunToNumber("controls.mouseHookCount()"), 0);
+  window_->SetFlagM(true, true);
+  EXPECT_EQ(RunToNumber("controls.mouseHookCount()"), 1);
+  Run("controls.moveMouse({x: 5, y: 5})");
+  window_->SetFlagM(false, false);
+  EXPECT_EQ(RunToNumber("controls.mouseHookCount()"), 0);
 }
 
 }  // namespace
