@@ -119,4 +119,25 @@ void Url::Rebuild() {
   if (has_ref_) spec_ += "#" + ref_;
 }
 
+Url Url::Resolve(std::string_view reference) const {
+  const size_t colon = reference.find(':');
+  const size_t first_delimiter = reference.find_first_of("/?#");
+  if (colon != std::string_view::npos && colon > 0 &&
+      (first_delimiter == std::string_view::npos || colon < first_delimiter)) {
+    return Url(reference);
+  }
+  if (!valid_) return Url();
+  const std::string base = spec_.substr(0, spec_.find('#'));
+  if (reference.empty()) return Url(base);
+  if (reference.front() == '#') return Url(base + std::string(reference));
+  if (!has_authority_) return Url();
+  const std::string authority =
+      scheme_ + "://" + (userinfo_.empty() ? "" : userinfo_ + "@") + host_ + (port_.empty() ? "" : ":" + port_);
+  if (reference.substr(0, 2) == "//") return Url(scheme_ + ":" + std::string(reference));
+  if (reference.front() == '/') return Url(authority + std::string(reference));
+  if (reference.front() == '?') return Url(authority + path_ + std::string(reference));
+  const std::string directory = path_.substr(0, path_.rfind('/') + 1);
+  return Url(authority + directory + std::string(reference));
+}
+
 }  // namespace net

@@ -20,6 +20,9 @@ class Url {
   explicit Url(std::string_view text);
 
   bool is_valid() const { return valid_; }
+  // A reference as a document's link or src attribute gives it, made absolute against this URL (an invalid
+  // URL when this one has no authority and the reference is not absolute itself).
+  Url Resolve(std::string_view reference) const;
   const std::string& spec() const { return spec_; }
 
   const std::string& scheme() const { return scheme_; }

@@ -109,8 +109,12 @@ class PageLog : public content::WebContentsObserver {
     if (!frame) return "none";
     return frame->GetParent() ? "child" : "main";
   }
+  // A file URL by its file name, any other by its spec.
+  static std::string Short(const net::Url& url) {
+    return url.SchemeIsFile() ? url.path().substr(url.path().rfind('/') + 1) : url.spec();
+  }
   static std::string Navigation(content::NavigationHandle* handle) {
-    return std::string(handle->IsInMainFrame() ? "main" : "child") + " " + handle->GetURL().spec();
+    return std::string(handle->IsInMainFrame() ? "main" : "child") + " " + Short(handle->GetURL());
   }
 
   void RenderFrameCreated(content::RenderFrameHost* frame) override { Add("RenderFrameCreated " + Frame(frame)); }

@@ -16,6 +16,7 @@
 #include "engine/content/common/content_client.h"
 #include "engine/content/common/process_types.h"
 #include "engine/content/common/scheme_registry.h"
+#include "engine/content/renderer/renderer_main.h"
 
 namespace content {
 
@@ -52,8 +53,9 @@ int RunBrowserMain(const ContentMainParams& params, ContentClient* content_clien
 // without a channel ends at once). The GPU and the other children have nothing to do yet and end cleanly.
 int RunChildMain(ContentMainDelegate* delegate, ContentClient* content_client, const std::string& process_type) {
   if (process_type == kRendererProcess) {
-    content_client->set_renderer_client(delegate->CreateContentRendererClient());
-    return RunChildProcess(ChildServices());
+    ContentRendererClient* renderer_client = delegate->CreateContentRendererClient();
+    content_client->set_renderer_client(renderer_client);
+    return RunRendererProcess(renderer_client);
   }
   if (process_type == kUtilityProcess) {
     ContentUtilityClient* utility_client = delegate->CreateContentUtilityClient();

@@ -69,6 +69,7 @@ int RunChildProcess(const ChildServices& services) {
   hello.WriteInt32(static_cast<int32_t>(getpid()));
   connection.Send(0, kHelloOrdinal, std::move(hello));
   run_loop.Run();
+  if (services.main_loop_end()) services.main_loop_end().Run();
   return 0;
 }
 

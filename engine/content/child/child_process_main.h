@@ -23,6 +23,10 @@ class ChildServices {
   using Binder = base::RepeatingCallback<void(ipc::Connection& connection, uint32_t endpoint)>;
 
   void Add(const std::string& interface_name, Binder binder) { binders_[interface_name] = std::move(binder); }
+  // Runs once the main loop ended, before the loop and the channel go.
+  void SetMainLoopEndHook(base::RepeatingClosure hook) { main_loop_end_ = std::move(hook); }
+  const base::RepeatingClosure& main_loop_end() const { return main_loop_end_; }
+
   const Binder* Find(const std::string& interface_name) const {
     auto it = binders_.find(interface_name);
     return it == binders_.end() ? nullptr : &it->second;
@@ -30,6 +34,7 @@ class ChildServices {
 
  private:
   std::map<std::string, Binder> binders_;
+  base::RepeatingClosure main_loop_end_;
 };
 
 // Needs the process command line. Returns the exit code: 0 after Shutdown or the end of the channel, 0 at

@@ -19,7 +19,7 @@ std::string Utf8(v8::Isolate* isolate, v8::Local<v8::Value> value) {
 
 class PageScriptRunner : public dom::TreeBuilderClient {
  public:
-  explicit PageScriptRunner(Frame& frame) : frame_(frame), document_(&frame.document()) {}
+  PageScriptRunner(Frame& frame, DocumentHost* host) : frame_(frame), document_(&frame.document()), host_(host) {}
 
   dom::BuildStep ElementInserted(dom::Node& element) override {
     if (element.parent() == &document_->root()) frame_.NotifyDocumentElementCreated();
@@ -27,18 +27,29 @@ class PageScriptRunner : public dom::TreeBuilderClient {
   }
 
   dom::BuildStep ElementFinished(dom::Node& element) override {
-    if (!element.IsHtmlElement("script") || element.GetAttribute("src")) return dom::BuildStep::kContinue;
-    Run(element.TextContent());
+    if (element.IsHtmlElement("iframe")) {
+      if (host_) host_->DidFinishFrameOwner(frame_, element);
+      return StillOurs();
+    }
+    if (!element.IsHtmlElement("script")) return dom::BuildStep::kContinue;
+    if (const std::string* src = element.GetAttribute("src")) {
+      const net::Url url = frame_.url().Resolve(*src);
+      if (!host_ || !url.is_valid()) return dom::BuildStep::kContinue;
+      std::optional<std::string> text = host_->LoadScript(frame_, url);
+      if (!text || !IsStillOurDocument()) return StillOurs();
+      Run(*text, url.spec());
+      return StillOurs();
+    }
+    Run(element.TextContent(), frame_.url().spec());
     return StillOurs();
   }
 
  private:
   // A script that committed another document into the frame ends this build.
-  dom::BuildStep StillOurs() const {
-    return &frame_.document() == document_ ? dom::BuildStep::kContinue : dom::BuildStep::kStop;
-  }
+  dom::BuildStep StillOurs() const { return IsStillOurDocument() ? dom::BuildStep::kContinue : dom::BuildStep::kStop; }
+  bool IsStillOurDocument() const { return &frame_.document() == document_; }
 
-  void Run(const std::string& source) {
+  void Run(const std::string& source, const std::string& url) {
     v8::Isolate* isolate = frame_.script_contexts().isolate();
     v8::HandleScope handle_scope(isolate);
     v8::Local<v8::Context> context = frame_.script_contexts().ContextForWorld(kMainWorldId);
@@ -51,7 +62,6 @@ class PageScriptRunner : public dom::TreeBuilderClient {
              .ToLocal(&code)) {
       return;
     }
-    const std::string& url = frame_.url().spec();
     // The tree keeps no positions: a script's lines count from its own first line.
     v8::ScriptOrigin origin(isolate, v8::String::NewFromUtf8(isolate, url.c_str()).ToLocalChecked());
     v8::Local<v8::Script> script;
@@ -68,13 +78,14 @@ class PageScriptRunner : public dom::TreeBuilderClient {
 
   Frame& frame_;
   dom::Document* const document_;
+  DocumentHost* const host_;
 };
 
 }  // namespace
 
-void LoadHtmlDocument(Frame& frame, const net::Url& url, std::string_view html) {
+void LoadHtmlDocument(Frame& frame, const net::Url& url, std::string_view html, DocumentHost* host) {
   frame.CommitDocument(url);
-  PageScriptRunner runner(frame);
+  PageScriptRunner runner(frame, host);
   dom::BuildTreeFromHtml(html, frame.document(), &runner);
 }
 

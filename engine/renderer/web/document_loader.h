@@ -4,16 +4,32 @@
 // document order, and runs each inline script in the main world as its element is complete, so that a
 // script sees exactly the elements before it. An exception a script does not catch goes to the frame's
 // client as an error message with its text, line and source URL. Sub-resources and child frames come from
-// the frame's host; a script with a src is passed over until then.
+// the document's host: a script with a src runs, in its place, what the host loaded for it (nothing when the
+// host has nothing), and the host hears of each iframe once its element is complete.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/net/url.h"
+
+namespace dom {
+class Node;
+}
 
 namespace web {
 
 class Frame;
 
-void LoadHtmlDocument(Frame& frame, const net::Url& url, std::string_view html);
+class DocumentHost {
+ public:
+  virtual ~DocumentHost() = default;
+  virtual void DidFinishFrameOwner(Frame& frame, dom::Node& iframe) {}
+  // The text of a script's src, or none when it could not be loaded.
+  virtual std::optional<std::string> LoadScript(Frame& frame, const net::Url& url) { return std::nullopt; }
+};
+
+// `host` may be null.
+void LoadHtmlDocument(Frame& frame, const net::Url& url, std::string_view html, DocumentHost* host = nullptr);
 
 }  // namespace web

@@ -74,7 +74,7 @@ TEST_F(WebContentsTest, AFirstLoadStartsARendererAndTellsObserversInTableOrder) 
 
   Load(page.get(), url);
   log.RunUntil("DidStopLoading");
-  const std::string nav = "main " + url.spec();
+  const std::string nav = "main " + testing_support::PageLog::Short(url);
   EXPECT_THAT(log.lines, ElementsAre("DidStartLoading", "DidStartNavigation " + nav, "RenderFrameCreated main",
                                      "RenderFrameHostChanged old main", "ReadyToCommitNavigation " + nav,
                                      "NavigationEntryCommitted", "DidFinishNavigation " + nav + " committed=1 error=0",
@@ -92,7 +92,7 @@ TEST_F(WebContentsTest, AMissingFileCommitsAnErrorPageWithoutDomReadyOrFinishLoa
   testing_support::PageLog log(page.get());
   Load(page.get(), url);
   log.RunUntil("DidStopLoading");
-  const std::string nav = "main " + url.spec();
+  const std::string nav = "main " + testing_support::PageLog::Short(url);
   EXPECT_THAT(log.lines, ElementsAre("DidStartLoading", "DidStartNavigation " + nav, "RenderFrameCreated main",
                                      "RenderFrameHostChanged old main", "ReadyToCommitNavigation " + nav,
                                      "NavigationEntryCommitted", "DidFinishNavigation " + nav + " committed=1 error=-6",

@@ -1,5 +1,5 @@
-// A child process for the host tests: serves test.Echo like a utility child, or, with --misbehave=<case>,
-// breaks the channel's rules in one way and then waits to be ended.
+// A child process for the host tests: a renderer with --type=renderer; otherwise it serves test.Echo like a
+// utility child, or, with --misbehave=<case>, breaks the channel's rules in one way and then waits to be ended.
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -13,6 +13,7 @@
 #include "engine/base/process/command_line.h"
 #include "engine/content/child/child_process_main.h"
 #include "engine/content/common/child_process_control.h"
+#include "engine/content/renderer/renderer_main.h"
 #include "engine/ipc/channel_switches.h"
 #include "engine/ipc/frame.h"
 #include "engine/ipc/pipe_endpoint.h"
@@ -67,6 +68,9 @@ int main(int argc, char** argv) {
   base::CommandLine::Init(argc, argv);
   const std::string misbehave = base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII("misbehave");
   if (!misbehave.empty()) return Misbehave(misbehave);
+  if (base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII("type") == "renderer") {
+    return content::RunRendererProcess(nullptr);
+  }
 
   ipc::TestEchoImpl echo;
   ipc::ReceiverSet<ipc::TestEcho> receivers;

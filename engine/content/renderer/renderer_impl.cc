@@ -1,0 +1,238 @@
+#include "engine/content/renderer/renderer_impl.h"
+
+#include <utility>
+
+#include "engine/base/functional/bind.h"
+#include "engine/base/logging.h"
+#include "engine/base/strings/utf_string_conversions.h"
+#include "engine/base/task/task_runner.h"
+#include "engine/renderer/dom/node.h"
+#include "engine/renderer/web/frame.h"
+
+namespace content {
+
+namespace {
+
+constexpr char kAboutBlank[] = "about:blank";
+
+std::string Utf8(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  v8::String::Utf8Value utf8(isolate, value);
+  return *utf8 ? std::string(*utf8, utf8.length()) : std::string();
+}
+
+// The completion value as JSON; "" for a value JSON has no text for.
+std::string ToJson(v8::Local<v8::Context> context, v8::Local<v8::Value> value) {
+  if (value->IsUndefined() || value->IsFunction() || value->IsSymbol()) return std::string();
+  v8::TryCatch try_catch(context->GetIsolate());
+  v8::Local<v8::String> json;
+  if (!v8::JSON::Stringify(context, value).ToLocal(&json)) return std::string();
+  return Utf8(context->GetIsolate(), json);
+}
+
+}  // namespace
+
+// Settles one execution that waits for a promise: data is [renderer, execution id, fulfilled].
+class ExecutionSettler {
+ public:
+  static void Settle(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    v8::Local<v8::Array> data = info.Data().As<v8::Array>();
+    v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
+    auto* renderer = static_cast<RendererImpl*>(data->Get(context, 0).ToLocalChecked().As<v8::External>()->Value());
+    const int id = data->Get(context, 1).ToLocalChecked().As<v8::Int32>()->Value();
+    const bool fulfilled = data->Get(context, 2).ToLocalChecked()->IsTrue();
+    auto found = renderer->pending_executions_.find(id);
+    if (found == renderer->pending_executions_.end()) return;
+    base::OnceCallback<void(bool, std::string)> reply = std::move(found->second.second);
+    renderer->pending_executions_.erase(found);
+    if (fulfilled) {
+      std::move(reply).Run(
+          false, ToJson(context, info.Length() > 0 ? info[0] : v8::Local<v8::Value>(v8::Undefined(info.GetIsolate()))));
+    } else {
+      std::move(reply).Run(true, std::string());
+    }
+  }
+};
+
+RendererImpl::RendererImpl(v8::Isolate* isolate, ipc::Connection* connection)
+    : isolate_(isolate), connection_(connection), frames_(isolate) {}
+
+RendererImpl::~RendererImpl() {
+  for (auto& [id, pending] : pending_executions_) std::move(pending.second).Run(true, std::string());
+  pending_executions_.clear();
+}
+
+void RendererImpl::Bind(ipc::PendingReceiver<RendererControl> receiver) { receiver_.Bind(std::move(receiver)); }
+
+void RendererImpl::Init(ipc::PendingRemote<RendererHost> host, std::string renderer_preferences_json) {
+  host_.Bind(std::move(host));
+  renderer_preferences_json_ = std::move(renderer_preferences_json);
+}
+
+void RendererImpl::CreateFrame(int32_t routing_id, int32_t frame_tree_node_id, std::optional<int32_t> parent_routing_id,
+                               std::optional<int32_t> opener_routing_id, std::string name, std::string settings_json) {
+  if (frames_.FromRoutingId(routing_id)) return;  // a main frame this renderer already made itself
+  web::Frame* opener = opener_routing_id ? frames_.FromRoutingId(*opener_routing_id) : nullptr;
+  web::Frame* frame = nullptr;
+  if (parent_routing_id) {
+    web::Frame* parent = frames_.FromRoutingId(*parent_routing_id);
+    if (!parent) return;
+    frame = &frames_.CreateChildFrame(*parent, nullptr, routing_id, frame_tree_node_id, name);
+  } else {
+    frame = &frames_.CreateTopFrame(routing_id, frame_tree_node_id, opener);
+    frame->set_name(name);
+  }
+  frame->set_client(this);
+  settings_[routing_id] = std::move(settings_json);
+  load_states_[routing_id] = LoadState();
+}
+
+void RendererImpl::CommitNavigation(int32_t routing_id, int64_t navigation_id, std::string url, std::string mime_type,
+                                    std::vector<uint8_t> body, bool is_error_page) {
+  web::Frame* frame = frames_.FromRoutingId(routing_id);
+  if (!frame) return;
+  FailExecutionsOf(routing_id);
+  // The frames of the old document go with it.
+  while (web::Frame* child = frame->first_child()) frames_.DestroyFrame(*child);
+  load_states_[routing_id] = LoadState();
+  host_->DidCommitNavigation(routing_id, navigation_id, url);
+  const net::Url document_url(url);
+  v8::HandleScope handle_scope(isolate_);
+  if (is_error_page) {
+    frame->CommitDocument(document_url);
+    load_states_[routing_id] = LoadState{true, true};
+    MaybeFinishLoad(frame->parent());
+    return;
+  }
+  base::WeakPtr<RendererImpl> alive = weak_factory_.GetWeakPtr();
+  web::LoadHtmlDocument(*frame, document_url, std::string_view(reinterpret_cast<const char*>(body.data()), body.size()),
+                        this);
+  if (!alive || frames_.FromRoutingId(routing_id) != frame) return;
+  host_->TitleChanged(routing_id, base::UTF8ToUTF16(frame->document().title()));
+  host_->DOMContentLoaded(routing_id);
+  load_states_[routing_id].parsed = true;
+  MaybeFinishLoad(frame);
+}
+
+void RendererImpl::MaybeFinishLoad(web::Frame* frame) {
+  while (frame) {
+    LoadState& state = load_states_[frame->routing_id()];
+    if (!state.parsed || state.loaded) return;
+    for (web::Frame* child = frame->first_child(); child; child = child->next_sibling()) {
+      if (!load_states_[child->routing_id()].loaded) return;
+    }
+    state.loaded = true;
+    host_->DidFinishLoad(frame->routing_id());
+    frame = frame->parent();
+  }
+}
+
+void RendererImpl::DeleteFrame(int32_t routing_id) {
+  web::Frame* frame = frames_.FromRoutingId(routing_id);
+  if (!frame) return;
+  for (web::Frame* f = frame; f; f = web::NextFrameInPreOrder(f, frame)) {
+    FailExecutionsOf(f->routing_id());
+    load_states_.erase(f->routing_id());
+  }
+  frames_.DestroyFrame(*frame);
+}
+
+void RendererImpl::UpdateSettings(int32_t routing_id, std::string settings_json) {
+  if (frames_.FromRoutingId(routing_id)) settings_[routing_id] = std::move(settings_json);
+}
+
+void RendererImpl::UpdateRendererPreferences(std::string renderer_preferences_json) {
+  renderer_preferences_json_ = std::move(renderer_preferences_json);
+}
+
+void RendererImpl::ExecuteScript(int32_t routing_id, int32_t world_id, std::u16string code, bool has_user_gesture,
+                                 bool wait_for_promise, base::OnceCallback<void(bool, std::string)> reply) {
+  web::Frame* frame = frames_.FromRoutingId(routing_id);
+  if (!frame) {
+    std::move(reply).Run(true, std::string());
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = frame->script_contexts().ContextForWorld(world_id);
+  if (context.IsEmpty()) {
+    std::move(reply).Run(true, std::string());
+    return;
+  }
+  v8::Context::Scope context_scope(context);
+  v8::MicrotasksScope microtasks(isolate_, v8::MicrotasksScope::kRunMicrotasks);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::String> source;
+  v8::Local<v8::Script> script;
+  v8::Local<v8::Value> result;
+  if (!v8::String::NewFromTwoByte(isolate_, reinterpret_cast<const uint16_t*>(code.data()), v8::NewStringType::kNormal,
+                                  static_cast<int>(code.size()))
+           .ToLocal(&source) ||
+      !v8::Script::Compile(context, source).ToLocal(&script) || !script->Run(context).ToLocal(&result)) {
+    std::move(reply).Run(true, std::string());
+    return;
+  }
+  if (!wait_for_promise || !result->IsPromise()) {
+    std::move(reply).Run(false, ToJson(context, result));
+    return;
+  }
+  const int id = next_execution_id_++;
+  pending_executions_.emplace(id, std::make_pair(routing_id, std::move(reply)));
+  auto make_settler = [&](bool fulfilled) {
+    v8::Local<v8::Array> data = v8::Array::New(isolate_, 3);
+    data->Set(context, 0, v8::External::New(isolate_, this)).Check();
+    data->Set(context, 1, v8::Int32::New(isolate_, id)).Check();
+    data->Set(context, 2, v8::Boolean::New(isolate_, fulfilled)).Check();
+    return v8::Function::New(context, &ExecutionSettler::Settle, data).ToLocalChecked();
+  };
+  v8::Local<v8::Promise> ignored;
+  if (!result.As<v8::Promise>()->Then(context, make_settler(true), make_settler(false)).ToLocal(&ignored)) {
+    FailExecutionsOf(routing_id);
+  }
+}
+
+void RendererImpl::FailExecutionsOf(int routing_id) {
+  for (auto it = pending_executions_.begin(); it != pending_executions_.end();) {
+    if (it->second.first != routing_id) {
+      ++it;
+      continue;
+    }
+    base::OnceCallback<void(bool, std::string)> reply = std::move(it->second.second);
+    it = pending_executions_.erase(it);
+    std::move(reply).Run(true, std::string());
+  }
+}
+
+void RendererImpl::DispatchBeforeUnload(int32_t routing_id, base::OnceCallback<void(bool)> reply) {
+  std::move(reply).Run(true);
+}
+
+void RendererImpl::DidAddConsoleMessage(web::Frame& frame, web::ConsoleLevel level, const std::string& text, int line,
+                                        const std::string& source_url) {
+  if (!host_.is_bound()) return;
+  host_->DidAddConsoleMessage(frame.routing_id(), static_cast<int32_t>(level), base::UTF8ToUTF16(text), line,
+                              base::UTF8ToUTF16(source_url));
+}
+
+void RendererImpl::DidFinishFrameOwner(web::Frame& frame, dom::Node& iframe) {
+  const std::string* name_attribute = iframe.GetAttribute("name");
+  const std::string name = name_attribute ? *name_attribute : std::string();
+  std::optional<std::tuple<int32_t, int32_t>> ids =
+      host_.SyncCall(&RendererHost::CreateChildFrame, frame.routing_id(), name);
+  if (!ids || std::get<0>(*ids) == 0) return;
+  const auto [routing_id, frame_tree_node_id] = *ids;
+  web::Frame& child = frames_.CreateChildFrame(frame, &iframe, routing_id, frame_tree_node_id, name);
+  child.set_client(this);
+  load_states_[routing_id] = LoadState();
+  const std::string* src = iframe.GetAttribute("src");
+  const net::Url url = src ? frame.url().Resolve(*src) : net::Url(kAboutBlank);
+  host_->BeginNavigation(routing_id, url.is_valid() ? url.spec() : std::string(kAboutBlank));
+}
+
+std::optional<std::string> RendererImpl::LoadScript(web::Frame& frame, const net::Url& url) {
+  std::optional<std::tuple<int32_t, std::string, std::vector<uint8_t>>> result =
+      host_.SyncCall(&RendererHost::LoadSubresource, frame.routing_id(), url.spec());
+  if (!result || std::get<0>(*result) != 0) return std::nullopt;
+  const std::vector<uint8_t>& bytes = std::get<2>(*result);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace content

@@ -1,0 +1,84 @@
+#pragma once
+
+// The renderer child's side of its two pipes: it makes the frames the main process asks for, commits and
+// parses their documents, runs their scripts and tells the main process what happened, in order.
+
+#include <v8.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/memory/weak_ptr.h"
+#include "engine/content/common/renderer_interfaces.h"
+#include "engine/ipc/receiver.h"
+#include "engine/ipc/remote.h"
+#include "engine/renderer/web/document_loader.h"
+#include "engine/renderer/web/frame_client.h"
+#include "engine/renderer/web/frame_tree.h"
+
+namespace content {
+
+class RendererImpl : public RendererControl, public web::FrameClient, public web::DocumentHost {
+ public:
+  // `isolate` is entered and locked on this thread for the object's life; `connection` (the channel to the
+  // main process) outlives the object.
+  RendererImpl(v8::Isolate* isolate, ipc::Connection* connection);
+  RendererImpl(const RendererImpl&) = delete;
+  RendererImpl& operator=(const RendererImpl&) = delete;
+  ~RendererImpl() override;
+
+  void Bind(ipc::PendingReceiver<RendererControl> receiver);
+  web::FrameTree& frames() { return frames_; }
+
+  // RendererControl:
+  void Init(ipc::PendingRemote<RendererHost> host, std::string renderer_preferences_json) override;
+  void CreateFrame(int32_t routing_id, int32_t frame_tree_node_id, std::optional<int32_t> parent_routing_id,
+                   std::optional<int32_t> opener_routing_id, std::string name, std::string settings_json) override;
+  void CommitNavigation(int32_t routing_id, int64_t navigation_id, std::string url, std::string mime_type,
+                        std::vector<uint8_t> body, bool is_error_page) override;
+  void DeleteFrame(int32_t routing_id) override;
+  void UpdateSettings(int32_t routing_id, std::string settings_json) override;
+  void UpdateRendererPreferences(std::string renderer_preferences_json) override;
+  void ExecuteScript(int32_t routing_id, int32_t world_id, std::u16string code, bool has_user_gesture,
+                     bool wait_for_promise, base::OnceCallback<void(bool, std::string)> reply) override;
+  void DispatchBeforeUnload(int32_t routing_id, base::OnceCallback<void(bool)> reply) override;
+
+  // web::FrameClient:
+  void DidAddConsoleMessage(web::Frame& frame, web::ConsoleLevel level, const std::string& text, int line,
+                            const std::string& source_url) override;
+  ipc::Connection* BrowserConnection() override { return connection_; }
+
+  // web::DocumentHost:
+  void DidFinishFrameOwner(web::Frame& frame, dom::Node& iframe) override;
+  std::optional<std::string> LoadScript(web::Frame& frame, const net::Url& url) override;
+
+ private:
+  // Per frame: its document is parsed and every child frame has loaded, so its load event may fire.
+  struct LoadState {
+    bool parsed = false;
+    bool loaded = false;
+  };
+  void MaybeFinishLoad(web::Frame* frame);
+  // Script executions waiting for a promise end empty when their frame goes.
+  void FailExecutionsOf(int routing_id);
+
+  v8::Isolate* const isolate_;
+  ipc::Connection* const connection_;
+  web::FrameTree frames_;
+  ipc::Receiver<RendererControl> receiver_{this};
+  ipc::Remote<RendererHost> host_;
+  std::map<int, LoadState> load_states_;
+  std::map<int, std::string> settings_;
+  std::string renderer_preferences_json_;
+  int next_execution_id_ = 1;
+  // The pending executions by id, with the routing id of their frame.
+  std::map<int, std::pair<int, base::OnceCallback<void(bool, std::string)>>> pending_executions_;
+  base::WeakPtrFactory<RendererImpl> weak_factory_{this};
+
+  friend class ExecutionSettler;
+};
+
+}  // namespace content
