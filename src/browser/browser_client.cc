@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "build_fuses.h"
 #include "engine/base/files/base_paths.h"
 #include "engine/base/files/file_path.h"
 #include "engine/base/files/file_util.h"
@@ -21,6 +22,7 @@
 #include "engine/content/common/content_switches.h"
 #include "engine/content/common/scheme_registry.h"
 #include "engine/crash/annotation.h"
+#include "src/archive/archive_url_loader_factory.h"
 #include "src/browser/browser_process_object.h"
 #include "src/browser/main_parts.h"
 #include "src/browser/render_process_observer.h"
@@ -177,6 +179,21 @@ std::string BrowserClient::GetUserAgent() const {
 }
 
 std::string_view BrowserClient::ProductToken() { return kProductToken; }
+
+ipc::PendingRemote<net::UrlLoaderFactory> BrowserClient::CreateNonNetworkNavigationLoaderFactory(
+    const std::string& scheme, int frame_tree_node_id) {
+  if (scheme == "file" && fuses::kFileSchemePrivileges) return archive::ArchiveUrlLoaderFactory::Create();
+  return {};
+}
+
+void BrowserClient::RegisterNonNetworkSubresourceLoaderFactories(int render_process_id, int render_frame_id,
+                                                                 content::NonNetworkUrlLoaderFactoryMap* factories) {
+  if (!content::RenderProcessHost::FromID(render_process_id)) return;
+  // An addition never replaces a factory the map has.
+  if (fuses::kFileSchemePrivileges && !factories->count("file")) {
+    factories->emplace("file", archive::ArchiveUrlLoaderFactory::Create());
+  }
+}
 
 void BrowserClient::OnProcessLaunching(content::RenderProcessHost* host) {
   // Registered exactly once, however often the host is announced.

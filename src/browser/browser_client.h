@@ -82,6 +82,12 @@ class BrowserClient : public content::ContentBrowserClient, public content::Rend
   std::unique_ptr<content::BrowserMainParts> MakeMainParts(const content::ContentMainParams& params) override;
   void AddChildProcessSwitches(base::CommandLine* command_line, int child_process_id) override;
   void OnProcessLaunching(content::RenderProcessHost* host) override;
+  // Documents and sub-resources of "file" URLs: the archive-aware factory while the file-scheme fuse is on
+  // (the engine's own file loader otherwise); no other scheme yet.
+  ipc::PendingRemote<net::UrlLoaderFactory> CreateNonNetworkNavigationLoaderFactory(const std::string& scheme,
+                                                                                    int frame_tree_node_id) override;
+  void RegisterNonNetworkSubresourceLoaderFactories(int render_process_id, int render_frame_id,
+                                                    content::NonNetworkUrlLoaderFactoryMap* factories) override;
 
   // The root object whose render-process observers hear of every renderer from now on; MakeMainParts hands
   // in that of the main parts it makes. Weak: the engine keeps the client beyond the main parts.

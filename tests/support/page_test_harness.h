@@ -1,8 +1,8 @@
 #pragma once
 
 // Pages without a renderer child: a stand-in renderer that takes the renderer's control pipe in this process
-// and answers each document commit the way a renderer does (committed, title, DOM ready, finished), and a
-// log that records a page's observer and delegate calls as text, one line per call.
+// and answers each document commit the way a renderer does (committed, title, DOM ready, finished); the log of
+// a page's observer and delegate calls is the engine's (engine/content/test/page_event_log.h).
 //
 //   testing_support::StandInRenderers renderers;          // every renderer launched meanwhile is a stand-in
 //   testing_support::PageLog log(page.get());
@@ -24,6 +24,7 @@
 #include "engine/content/browser/web_contents_delegate.h"
 #include "engine/content/browser/web_contents_observer.h"
 #include "engine/content/common/renderer_interfaces.h"
+#include "engine/content/test/page_event_log.h"
 #include "engine/ipc/receiver.h"
 #include "engine/ipc/remote.h"
 
@@ -100,84 +101,6 @@ class StandInRenderers {
   std::vector<std::unique_ptr<StandInRenderer>> renderers_;
 };
 
-// One line per observer call: its name, then "main" or "child" for the frame it names, then its arguments.
-class PageLog : public content::WebContentsObserver {
- public:
-  explicit PageLog(content::WebContents* page) : WebContentsObserver(page) {}
-
-  static std::string Frame(content::RenderFrameHost* frame) {
-    if (!frame) return "none";
-    return frame->GetParent() ? "child" : "main";
-  }
-  // A file URL by its file name, any other by its spec.
-  static std::string Short(const net::Url& url) {
-    return url.SchemeIsFile() ? url.path().substr(url.path().rfind('/') + 1) : url.spec();
-  }
-  static std::string Navigation(content::NavigationHandle* handle) {
-    return std::string(handle->IsInMainFrame() ? "main" : "child") + " " + Short(handle->GetURL());
-  }
-
-  void RenderFrameCreated(content::RenderFrameHost* frame) override { Add("RenderFrameCreated " + Frame(frame)); }
-  void RenderFrameDeleted(content::RenderFrameHost* frame) override { Add("RenderFrameDeleted " + Frame(frame)); }
-  void RenderFrameHostChanged(content::RenderFrameHost* old_host, content::RenderFrameHost* new_host) override {
-    Add(std::string("RenderFrameHostChanged ") + (old_host ? "old" : "none") + " " + Frame(new_host));
-  }
-  void FrameDeleted(int) override { Add("FrameDeleted"); }
-  void RenderViewDeleted(content::RenderViewHost*) override { Add("RenderViewDeleted"); }
-  void PrimaryMainFrameRenderProcessGone(base::TerminationStatus status) override {
-    Add("PrimaryMainFrameRenderProcessGone " + std::to_string(status));
-  }
-  void DidStartLoading() override { Add("DidStartLoading"); }
-  void DidStopLoading() override { Add("DidStopLoading"); }
-  void DidStartNavigation(content::NavigationHandle* handle) override {
-    Add("DidStartNavigation " + Navigation(handle) + (handle->IsSameDocument() ? " same-document" : ""));
-  }
-  void DidRedirectNavigation(content::NavigationHandle* handle) override {
-    Add("DidRedirectNavigation " + Navigation(handle));
-  }
-  void ReadyToCommitNavigation(content::NavigationHandle* handle) override {
-    Add("ReadyToCommitNavigation " + Navigation(handle));
-  }
-  void NavigationEntryCommitted(const content::LoadCommittedDetails& details) override {
-    Add(std::string("NavigationEntryCommitted") + (details.is_same_document ? " same-document" : ""));
-  }
-  void DidFinishNavigation(content::NavigationHandle* handle) override {
-    Add("DidFinishNavigation " + Navigation(handle) + " committed=" + (handle->HasCommitted() ? "1" : "0") +
-        " error=" + std::to_string(handle->GetNetErrorCode()));
-  }
-  void DOMContentLoaded(content::RenderFrameHost* frame) override { Add("DOMContentLoaded " + Frame(frame)); }
-  void DidFinishLoad(content::RenderFrameHost* frame, const net::Url&) override {
-    Add("DidFinishLoad " + Frame(frame));
-  }
-  void TitleWasSet(content::NavigationEntry*) override { Add("TitleWasSet"); }
-  void WebContentsDestroyed() override { Add("WebContentsDestroyed"); }
-
-  void Add(std::string line) {
-    lines.push_back(std::move(line));
-    if (quit_ && lines.back() == quit_line_) quit_.Run();
-  }
-  // Runs the thread's loop until `line` is logged (at once when it already was, since the last run).
-  void RunUntil(const std::string& line) {
-    for (size_t i = checked_; i < lines.size(); ++i) {
-      if (lines[i] == line) {
-        checked_ = i + 1;
-        return;
-      }
-    }
-    base::RunLoop run_loop;
-    quit_ = run_loop.QuitClosure();
-    quit_line_ = line;
-    run_loop.Run();
-    quit_.Reset();
-    checked_ = lines.size();
-  }
-
-  std::vector<std::string> lines;
-
- private:
-  base::RepeatingClosure quit_;
-  std::string quit_line_;
-  size_t checked_ = 0;
-};
+using PageLog = content::PageEventLog;
 
 }  // namespace testing_support

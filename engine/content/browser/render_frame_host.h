@@ -4,7 +4,8 @@
 // place in the page's frame tree, what it committed last, script execution in it, and the interfaces its two
 // sides ask each other for.
 //
-// A frame host lives while its frame does; FromID finds it until then and null afterwards. UI thread only.
+// A frame host lives while its frame does; FromID finds it while its renderer has the frame, and null once the
+// frame or its renderer went. UI thread only.
 
 #include <string>
 

@@ -27,11 +27,13 @@ std::map<GlobalRenderFrameHostId, RenderFrameHostImpl*>& LiveFrames() {
 }  // namespace
 
 RenderFrameHost* RenderFrameHost::FromID(int process_id, int routing_id) {
-  return RenderFrameHostImpl::FromID(process_id, routing_id);
+  RenderFrameHostImpl* frame = RenderFrameHostImpl::FromID(process_id, routing_id);
+  // A frame whose renderer went is gone for everyone outside the engine.
+  return frame && frame->IsRenderFrameLive() ? frame : nullptr;
 }
 
 RenderFrameHost* RenderFrameHost::FromID(const GlobalRenderFrameHostId& id) {
-  return RenderFrameHostImpl::FromID(id.child_id, id.frame_routing_id);
+  return FromID(id.child_id, id.frame_routing_id);
 }
 
 RenderFrameHostImpl* RenderFrameHostImpl::FromID(int process_id, int routing_id) {
@@ -42,7 +44,11 @@ RenderFrameHostImpl* RenderFrameHostImpl::FromID(int process_id, int routing_id)
 
 RenderFrameHostImpl::RenderFrameHostImpl(WebContentsImpl* page, FrameTreeNode* node, RenderProcessHost* process,
                                          int routing_id)
-    : page_(page), node_(node), process_(process), routing_id_(routing_id) {
+    : page_(page),
+      node_(node),
+      process_(process),
+      routing_id_(routing_id),
+      global_id_{process ? process->GetID() : 0, routing_id} {
   if (process_) {
     LiveFrames().emplace(GetGlobalId(), this);
     ContentBrowserClient* client = GetContentClient() ? GetContentClient()->browser() : nullptr;
@@ -53,10 +59,6 @@ RenderFrameHostImpl::RenderFrameHostImpl(WebContentsImpl* page, FrameTreeNode* n
 RenderFrameHostImpl::~RenderFrameHostImpl() {
   FailPendingExecutions();
   if (process_) LiveFrames().erase(GetGlobalId());
-}
-
-GlobalRenderFrameHostId RenderFrameHostImpl::GetGlobalId() const {
-  return GlobalRenderFrameHostId{process_ ? process_->GetID() : 0, routing_id_};
 }
 
 int RenderFrameHostImpl::GetFrameTreeNodeId() const { return node_->frame_tree_node_id(); }

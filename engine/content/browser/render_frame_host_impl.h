@@ -31,7 +31,7 @@ class RenderFrameHostImpl : public RenderFrameHost, private AssociatedInterfaceP
   // RenderFrameHost:
   RenderProcessHost* GetProcess() const override { return process_; }
   int GetRoutingID() const override { return routing_id_; }
-  GlobalRenderFrameHostId GetGlobalId() const override;
+  GlobalRenderFrameHostId GetGlobalId() const override { return global_id_; }
   int GetFrameTreeNodeId() const override;
   RenderViewHost* GetRenderViewHost() const override;
   RenderFrameHost* GetParent() const override;
@@ -70,6 +70,8 @@ class RenderFrameHostImpl : public RenderFrameHost, private AssociatedInterfaceP
   FrameTreeNode* const node_;
   RenderProcessHost* const process_;
   const int routing_id_;
+  // Kept from the start: the process host may go before this host does.
+  const GlobalRenderFrameHostId global_id_;
   bool live_ = false;
   LifecycleState lifecycle_state_ = LifecycleState::kActive;
   net::Url last_committed_url_;

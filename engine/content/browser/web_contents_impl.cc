@@ -244,9 +244,11 @@ void WebContentsImpl::CreateRenderFrame(RenderFrameHostImpl* host, std::optional
 bool WebContentsImpl::EnsureRenderer() {
   RenderFrameHostImpl* current = root_->current_frame_host();
   if (process_ && !process_->HasExited() && current->IsRenderFrameLive()) return true;
+  // The ended renderer's host stays until the main frame's old host, which names it, is gone.
+  std::shared_ptr<RenderProcessHost> ended_process;
   if (process_ && process_->HasExited()) {
     process_->RemoveObserver(this);
-    process_.reset();
+    ended_process = std::move(process_);
   }
   if (!process_) {
     process_ = std::make_shared<RenderProcessHost>();
@@ -255,6 +257,8 @@ bool WebContentsImpl::EnsureRenderer() {
   }
   crashed_status_ = base::TERMINATION_STATUS_STILL_RUNNING;
   crashed_error_code_ = 0;
+  // Frames below the main frame lived in the ended renderer: they go before the new one starts.
+  if (ended_process && !DestroyChildren(root_.get())) return false;
 
   // A new host of the main frame on this renderer; the swap is told in order: created, changed, deleted.
   auto host = std::make_unique<RenderFrameHostImpl>(this, root_.get(), process_.get(), process_->GetNextRoutingID());

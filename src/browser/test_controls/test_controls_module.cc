@@ -4,6 +4,7 @@
 #include "src/browser/test_controls/child_process_controls.h"
 #include "src/browser/test_controls/clipboard_controls.h"
 #include "src/browser/test_controls/device_controls.h"
+#include "src/browser/test_controls/page_controls.h"
 #include "src/browser/test_controls/printing_controls.h"
 #include "src/browser/test_controls/screen_controls.h"
 #include "src/browser/test_controls/shell_controls.h"
@@ -35,6 +36,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddSystemSettingsControls(members);
     AddPrintingControls(members);
     AddShellControls(members);
+    AddPageControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }

@@ -36,23 +36,6 @@ class TestBrowserContext : public BrowserContext {
   base::FilePath GetPath() const override { return base::FilePath(); }
 };
 
-// Writes console messages into the page's log, so that they keep their place among the notices.
-class ConsoleToLog : public WebContentsDelegate {
- public:
-  explicit ConsoleToLog(testing_support::PageLog* log) : log_(log) {}
-  bool DidAddMessageToConsole(WebContents*, RenderFrameHost* frame, ConsoleMessageLevel level,
-                              const std::u16string& message, int32_t line, const std::u16string& source) override {
-    const std::string source_url = base::UTF16ToUTF8(source);
-    log_->Add("Console " + testing_support::PageLog::Frame(frame) + " " + std::to_string(static_cast<int>(level)) +
-              " " + base::UTF16ToUTF8(message) + " " + std::to_string(line) + " " +
-              source_url.substr(source_url.rfind('/') + 1));
-    return true;
-  }
-
- private:
-  testing_support::PageLog* const log_;
-};
-
 class RendererChildPageTest : public testing_support::ChildLaunchTest<ContentBrowserClient> {
  protected:
   void SetUp() override {
@@ -101,8 +84,6 @@ TEST_F(RendererChildPageTest, APageWithAnIframeAndScriptsLoadsInTheChild) {
       "<title>T</title><script>console.error('x')</script><iframe src=inner.html></iframe><script src=s.js></script>");
   std::unique_ptr<WebContents> page = WebContents::Create(WebContents::CreateParams(&context_));
   testing_support::PageLog log(page.get());
-  ConsoleToLog console(&log);
-  page->SetDelegate(&console);
   page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(url));
   log.RunUntil("DidStopLoading");
   EXPECT_THAT(

@@ -245,6 +245,34 @@ TEST_F(WebContentsTest, ScriptExecutionAnswersOnceAndFailsWhenTheRendererGoes) {
   EXPECT_EQ(results.size(), 2u);
 }
 
+TEST_F(WebContentsTest, AReloadAfterTheRendererWentStartsANewOneWithTheSwapInOrder) {
+  const net::Url url = WriteDocument("a.html", "<p>a");
+  std::unique_ptr<WebContents> page = MakePage();
+  testing_support::PageLog log(page.get());
+  Load(page.get(), url);
+  log.RunUntil("DidStopLoading");
+  const GlobalRenderFrameHostId old_id = page->GetPrimaryMainFrame()->GetGlobalId();
+  page->GetPrimaryMainFrameProcess()->Shutdown(2);
+  log.RunUntil("PrimaryMainFrameRenderProcessGone " + std::to_string(base::TERMINATION_STATUS_PROCESS_WAS_KILLED));
+  EXPECT_EQ(RenderFrameHost::FromID(old_id), nullptr);
+
+  log.Clear();
+  Load(page.get(), url);
+  log.RunUntil("DidStopLoading");
+  EXPECT_EQ(renderers_.size(), 2u);
+  const std::string nav = "main a.html";
+  // The old host is not live: created, changed, and no deleted notice for it.
+  EXPECT_THAT(log.lines, ElementsAre("DidStartLoading", "DidStartNavigation " + nav, "RenderFrameCreated main",
+                                     "RenderFrameHostChanged old main", "ReadyToCommitNavigation " + nav,
+                                     "NavigationEntryCommitted", "DidFinishNavigation " + nav + " committed=1 error=0",
+                                     "TitleWasSet", "DOMContentLoaded main", "DidFinishLoad main", "DidStopLoading"));
+  EXPECT_FALSE(page->IsCrashed());
+  RenderFrameHost* main_frame = page->GetPrimaryMainFrame();
+  EXPECT_NE(main_frame->GetGlobalId(), old_id);
+  // The ended renderer's host went first; the new frame is still found by its id.
+  EXPECT_EQ(RenderFrameHost::FromID(main_frame->GetGlobalId()), main_frame);
+}
+
 TEST_F(WebContentsTest, ARendererNamingAnotherProcesssFrameIsEndedWhileTheOtherPageGoesOn) {
   std::unique_ptr<WebContents> first = MakePage();
   std::unique_ptr<WebContents> second = MakePage();
