@@ -4,17 +4,21 @@
 // their partition name ("" is the default profile) and whether they live in memory only; the process's
 // SessionContextRegistry makes and owns them.
 //
-// What profiles hold grows with the session module; today they carry their key.
+// What profiles hold grows with the session module; today they carry their key and are the engine's browsing
+// context of their pages. A profile on disk keeps its files in the user-data directory (the default profile)
+// or in its "Partitions/<name>" folder there (bytes other than letters, digits, '-' and '_' written %XX).
 
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "engine/base/files/file_path.h"
 #include "engine/base/functional/callback.h"
+#include "engine/content/browser/browser_context.h"
 
 namespace browser {
 
-class SessionContext {
+class SessionContext : public content::BrowserContext {
  public:
   // (partition name, in memory).
   using Key = std::pair<std::string, bool>;
@@ -22,10 +26,13 @@ class SessionContext {
   explicit SessionContext(Key key);
   SessionContext(const SessionContext&) = delete;
   SessionContext& operator=(const SessionContext&) = delete;
-  ~SessionContext();
+  ~SessionContext() override;
 
   const std::string& partition() const { return key_.first; }
-  bool IsOffTheRecord() const { return key_.second; }
+
+  // content::BrowserContext:
+  bool IsOffTheRecord() const override { return key_.second; }
+  base::FilePath GetPath() const override;
 
   // Runs when the profile is destroyed.
   void SetDestructionCallbackForTesting(base::OnceClosure callback) { destruction_callback_ = std::move(callback); }
