@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string_view>
 #include <utility>
 
 #include "engine/base/logging.h"
 #include "engine/base/memory/no_destructor.h"
 #include "engine/base/task/main_thread.h"
+#include "engine/content/browser/render_process_host.h"
+#include "engine/content/browser/web_contents.h"
 #include "engine/content/common/content_switches.h"
 #include "engine/content/common/renderer_preferences.h"
 #include "engine/content/common/web_preferences.h"
@@ -118,6 +121,31 @@ PagePreferences::~PagePreferences() {
 }
 
 const std::vector<PagePreferences*>& PagePreferences::GetAll() { return Instances(); }
+
+PagePreferences* PagePreferences::CreateFor(content::WebContents* web_contents, binding::Dictionary options) {
+  CHECK(web_contents);
+  auto owned = std::make_unique<PagePreferences>(web_contents, std::move(options));
+  PagePreferences* preferences = owned.get();
+  web_contents->SetUserData(UserDataKey(), std::move(owned));
+  return preferences;
+}
+
+const void* PagePreferences::UserDataKey() { return &kUserDataKey; }
+
+PagePreferences* PagePreferences::FromWebContents(content::WebContents* web_contents) {
+  if (!web_contents) return nullptr;
+  return static_cast<PagePreferences*>(web_contents->GetUserData(UserDataKey()));
+}
+
+content::WebContents* PagePreferences::GetWebContentsForProcess(int process_id) {
+  for (PagePreferences* preferences : Instances()) {
+    content::WebContents* web_contents = preferences->web_contents_;
+    if (!web_contents) continue;
+    content::RenderProcessHost* process = web_contents->GetPrimaryMainFrameProcess();
+    if (process && process->GetID() == process_id) return web_contents;
+  }
+  return nullptr;
+}
 
 void PagePreferences::SetDefaults() {
   plugins_ = false;

@@ -95,6 +95,10 @@ class PagePreferences : public base::SupportsUserData::Data {
   PagePreferences& operator=(const PagePreferences&) = delete;
   ~PagePreferences() override;
 
+  // Makes the record of `web_contents` from `options` and attaches it; the engine page owns it.
+  static PagePreferences* CreateFor(content::WebContents* web_contents, binding::Dictionary options);
+  // The key of the record among the engine page's user data.
+  static const void* UserDataKey();
   // The record attached to `web_contents`; null for none and for a null page.
   static PagePreferences* FromWebContents(content::WebContents* web_contents);
   // The engine page of the oldest listed record whose page's main frame runs in renderer `process_id`, or null.

@@ -33,6 +33,9 @@
 #include "src/browser/api/script_layout_manager.h"
 #include "src/browser/api/system_preferences.h"
 #include "src/browser/api/view.h"
+#include "src/browser/api/web_contents_module.h"
+#include "src/browser/api/web_page.h"
+#include "src/browser/api/web_page_member_names.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/contents/page_preferences.h"
 #include "src/browser/relauncher.h"
@@ -163,6 +166,39 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kCurrentTabDispositionText", api::kCurrentTabDispositionText, 7},
     {"api::kOtherDispositionText", api::kOtherDispositionText, 5},
     {"runtime::kWebViewTypeText", runtime::kWebViewTypeText, 7},
+    {"api::WebPage::kClassName", api::WebPage::kClassName, 11},
+    {"api::kFromIdExport", api::kFromIdExport, 6},
+    {"api::kFromFrameExport", api::kFromFrameExport, 9},
+    {"api::kFromDevToolsTargetIdExport", api::kFromDevToolsTargetIdExport, 20},
+    {"api::kGetAllWebContentsExport", api::kGetAllWebContentsExport, 17},
+    {"api::kBackgroundThrottlingOption", api::kBackgroundThrottlingOption, 20},
+    {"api::kPageTypeOption", api::kPageTypeOption, 4},
+    {"api::kUseGuestDefaultColorOption", api::kUseGuestDefaultColorOption, 11},
+    {"api::kEmbedderOption", api::kEmbedderOption, 8},
+    {"api::kDevToolsOption", api::kDevToolsOption, 8},
+    {"api::kSessionOption", api::kSessionOption, 7},
+    {"api::kPartitionOption", api::kPartitionOption, 9},
+    {"api::kDestroyingEvent", api::kDestroyingEvent, 12},
+    {"api::kDestroyedEvent", api::kDestroyedEvent, 9},
+    {"api::page_members::kIsDestroyed", api::page_members::kIsDestroyed, 15},
+    {"api::page_members::kDestroy", api::page_members::kDestroy, 7},
+    {"api::page_members::kClose", api::page_members::kClose, 5},
+    {"api::page_members::kGetProcessId", api::page_members::kGetProcessId, 12},
+    {"api::page_members::kGetOsProcessId", api::page_members::kGetOsProcessId, 14},
+    {"api::page_members::kEquals", api::page_members::kEquals, 5},
+    {"api::page_members::kGetUrl", api::page_members::kGetUrl, 6},
+    {"api::page_members::kGetTitle", api::page_members::kGetTitle, 8},
+    {"api::page_members::kIsLoading", api::page_members::kIsLoading, 9},
+    {"api::page_members::kIsLoadingMainFrame", api::page_members::kIsLoadingMainFrame, 18},
+    {"api::page_members::kIsWaitingForResponse", api::page_members::kIsWaitingForResponse, 20},
+    {"api::page_members::kStop", api::page_members::kStop, 4},
+    {"api::page_members::kSetUserAgent", api::page_members::kSetUserAgent, 12},
+    {"api::page_members::kGetUserAgent", api::page_members::kGetUserAgent, 12},
+    {"api::page_members::kIsOffscreen", api::page_members::kIsOffscreen, 11},
+    {"api::page_members::kGetType", api::page_members::kGetType, 7},
+    {"api::page_members::kGetPreloadPaths", api::page_members::kGetPreloadPaths, 16},
+    {"api::page_members::kId", api::page_members::kId, 2},
+    {"api::page_members::kSession", api::page_members::kSession, 7},
     {"api::kIpcErrorKey", api::kIpcErrorKey, 5},
     {"api::kPageGoneError", api::kPageGoneError, 25},
     {"api::kNeverAnsweredError", api::kNeverAnsweredError, 20},

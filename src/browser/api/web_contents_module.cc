@@ -1,0 +1,53 @@
+#include "src/browser/api/web_contents_module.h"
+
+#include <string>
+#include <vector>
+
+#include "src/binding/call_arguments.h"
+#include "src/binding/module_exports.h"
+#include "src/browser/api/web_page.h"
+
+namespace api {
+namespace {
+
+v8::Local<v8::Value> WrapperOrUndefined(v8::Isolate* isolate, WebPage* page) {
+  v8::Local<v8::Object> wrapper = page ? page->GetWrapper() : v8::Local<v8::Object>();
+  if (wrapper.IsEmpty()) return v8::Undefined(isolate);
+  return wrapper;
+}
+
+v8::Local<v8::Value> PageFromId(v8::Isolate* isolate, int32_t id) {
+  return WrapperOrUndefined(isolate, WebPage::FromId(id));
+}
+
+// No script object of a frame exists yet, so no argument converts to one.
+void PageFromFrameHandle(binding::CallArguments* args) { args->SkipAndThrowError(); }
+
+// The engine keeps no developer-tools targets yet: no id names one.
+v8::Local<v8::Value> PageFromDevToolsTargetId(v8::Isolate* isolate, const std::string& /*target_id*/) {
+  return v8::Undefined(isolate);
+}
+
+std::vector<v8::Local<v8::Value>> GetAllPageObjects(v8::Isolate* isolate) {
+  std::vector<v8::Local<v8::Value>> wrappers;
+  for (WebPage* page : WebPage::GetAllPages()) {
+    v8::Local<v8::Object> wrapper = page->GetWrapper();
+    if (!wrapper.IsEmpty()) wrappers.push_back(wrapper);
+  }
+  return wrappers;
+}
+
+}  // namespace
+
+void InitializeWebContentsModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/,
+                                 v8::Local<v8::Context> context, void* /*priv*/) {
+  v8::Isolate* isolate = context->GetIsolate();
+  binding::ModuleExports module_exports(exports, context);
+  module_exports.Set(kWebContentsClassExport, WebPage::GetConstructor(isolate).As<v8::Value>())
+      .SetMethod(kFromIdExport, &PageFromId)
+      .SetMethod(kFromFrameExport, &PageFromFrameHandle)
+      .SetMethod(kFromDevToolsTargetIdExport, &PageFromDevToolsTargetId)
+      .SetMethod(kGetAllWebContentsExport, &GetAllPageObjects);
+}
+
+}  // namespace api

@@ -1,0 +1,182 @@
+#pragma once
+
+// The script object of one engine page: at most one per engine page. It makes its engine page from an
+// options object (script constructor, windows, views) or adopts one that exists (a page someone else owns),
+// turns the engine's notices about the page into named events, and goes with its engine page.
+//
+//   auto [wrapper, page] = api::WebPage::Create(isolate, options);   // also `new WebContents(options)`
+//   api::WebPage::FromEngineContents(engine_page);                    // the page again, or null
+//   page->Destroy();                                                   // gone after a posted task
+//
+// Ownership: the wrapper owns the page; the page owns the engine page it made (a page adopted from someone
+// else is only observed). The engine page holds a weak link back to the page as user data, and the page's
+// preferences (contents::PagePreferences).
+//
+// Teardown, in order: the destroying event (pages that own their engine page), then the engine page goes;
+// its destroyed notice takes the page out of the id registry, cuts the wrapper from the page (later calls
+// throw the destroyed-object error) and emits the destroyed event. Once teardown has begun, Destroy and
+// DestroyNow do nothing, so a listener of either event cannot start it again.
+//
+// Main (UI) thread only.
+
+#include <v8.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/base/files/file_path.h"
+#include "engine/base/memory/weak_ptr.h"
+#include "engine/content/browser/web_contents.h"
+#include "engine/content/browser/web_contents_delegate.h"
+#include "engine/content/browser/web_contents_observer.h"
+#include "engine/gin/wrapper_info.h"
+#include "src/binding/call_arguments.h"
+#include "src/binding/dictionary.h"
+#include "src/binding/event_emission.h"
+#include "src/binding/exit_cleanup_registry.h"
+#include "src/binding/locker.h"
+#include "src/binding/script_wrapper_base.h"
+#include "src/browser/api/page_type.h"
+
+namespace browser {
+class SessionContext;
+}
+
+namespace api {
+
+class Session;
+
+// Construction options read by the page itself (its preferences read the rest).
+inline constexpr char kBackgroundThrottlingOption[] = "backgroundThrottling";
+inline constexpr char kPageTypeOption[] = "type";
+inline constexpr char kUseGuestDefaultColorOption[] = "guestColors";
+inline constexpr char kPageOffscreenOption[] = "offscreen";
+inline constexpr char kEmbedderOption[] = "embedder";
+inline constexpr char kDevToolsOption[] = "devTools";
+inline constexpr char kShowOption[] = "show";
+inline constexpr char kSessionOption[] = "session";
+inline constexpr char kPartitionOption[] = "partition";
+
+// Events of the page's own lifetime.
+inline constexpr char kDestroyingEvent[] = "will-destroy";
+inline constexpr char kDestroyedEvent[] = "destroyed";
+
+class WebPage : public binding::ScriptWrapperBase,
+                public binding::ExitCleanupRegistry,
+                public content::WebContentsObserver,
+                public content::WebContentsDelegate {
+ public:
+  static inline gin::WrapperInfo kWrapperInfo;
+  static constexpr char kClassName[] = "WebContents";
+
+  // The page of `web_contents`; null for none, for a null engine page, and once the page has gone.
+  static WebPage* FromEngineContents(content::WebContents* web_contents);
+  // The page of `web_contents` with its wrapper, adopting the engine page when it has none yet.
+  static std::pair<v8::Local<v8::Object>, WebPage*> FromOrCreate(v8::Isolate* isolate,
+                                                                 content::WebContents* web_contents);
+  // A new page with a new engine page, from `options`.
+  static std::pair<v8::Local<v8::Object>, WebPage*> Create(v8::Isolate* isolate, binding::Dictionary options);
+
+  // The process's pages: by id (null for an id never given or whose page went), and all of them in id order.
+  static WebPage* FromId(int32_t id);
+  static std::vector<WebPage*> GetAllPages();
+
+  // The class's function for the current context; its template is made once per isolate.
+  static v8::Local<v8::Function> GetConstructor(v8::Isolate* isolate);
+  static const char* GetTypeName() { return kClassName; }
+
+  WebPage(const WebPage&) = delete;
+  WebPage& operator=(const WebPage&) = delete;
+  ~WebPage() override;
+
+  // Emits `name` with a fresh event object and `values`; true when a listener prevented the default. False
+  // with nothing emitted when the page has no wrapper.
+  template <typename... Values>
+  bool Emit(std::string_view name, const Values&... values) {
+    binding::Locker locker(isolate_);
+    v8::HandleScope handles(isolate_);
+    v8::Local<v8::Object> wrapper = GetWrapper();
+    if (wrapper.IsEmpty()) return false;
+    v8::Local<v8::Context> context;
+    if (!wrapper->GetCreationContext().ToLocal(&context)) return false;
+    v8::Context::Scope context_scope(context);
+    return binding::EmitPreventableEvent(isolate_, this, name, values...);
+  }
+
+  // Destroys the page: at once during the application's shut-down and for embedded web views, else from a
+  // posted task (which finds nothing to do when the page has gone by then).
+  void Destroy();
+  void DestroyNow();
+  // Asks the engine page to close (running before-unload listeners first when `options` ask for it and the
+  // page has some).
+  void Close(binding::CallArguments* args);
+
+  int32_t GetId() const { return id_; }
+  PageType type() const { return type_; }
+  bool IsOffscreen() const { return type_ == PageType::kOffscreen; }
+  v8::Local<v8::Value> GetSession(v8::Isolate* isolate) const;
+  browser::SessionContext* session_context() const { return session_context_; }
+
+  void SetUserAgent(const std::string& user_agent);
+  std::string GetUserAgent();
+
+  // The renderer of the main frame: its child id and its operating-system process id; 0 without one.
+  int32_t GetProcessId();
+  int32_t GetOsProcessId();
+  bool Equals(WebPage* other) const { return other == this; }
+  std::string GetUrl();
+  std::u16string GetTitle();
+  bool IsLoading();
+  bool IsLoadingMainFrame();
+  bool IsWaitingForResponse();
+  void Stop();
+  PageType GetPageTypeText() const { return type_; }
+  // The session's preload scripts, then the page's own.
+  std::vector<base::FilePath> GetPreloadPaths();
+
+  base::WeakPtr<WebPage> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
+
+ protected:
+  // content::WebContentsObserver:
+  void WebContentsDestroyed() override;
+
+ private:
+  friend class WebPageTemplate;
+
+  // Adopts `web_contents`, which someone else owns.
+  WebPage(v8::Isolate* isolate, content::WebContents* web_contents);
+  // Makes its engine page from `options`.
+  WebPage(v8::Isolate* isolate, binding::Dictionary options);
+
+  // The script constructor.
+  static void New(binding::CallArguments* args);
+  // Calls the wrapper's initialisation method (inherited members count); a throw is reported as uncaught.
+  static void CallInitMethod(v8::Isolate* isolate, v8::Local<v8::Object> wrapper);
+  // Makes the wrapper of a page made by native code.
+  static v8::Local<v8::Object> MakeWrapper(v8::Isolate* isolate, WebPage* page);
+
+  // What every page that owns its engine page does with it; `options` are the page's construction options.
+  void InitWithOwnedContents(std::unique_ptr<content::WebContents> web_contents, binding::Dictionary options);
+  void WriteEngineLink();
+  // The engine page's destroyed notice, also run directly by teardown for engine pages the page gives back.
+  void HandleEngineContentsDestroyed();
+
+  v8::Isolate* const isolate_;
+  PageType type_;
+  int32_t id_ = 0;
+  bool background_throttling_ = true;
+  bool devtools_enabled_ = true;
+  bool use_guest_default_color_ = true;
+  v8::Global<v8::Object> session_;
+  browser::SessionContext* session_context_ = nullptr;
+  // Set while the page owns its engine page.
+  std::unique_ptr<content::WebContents> owned_contents_;
+  bool in_teardown_ = false;
+  base::WeakPtrFactory<WebPage> weak_factory_{this};
+};
+
+}  // namespace api

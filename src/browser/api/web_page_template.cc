@@ -1,0 +1,61 @@
+// The page class for scripts: its constructor, its members in their binding order, cached once per isolate.
+
+#include "engine/base/functional/bind.h"
+#include "engine/gin/per_isolate_data.h"
+#include "src/binding/file_path_converter.h"
+#include "src/binding/function_template.h"
+#include "src/binding/prototype_builder.h"
+#include "src/binding/event_emitter_template.h"
+#include "src/browser/api/page_enum_converters.h"
+#include "src/browser/api/web_page.h"
+#include "src/browser/api/web_page_member_names.h"
+
+namespace api {
+namespace {
+
+// Member 0: whether the object's page has gone; it answers for a destroyed page instead of throwing.
+void IsPageDestroyed(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Object> receiver = info.This();
+  info.GetReturnValue().Set(binding::IsWrappedObjectDestroyed(receiver));
+}
+
+}  // namespace
+
+// static
+v8::Local<v8::Function> WebPage::GetConstructor(v8::Isolate* isolate) {
+  gin::PerIsolateData* data = gin::PerIsolateData::From(isolate);
+  v8::Local<v8::FunctionTemplate> class_template = data->GetFunctionTemplate(&kWrapperInfo);
+  if (class_template.IsEmpty()) {
+    class_template = binding::CreateFunctionTemplate(isolate, base::BindRepeating(&WebPage::New));
+    class_template->SetClassName(gin::StringToSymbol(isolate, kClassName));
+    class_template->Inherit(binding::GetEventEmitterTemplate(isolate));
+    class_template->InstanceTemplate()->SetInternalFieldCount(kInternalFieldCount);
+    class_template->InstanceTemplate()->Set(gin::StringToSymbol(isolate, page_members::kIsDestroyed),
+                                            v8::FunctionTemplate::New(isolate, &IsPageDestroyed));
+    // Members name no class in their receiver error.
+    binding::PrototypeBuilder(isolate, class_template->PrototypeTemplate(), nullptr)
+        .SetMethod(page_members::kDestroy, &WebPage::Destroy)
+        .SetMethod(page_members::kClose, &WebPage::Close)
+        .SetMethod(page_members::kGetProcessId, &WebPage::GetProcessId)
+        .SetMethod(page_members::kGetOsProcessId, &WebPage::GetOsProcessId)
+        .SetMethod(page_members::kEquals, &WebPage::Equals)
+        .SetMethod(page_members::kGetUrl, &WebPage::GetUrl)
+        .SetMethod(page_members::kGetTitle, &WebPage::GetTitle)
+        .SetMethod(page_members::kIsLoading, &WebPage::IsLoading)
+        .SetMethod(page_members::kIsLoadingMainFrame, &WebPage::IsLoadingMainFrame)
+        .SetMethod(page_members::kIsWaitingForResponse, &WebPage::IsWaitingForResponse)
+        .SetMethod(page_members::kStop, &WebPage::Stop)
+        .SetMethod(page_members::kSetUserAgent, &WebPage::SetUserAgent)
+        .SetMethod(page_members::kGetUserAgent, &WebPage::GetUserAgent)
+        .SetMethod(page_members::kIsOffscreen, &WebPage::IsOffscreen)
+        .SetMethod(page_members::kGetType, &WebPage::GetPageTypeText)
+        .SetMethod(page_members::kGetPreloadPaths, &WebPage::GetPreloadPaths)
+        .SetProperty(page_members::kId, &WebPage::GetId)
+        .SetProperty(page_members::kSession, &WebPage::GetSession)
+        .Build();
+    data->SetFunctionTemplate(&kWrapperInfo, class_template);
+  }
+  return class_template->GetFunction(isolate->GetCurrentContext()).ToLocalChecked();
+}
+
+}  // namespace api

@@ -1,0 +1,97 @@
+// A page's making, finding and going.
+
+#include <gtest/gtest.h>
+
+#include "src/browser/api/web_page.h"
+#include "tests/src/browser/pages/page_test_fixture.h"
+
+namespace api {
+namespace {
+
+using WebPageLifetimeTest = PageTest;
+
+TEST_F(WebPageLifetimeTest, TheModuleExportsTheClassAndFourLookupsInOrder) {
+  EXPECT_EQ(RunToString("Object.keys(webContents).join()"),
+            "WebContents,fromId,fromFrame,fromDevToolsTargetId,getAllWebContents");
+  EXPECT_TRUE(RunToBool("Object.values(Object.getOwnPropertyDescriptors(webContents))"
+                        ".every((d) => 'value' in d && d.writable !== undefined)"));
+  EXPECT_EQ(RunToString("webContents.WebContents.name"), "WebContents");
+}
+
+TEST_F(WebPageLifetimeTest, ANewPageIsAWindowFoundByIdUntilItGoes) {
+  Run("globalThis.page = record(new webContents.WebContents({})); globalThis.id = page.id;");
+  EXPECT_EQ(RunToString("page.getType()"), "window");
+  EXPECT_TRUE(RunToBool("page instanceof require('events').EventEmitter"));
+  EXPECT_TRUE(RunToBool("webContents.fromId(page.id) === page"));
+  EXPECT_TRUE(RunToBool("webContents.getAllWebContents().length === 1"));
+  EXPECT_FALSE(RunToBool("page.isPageDestroyed()"));
+  Run("page.destroy()");
+  // Gone after a task of its own.
+  EXPECT_FALSE(RunToBool("page.isPageDestroyed()"));
+  RunUntil("page.isPageDestroyed()");
+  EXPECT_EQ(RunToString("events.join('|')"), "will-destroy|destroyed");
+  EXPECT_TRUE(RunToBool("webContents.fromId(id) === undefined"));
+  EXPECT_EQ(RunToString("(() => { try { page.getURL(); } catch (e) { return e.message; } })()"),
+            "Object has been destroyed");
+  EXPECT_TRUE(RunToBool("webContents.getAllWebContents().length === 0"));
+}
+
+TEST_F(WebPageLifetimeTest, TypesComeFromTheOptions) {
+  struct Case {
+    const char* options;
+    const char* type;
+  } cases[] = {
+      {"{}", "window"},
+      {"{ type: 'browserView' }", "browserView"},
+      {"{ type: 'backgroundPage' }", "backgroundPage"},
+      {"{ type: 'BrowserView' }", "window"},
+      {"{ type: 'remote' }", "window"},
+      {"{ offscreen: true, type: 'window' }", "offscreen"},
+      {"{ offscreen: false, type: 'browserView' }", "browserView"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunToString(std::string("new webContents.WebContents(") + c.options + ").getType()"), c.type)
+        << c.options;
+  }
+  EXPECT_TRUE(RunToBool("new webContents.WebContents({ offscreen: true }).isOffscreen()"));
+}
+
+TEST_F(WebPageLifetimeTest, PagesOfOneSessionShareIt) {
+  Run("globalThis.a = new webContents.WebContents({ partition: 'persist:x' });"
+      "globalThis.b = new webContents.WebContents({ session: a.session });"
+      "globalThis.c = new webContents.WebContents({ session: {}, partition: 'persist:x' });"
+      "globalThis.d = new webContents.WebContents({});");
+  EXPECT_TRUE(RunToBool("a.session === b.session && a.session === c.session && a.session !== d.session"));
+}
+
+TEST_F(WebPageLifetimeTest, ListenersOfTheTeardownCannotStartItAgain) {
+  Run(R"(
+    globalThis.page = record(new webContents.WebContents({}));
+    page.on('will-destroy', () => { page.destroy(); page.destroy(); });
+    page.on('destroyed', () => {
+      try { page.destroy(); } catch (e) { events.push('threw ' + e.message); }
+    });
+    page.destroy();
+  )");
+  RunUntil("page.isPageDestroyed()");
+  base::RunLoop().RunUntilIdle();
+  EXPECT_EQ(RunToString("events.join('|')"), "will-destroy|destroyed|threw Object has been destroyed");
+}
+
+TEST_F(WebPageLifetimeTest, ForeignReceiversThrowBeforeAnyArgumentIsRead) {
+  Run("globalThis.page = new webContents.WebContents({})");
+  // An object of another class (the binding layer's receiver error is an Error); a plain object reads as a
+  // destroyed page.
+  EXPECT_EQ(RunToString("(() => { try { page.equal.call(page.session, { get x() { throw 1; } }); } catch (e) {"
+                        " return e.constructor.name + ': ' + e.message; } })()"),
+            "Error: Illegal invocation");
+  EXPECT_EQ(RunToString("(() => { try { Object.getOwnPropertyDescriptor(Object.getPrototypeOf(page), 'id')"
+                        ".get.call(page.session); } catch (e) { return e.message; } })()"),
+            "Illegal invocation");
+  // Properties have no setters.
+  Run("page.id = 42");
+  EXPECT_FALSE(RunToBool("page.id === 42"));
+}
+
+}  // namespace
+}  // namespace api
