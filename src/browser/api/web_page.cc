@@ -99,7 +99,8 @@ v8::Local<v8::Object> WebPage::MakeWrapper(v8::Isolate* isolate, WebPage* page) 
   v8::Local<v8::Function> constructor = GetConstructor(isolate);
   v8::Local<v8::Object> wrapper;
   // The instance template of the constructor, without running the constructor.
-  v8::Local<v8::FunctionTemplate> class_template = gin::PerIsolateData::From(isolate)->GetFunctionTemplate(&kWrapperInfo);
+  v8::Local<v8::FunctionTemplate> class_template =
+      gin::PerIsolateData::From(isolate)->GetFunctionTemplate(&kWrapperInfo);
   if (constructor.IsEmpty() || class_template.IsEmpty() ||
       !class_template->InstanceTemplate()->NewInstance(context).ToLocal(&wrapper)) {
     delete page;

@@ -61,6 +61,16 @@ inline constexpr char kShowOption[] = "show";
 inline constexpr char kSessionOption[] = "session";
 inline constexpr char kPartitionOption[] = "partition";
 
+// Load options, and the keys of a history entry.
+inline constexpr char kLoadReferrerOption[] = "httpReferrer";
+inline constexpr char kLoadUserAgentOption[] = "userAgent";
+inline constexpr char kLoadExtraHeadersOption[] = "extraHeaders";
+inline constexpr char kLoadPostDataOption[] = "postData";
+inline constexpr char kLoadBaseUrlForDataOption[] = "baseURLForDataURL";
+inline constexpr char kLoadBypassCacheOption[] = "reloadIgnoringCache";
+inline constexpr char kHistoryEntryUrlKey[] = "url";
+inline constexpr char kHistoryEntryTitleKey[] = "title";
+
 // Events of the page's own lifetime.
 inline constexpr char kDestroyingEvent[] = "will-destroy";
 inline constexpr char kDestroyedEvent[] = "destroyed";
@@ -135,13 +145,50 @@ class WebPage : public binding::ScriptWrapperBase,
   bool IsWaitingForResponse();
   void Stop();
   PageType GetPageTypeText() const { return type_; }
+  // Loads `url` with `options` (see the load options above). A URL that does not parse, or longer than 2 MiB,
+  // and a load asked for while the engine starts another, are reported as the load-failure event.
+  void LoadUrl(const std::string& url, binding::Dictionary options);
+  void Reload();
+  void ReloadIgnoringCache();
+  bool CanGoBack();
+  void GoBack();
+  bool CanGoForward();
+  void GoForward();
+  bool CanGoToOffset(int32_t offset);
+  void GoToOffset(int32_t offset);
+  bool CanGoToIndex(int32_t index);
+  void GoToIndex(int32_t index);
+  int32_t GetActiveIndex();
+  int32_t GetHistoryLength();
+  // { url, title } of the entry, or null.
+  v8::Local<v8::Value> GetHistoryEntryAtIndex(v8::Isolate* isolate, int32_t index);
+  void ClearHistory();
+  // Emits the load-failure event of a load that did not start: (code, description, URL, main frame).
+  bool EmitLoadFailure(int32_t error_code, const std::string& url);
+
   // The session's preload scripts, then the page's own.
   std::vector<base::FilePath> GetPreloadPaths();
 
   base::WeakPtr<WebPage> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
 
+  // Emits a navigation event: (URL, in place, main frame, process id, routing id), with the URL, in-place and
+  // main-frame flags on the event object too. True when a listener prevented the default.
+  bool EmitNavigationEvent(std::string_view name, content::NavigationHandle* handle);
+  // The engine's short text of a network error code ("ERR_FILE_NOT_FOUND").
+  static std::string ErrorDescription(int error_code);
+
  protected:
   // content::WebContentsObserver:
+  void DidStartLoading() override;
+  void DidStopLoading() override;
+  void DidStartNavigation(content::NavigationHandle* handle) override;
+  void DidRedirectNavigation(content::NavigationHandle* handle) override;
+  void DidFinishNavigation(content::NavigationHandle* handle) override;
+  void DOMContentLoaded(content::RenderFrameHost* frame) override;
+  void DidFinishLoad(content::RenderFrameHost* frame, const net::Url& validated_url) override;
+  void DidFailLoad(content::RenderFrameHost* frame, const net::Url& validated_url, int error_code) override;
+  void TitleWasSet(content::NavigationEntry* entry) override;
+  void PrimaryMainFrameRenderProcessGone(base::TerminationStatus status) override;
   void WebContentsDestroyed() override;
 
  private:
@@ -162,6 +209,8 @@ class WebPage : public binding::ScriptWrapperBase,
   // What every page that owns its engine page does with it; `options` are the page's construction options.
   void InitWithOwnedContents(std::unique_ptr<content::WebContents> web_contents, binding::Dictionary options);
   void WriteEngineLink();
+  // The process warning of a failed load.
+  void EmitLoadWarning(const std::string& url, const std::string& description);
   // The engine page's destroyed notice, also run directly by teardown for engine pages the page gives back.
   void HandleEngineContentsDestroyed();
 

@@ -2,10 +2,10 @@
 
 #include "engine/base/functional/bind.h"
 #include "engine/gin/per_isolate_data.h"
+#include "src/binding/event_emitter_template.h"
 #include "src/binding/file_path_converter.h"
 #include "src/binding/function_template.h"
 #include "src/binding/prototype_builder.h"
-#include "src/binding/event_emitter_template.h"
 #include "src/browser/api/page_enum_converters.h"
 #include "src/browser/api/web_page.h"
 #include "src/browser/api/web_page_member_names.h"
@@ -39,12 +39,27 @@ v8::Local<v8::Function> WebPage::GetConstructor(v8::Isolate* isolate) {
         .SetMethod(page_members::kGetProcessId, &WebPage::GetProcessId)
         .SetMethod(page_members::kGetOsProcessId, &WebPage::GetOsProcessId)
         .SetMethod(page_members::kEquals, &WebPage::Equals)
+        .SetMethod(page_members::kLoadUrl, &WebPage::LoadUrl)
+        .SetMethod(page_members::kReload, &WebPage::Reload)
+        .SetMethod(page_members::kReloadIgnoringCache, &WebPage::ReloadIgnoringCache)
         .SetMethod(page_members::kGetUrl, &WebPage::GetUrl)
         .SetMethod(page_members::kGetTitle, &WebPage::GetTitle)
         .SetMethod(page_members::kIsLoading, &WebPage::IsLoading)
         .SetMethod(page_members::kIsLoadingMainFrame, &WebPage::IsLoadingMainFrame)
         .SetMethod(page_members::kIsWaitingForResponse, &WebPage::IsWaitingForResponse)
         .SetMethod(page_members::kStop, &WebPage::Stop)
+        .SetMethod(page_members::kCanGoBack, &WebPage::CanGoBack)
+        .SetMethod(page_members::kGoBack, &WebPage::GoBack)
+        .SetMethod(page_members::kCanGoForward, &WebPage::CanGoForward)
+        .SetMethod(page_members::kGoForward, &WebPage::GoForward)
+        .SetMethod(page_members::kCanGoToOffset, &WebPage::CanGoToOffset)
+        .SetMethod(page_members::kGoToOffset, &WebPage::GoToOffset)
+        .SetMethod(page_members::kCanGoToIndex, &WebPage::CanGoToIndex)
+        .SetMethod(page_members::kGoToIndex, &WebPage::GoToIndex)
+        .SetMethod(page_members::kGetActiveIndex, &WebPage::GetActiveIndex)
+        .SetMethod(page_members::kGetHistoryEntryAtIndex, &WebPage::GetHistoryEntryAtIndex)
+        .SetMethod(page_members::kGetHistoryLength, &WebPage::GetHistoryLength)
+        .SetMethod(page_members::kClearHistory, &WebPage::ClearHistory)
         .SetMethod(page_members::kSetUserAgent, &WebPage::SetUserAgent)
         .SetMethod(page_members::kGetUserAgent, &WebPage::GetUserAgent)
         .SetMethod(page_members::kIsOffscreen, &WebPage::IsOffscreen)

@@ -13,8 +13,9 @@ using WebPageLifetimeTest = PageTest;
 TEST_F(WebPageLifetimeTest, TheModuleExportsTheClassAndFourLookupsInOrder) {
   EXPECT_EQ(RunToString("Object.keys(webContents).join()"),
             "WebContents,fromId,fromFrame,fromDevToolsTargetId,getAllWebContents");
-  EXPECT_TRUE(RunToBool("Object.values(Object.getOwnPropertyDescriptors(webContents))"
-                        ".every((d) => 'value' in d && d.writable !== undefined)"));
+  EXPECT_TRUE(
+      RunToBool("Object.values(Object.getOwnPropertyDescriptors(webContents))"
+                ".every((d) => 'value' in d && d.writable !== undefined)"));
   EXPECT_EQ(RunToString("webContents.WebContents.name"), "WebContents");
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+
+// The names of a page's events and of their keys.
+
+namespace api::page_events {
+
+inline constexpr char kDidStartLoading[] = "did-start-loading";
+inline constexpr char kDidStopLoading[] = "did-stop-loading";
+inline constexpr char kDomReady[] = "dom-ready";
+inline constexpr char kDidFrameFinishLoad[] = "did-frame-finish-load";
+inline constexpr char kDidFinishLoad[] = "did-finish-load";
+inline constexpr char kDidFailLoad[] = "did-fail-load";
+inline constexpr char kDidStartNavigation[] = "did-start-navigation";
+inline constexpr char kDidRedirectNavigation[] = "did-redirect-navigation";
+inline constexpr char kDidFailProvisionalLoad[] = "did-fail-provisional-load";
+inline constexpr char kDidNavigateInPage[] = "did-navigate-in-page";
+inline constexpr char kDidFrameNavigate[] = "did-frame-navigate";
+inline constexpr char kDidNavigate[] = "did-navigate";
+inline constexpr char kLoadCommit[] = "load-commit";
+inline constexpr char kPageTitleUpdated[] = "page-title-updated";
+inline constexpr char kRenderProcessGone[] = "render-process-gone";
+
+// The navigation events' object.
+inline constexpr char kNavigationUrlKey[] = "url";
+inline constexpr char kNavigationSameDocumentKey[] = "isSameDocument";
+inline constexpr char kNavigationMainFrameKey[] = "isMainFrame";
+
+// The details of the renderer's end.
+inline constexpr char kProcessGoneReasonKey[] = "reason";
+inline constexpr char kProcessGoneExitCodeKey[] = "exitCode";
+
+// The process warning of a load that failed: lead-in, URL, middle, error text.
+inline constexpr char kLoadFailureWarningType[] = "kestrane";
+inline constexpr char kLoadFailureWarningLeadIn[] = "Failed to load URL: ";
+inline constexpr char kLoadFailureWarningMiddle[] = " with error: ";
+
+}  // namespace api::page_events
