@@ -8,11 +8,11 @@
 #include <string>
 
 #include "engine/base/files/file_path.h"
+#include "engine/base/strings/utf_string_conversions.h"
 #include "engine/content/browser/navigation_entry.h"
 #include "engine/content/browser/navigation_handle.h"
 #include "engine/content/browser/render_frame_host.h"
 #include "engine/content/browser/render_process_host.h"
-#include "engine/base/strings/utf_string_conversions.h"
 #include "engine/content/common/page_transition.h"
 #include "engine/net/file_url.h"
 #include "engine/net/net_errors.h"
@@ -104,8 +104,7 @@ void WebPage::DidFinishNavigation(content::NavigationHandle* handle) {
   if (handle->IsErrorPage()) {
     const int32_t code = handle->GetNetErrorCode();
     const std::string description = ErrorDescription(code);
-    Emit(page_events::kDidFailProvisionalLoad, code, description, url, is_main_frame, ids.process_id,
-         ids.routing_id);
+    Emit(page_events::kDidFailProvisionalLoad, code, description, url, is_main_frame, ids.process_id, ids.routing_id);
     if (code == net::ERR_ABORTED || !alive) return;
     EmitLoadWarning(url, description);
     if (!alive) return;
@@ -139,10 +138,10 @@ void WebPage::EmitLoadWarning(const std::string& url, const std::string& descrip
   v8::Context::Scope context_scope(context);
   node::Environment* environment = node::GetCurrentEnvironment(context);
   if (!environment) return;
-  runtime::EmitProcessWarning(environment,
-                              std::string(page_events::kLoadFailureWarningLeadIn) + url +
-                                  page_events::kLoadFailureWarningMiddle + description,
-                              page_events::kLoadFailureWarningType);
+  runtime::EmitProcessWarning(
+      environment,
+      std::string(page_events::kLoadFailureWarningLeadIn) + url + page_events::kLoadFailureWarningMiddle + description,
+      page_events::kLoadFailureWarningType);
 }
 
 void WebPage::DOMContentLoaded(content::RenderFrameHost* frame) {

@@ -15,7 +15,8 @@ class WebPageEventsTest : public PageTest {
   // Loads `url` into the global `page` and runs until the page stopped loading.
   void Load(const std::string& url) {
     Run("globalThis.stopped = false; page.once('did-stop-loading', () => { stopped = true; });"
-        "page._loadURL(" + Quote(url) + ", {})");
+        "page._loadURL(" +
+        Quote(url) + ", {})");
     RunUntil("stopped");
   }
   static std::string Quote(const std::string& text) { return "'" + text + "'"; }
@@ -30,15 +31,24 @@ TEST_F(WebPageEventsTest, AFileLoadGivesTheMainRoadsEventsInOrder) {
   // The first navigation starts before the page has a renderer: its frame has no process yet. File loads
   // have no response headers. The stand-in renderer commits without a title of its own: the file's name
   // stands in, not explicit.
-  EXPECT_EQ(Events(), "did-start-loading\n"
-                      "did-start-navigation " + url.spec() + " false true -1 0\n"
-                      "did-frame-navigate " + url.spec() + " -1  true " + pid + " 1\n"
-                      "did-navigate " + url.spec() + " -1 \n"
-                      "page-title-updated index.html false\n"
-                      "dom-ready\n"
-                      "did-frame-finish-load true " + pid + " 1\n"
-                      "did-finish-load\n"
-                      "did-stop-loading");
+  EXPECT_EQ(Events(),
+            "did-start-loading\n"
+            "did-start-navigation " +
+                url.spec() +
+                " false true -1 0\n"
+                "did-frame-navigate " +
+                url.spec() + " -1  true " + pid +
+                " 1\n"
+                "did-navigate " +
+                url.spec() +
+                " -1 \n"
+                "page-title-updated index.html false\n"
+                "dom-ready\n"
+                "did-frame-finish-load true " +
+                pid +
+                " 1\n"
+                "did-finish-load\n"
+                "did-stop-loading");
   EXPECT_EQ(RunToString("page.getURL()"), url.spec());
   EXPECT_FALSE(RunToBool("page.isLoading()"));
 }
@@ -51,11 +61,18 @@ TEST_F(WebPageEventsTest, AMissingFileFailsProvisionallyWithAWarning) {
   RunPendingTasks();
   const std::string pid = RunToString("page.getProcessId()");
   const std::string failure = "-6 ERR_FILE_NOT_FOUND " + url.spec() + " true " + pid + " 1";
-  EXPECT_EQ(Events(), "did-start-loading\n"
-                      "did-start-navigation " + url.spec() + " false true -1 0\n"
-                      "did-fail-provisional-load " + failure + "\n"
-                      "did-fail-load " + failure + "\n"
-                      "did-stop-loading");
+  EXPECT_EQ(Events(),
+            "did-start-loading\n"
+            "did-start-navigation " +
+                url.spec() +
+                " false true -1 0\n"
+                "did-fail-provisional-load " +
+                failure +
+                "\n"
+                "did-fail-load " +
+                failure +
+                "\n"
+                "did-stop-loading");
   EXPECT_EQ(RunToString("warnings.join()"),
             "kestrane: Failed to load URL: " + url.spec() + " with error: ERR_FILE_NOT_FOUND");
 }
@@ -71,7 +88,8 @@ TEST_F(WebPageEventsTest, URLsThatCannotLoadFailAtOnce) {
   };
   for (const Case& c : cases) {
     Run("events.length = 0; page.setUserAgent('before');"
-        "page._loadURL(" + c.source + ", { userAgent: 'after' })");
+        "page._loadURL(" +
+        c.source + ", { userAgent: 'after' })");
     EXPECT_EQ(RunToString("events.length"), "1") << c.source;
     EXPECT_TRUE(RunToBool("events[0].startsWith('did-fail-load -300 ERR_INVALID_URL ')")) << Events();
     EXPECT_TRUE(RunToBool("events[0].endsWith(' true')")) << Events();
@@ -86,7 +104,8 @@ TEST_F(WebPageEventsTest, URLsThatCannotLoadFailAtOnce) {
 TEST_F(WebPageEventsTest, ALoadFromANavigationListenerFailsWithTheGenericError) {
   const net::Url url = WriteDocument("a.html", "<p>a");
   Run("globalThis.page = record(new webContents.WebContents({}));"
-      "page.once('did-start-navigation', () => page._loadURL('" + url.spec() + "', { userAgent: 'inner' }));");
+      "page.once('did-start-navigation', () => page._loadURL('" +
+      url.spec() + "', { userAgent: 'inner' }));");
   Load(url.spec());
   EXPECT_TRUE(RunToBool("events.some((e) => e === 'did-fail-load -2 ERR_FAILED " + url.spec() + " true')")) << Events();
   EXPECT_EQ(RunToString("page.getUserAgent()"), "inner");
@@ -99,11 +118,9 @@ TEST_F(WebPageEventsTest, HistoryMovesOnlyWithinItsEntries) {
   }
   Run("globalThis.stopped = false; page.once('did-stop-loading', () => { stopped = true; }); page._goBack()");
   RunUntil("stopped");
-  EXPECT_EQ(RunToString("[page._getActiveIndex(), page._historyLength(), page._canGoForward()].join()"),
-            "1,3,true");
+  EXPECT_EQ(RunToString("[page._getActiveIndex(), page._historyLength(), page._canGoForward()].join()"), "1,3,true");
   Run("page._goToIndex(-1); page._goToIndex(3)");
-  EXPECT_EQ(RunToString("[page.canGoToIndex(-1), page.canGoToIndex(3), page.isLoading()].join()"),
-            "false,false,false");
+  EXPECT_EQ(RunToString("[page.canGoToIndex(-1), page.canGoToIndex(3), page.isLoading()].join()"), "false,false,false");
   EXPECT_EQ(RunToString("page._getNavigationEntryAtIndex(3)"), "null");
   EXPECT_TRUE(RunToBool("page._getNavigationEntryAtIndex(0).url.endsWith('/1.html')"));
 }
@@ -113,8 +130,11 @@ TEST_F(WebPageEventsTest, AListenerThatDestroysThePageEndsTheSequence) {
   for (const char* event : {"did-start-loading", "did-start-navigation", "did-frame-navigate", "did-navigate",
                             "page-title-updated", "dom-ready", "did-frame-finish-load", "did-finish-load"}) {
     Run("events.length = 0; globalThis.page = record(new webContents.WebContents({ type: 'webview' }));"
-        "page.once('" + std::string(event) + "', () => page.destroy());"
-        "page._loadURL('" + url.spec() + "', {})");
+        "page.once('" +
+        std::string(event) +
+        "', () => page.destroy());"
+        "page._loadURL('" +
+        url.spec() + "', {})");
     RunUntil("page.isPageDestroyed()");
     base::RunLoop().RunUntilIdle();
     EXPECT_EQ(RunToString("events[events.length - 1]"), "destroyed") << event << "\n" << Events();
