@@ -24,6 +24,7 @@
 #include "engine/crash/annotation.h"
 #include "src/archive/archive_url_loader_factory.h"
 #include "src/browser/browser_process_object.h"
+#include "src/browser/contents/page_preferences.h"
 #include "src/browser/main_parts.h"
 #include "src/browser/render_process_observer.h"
 #include "src/runtime/application_identity.h"
@@ -152,8 +153,13 @@ void BrowserClient::AddChildProcessSwitches(base::CommandLine* command_line, int
   if (base::Environment::Create()->HasVar(kProfileInitScriptsVariable)) {
     command_line->AppendSwitch(kProfileInitScriptsSwitch);
   }
-  // The page's own switches (its preferences, and whether the process serves a sub-frame: GetPageForProcess
-  // and IsSubFrameProcess) join here once pages have preferences.
+  // The page's own switches: those of the page the process was chosen for, else of the oldest page whose
+  // main frame it runs.
+  content::WebContents* page = GetPageForProcess(child_process_id);
+  if (!page) page = contents::PagePreferences::GetWebContentsForProcess(child_process_id);
+  if (contents::PagePreferences* preferences = contents::PagePreferences::FromWebContents(page)) {
+    preferences->AppendCommandLineSwitches(command_line, IsSubFrameProcess(child_process_id));
+  }
 }
 
 void BrowserClient::StoreApplicationLocale(const std::string& locale) {

@@ -17,7 +17,8 @@
 //                               register service workers (utility processes always, renderers when their
 //                               host is live)
 //   renderer                    what the render-process observers add (the app module's object adds
-//                               --app-path=<application path> while it exists);
+//                               --app-path=<application path> while it exists); the switches of the web
+//                               preferences of its page (contents::PagePreferences);
 //                               --profile-kestrane-init when KESTRANE_PROFILE_INIT_SCRIPTS is set in the
 //                               main process (any value)
 //

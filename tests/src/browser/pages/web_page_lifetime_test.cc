@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/process/command_line.h"
+#include "engine/content/browser/child_process_launcher.h"
 #include "src/browser/api/web_page.h"
 #include "tests/src/browser/pages/page_test_fixture.h"
 
@@ -92,6 +94,43 @@ TEST_F(WebPageLifetimeTest, ForeignReceiversThrowBeforeAnyArgumentIsRead) {
   // Properties have no setters.
   Run("page.id = 42");
   EXPECT_FALSE(RunToBool("page.id === 42"));
+}
+
+}  // namespace
+}  // namespace api
+
+namespace api {
+namespace {
+
+TEST_F(WebPageLifetimeTest, ARenderersCommandLineCarriesItsPagesSwitches) {
+  const char* const argv[] = {"kestrane"};
+  base::CommandLine::Reset();
+  ASSERT_TRUE(base::CommandLine::Init(1, argv));
+  const net::Url url = WriteDocument("a.html", "<p>a");
+  struct Case {
+    const char* options;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"{}", {"enable-sandbox"}, {"no-sandbox", "node-integration-in-worker"}},
+      {"{ nodeIntegration: true }", {"no-sandbox", "no-zygote"}, {"enable-sandbox"}},
+      {"{ nodeIntegrationInWorker: true, sandbox: false }", {"no-sandbox", "node-integration-in-worker"}, {}},
+  };
+  for (const Case& c : cases) {
+    Run(std::string("globalThis.page = new webContents.WebContents(") + c.options +
+        "); globalThis.stopped = false; page.once('did-stop-loading', () => { stopped = true; });"
+        "page._loadURL('" +
+        url.spec() + "', {})");
+    RunUntil("stopped");
+    const int process_id = static_cast<int>(RunToNumber("page.getProcessId()"));
+    base::CommandLine command_line = content::ChildProcessLauncher::MakeChildCommandLine("renderer");
+    browser_client_.AddChildProcessSwitches(&command_line, process_id);
+    for (const std::string& name : c.present) EXPECT_TRUE(command_line.HasSwitch(name)) << c.options << " " << name;
+    for (const std::string& name : c.absent) EXPECT_FALSE(command_line.HasSwitch(name)) << c.options << " " << name;
+    Run("page.destroy()");
+    RunUntil("page.isPageDestroyed()");
+  }
+  base::CommandLine::Reset();
 }
 
 }  // namespace
