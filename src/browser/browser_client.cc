@@ -18,12 +18,15 @@
 #include "engine/base/task/main_thread.h"
 #include "engine/base/task/scoped_allow_blocking.h"
 #include "engine/content/browser/browser_thread.h"
+#include "engine/content/browser/render_frame_host.h"
 #include "engine/content/browser/render_process_host.h"
+#include "engine/content/browser/web_contents.h"
 #include "engine/content/common/content_switches.h"
 #include "engine/content/common/scheme_registry.h"
 #include "engine/crash/annotation.h"
 #include "src/archive/archive_url_loader_factory.h"
 #include "src/browser/browser_process_object.h"
+#include "src/browser/contents/frame_ipc_handler.h"
 #include "src/browser/contents/page_preferences.h"
 #include "src/browser/main_parts.h"
 #include "src/browser/render_process_observer.h"
@@ -199,6 +202,23 @@ void BrowserClient::RegisterNonNetworkSubresourceLoaderFactories(int render_proc
   if (fuses::kFileSchemePrivileges && !factories->count("file")) {
     factories->emplace("file", archive::ArchiveUrlLoaderFactory::Create());
   }
+}
+
+void BrowserClient::RegisterAssociatedInterfaceBindersForRenderFrameHost(
+    content::RenderFrameHost& frame, content::AssociatedInterfaceRegistry& registry) {
+  if (frame.GetParent()) {
+    contents::PagePreferences* preferences =
+        contents::PagePreferences::FromWebContents(content::WebContents::FromRenderFrameHost(&frame));
+    if (!preferences || !preferences->script_runtime_in_sub_frames()) return;
+  }
+  // The frame is found again when the renderer asks: it may be gone by then.
+  registry.AddInterface<page_ipc::BrowserApi>(base::BindRepeating(
+      [](content::GlobalRenderFrameHostId id, ipc::PendingReceiver<page_ipc::BrowserApi> receiver) {
+        if (content::RenderFrameHost* frame = content::RenderFrameHost::FromID(id)) {
+          contents::FrameIpcHandler::Create(frame, std::move(receiver));
+        }
+      },
+      frame.GetGlobalId()));
 }
 
 void BrowserClient::OnProcessLaunching(content::RenderProcessHost* host) {

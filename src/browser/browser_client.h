@@ -90,6 +90,11 @@ class BrowserClient : public content::ContentBrowserClient, public content::Rend
   void RegisterNonNetworkSubresourceLoaderFactories(int render_process_id, int render_frame_id,
                                                     content::NonNetworkUrlLoaderFactoryMap* factories) override;
 
+  // The runtime's receivers of a frame: its page messages (page_ipc::BrowserApi) for a main frame, and for
+  // every frame of a page whose preferences run the script runtime in sub-frames.
+  void RegisterAssociatedInterfaceBindersForRenderFrameHost(content::RenderFrameHost& frame,
+                                                            content::AssociatedInterfaceRegistry& registry) override;
+
   // The root object whose render-process observers hear of every renderer from now on; MakeMainParts hands
   // in that of the main parts it makes. Weak: the engine keeps the client beyond the main parts.
   void SetBrowserProcessObject(base::WeakPtr<BrowserProcessObject> process_object);

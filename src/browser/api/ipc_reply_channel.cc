@@ -51,8 +51,7 @@ ipc::CloneableMessage ErrorRecord(std::string_view text) {
 std::pair<v8::Local<v8::Object>, IpcReplyChannel*> IpcReplyChannel::Create(v8::Isolate* isolate, ReplyCallback reply) {
   DCHECK_ON_MAIN_THREAD();
   // Prepared now, while a context is at hand: the channel may end without one.
-  PrepareErrorRecord(isolate, kNeverAnsweredError);
-  PrepareErrorRecord(isolate, kPageGoneError);
+  PrepareErrorRecords(isolate);
   auto* channel = new IpcReplyChannel(isolate, std::move(reply));
   v8::Local<v8::Object> wrapper;
   if (!channel->GetWrapper(isolate).ToLocal(&wrapper)) {
@@ -64,8 +63,19 @@ std::pair<v8::Local<v8::Object>, IpcReplyChannel*> IpcReplyChannel::Create(v8::I
 
 void IpcReplyChannel::AnswerWithError(v8::Isolate* isolate, ReplyCallback reply, std::string_view text) {
   DCHECK_ON_MAIN_THREAD();
-  PrepareErrorRecord(isolate, text);
+  if (isolate) PrepareErrorRecord(isolate, text);
+  if (!ErrorRecords().contains(text)) {
+    ipc::CloneableMessage empty;
+    empty.sender_token = ipc::ProcessSenderToken();
+    std::move(reply).Run(std::move(empty));
+    return;
+  }
   std::move(reply).Run(ErrorRecord(text));
+}
+
+void IpcReplyChannel::PrepareErrorRecords(v8::Isolate* isolate) {
+  PrepareErrorRecord(isolate, kNeverAnsweredError);
+  PrepareErrorRecord(isolate, kPageGoneError);
 }
 
 IpcReplyChannel::IpcReplyChannel(v8::Isolate* isolate, ReplyCallback reply)

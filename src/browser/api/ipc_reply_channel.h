@@ -41,8 +41,11 @@ class IpcReplyChannel : public gin::Wrappable<IpcReplyChannel> {
   static std::pair<v8::Local<v8::Object>, IpcReplyChannel*> Create(v8::Isolate* isolate, ReplyCallback reply);
 
   // Answers `reply` with the error record of `text` (one of the two reasons above), with or without a
-  // script context.
+  // script context. `isolate` may be null once the records are prepared; before that, a null isolate answers
+  // with an empty message (which reads as null), still exactly once.
   static void AnswerWithError(v8::Isolate* isolate, ReplyCallback reply, std::string_view text);
+  // Makes the error records while a live isolate is at hand (every page does when it is made).
+  static void PrepareErrorRecords(v8::Isolate* isolate);
 
   ~IpcReplyChannel() override;
 

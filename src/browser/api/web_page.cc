@@ -137,6 +137,7 @@ WebPage::WebPage(v8::Isolate* isolate, content::WebContents* web_contents)
     : WebContentsObserver(web_contents), isolate_(isolate), type_(PageType::kRemote) {
   DCHECK_ON_MAIN_THREAD();
   id_ = PageIds()->Add(this);
+  IpcReplyChannel::PrepareErrorRecords(isolate);
   session_context_ = static_cast<browser::SessionContext*>(web_contents->GetBrowserContext());
   auto [session, unused] = Session::CreateFrom(isolate, session_context_);
   session_.Reset(isolate, session);
@@ -147,6 +148,7 @@ WebPage::WebPage(v8::Isolate* isolate, content::WebContents* web_contents)
 WebPage::WebPage(v8::Isolate* isolate, binding::Dictionary options) : isolate_(isolate), type_(PageType::kWindow) {
   DCHECK_ON_MAIN_THREAD();
   id_ = PageIds()->Add(this);
+  IpcReplyChannel::PrepareErrorRecords(isolate);
   options.Get(kBackgroundThrottlingOption, &background_throttling_);
   v8::Local<v8::Value> type;
   if (options.Get(kPageTypeOption, &type)) PageTypeFromOptionValue(isolate, type, &type_);
@@ -187,7 +189,7 @@ void WebPage::WriteEngineLink() {
 WebPage::~WebPage() {
   DCHECK_ON_MAIN_THREAD();
   in_teardown_ = true;
-  base::WeakPtr<WebPage> alive = weak_factory_.GetWeakPtr();
+  AnswerPendingReplies();
   if (owned_contents_) {
     Emit(kDestroyingEvent);
   }
@@ -204,6 +206,7 @@ void WebPage::WebContentsDestroyed() { HandleEngineContentsDestroyed(); }
 
 void WebPage::HandleEngineContentsDestroyed() {
   PageIds()->Remove(id_);
+  AnswerPendingReplies();
   Observe(nullptr);
   binding::Locker locker(isolate_);
   v8::HandleScope handles(isolate_);

@@ -33,13 +33,17 @@
 #include "engine/content/browser/web_contents.h"
 #include "engine/content/browser/web_contents_delegate.h"
 #include "engine/content/browser/web_contents_observer.h"
+#include "engine/gin/handle.h"
 #include "engine/gin/wrapper_info.h"
+#include "engine/ipc/cloneable_message.h"
+#include "engine/ipc/transferable_message.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/event_emission.h"
 #include "src/binding/exit_cleanup_registry.h"
 #include "src/binding/locker.h"
 #include "src/binding/script_wrapper_base.h"
+#include "src/browser/api/ipc_reply_channel.h"
 #include "src/browser/api/page_type.h"
 
 namespace browser {
@@ -166,6 +170,16 @@ class WebPage : public binding::ScriptWrapperBase,
   // Emits the load-failure event of a load that did not start: (code, description, URL, main frame).
   bool EmitLoadFailure(int32_t error_code, const std::string& url);
 
+  // Messages of the page's frames (see web_page_ipc.cc); `sender` is null when the frame went.
+  void OnIpcMessage(bool internal, const std::string& channel, ipc::CloneableMessage message,
+                    content::RenderFrameHost* sender);
+  void OnIpcInvoke(bool internal, const std::string& channel, ipc::CloneableMessage message,
+                   IpcReplyChannel::ReplyCallback reply, content::RenderFrameHost* sender);
+  void OnIpcMessageSync(bool internal, const std::string& channel, ipc::CloneableMessage message,
+                        IpcReplyChannel::ReplyCallback reply, content::RenderFrameHost* sender);
+  void OnIpcPostMessage(const std::string& channel, ipc::TransferableMessage message, content::RenderFrameHost* sender);
+  void OnIpcMessageHost(const std::string& channel, ipc::CloneableMessage message, content::RenderFrameHost* sender);
+
   // The session's preload scripts, then the page's own.
   std::vector<base::FilePath> GetPreloadPaths();
 
@@ -209,6 +223,13 @@ class WebPage : public binding::ScriptWrapperBase,
   // What every page that owns its engine page does with it; `options` are the page's construction options.
   void InitWithOwnedContents(std::unique_ptr<content::WebContents> web_contents, binding::Dictionary options);
   void WriteEngineLink();
+  // The event object of a message; empty (an awaited answer given the page-gone error) without a wrapper.
+  gin::Handle<binding::EventObject> CreateIpcEvent(content::RenderFrameHost* sender,
+                                                   IpcReplyChannel::ReplyCallback reply);
+  bool EmitIpcEvent(std::string_view name, content::RenderFrameHost* sender, IpcReplyChannel::ReplyCallback reply,
+                    bool internal, const std::string& channel, const ipc::CloneableMessage& message);
+  // Every answer still awaited gets the never-answered error.
+  void AnswerPendingReplies();
   // The process warning of a failed load.
   void EmitLoadWarning(const std::string& url, const std::string& description);
   // The engine page's destroyed notice, also run directly by teardown for engine pages the page gives back.
@@ -225,6 +246,7 @@ class WebPage : public binding::ScriptWrapperBase,
   // Set while the page owns its engine page.
   std::unique_ptr<content::WebContents> owned_contents_;
   bool in_teardown_ = false;
+  std::vector<base::WeakPtr<IpcReplyChannel>> pending_replies_;
   base::WeakPtrFactory<WebPage> weak_factory_{this};
 };
 

@@ -20,6 +20,17 @@ inline constexpr char kLoadCommit[] = "load-commit";
 inline constexpr char kPageTitleUpdated[] = "page-title-updated";
 inline constexpr char kRenderProcessGone[] = "render-process-gone";
 
+// Messages from the page's frames, the runtime's own first; the event object carries the reply channel of an
+// invoke or synchronous message and, while the sending frame exists, its routing id and renderer's id.
+inline constexpr char kIpcMessage[] = "-ipc-message";
+inline constexpr char kIpcInvoke[] = "-ipc-invoke";
+inline constexpr char kIpcMessageSync[] = "-ipc-message-sync";
+inline constexpr char kIpcPostMessage[] = "-ipc-ports";
+inline constexpr char kIpcMessageHost[] = "-ipc-to-embedder";
+inline constexpr char kIpcReplyChannelKey[] = "_replyChannel";
+inline constexpr char kIpcFrameIdKey[] = "frameId";
+inline constexpr char kIpcProcessIdKey[] = "processId";
+
 // The navigation events' object.
 inline constexpr char kNavigationUrlKey[] = "url";
 inline constexpr char kNavigationSameDocumentKey[] = "isSameDocument";
