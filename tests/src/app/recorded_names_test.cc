@@ -47,6 +47,7 @@
 #include "src/renderer/api/web_utils_module.h"
 #include "src/renderer/context_bridge/bridge_errors.h"
 #include "src/renderer/context_bridge/hidden_keys.h"
+#include "src/renderer/renderer_api_handler.h"
 #include "src/runtime/crash_keys.h"
 #include "src/runtime/crash_reporter_client.h"
 #include "src/runtime/logging_setup.h"
@@ -360,6 +361,9 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kNotAPathOrImageMessage", api::kNotAPathOrImageMessage, 45},
     {"api::kNotABufferMessage", api::kNotABufferMessage, 28},
     {"api::kClipboardImageBeforeReadyMessage", api::kClipboardImageBeforeReadyMessage, 73},
+    // The renderer's frame services.
+    {"renderer::kNoHiddenIpcObjectLog", renderer::kNoHiddenIpcObjectLog, 58},
+    {"renderer::kNoSnapshotFileLog", renderer::kNoSnapshotFileLog, 40},
 };
 
 TEST(RecordedNamesTest, EachNameHasItsFixedLengthAndIsRecorded) {
