@@ -40,6 +40,8 @@ void Frame::CommitDocument(const net::Url& url) {
   ReleaseScriptContexts();
   // The old document's nodes go only after its wrappers were detached by the release.
   document_ = std::make_unique<dom::Document>();
+  inserted_style_sheets_.Clear();
+  focused_element_ = nullptr;
   url_ = url;
   origin_ = net::Origin::Create(url);
   shows_initial_empty_document_ = false;
@@ -48,6 +50,17 @@ void Frame::CommitDocument(const net::Url& url) {
 
 void Frame::NotifyDocumentElementCreated() {
   for (FrameObserver& observer : observers_) observer.DidCreateDocumentElement();
+}
+
+}  // namespace web
+
+namespace web {
+
+void Frame::CommitTextToFocusedField(std::string_view text) {
+  dom::Node* field = focused_element_;
+  if (!field || !(field->IsHtmlElement("input") || field->IsHtmlElement("textarea"))) return;
+  const std::string* value = field->GetAttribute("value");
+  field->SetAttribute("value", (value ? *value : std::string()) + std::string(text));
 }
 
 }  // namespace web

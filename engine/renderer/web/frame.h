@@ -11,6 +11,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/base/observer_list.h"
@@ -20,10 +22,23 @@
 #include "engine/renderer/web/frame_client.h"
 #include "engine/renderer/web/frame_observer.h"
 #include "engine/renderer/web/frame_script_contexts.h"
+#include "engine/renderer/web/script_execution.h"
+#include "engine/renderer/web/style_sheets.h"
 
 namespace web {
 
 class FrameTree;
+
+// The part of the page's engine settings the runtime's renderer reads back, as the main process wrote it for
+// the frame's page.
+struct FrameSettings {
+  bool context_isolation = false;
+  bool is_web_view = false;
+  bool embedder_window_hidden = false;
+  bool script_runtime_in_page = false;
+  bool script_runtime_in_sub_frames = false;
+  bool embedded_view_element = false;
+};
 
 class Frame {
  public:
@@ -35,6 +50,8 @@ class Frame {
   int routing_id() const { return routing_id_; }
   int frame_tree_node_id() const { return frame_tree_node_id_; }
 
+  // The tree that owns the frame.
+  FrameTree& tree() const { return *tree_; }
   Frame* parent() const { return parent_; }
   Frame* first_child() const { return first_child_; }
   Frame* next_sibling() const { return next_sibling_; }
@@ -65,6 +82,27 @@ class Frame {
   // An observer that lives as long as the frame: deleted after the frame-destroyed notice.
   void AddOwnedObserver(std::unique_ptr<FrameObserver> observer);
 
+  // The options of the last script-execution request (script_execution.h), for tests.
+  const ScriptExecutionOptions& last_script_execution_options() const { return last_script_execution_options_; }
+  void set_last_script_execution_options(const ScriptExecutionOptions& options) {
+    last_script_execution_options_ = options;
+  }
+  // The element of the current document that has the focus; null for none (a test sets it: there is no input).
+  dom::Node* focused_element() const { return focused_element_; }
+  void set_focused_element(dom::Node* element) { focused_element_ = element; }
+  // The frame widget's input method: commits `text` into the focused text field (an input or a text area,
+  // whose value it extends); nothing without one.
+  void CommitTextToFocusedField(std::string_view text);
+
+  const FrameSettings& settings() const { return settings_; }
+  void set_settings(const FrameSettings& settings) { settings_ = settings; }
+
+  // The style sheets inserted into the current document.
+  InsertedStyleSheets& inserted_style_sheets() { return inserted_style_sheets_; }
+  // The default page-scale limits of the frame's view (minimum, maximum).
+  std::pair<float, float> page_scale_limits() const { return page_scale_limits_; }
+  void set_page_scale_limits(float minimum, float maximum) { page_scale_limits_ = {minimum, maximum}; }
+
   void CommitDocument(const net::Url& url);
   void NotifyDocumentElementCreated();
 
@@ -75,6 +113,7 @@ class Frame {
 
   const int routing_id_;
   const int frame_tree_node_id_;
+  FrameTree* tree_ = nullptr;
   Frame* parent_ = nullptr;
   Frame* first_child_ = nullptr;
   Frame* last_child_ = nullptr;
@@ -91,6 +130,11 @@ class Frame {
   bool shows_initial_empty_document_ = true;
   std::unique_ptr<dom::Document> document_;
   FrameScriptContexts script_contexts_;
+  FrameSettings settings_;
+  dom::Node* focused_element_ = nullptr;
+  ScriptExecutionOptions last_script_execution_options_;
+  InsertedStyleSheets inserted_style_sheets_;
+  std::pair<float, float> page_scale_limits_{1.0f, 4.0f};
   base::ObserverList<FrameObserver> observers_;
   std::vector<std::unique_ptr<FrameObserver>> owned_observers_;
 };

@@ -27,6 +27,7 @@ Frame& FrameTree::Make(int routing_id, int frame_tree_node_id) {
   CHECK(!frames_.count(routing_id)) << "routing id " << routing_id << " is in use";
   auto frame = std::unique_ptr<Frame>(new Frame(isolate_, routing_id, frame_tree_node_id));
   Frame& made = *frame;
+  made.tree_ = this;
   frames_.emplace(routing_id, std::move(frame));
   return made;
 }

@@ -57,10 +57,8 @@ const char* const kCommonGroup[] = {
     "kestrane_shell",
 };
 const char* const kRendererGroup[] = {
-    "kestrane_web_utils",
-    "kestrane_context_bridge",
-    "kestrane_renderer_crash_reporter",
-    "kestrane_renderer_ipc",
+    "kestrane_web_utils",    "kestrane_context_bridge", "kestrane_renderer_crash_reporter",
+    "kestrane_renderer_ipc", "kestrane_web_frame",
 };
 const char* const kUtilityGroup[] = {
     "kestrane_event_emitter",

@@ -44,6 +44,7 @@
 #include "src/common/api/native_image_texts.h"
 #include "src/renderer/api/context_bridge_module.h"
 #include "src/renderer/api/renderer_ipc.h"
+#include "src/renderer/api/renderer_web_frame.h"
 #include "src/renderer/api/web_utils_module.h"
 #include "src/renderer/context_bridge/bridge_errors.h"
 #include "src/renderer/context_bridge/hidden_keys.h"
@@ -361,6 +362,33 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kNotAPathOrImageMessage", api::kNotAPathOrImageMessage, 45},
     {"api::kNotABufferMessage", api::kNotABufferMessage, 28},
     {"api::kClipboardImageBeforeReadyMessage", api::kClipboardImageBeforeReadyMessage, 73},
+    // The renderer's web-frame object and its script runners.
+    {"api::kWebFrameExport", api::kWebFrameExport, 9},
+    {"api::kRendererWebFrameTypeName", api::kRendererWebFrameTypeName, 16},
+    {"api::kFrameGoneLead", api::kFrameGoneLead, 44},
+    {"api::kFrameGoneTail", api::kFrameGoneTail, 18},
+    {"api::kRunScriptName", api::kRunScriptName, 17},
+    {"api::kRunScriptInWorldName", api::kRunScriptInWorldName, 32},
+    {"api::kAsynchronousMode", api::kAsynchronousMode, 12},
+    {"api::kAsynchronousBlockingLoadMode", api::kAsynchronousBlockingLoadMode, 26},
+    {"api::kScriptCodeKey", api::kScriptCodeKey, 4},
+    {"api::kScriptUrlKey", api::kScriptUrlKey, 3},
+    {"api::kScriptWithoutCodeMessage", api::kScriptWithoutCodeMessage, 14},
+    {"api::kNoResultMessage", api::kNoResultMessage, 100},
+    {"api::kEmptyResultMessage", api::kEmptyResultMessage, 108},
+    {"api::kResultNotCopiedMessage", api::kResultNotCopiedMessage, 68},
+    {"api::kStyleSheetOriginKey", api::kStyleSheetOriginKey, 9},
+    {"api::kReadPreferenceName", api::kReadPreferenceName, 16},
+    {"api::kCommitTextName", api::kCommitTextName, 10},
+    {"api::kHiddenPagePreference", api::kHiddenPagePreference, 10},
+    {"api::kEmbedderElementNamesName", api::kEmbedderElementNamesName, 31},
+    {"api::kSetZoomLevelName", api::kSetZoomLevelName, 12},
+    {"api::kGetZoomLevelName", api::kGetZoomLevelName, 12},
+    {"api::kZoomFactorTooSmallMessage", api::kZoomFactorTooSmallMessage, 46},
+    {"api::kWorldSecurityOriginKey", api::kWorldSecurityOriginKey, 14},
+    {"api::kWorldPolicyKey", api::kWorldPolicyKey, 3},
+    {"api::kWorldNameKey", api::kWorldNameKey, 4},
+    {"api::kPolicyWithoutOriginMessage", api::kPolicyWithoutOriginMessage, 60},
     // The renderer's frame services.
     {"renderer::kNoHiddenIpcObjectLog", renderer::kNoHiddenIpcObjectLog, 58},
     {"renderer::kNoSnapshotFileLog", renderer::kNoSnapshotFileLog, 40},

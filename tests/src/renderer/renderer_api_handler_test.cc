@@ -124,30 +124,32 @@ TEST_F(RendererApiHandlerTest, AMessageThatCannotBeDeliveredIsLostWithOneLineAnd
 TEST_F(RendererApiHandlerTest, AHeapSnapshotGoesIntoTheFileTheMainProcessOpened) {
   AddHandler(kMainWorldId);
   LoadChild();
-  char path[] = "/tmp/renderer_heap_XXXXXX";
+  std::string path_template = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/renderer_heap_XXXXXX";
+  char* path = path_template.data();
   const int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
   std::optional<bool> written;
-  remote_->TakeHeapSnapshot(base::ScopedFD(fd), base::BindOnce([](std::optional<bool>* out, bool ok) { *out = ok; },
-                                                               &written));
+  remote_->TakeHeapSnapshot(base::ScopedFD(fd),
+                            base::BindOnce([](std::optional<bool>* out, bool ok) { *out = ok; }, &written));
   Flush();
   ASSERT_TRUE(written.has_value());
   EXPECT_TRUE(*written);
   std::string contents;
   ASSERT_TRUE(base::ReadFileToString(base::FilePath(path), &contents));
   unlink(path);
-  SetGlobalIn(World(kMainWorldId), "snapshotText",
-              v8::String::NewFromUtf8(isolate(), contents.data(), v8::NewStringType::kNormal,
-                                      static_cast<int>(contents.size()))
-                  .ToLocalChecked());
-  EXPECT_EQ(EvalText(World(kMainWorldId), "(() => { const s = JSON.parse(snapshotText); "
-                                          "return typeof s.snapshot === 'object' && Array.isArray(s.nodes); })()"),
+  SetGlobalIn(
+      World(kMainWorldId), "snapshotText",
+      v8::String::NewFromUtf8(isolate(), contents.data(), v8::NewStringType::kNormal, static_cast<int>(contents.size()))
+          .ToLocalChecked());
+  EXPECT_EQ(EvalText(World(kMainWorldId),
+                     "(() => { const s = JSON.parse(snapshotText); "
+                     "return typeof s.snapshot === 'object' && Array.isArray(s.nodes); })()"),
             "true");
 
   testing_support::ScopedLogCapture log;
   written.reset();
-  remote_->TakeHeapSnapshot(base::ScopedFD(), base::BindOnce([](std::optional<bool>* out, bool ok) { *out = ok; },
-                                                             &written));
+  remote_->TakeHeapSnapshot(base::ScopedFD(),
+                            base::BindOnce([](std::optional<bool>* out, bool ok) { *out = ok; }, &written));
   Flush();
   EXPECT_EQ(written, std::optional<bool>(false));
   ASSERT_EQ(log.messages().size(), 1u);
