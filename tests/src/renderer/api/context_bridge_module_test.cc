@@ -99,6 +99,18 @@ TEST_F(ContextBridgeModuleTest, APublishedApiIsFrozenReadOnlyAndCallsBack) {
   EXPECT_EQ(InIsolated("calls.length === 1 && Object.getPrototypeOf(calls[0]) === Object.prototype"), "true");
 }
 
+TEST_F(ContextBridgeModuleTest, AValueWhosePartsAreSharedIsFrozenOncePerObject) {
+  // 40 levels of two references to the level below: 2**40 paths, 41 objects. Freezing by path would not end.
+  EXPECT_EQ(InIsolated("let shared = {leaf: true};"
+                       "for (let i = 0; i < 40; ++i) shared = {left: shared, right: shared};"
+                       "bridge.publishIntoWorld(0, 'diamonds', shared); 'published'"),
+            "published");
+  EXPECT_EQ(InMain("(() => { let o = diamonds; for (let i = 0; i < 40; ++i) {"
+                   "  if (!Object.isFrozen(o) || o.left !== o.right) return false; o = o.left; }"
+                   "  return Object.isFrozen(o) && o.leaf; })()"),
+            "true");
+}
+
 TEST_F(ContextBridgeModuleTest, PublishingRefusesWhatItMustNotDo) {
   const struct {
     const char* what;
