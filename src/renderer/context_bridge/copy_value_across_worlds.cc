@@ -209,29 +209,19 @@ v8::MaybeLocal<v8::Object> CopyPlainObject(v8::Local<v8::Context> source_context
   // At once, so that a cycle through this object resolves to the copy.
   cache->CacheProxiedObject(source, copy);
 
-  // String keys (numbers kept) first, then symbols: the order of the object's own keys. Asked apart, since
-  // the engine answers string keys alone from the object's shape, much faster than both kinds together.
-  v8::Local<v8::Array> string_keys;
-  v8::Local<v8::Array> symbol_keys;
+  // Own enumerable keys in the object's order: indices, then strings, then symbols; numeric keys stay numbers.
+  v8::Local<v8::Array> keys;
   {
     v8::TryCatch try_catch(isolate);
     if (!source
-             ->GetOwnPropertyNames(source_context,
-                                   static_cast<v8::PropertyFilter>(v8::ONLY_ENUMERABLE | v8::SKIP_SYMBOLS),
-                                   v8::KeyConversionMode::kKeepNumbers)
-             .ToLocal(&string_keys) ||
-        !source
-             ->GetOwnPropertyNames(source_context,
-                                   static_cast<v8::PropertyFilter>(v8::ONLY_ENUMERABLE | v8::SKIP_STRINGS),
-                                   v8::KeyConversionMode::kKeepNumbers)
-             .ToLocal(&symbol_keys)) {
+             ->GetPropertyNames(source_context, v8::KeyCollectionMode::kOwnOnly, v8::PropertyFilter::ONLY_ENUMERABLE,
+                                v8::IndexFilter::kIncludeIndices, v8::KeyConversionMode::kKeepNumbers)
+             .ToLocal(&keys)) {
       if (!try_catch.CanContinue()) try_catch.ReThrow();
       return copy;
     }
   }
-
-  const uint32_t string_key_count = string_keys->Length();
-  const uint32_t key_count = string_key_count + symbol_keys->Length();
+  const uint32_t key_count = keys->Length();
   // One catcher for the whole walk, since one per key costs more than the rest of a small object's copy: a read
   // that throws is skipped (the catcher is reset), every other failure is thrown on to the caller.
   v8::TryCatch catcher(isolate);
@@ -241,10 +231,7 @@ v8::MaybeLocal<v8::Object> CopyPlainObject(v8::Local<v8::Context> source_context
   };
   for (uint32_t index = 0; index < key_count; ++index) {
     v8::Local<v8::Value> key;
-    const bool is_string_key = index < string_key_count;
-    if (!(is_string_key ? string_keys->Get(source_context, index)
-                        : symbol_keys->Get(source_context, index - string_key_count))
-             .ToLocal(&key)) {
+    if (!keys->Get(source_context, index).ToLocal(&key)) {
       return fail();
     }
     // Numeric keys come as numbers; the property operations below take names.
