@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/functional/bind.h"
+#include "engine/base/strings/utf_string_conversions.h"
 #include "engine/ipc/pipe_endpoint.h"
 #include "engine/ipc/remote.h"
 #include "engine/renderer/web/content_security_policy.h"
@@ -25,6 +26,7 @@
 #include "src/binding/module_exports.h"
 #include "src/binding/promise.h"
 #include "src/common/page_ipc/frame_utility_api.h"
+#include "src/common/page_ipc/spell_check_host.h"
 #include "src/renderer/context_bridge/bridge_errors.h"
 #include "src/renderer/context_bridge/copy_value_across_worlds.h"
 #include "src/renderer/frame_of_object.h"
@@ -218,14 +220,33 @@ namespace {
 
 // A fresh pipe to the main process's page services of `frame`, for one request; unbound when the frame has no
 // connection to the main process.
-void BindFrameUtility(web::Frame& frame, ipc::Remote<page_ipc::FrameUtilityApi>* remote) {
+template <typename Interface>
+void BindToBrowser(web::Frame& frame, ipc::Remote<Interface>* remote) {
   ipc::Connection* connection = frame.client() ? frame.client()->BrowserConnection() : nullptr;
   if (connection) {
     ipc::BindInterface(*connection, static_cast<uint32_t>(frame.routing_id()), remote->BindNewPipeAndPassReceiver());
   }
 }
 
+void BindFrameUtility(web::Frame& frame, ipc::Remote<page_ipc::FrameUtilityApi>* remote) {
+  BindToBrowser(frame, remote);
+}
+
 }  // namespace
+
+bool CheckWordSpelling(web::Frame& frame, const std::string& word, std::vector<std::string>* suggestions) {
+  ipc::Remote<page_ipc::SpellCheckHost> host;
+  BindToBrowser(frame, &host);
+  if (!host.is_bound()) return false;
+  auto answer = host.SyncCall(&page_ipc::SpellCheckHost::CheckSpelling, base::UTF8ToUTF16(word));
+  if (!answer) return false;
+  if (suggestions) {
+    for (const std::u16string& suggestion : std::get<3>(*answer)) suggestions->push_back(base::UTF16ToUTF8(suggestion));
+  }
+  return std::get<0>(*answer);
+}
+
+namespace {}  // namespace
 
 int32_t RendererWebFrame::FrameIdOfObject(v8::Local<v8::Object> object) {
   web::Frame* frame = renderer::FrameOfObject(object);
@@ -286,6 +307,18 @@ void RendererWebFrame::RunWithEmbedderElementNames(v8::Isolate* isolate, v8::Loc
   web::EmbedderElementNameScope names;
   // Its exception, if any, goes on to the caller.
   static_cast<void>(function->Call(context, v8::Undefined(isolate), 0, nullptr));
+}
+
+bool RendererWebFrame::WordIsMisspelled(binding::ErrorRaiser errors, const std::string& word) {
+  web::Frame* frame = RequireFrame(errors, kWordIsMisspelledName);
+  return frame && !CheckWordSpelling(*frame, word, nullptr);
+}
+
+std::vector<std::string> RendererWebFrame::SuggestionsForWord(binding::ErrorRaiser errors, const std::string& word) {
+  std::vector<std::string> suggestions;
+  web::Frame* frame = RequireFrame(errors, kSuggestionsForWordName);
+  if (frame) CheckWordSpelling(*frame, word, &suggestions);
+  return suggestions;
 }
 
 void RendererWebFrame::SetPageScaleLimits(binding::ErrorRaiser errors, double minimum, double maximum) {
@@ -496,6 +529,8 @@ gin::ObjectTemplateBuilder RendererWebFrame::GetObjectTemplateBuilder(v8::Isolat
       .SetMethod(kSetZoomFactorName, member(&RendererWebFrame::SetZoomFactor))
       .SetMethod(kGetZoomFactorName, member(&RendererWebFrame::GetZoomFactor))
       .SetMethod(kReadPreferenceName, member(&RendererWebFrame::ReadPreference))
+      .SetMethod(kWordIsMisspelledName, member(&RendererWebFrame::WordIsMisspelled))
+      .SetMethod(kSuggestionsForWordName, member(&RendererWebFrame::SuggestionsForWord))
       .SetMethod(kSetPageScaleLimitsName, member(&RendererWebFrame::SetPageScaleLimits))
       .SetMethod(kEmbedderElementNamesName, member(&RendererWebFrame::RunWithEmbedderElementNames))
       .SetMethod(kCommitTextName, member(&RendererWebFrame::CommitText))

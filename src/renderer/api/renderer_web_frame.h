@@ -19,6 +19,7 @@
 #include <v8.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/gin/handle.h"
 #include "engine/gin/object_template_builder.h"
@@ -61,6 +62,8 @@ inline constexpr char kIsWebViewPreference[] = "isWebView";
 inline constexpr char kHiddenPagePreference[] = "hiddenPage";
 inline constexpr char kEmbedderElementNamesName[] = "allowEmbedderElementNamesDuring";
 inline constexpr char kCommitTextName[] = "commitText";
+inline constexpr char kWordIsMisspelledName[] = "wordIsMisspelled";
+inline constexpr char kSuggestionsForWordName[] = "suggestionsForWord";
 inline constexpr char kStyleSheetOriginKey[] = "sheetFrom";
 inline constexpr char kWorldSecurityOriginKey[] = "securityOrigin";
 inline constexpr char kWorldPolicyKey[] = "csp";
@@ -92,6 +95,8 @@ class RendererWebFrame : public gin::Wrappable<RendererWebFrame>, public web::Fr
   void SetZoomFactor(binding::ErrorRaiser errors, double factor);
   double GetZoomFactor(binding::ErrorRaiser errors);
   v8::Local<v8::Value> ReadPreference(binding::ErrorRaiser errors, const std::string& key);
+  bool WordIsMisspelled(binding::ErrorRaiser errors, const std::string& word);
+  std::vector<std::string> SuggestionsForWord(binding::ErrorRaiser errors, const std::string& word);
   void SetPageScaleLimits(binding::ErrorRaiser errors, double minimum, double maximum);
   void RunWithEmbedderElementNames(v8::Isolate* isolate, v8::Local<v8::Object> object,
                                    v8::Local<v8::Function> function);
@@ -130,6 +135,10 @@ class RendererWebFrame : public gin::Wrappable<RendererWebFrame>, public web::Fr
 
   web::Frame* frame_;
 };
+
+// Whether the main process's spell checker takes `word` as correctly spelled, with its suggestions when it does
+// not (into `suggestions` when given); false when no main process answers.
+bool CheckWordSpelling(web::Frame& frame, const std::string& word, std::vector<std::string>* suggestions);
 
 // The engine's conversions between zoom levels and zoom factors: each level step is a factor of 1.2.
 double ZoomLevelToZoomFactor(double level);

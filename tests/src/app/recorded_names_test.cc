@@ -380,6 +380,8 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kStyleSheetOriginKey", api::kStyleSheetOriginKey, 9},
     {"api::kReadPreferenceName", api::kReadPreferenceName, 16},
     {"api::kCommitTextName", api::kCommitTextName, 10},
+    {"api::kWordIsMisspelledName", api::kWordIsMisspelledName, 16},
+    {"api::kSuggestionsForWordName", api::kSuggestionsForWordName, 18},
     {"api::kHiddenPagePreference", api::kHiddenPagePreference, 10},
     {"api::kEmbedderElementNamesName", api::kEmbedderElementNamesName, 31},
     {"api::kSetZoomLevelName", api::kSetZoomLevelName, 12},

@@ -346,6 +346,21 @@ TEST_F(RendererWebFrameTest, CommittedTextGoesIntoTheFocusedFieldOnly) {
   EXPECT_EQ(top().document().GetElementById("label")->GetAttribute("value"), nullptr);
 }
 
+TEST_F(RendererWebFrameTest, SpellingWithoutAMainProcessCountsAsNotCorrectWithoutSuggestions) {
+  EXPECT_EQ(InMain("pageFrame.wordIsMisspelled('the')"), "true");
+  EXPECT_EQ(InMain("JSON.stringify(pageFrame.suggestionsForWord('teh'))"), "[]");
+  {
+    v8::Context::Scope scope(World(kMainWorldId));
+    gin::Handle<RendererWebFrame> of_child = RendererWebFrame::Create(isolate(), child_);
+    ASSERT_FALSE(of_child.IsEmpty());
+    SetGlobalIn(World(kMainWorldId), "childFrame", of_child.ToV8());
+  }
+  frames().DestroyFrame(*child_);
+  child_ = nullptr;
+  EXPECT_EQ(InMain("(() => { try { childFrame.suggestionsForWord('x'); } catch (e) { return e.message; } })()"),
+            std::string(kFrameGoneLead) + kSuggestionsForWordName + kFrameGoneTail);
+}
+
 TEST_F(RendererWebFrameTest, StyleSheetsGoInWithTheirOriginAndOutByTheirKey) {
   const struct {
     const char* options;
