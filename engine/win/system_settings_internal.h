@@ -2,6 +2,8 @@
 
 // The simulated system settings behind dwm.h and device_access.h, shared with their test controls.
 
+#include <vector>
+
 #include "engine/win/device_access.h"
 #include "engine/win/win_types.h"
 
@@ -14,6 +16,11 @@ struct SystemSettings {
   HRESULT device_access_information_result = S_OK;
   DeviceAccessStatus microphone_access = DeviceAccessStatus::kAllowed;
   DeviceAccessStatus camera_access = DeviceAccessStatus::kAllowed;
+  DWORD session_id = 1;
+  bool session_id_query_fails = false;
+  // The windows registered for their session's changes, and for suspend and resume.
+  std::vector<HWND> session_windows;
+  std::vector<HWND> power_windows;
 };
 
 // The process's settings; used on the main thread.

@@ -1,5 +1,7 @@
 #include "engine/win/system_settings_test_controls.h"
 
+#include <vector>
+
 #include "engine/win/system_settings_internal.h"
 #include "engine/win/window.h"
 
@@ -27,6 +29,30 @@ void SystemSettingsTestControls::SetDeviceAccessResults(HRESULT factory_result, 
   internal::SystemSettings& settings = internal::GetSystemSettings();
   settings.device_access_factory_result = factory_result;
   settings.device_access_information_result = information_result;
+}
+
+// static
+void SystemSettingsTestControls::ChangeSession(WPARAM change, DWORD session_id) {
+  // A copy: a window may leave the list while it hears the change.
+  const std::vector<HWND> windows = internal::GetSystemSettings().session_windows;
+  for (HWND window : windows) {
+    if (IsWindow(window)) SendMessage(window, WM_WTSSESSION_CHANGE, change, static_cast<LPARAM>(session_id));
+  }
+}
+
+// static
+void SystemSettingsTestControls::BroadcastPower(WPARAM code) {
+  const std::vector<HWND> windows = internal::GetSystemSettings().power_windows;
+  for (HWND window : windows) {
+    if (IsWindow(window)) SendMessage(window, WM_POWERBROADCAST, code, 0);
+  }
+}
+
+// static
+void SystemSettingsTestControls::SetProcessSession(DWORD session_id, bool query_fails) {
+  internal::SystemSettings& settings = internal::GetSystemSettings();
+  settings.session_id = session_id;
+  settings.session_id_query_fails = query_fails;
 }
 
 }  // namespace win

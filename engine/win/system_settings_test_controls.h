@@ -20,6 +20,14 @@ class SystemSettingsTestControls {
   static void SetDeviceAccessStatus(DeviceClass device_class, DeviceAccessStatus status);
   // The results of the two steps of a device-access query (S_OK: the step succeeds).
   static void SetDeviceAccessResults(HRESULT factory_result, HRESULT information_result);
+
+  // A session's change (WTS_SESSION_*) for `session_id`: every window registered for session changes hears
+  // it, whatever its session (each window decides whether the change is its own).
+  static void ChangeSession(WPARAM change, DWORD session_id);
+  // WM_POWERBROADCAST with `code` (PBT_*) to the windows registered for suspend and resume.
+  static void BroadcastPower(WPARAM code);
+  // The session the process runs in, and whether asking for it fails.
+  static void SetProcessSession(DWORD session_id, bool query_fails);
 };
 
 }  // namespace win

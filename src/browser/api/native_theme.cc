@@ -6,12 +6,12 @@
 #include "engine/base/logging.h"
 #include "engine/base/task/main_thread.h"
 #include "engine/base/task/task_runner.h"
-#include "engine/content/browser/browser_thread.h"
 #include "src/binding/event_emission.h"
 #include "src/binding/event_emitter_template.h"
 #include "src/binding/function_template.h"
 #include "src/binding/lookup_enum_by_name.h"
 #include "src/binding/module_exports.h"
+#include "src/browser/ui_thread_task_runner.h"
 
 namespace binding {
 
@@ -35,13 +35,6 @@ struct Converter<ui::NativeTheme::ThemeSource> {
 namespace api {
 
 namespace {
-
-// The engine's UI thread once the browser main runner has set it up; before that (and in tests) this thread.
-scoped_refptr<base::SingleThreadTaskRunner> UiThreadTaskRunner() {
-  scoped_refptr<base::SingleThreadTaskRunner> runner =
-      content::BrowserThread::GetTaskRunnerForThread(content::BrowserThread::UI);
-  return runner ? runner : base::SingleThreadTaskRunner::CurrentDefaultHandle::Get();
-}
 
 // Sets the source, then tells the theme's observers when that flipped its dark-colours answer.
 void WriteSourceInto(ui::NativeTheme* theme, ui::NativeTheme::ThemeSource source) {
@@ -97,7 +90,7 @@ void NativeTheme::WriteThemeSource(ui::NativeTheme::ThemeSource source) {
 }
 
 void NativeTheme::OnNativeThemeUpdated(ui::NativeTheme* /*observed_theme*/) {
-  UiThreadTaskRunner()->PostTask(base::BindOnce(&NativeTheme::EmitUpdated, weak_factory_.GetWeakPtr()));
+  browser::GetUIThreadTaskRunner()->PostTask(base::BindOnce(&NativeTheme::EmitUpdated, weak_factory_.GetWeakPtr()));
 }
 
 void NativeTheme::EmitUpdated() {

@@ -5,6 +5,7 @@
 #include "src/browser/test_controls/clipboard_controls.h"
 #include "src/browser/test_controls/device_controls.h"
 #include "src/browser/test_controls/page_controls.h"
+#include "src/browser/test_controls/power_controls.h"
 #include "src/browser/test_controls/printing_controls.h"
 #include "src/browser/test_controls/screen_controls.h"
 #include "src/browser/test_controls/shell_controls.h"
@@ -37,6 +38,8 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddPrintingControls(members);
     AddShellControls(members);
     AddPageControls(members);
+    AddBaseWindowControls(members);
+    AddPowerControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }

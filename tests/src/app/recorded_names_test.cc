@@ -27,6 +27,8 @@
 #include "src/browser/api/native_theme.h"
 #include "src/browser/api/page_enum_converters.h"
 #include "src/browser/api/page_view.h"
+#include "src/browser/api/page_window.h"
+#include "src/browser/api/power_monitor.h"
 #include "src/browser/api/power_save_blocker.h"
 #include "src/browser/api/printing.h"
 #include "src/browser/api/screen.h"
@@ -141,6 +143,23 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kReducedTransparencyProperty", api::kReducedTransparencyProperty, 26},
     {"api::kIncreasedContrastProperty", api::kIncreasedContrastProperty, 26},
     {"api::kInvertedColorsProperty", api::kInvertedColorsProperty, 26},
+    {"api::kCreatePowerMonitorExport", api::kCreatePowerMonitorExport, 18},
+    {"api::kGetSystemIdleStateExport", api::kGetSystemIdleStateExport, 18},
+    {"api::kGetCurrentThermalStateExport", api::kGetCurrentThermalStateExport, 22},
+    {"api::kGetSystemIdleTimeExport", api::kGetSystemIdleTimeExport, 17},
+    {"api::kIsOnBatteryPowerExport", api::kIsOnBatteryPowerExport, 16},
+    {"api::kPowerMonitorTypeName", api::kPowerMonitorTypeName, 12},
+    {"api::kOnBatteryEvent", api::kOnBatteryEvent, 10},
+    {"api::kOnMainsPowerEvent", api::kOnMainsPowerEvent, 5},
+    {"api::kSuspendEvent", api::kSuspendEvent, 7},
+    {"api::kResumeEvent", api::kResumeEvent, 6},
+    {"api::kLockScreenEvent", api::kLockScreenEvent, 11},
+    {"api::kUnlockScreenEvent", api::kUnlockScreenEvent, 13},
+    {"api::kThermalStateChangeEvent", api::kThermalStateChangeEvent, 20},
+    {"api::kSpeedLimitChangeEvent", api::kSpeedLimitChangeEvent, 18},
+    {"api::kThermalStateKey", api::kThermalStateKey, 5},
+    {"api::kSpeedLimitKey", api::kSpeedLimitKey, 5},
+    {"api::kSessionIdUnreadableLog", api::kSessionIdUnreadableLog, 53},
     {"api::kPowerSaveBlockerExportName", api::kPowerSaveBlockerExportName, 16},
     {"api::kPreventAppSuspensionName", api::kPreventAppSuspensionName, 22},
     {"api::kPreventDisplaySleepName", api::kPreventDisplaySleepName, 21},
