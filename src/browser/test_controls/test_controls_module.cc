@@ -9,6 +9,7 @@
 #include "src/browser/test_controls/printing_controls.h"
 #include "src/browser/test_controls/screen_controls.h"
 #include "src/browser/test_controls/shell_controls.h"
+#include "src/browser/test_controls/shortcut_controls.h"
 #include "src/browser/test_controls/system_settings_controls.h"
 #include "src/browser/test_controls/theme_controls.h"
 #include "src/browser/test_controls/tracing_controls.h"
@@ -40,6 +41,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddPageControls(members);
     AddBaseWindowControls(members);
     AddPowerControls(members);
+    AddShortcutControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }

@@ -22,6 +22,7 @@
 #include "src/binding/class_constructor.h"
 #include "src/browser/api/content_tracing.h"
 #include "src/browser/api/crash_reporter.h"
+#include "src/browser/api/global_shortcut.h"
 #include "src/browser/api/image_view.h"
 #include "src/browser/api/ipc_reply_channel.h"
 #include "src/browser/api/native_theme.h"
@@ -138,6 +139,7 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kPageOptionNotPageMessage", api::kPageOptionNotPageMessage, 41},
     {"api::kPageAlreadyOwnedMessage", api::kPageAlreadyOwnedMessage, 51},
     // The main process's system modules.
+    {"api::kGlobalShortcutNotReadyError", api::kGlobalShortcutNotReadyError, 53},
     {"api::kNativeThemeTypeName", api::kNativeThemeTypeName, 11},
     {"api::kNativeThemeUpdatedEvent", api::kNativeThemeUpdatedEvent, 7},
     {"api::kReducedTransparencyProperty", api::kReducedTransparencyProperty, 26},
