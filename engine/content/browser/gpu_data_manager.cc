@@ -36,6 +36,31 @@ void GpuDataManager::NotifyGpuInfoUpdate() {
   if (ui) ui->PostTask(base::BindOnce(&GpuDataManager::NotifyObservers, base::Unretained(this)));
 }
 
+GpuInfo GpuDataManager::GetGPUInfo() {
+  DCHECK_CURRENTLY_ON(BrowserThread::UI);
+  if (!gpu_info_) {
+    gpu_info_.emplace();
+    CollectBasicGraphicsInfo(&*gpu_info_);
+  }
+  return *gpu_info_;
+}
+
+void GpuDataManager::RequestCompleteGpuInfoIfNeeded(uint32_t /*request_mask*/, bool /*delayed*/) {
+  DCHECK_CURRENTLY_ON(BrowserThread::UI);
+  if (!answers_info_requests_) return;
+  // The instance is never destroyed.
+  BrowserThread::GetTaskRunnerForThread(BrowserThread::UI)
+      ->PostTask(base::BindOnce(&GpuDataManager::CompleteGpuInfo, base::Unretained(this)));
+}
+
+void GpuDataManager::SetGpuInfoForTesting(const GpuInfo& info) { gpu_info_ = info; }
+
+void GpuDataManager::CompleteGpuInfo() {
+  GetGPUInfo();
+  gpu_info_->aux_attributes.emplace();
+  NotifyGpuInfoUpdate();
+}
+
 void GpuDataManager::NotifyObservers() {
   for (GpuDataManagerObserver& observer : observers_) observer.OnGpuInfoUpdate();
 }

@@ -12,10 +12,13 @@
 // and told on the UI thread; the switches may be used from any thread.
 
 #include <atomic>
+#include <cstdint>
+#include <optional>
 
 #include "engine/base/memory/no_destructor.h"
 #include "engine/base/observer_list.h"
 #include "engine/content/browser/gpu_data_manager_observer.h"
+#include "engine/content/browser/gpu_info.h"
 
 namespace content {
 
@@ -37,6 +40,18 @@ class GpuDataManager {
   void DisableDomainBlockingFor3DAPIs();
   bool IsDomainBlockingFor3DAPIsEnabled() const { return domain_blocking_for_3d_apis_enabled_; }
 
+  // A copy of the current record: at first the basic collection's (made on the first question, which may
+  // block), completed by RequestCompleteGpuInfoIfNeeded. UI thread.
+  GpuInfo GetGPUInfo();
+  // Asks for the extra information the kinds in `request_mask` describe (15: every kind); it arrives as a
+  // posted task that completes the record and then tells the observers (NotifyGpuInfoUpdate). `delayed` asks
+  // for the collection to wait for a quiet moment; here it changes nothing. UI thread.
+  void RequestCompleteGpuInfoIfNeeded(uint32_t request_mask, bool delayed);
+
+  // Tests: the record to answer with from now on, and whether requests for extra information are answered.
+  void SetGpuInfoForTesting(const GpuInfo& info);
+  void SetAnswersInfoRequestsForTesting(bool answers) { answers_info_requests_ = answers; }
+
   // The engine's own update path: tells the observers, in a task on the UI thread, that the GPU information
   // was updated. With no GPU whose information could change, only information requests (and tests) call it.
   // Any thread; dropped when the UI thread is not set up.
@@ -49,8 +64,11 @@ class GpuDataManager {
   ~GpuDataManager();
 
   void NotifyObservers();
+  void CompleteGpuInfo();
 
   base::ObserverList<GpuDataManagerObserver> observers_;
+  std::optional<GpuInfo> gpu_info_;
+  bool answers_info_requests_ = true;
   std::atomic<bool> hardware_acceleration_enabled_{true};
   std::atomic<bool> domain_blocking_for_3d_apis_enabled_{true};
 };

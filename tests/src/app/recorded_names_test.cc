@@ -23,6 +23,7 @@
 #include "src/browser/api/content_tracing.h"
 #include "src/browser/api/crash_reporter.h"
 #include "src/browser/api/global_shortcut.h"
+#include "src/browser/api/gpu_info_dictionary_builder.h"
 #include "src/browser/api/image_view.h"
 #include "src/browser/api/ipc_reply_channel.h"
 #include "src/browser/api/native_theme.h"
@@ -139,6 +140,12 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kPageOptionNotPageMessage", api::kPageOptionNotPageMessage, 41},
     {"api::kPageAlreadyOwnedMessage", api::kPageAlreadyOwnedMessage, 51},
     // The main process's system modules.
+    {"api::kGpuDeviceKey", api::kGpuDeviceKey, 9},
+    {"api::kVideoDecodeProfileKey", api::kVideoDecodeProfileKey, 38},
+    {"api::kVideoEncodeProfileKey", api::kVideoEncodeProfileKey, 38},
+    {"api::kImageDecodeProfileKey", api::kImageDecodeProfileKey, 38},
+    {"api::kAuxAttributesKey", api::kAuxAttributesKey, 13},
+    {"api::kOverlayInfoKey", api::kOverlayInfoKey, 11},
     {"api::kGlobalShortcutNotReadyError", api::kGlobalShortcutNotReadyError, 53},
     {"api::kNativeThemeTypeName", api::kNativeThemeTypeName, 11},
     {"api::kNativeThemeUpdatedEvent", api::kNativeThemeUpdatedEvent, 7},
