@@ -151,7 +151,7 @@ v8::Local<v8::Value> Converter<display::Display>::ToScript(v8::Isolate* isolate,
   v8::EscapableHandleScope scope(isolate);
   Dictionary dict = Dictionary::CreateEmpty(isolate);
   dict.Set("accelerometerSupport", display.accelerometer_support());
-  dict.Set("bounds", display.bounds());
+  dict.Set(kDisplayBoundsKey, display.bounds());
   dict.Set("colorDepth", display.color_depth());
   dict.Set("colorSpace", display.color_space());
   dict.Set("depthPerComponent", display.depth_per_component());
@@ -163,10 +163,10 @@ v8::Local<v8::Value> Converter<display::Display>::ToScript(v8::Isolate* isolate,
   dict.Set("maximumCursorSize", display.maximum_cursor_size());
   dict.Set("monochrome", display.is_monochrome());
   dict.Set("nativeOrigin", display.native_origin());
-  dict.Set("rotation", display.RotationAsDegree());
-  dict.Set("scaleFactor", static_cast<double>(display.device_scale_factor()));
+  dict.Set(kDisplayRotationKey, display.RotationAsDegree());
+  dict.Set(kDisplayScaleFactorKey, static_cast<double>(display.device_scale_factor()));
   dict.Set("size", display.size());
-  dict.Set("workArea", display.work_area());
+  dict.Set(kDisplayWorkAreaKey, display.work_area());
   dict.Set("workAreaSize", display.work_area_size());
   dict.Set("touchSupport", display.touch_support());
   return scope.Escape(dict.GetHandle());

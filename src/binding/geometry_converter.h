@@ -54,6 +54,12 @@ struct Converter<gfx::Insets> {
   static bool FromScript(v8::Isolate* isolate, v8::Local<v8::Value> value, gfx::Insets* out);
 };
 
+// The display keys a metrics change names (the screen module reports them as the names of what changed).
+inline constexpr char kDisplayBoundsKey[] = "bounds";
+inline constexpr char kDisplayWorkAreaKey[] = "workArea";
+inline constexpr char kDisplayScaleFactorKey[] = "scaleFactor";
+inline constexpr char kDisplayRotationKey[] = "rotation";
+
 // { accelerometerSupport, bounds, colorDepth, colorSpace, depthPerComponent, detected, displayFrequency, id,
 //   internal, label, maximumCursorSize, monochrome, nativeOrigin, rotation, scaleFactor, size, workArea,
 //   workAreaSize, touchSupport }; the supports as "available", "unavailable" or "unknown".

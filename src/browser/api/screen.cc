@@ -39,10 +39,10 @@ struct MetricName {
   const char* name;
 };
 constexpr MetricName kMetricNames[] = {
-    {display::DisplayObserver::DISPLAY_METRIC_BOUNDS, "bounds"},
-    {display::DisplayObserver::DISPLAY_METRIC_WORK_AREA, "workArea"},
-    {display::DisplayObserver::DISPLAY_METRIC_DEVICE_SCALE_FACTOR, "scaleFactor"},
-    {display::DisplayObserver::DISPLAY_METRIC_ROTATION, "rotation"},
+    {display::DisplayObserver::DISPLAY_METRIC_BOUNDS, binding::kDisplayBoundsKey},
+    {display::DisplayObserver::DISPLAY_METRIC_WORK_AREA, binding::kDisplayWorkAreaKey},
+    {display::DisplayObserver::DISPLAY_METRIC_DEVICE_SCALE_FACTOR, binding::kDisplayScaleFactorKey},
+    {display::DisplayObserver::DISPLAY_METRIC_ROTATION, binding::kDisplayRotationKey},
 };
 
 gfx::Rect PhysicalToDipRect(ConversionWindow window, const gfx::Rect& rect) {

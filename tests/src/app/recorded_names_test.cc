@@ -20,6 +20,8 @@
 #include "src/archive/api/archive_object.h"
 #include "src/archive/archive_format.h"
 #include "src/binding/class_constructor.h"
+#include "src/binding/geometry_converter.h"
+#include "src/browser/api/base_window_names.h"
 #include "src/browser/api/content_tracing.h"
 #include "src/browser/api/crash_reporter.h"
 #include "src/browser/api/global_shortcut.h"
@@ -173,6 +175,7 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kPreventAppSuspensionName", api::kPreventAppSuspensionName, 22},
     {"api::kPreventDisplaySleepName", api::kPreventDisplaySleepName, 21},
     {"api::kWakeLockDescription", api::kWakeLockDescription, 8},
+    {"binding::kDisplayBoundsKey", binding::kDisplayBoundsKey, 6},
     {"api::kCreateScreenExportName", api::kCreateScreenExportName, 12},
     {"api::kScreenTypeName", api::kScreenTypeName, 6},
     {"api::kDisplayAddedEvent", api::kDisplayAddedEvent, 13},
