@@ -116,7 +116,7 @@ class PipeState : public base::RefCountedThreadSafe<PipeState<Interface>> {
     on_remote_closed_ = std::move(on_remote_closed);
   }
 
-  // `reason` reaches a remote in another process.
+  // `reason` reaches the remote, in this process (its disconnect handlers read close_reason()) or another.
   void CloseReceiver(std::optional<CloseReason> reason = std::nullopt) {
     std::vector<Call> dropped_calls;
     base::RepeatingCallback<void(Call)> dropped_deliver;
@@ -124,6 +124,7 @@ class PipeState : public base::RefCountedThreadSafe<PipeState<Interface>> {
     std::lock_guard<std::mutex> lock(lock_);
     if (receiver_closed_) return;
     receiver_closed_ = true;
+    if (reason && !remote_link_ && !close_reason_) close_reason_ = reason;
     dropped_calls = std::move(queued_);
     dropped_deliver = std::move(deliver_);
     dropped_notification = std::move(on_remote_closed_);

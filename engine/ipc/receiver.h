@@ -74,6 +74,10 @@ class Receiver {
     reset();
   }
 
+  // Told true just before each call runs and false just after (also when the call ended the receiver), for a
+  // set that needs to know whose call runs.
+  void set_dispatch_observer(base::RepeatingCallback<void(bool)> observer) { dispatch_observer_ = std::move(observer); }
+
   // Calls wait while paused and run, in order, after Resume.
   void Pause() { paused_ = true; }
   void Resume() {
@@ -87,7 +91,7 @@ class Receiver {
         if (alive) held_.push_back(std::move(call));
         continue;
       }
-      call->Dispatch(impl_);
+      DispatchNow(std::move(call));
     }
   }
 
@@ -97,7 +101,15 @@ class Receiver {
       held_.push_back(std::move(call));
       return;
     }
+    DispatchNow(std::move(call));
+  }
+
+  void DispatchNow(typename internal::PipeState<Interface>::Call call) {
+    // A copy: the call may end this receiver, and the observer must still hear that the call is over.
+    const base::RepeatingCallback<void(bool)> observer = dispatch_observer_;
+    if (observer) observer.Run(true);
     call->Dispatch(impl_);
+    if (observer) observer.Run(false);
   }
   void OnRemoteClosed() {
     // The handlers may destroy this object.
@@ -115,6 +127,7 @@ class Receiver {
   scoped_refptr<internal::PipeState<Interface>> state_;
   base::OnceClosure disconnect_handler_;
   base::OnceCallback<void(uint32_t, const std::string&)> disconnect_with_reason_handler_;
+  base::RepeatingCallback<void(bool)> dispatch_observer_;
   bool paused_ = false;
   std::deque<typename internal::PipeState<Interface>::Call> held_;
   base::WeakPtrFactory<Receiver> weak_factory_{this};

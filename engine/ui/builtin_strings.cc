@@ -9,6 +9,7 @@ namespace ui {
 const std::u16string* FindBuiltinString(int message_id) {
   static const base::NoDestructor<std::map<int, std::u16string>> kStrings(std::map<int, std::u16string>{
       {kUiFontScalePercentMessageId, u"100"},
+      {kSaturatedCountMessageId, u"$1+"},
   });
   auto it = kStrings->find(message_id);
   return it == kStrings->end() ? nullptr : &it->second;

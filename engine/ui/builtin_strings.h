@@ -12,6 +12,8 @@ inline constexpr char kBuiltinLocale[] = "en-US";
 // The percentage by which the toolkit scales its UI font for this locale, as decimal digits ("100": the
 // font's own size). Locales whose script needs larger glyphs to stay legible give more.
 inline constexpr int kUiFontScalePercentMessageId = 400;
+// A count too large to show, "$1" standing for the largest that is shown ("99+").
+inline constexpr int kSaturatedCountMessageId = 52362;
 
 // The built-in text of `message_id`; null when none is built in.
 const std::u16string* FindBuiltinString(int message_id);

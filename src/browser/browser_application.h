@@ -16,6 +16,7 @@
 #include <v8.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/base/functional/callback.h"
@@ -84,6 +85,9 @@ class BrowserApplication : public OpenWindowListObserver, private gin::PerIsolat
   v8::Local<v8::Promise> WhenReady(v8::Isolate* isolate);
 
   int GetBadgeCount() const { return badge_count_; }
+  // The application's badge: a count (0 removes the badge), or none for a badge without a number, which
+  // counts as 0. The taskbar overlay that shows it is the Windows integration's. Always true.
+  bool SetBadgeCount(std::optional<int> count);
 
   // Adding an observer that is present already does nothing.
   void AddObserver(BrowserApplicationObserver* observer);

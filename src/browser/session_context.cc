@@ -8,6 +8,7 @@ namespace browser {
 SessionContext::SessionContext(Key key) : key_(std::move(key)) {}
 
 SessionContext::~SessionContext() {
+  DestroyKeyedServices();
   if (destruction_callback_) std::move(destruction_callback_).Run();
 }
 

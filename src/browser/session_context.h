@@ -4,9 +4,10 @@
 // their partition name ("" is the default profile) and whether they live in memory only; the process's
 // SessionContextRegistry makes and owns them.
 //
-// What profiles hold grows with the session module; today they carry their key and are the engine's browsing
-// context of their pages. A profile on disk keeps its files in the user-data directory (the default profile)
-// or in its "Partitions/<name>" folder there (bytes other than letters, digits, '-' and '_' written %XX).
+// What profiles hold grows with the session module; today they carry their key, are the engine's browsing
+// context of their pages and hold its per-profile services (content::BrowserContext), which go first when the
+// profile goes. A profile on disk keeps its files in the user-data directory (the default profile) or in its
+// "Partitions/<name>" folder there (bytes other than letters, digits, '-' and '_' written %XX).
 
 #include <memory>
 #include <string>

@@ -3,6 +3,7 @@
 namespace content {
 
 BrowserContext::BrowserContext() = default;
-BrowserContext::~BrowserContext() = default;
+// The destructor and DestroyKeyedServices are browser_context_keyed_service_factory.cc's: they walk its
+// factories.
 
 }  // namespace content

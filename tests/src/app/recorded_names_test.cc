@@ -43,6 +43,7 @@
 #include "src/browser/api/web_page.h"
 #include "src/browser/api/web_page_event_names.h"
 #include "src/browser/api/web_page_member_names.h"
+#include "src/browser/badging/badge_manager.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/contents/page_preferences.h"
 #include "src/browser/relauncher.h"
@@ -328,6 +329,8 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kGetUploadToServerExport", api::kGetUploadToServerExport, 17},
     {"api::kUploadedReportDateKey", api::kUploadedReportDateKey, 4},
     {"api::kUploadedReportIdKey", api::kUploadedReportIdKey, 2},
+    // The application badge from pages.
+    {"browser::kZeroBadgeBadMessage", browser::kZeroBadgeBadMessage, 85},
     // Printing.
     {"api::kGetPrinterListExport", api::kGetPrinterListExport, 19},
     {"api::kPrinterNameKey", api::kPrinterNameKey, 4},
