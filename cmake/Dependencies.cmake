@@ -31,3 +31,5 @@ pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
 # The system's text-rendering defaults, which pages' renderers take.
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+# The toolkit's small drawing canvas.
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)

@@ -231,6 +231,16 @@ BOOL DestroyWindow(HWND window) {
 
 BOOL IsWindow(HWND window) { return Find(window) != nullptr; }
 
+BOOL EnumWindows(WNDENUMPROC procedure, LPARAM data) {
+  for (HWND handle : internal::AllWindows()) {
+    // A procedure may destroy windows, including ones not reached yet.
+    internal::WindowRecord* record = Find(handle);
+    if (!record || !internal::IsTopLevel(*record)) continue;
+    if (!procedure(handle, data)) break;
+  }
+  return 1;
+}
+
 LRESULT SendMessage(HWND window, UINT message, WPARAM w, LPARAM l) {
   if (window == HWND_BROADCAST) {
     for (HWND handle : internal::AllWindows()) {

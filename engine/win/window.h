@@ -43,6 +43,9 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* window_n
                     int width, int height, HWND parent, void* create_param);
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
+// Every top-level window (not message-only, no parent), oldest first; stops when the procedure answers FALSE.
+using WNDENUMPROC = BOOL (*)(HWND window, LPARAM data);
+BOOL EnumWindows(WNDENUMPROC procedure, LPARAM data);
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM w, LPARAM l);
 BOOL PostMessage(HWND window, UINT message, WPARAM w, LPARAM l);

@@ -32,8 +32,8 @@ KeyedService* BrowserContextKeyedServiceFactory::GetServiceForBrowserContext(Bro
   DCHECK_ON_MAIN_THREAD();
   auto found = services_.find(context);
   if (found != services_.end()) return found->second.get();
-  if (!create || std::find(destroyed_contexts_.begin(), destroyed_contexts_.end(), context) !=
-                     destroyed_contexts_.end()) {
+  if (!create ||
+      std::find(destroyed_contexts_.begin(), destroyed_contexts_.end(), context) != destroyed_contexts_.end()) {
     return nullptr;
   }
   std::unique_ptr<KeyedService> service = BuildServiceInstanceFor(context);

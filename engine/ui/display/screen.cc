@@ -8,6 +8,7 @@
 #include "engine/base/numerics/clamped_math.h"
 #include "engine/base/task/main_thread.h"
 #include "engine/ui/gfx/rect_f.h"
+#include "engine/win/monitor.h"
 #include "engine/win/window.h"
 
 namespace display {
@@ -64,6 +65,7 @@ void Screen::SetScreenInstance(Screen* screen) {
   g_screen = screen;
   if (!screen) {
     win::SetWorkAreaProvider(nullptr);
+    win::SetMonitorProvider(nullptr);
     return;
   }
   // The system maximizes windows into the work area of their display.
@@ -72,6 +74,18 @@ void Screen::SetScreenInstance(Screen* screen) {
     rect.SetByBounds(window_rect.left, window_rect.top, window_rect.right, window_rect.bottom);
     const gfx::Rect work_area = screen->GetWorkAreaInPixels(screen->GetDisplayMatchingInPixels(rect));
     return win::RECT{work_area.x(), work_area.y(), work_area.right(), work_area.bottom()};
+  });
+  // The system's monitors are the displays, in the same order.
+  win::SetMonitorProvider([screen] {
+    std::vector<win::SimulatedMonitor> monitors;
+    for (const Display& display : screen->GetAllDisplays()) {
+      const gfx::Rect bounds = screen->GetBoundsInPixels(display);
+      const gfx::Rect work = screen->GetWorkAreaInPixels(display);
+      monitors.push_back({win::RECT{bounds.x(), bounds.y(), bounds.right(), bounds.bottom()},
+                          win::RECT{work.x(), work.y(), work.right(), work.bottom()},
+                          display.id() == screen->GetPrimaryDisplay().id()});
+    }
+    return monitors;
   });
 }
 

@@ -30,6 +30,7 @@ namespace {
 // The pages of the controls live in memory only.
 class ControlsBrowserContext : public content::BrowserContext {
  public:
+  ~ControlsBrowserContext() override { DestroyKeyedServices(); }
   bool IsOffTheRecord() const override { return true; }
   base::FilePath GetPath() const override { return base::FilePath(); }
 };

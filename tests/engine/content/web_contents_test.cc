@@ -31,6 +31,7 @@ using ::testing::ElementsAre;
 
 class TestBrowserContext : public BrowserContext {
  public:
+  ~TestBrowserContext() override { DestroyKeyedServices(); }
   bool IsOffTheRecord() const override { return true; }
   base::FilePath GetPath() const override { return base::FilePath(); }
 };

@@ -74,8 +74,8 @@ TEST_F(BadgeManagerTest, ABadgeOfZeroIsABadMessageAndTheBadgeStays) {
   ConnectFrame(&profile_, &good);
   ConnectFrame(&profile_, &bad);
   std::optional<std::string> reason;
-  bad.set_disconnect_with_reason_handler(base::BindOnce(
-      [](std::optional<std::string>* out, uint32_t, const std::string& text) { *out = text; }, &reason));
+  bad.set_disconnect_with_reason_handler(
+      base::BindOnce([](std::optional<std::string>* out, uint32_t, const std::string& text) { *out = text; }, &reason));
   good->SetBadge(content::BadgeValue::Number(12));
   bad->SetBadge(content::BadgeValue::Number(0));
   // Calls after the bad one are never delivered.
