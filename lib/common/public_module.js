@@ -60,8 +60,15 @@ function getPublicModule() {
         defineMadeOnFirstUse(publicModule, name, binding[exportName]);
         continue;
       }
-      // '*' stands for the module's whole exports.
-      publicModule[name] = exportName === '*' ? binding : binding[exportName];
+      // '*' stands for the module's whole exports, '@<path>' for the script side that the built-in script
+      // kestrane/js2c/<path> makes of them.
+      if (exportName === '*') {
+        publicModule[name] = binding;
+      } else if (exportName.startsWith('@')) {
+        publicModule[name] = require(`kestrane/js2c/${exportName.slice(1)}`)(binding);
+      } else {
+        publicModule[name] = binding[exportName];
+      }
     }
   }
   return publicModule;

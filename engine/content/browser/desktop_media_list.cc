@@ -137,8 +137,7 @@ void DesktopMediaList::Refresh() {
   const std::vector<display::Display>& displays = screen->GetAllDisplays();
   for (size_t i = 0; i < displays.size(); ++i) {
     // A screen's id is its position among the displays, as screen capturers number them.
-    sources_.push_back({DesktopMediaID{DesktopMediaID::Type::kScreen, static_cast<int64_t>(i), 0},
-                        ScreenSourceName(i),
+    sources_.push_back({DesktopMediaID{DesktopMediaID::Type::kScreen, static_cast<int64_t>(i), 0}, ScreenSourceName(i),
                         DrawScreen(screen->GetBoundsInPixels(displays[i]), windows, thumbnail_size_)});
   }
 }

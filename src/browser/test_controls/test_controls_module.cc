@@ -3,6 +3,7 @@
 #include "src/binding/module_exports.h"
 #include "src/browser/test_controls/child_process_controls.h"
 #include "src/browser/test_controls/clipboard_controls.h"
+#include "src/browser/test_controls/desktop_capture_controls.h"
 #include "src/browser/test_controls/device_controls.h"
 #include "src/browser/test_controls/page_controls.h"
 #include "src/browser/test_controls/power_controls.h"
@@ -42,6 +43,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddBaseWindowControls(members);
     AddPowerControls(members);
     AddShortcutControls(members);
+    AddDesktopCaptureControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }

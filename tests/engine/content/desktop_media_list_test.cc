@@ -36,9 +36,9 @@ class DesktopMediaListTest : public ::testing::Test {
   }
 
   win::HWND Window(const char* title, win::RECT rect, bool visible = true) {
-    win::HWND window = win::CreateWindowEx(0, "DesktopMediaListTest", title,
-                                           win::WS_POPUP | (visible ? win::WS_VISIBLE : 0), rect.left, rect.top,
-                                           rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr);
+    win::HWND window =
+        win::CreateWindowEx(0, "DesktopMediaListTest", title, win::WS_POPUP | (visible ? win::WS_VISIBLE : 0),
+                            rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr);
     windows_.push_back(window);
     return window;
   }

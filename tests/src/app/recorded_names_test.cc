@@ -24,6 +24,7 @@
 #include "src/browser/api/base_window_names.h"
 #include "src/browser/api/content_tracing.h"
 #include "src/browser/api/crash_reporter.h"
+#include "src/browser/api/desktop_capturer.h"
 #include "src/browser/api/global_shortcut.h"
 #include "src/browser/api/gpu_info_dictionary_builder.h"
 #include "src/browser/api/image_view.h"
@@ -331,6 +332,15 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kUploadedReportIdKey", api::kUploadedReportIdKey, 2},
     // The application badge from pages.
     {"browser::kZeroBadgeBadMessage", browser::kZeroBadgeBadMessage, 85},
+    // The desktop capturer.
+    {"api::kCreateDesktopCapturerExport", api::kCreateDesktopCapturerExport, 21},
+    {"api::kSystemPickerAvailableExport", api::kSystemPickerAvailableExport, 35},
+    {"api::kSourceNameKey", api::kSourceNameKey, 4},
+    {"api::kSourceIdKey", api::kSourceIdKey, 2},
+    {"api::kSourceThumbnailKey", api::kSourceThumbnailKey, 9},
+    {"api::kSourceDisplayIdKey", api::kSourceDisplayIdKey, 10},
+    {"api::kSourceAppIconKey", api::kSourceAppIconKey, 7},
+    {"api::kCaptureFailedMessage", api::kCaptureFailedMessage, 22},
     // Printing.
     {"api::kGetPrinterListExport", api::kGetPrinterListExport, 19},
     {"api::kPrinterNameKey", api::kPrinterNameKey, 4},
