@@ -61,11 +61,12 @@ function getPublicModule() {
         continue;
       }
       // '*' stands for the module's whole exports, '@<path>' for the script side that the built-in script
-      // kestrane/js2c/<path> makes of them.
+      // kestrane/js2c/<path> makes of them (given the exports and the loader of the process's modules).
       if (exportName === '*') {
         publicModule[name] = binding;
       } else if (exportName.startsWith('@')) {
-        publicModule[name] = require(`kestrane/js2c/${exportName.slice(1)}`)(binding);
+        // The script side may need other modules of the process too.
+        publicModule[name] = require(`kestrane/js2c/${exportName.slice(1)}`)(binding, linkedBinding);
       } else {
         publicModule[name] = binding[exportName];
       }

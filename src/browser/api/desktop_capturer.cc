@@ -47,8 +47,8 @@ v8::Local<v8::Value> SourceToScript(v8::Isolate* isolate, const DesktopCapturer:
   object.Set(kSourceThumbnailKey, NativeImage::Create(isolate, source.media.thumbnail).ToV8());
   object.Set(kSourceDisplayIdKey, source.display_id);
   // The windows here bring no icons of their own: an asked-for icon is an empty image.
-  const v8::Local<v8::Value> icon =
-      source.fetch_icon ? v8::Local<v8::Value>(NativeImage::CreateBlank(isolate).ToV8()) : v8::Local<v8::Value>(v8::Null(isolate));
+  const v8::Local<v8::Value> icon = source.fetch_icon ? v8::Local<v8::Value>(NativeImage::CreateBlank(isolate).ToV8())
+                                                      : v8::Local<v8::Value>(v8::Null(isolate));
   object.Set(kSourceAppIconKey, icon);
   return object.GetHandle();
 }

@@ -43,8 +43,8 @@ void AddCaptureWindow(v8::Isolate* isolate, v8::Local<v8::Object> description) {
     return win::RegisterClassEx(&window_class) != 0;
   }();
   CHECK(registered) << "the capture test windows' class is not registered";
-  win::HWND window = win::CreateWindowEx(0, kCaptureWindowClass, title.c_str(), win::WS_POPUP | win::WS_VISIBLE, x,
-                                         y, width, height, nullptr, nullptr);
+  win::HWND window = win::CreateWindowEx(0, kCaptureWindowClass, title.c_str(), win::WS_POPUP | win::WS_VISIBLE, x, y,
+                                         width, height, nullptr, nullptr);
   CHECK(window) << "no capture test window";
   content::SetWindowCaptureColor(window, static_cast<uint32_t>(color));
   CaptureWindows().push_back(window);

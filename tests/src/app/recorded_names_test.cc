@@ -21,6 +21,7 @@
 #include "src/archive/archive_format.h"
 #include "src/binding/class_constructor.h"
 #include "src/binding/geometry_converter.h"
+#include "src/browser/api/auto_updater.h"
 #include "src/browser/api/base_window_names.h"
 #include "src/browser/api/content_tracing.h"
 #include "src/browser/api/crash_reporter.h"
@@ -185,6 +186,14 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kDisplayMetricsChangedEvent", api::kDisplayMetricsChangedEvent, 23},
     {"api::kScreenNotReadyError", api::kScreenNotReadyError, 62},
     {"api::kNoDisplayServiceError", api::kNoDisplayServiceError, 32},
+    // The auto-updater.
+    {"api::kAutoUpdaterExport", api::kAutoUpdaterExport, 11},
+    {"api::kCheckingForUpdateEvent", api::kCheckingForUpdateEvent, 19},
+    {"api::kUpdateAvailableEvent", api::kUpdateAvailableEvent, 16},
+    {"api::kUpdateNotAvailableEvent", api::kUpdateNotAvailableEvent, 20},
+    {"api::kUpdateDownloadedEvent", api::kUpdateDownloadedEvent, 17},
+    {"api::kBeforeQuitForUpdateEvent", api::kBeforeQuitForUpdateEvent, 22},
+    {"api::kErrorEvent", api::kErrorEvent, 5},
     // Content tracing.
     {"api::kGetCategoriesExport", api::kGetCategoriesExport, 13},
     {"api::kStartRecordingExport", api::kStartRecordingExport, 14},
