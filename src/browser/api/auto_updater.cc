@@ -55,7 +55,8 @@ void NotifyNotAvailable() {
 }
 void NotifyDownloaded(const std::string& notes, const std::string& name, double release_date_ms,
                       const std::string& url) {
-  if (Delegate()) Delegate()->OnUpdateDownloaded(notes, name, base::Time::FromMillisecondsSinceUnixEpoch(release_date_ms), url);
+  if (Delegate())
+    Delegate()->OnUpdateDownloaded(notes, name, base::Time::FromMillisecondsSinceUnixEpoch(release_date_ms), url);
 }
 void NotifyError(const std::string& message) {
   if (Delegate()) Delegate()->OnError(message);
@@ -92,15 +93,15 @@ AutoUpdater::~AutoUpdater() {
 
 gin::ObjectTemplateBuilder AutoUpdater::GetObjectTemplateBuilder(v8::Isolate* isolate) {
   return binding::GetEmitterClassTemplateBuilder(isolate, &kWrapperInfo, GetTypeName())
-      .SetMethod(kCheckForUpdatesMember, binding::CreateMemberFunctionTemplate(isolate, &AutoUpdatePlatform::CheckNow,
-                                                                               GetTypeName()))
-      .SetMethod(kGetFeedUrlMember, binding::CreateMemberFunctionTemplate(isolate, &AutoUpdatePlatform::GetSourceUrl,
-                                                                          GetTypeName()))
+      .SetMethod(kCheckForUpdatesMember,
+                 binding::CreateMemberFunctionTemplate(isolate, &AutoUpdatePlatform::CheckNow, GetTypeName()))
+      .SetMethod(kGetFeedUrlMember,
+                 binding::CreateMemberFunctionTemplate(isolate, &AutoUpdatePlatform::GetSourceUrl, GetTypeName()))
       .SetMethod(kSetFeedUrlMember,
                  binding::CreateMemberFunctionTemplate(
                      isolate, [](binding::CallArguments*) { AutoUpdatePlatform::SetSource(); }, GetTypeName()))
-      .SetMethod(kQuitAndInstallMember, binding::CreateMemberFunctionTemplate(
-                                            isolate, &AutoUpdater::CloseWindowsAndInstall, GetTypeName()));
+      .SetMethod(kQuitAndInstallMember,
+                 binding::CreateMemberFunctionTemplate(isolate, &AutoUpdater::CloseWindowsAndInstall, GetTypeName()));
 }
 
 void AutoUpdater::CloseWindowsAndInstall() {
@@ -156,8 +157,9 @@ void AutoUpdater::OnUpdateDownloaded(const std::string& release_notes, const std
   if (event.IsEmpty()) return;
   // The updater lives as long as the process's exports hold it; the function may outlive neither.
   v8::Local<v8::Function> install = binding::CreateFunctionFromCallback(
-      isolate_, base::BindRepeating([](AutoUpdater* updater, binding::CallArguments*) { updater->CloseWindowsAndInstall(); },
-                                    base::Unretained(this)),
+      isolate_,
+      base::BindRepeating([](AutoUpdater* updater, binding::CallArguments*) { updater->CloseWindowsAndInstall(); },
+                          base::Unretained(this)),
       /*one_time=*/true);
   binding::EmitEvent(isolate_, wrapper, kUpdateDownloadedEvent, event.ToV8(), release_notes, release_name, release_date,
                      update_url, install.As<v8::Value>());
@@ -182,7 +184,9 @@ void InitializeAutoUpdaterModule(v8::Local<v8::Object> exports, v8::Local<v8::Va
         .SetMethod("setApplyUpdateHandler", &SetApplyUpdateHandler)
         .SetMethod("relaunch", &Relaunch);
   }
-  binding::ModuleExports(exports, context).Set(kAutoUpdaterExport, updater).Set(kAutoUpdatePlatformExport, platform.As<v8::Value>());
+  binding::ModuleExports(exports, context)
+      .Set(kAutoUpdaterExport, updater)
+      .Set(kAutoUpdatePlatformExport, platform.As<v8::Value>());
 }
 
 }  // namespace api
