@@ -19,15 +19,22 @@ namespace gin {
 
 class Arguments {
  public:
-  explicit Arguments(const v8::FunctionCallbackInfo<v8::Value>& info);
-  explicit Arguments(const v8::PropertyCallbackInfo<v8::Value>& info);
+  // The accessors are defined here so that every bound call inlines them.
+  explicit Arguments(const v8::FunctionCallbackInfo<v8::Value>& info)
+      : isolate_(info.GetIsolate()), function_info_(&info), return_value_(info.GetReturnValue()) {}
+  explicit Arguments(const v8::PropertyCallbackInfo<v8::Value>& info)
+      : isolate_(info.GetIsolate()), property_info_(&info), return_value_(info.GetReturnValue()) {}
 
   v8::Isolate* isolate() const { return isolate_; }
   bool IsForProperty() const { return property_info_ != nullptr; }
   // Number of script arguments; 0 for a property call.
-  int Length() const;
+  int Length() const { return function_info_ ? function_info_->Length() : 0; }
   // The argument at `index`, undefined outside 0..Length()-1.
-  v8::Local<v8::Value> Argument(int index) const;
+  v8::Local<v8::Value> Argument(int index) const {
+    // FunctionCallbackInfo already answers undefined past the end, but not below 0.
+    if (!function_info_ || index < 0) return v8::Undefined(isolate_);
+    return (*function_info_)[index];
+  }
 
   // Takes the next argument and converts it. When none is left the insufficient flag is set and false is
   // returned without moving on; a failed conversion has still used up the argument.
@@ -52,12 +59,14 @@ class Arguments {
   void HideLeadingArguments(int count) { hidden_ = count; }
   bool insufficient_arguments() const { return insufficient_arguments_; }
 
-  v8::Local<v8::Object> GetHolder() const;
-  v8::Local<v8::Object> GetThis() const;
+  v8::Local<v8::Object> GetHolder() const {
+    return function_info_ ? function_info_->Holder() : property_info_->Holder();
+  }
+  v8::Local<v8::Object> GetThis() const { return function_info_ ? function_info_->This() : property_info_->This(); }
   // The object a member works on: `this` of a function call, the holder of a property call.
   v8::Local<v8::Object> GetReceiver() const { return IsForProperty() ? GetHolder() : GetThis(); }
-  v8::Local<v8::Value> GetData() const;
-  bool IsConstructCall() const;
+  v8::Local<v8::Value> GetData() const { return function_info_ ? function_info_->Data() : property_info_->Data(); }
+  bool IsConstructCall() const { return function_info_ && function_info_->IsConstructCall(); }
 
   // Throws the TypeError for the current position: a missing argument when the last GetNext ran out of
   // arguments, otherwise a conversion failure of the argument taken last. The message gives the index.

@@ -72,7 +72,7 @@ class ArgumentHolder<T*> {
       return false;
     }
     ScriptWrapperBase* object = nullptr;
-    switch (InspectReceiver(args->isolate(), args->GetReceiver(), &T::kWrapperInfo, &object)) {
+    switch (InspectReceiver(args->isolate(), args->GetReceiver(), &T::kWrapperInfo, &object, options.receiver_class)) {
       case ReceiverState::kLive:
         value_ = static_cast<T*>(object);
         return true;

@@ -2,13 +2,8 @@
 
 namespace binding {
 
-bool Converter<int32_t>::FromScript(v8::Isolate* isolate, v8::Local<v8::Value> value, int32_t* out) {
+bool Converter<int32_t>::FromOtherNumber(v8::Isolate* isolate, v8::Local<v8::Value> value, int32_t* out) {
   if (value.IsEmpty()) return false;
-  if (value->IsInt32()) {
-    *out = value.As<v8::Int32>()->Value();
-    return true;
-  }
-  // Integral doubles in range (5.0 stored as a heap number) and -0.
   return gin::Converter<int32_t>::FromV8(isolate, value, out);
 }
 

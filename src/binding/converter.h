@@ -66,7 +66,18 @@ struct Converter<int32_t> {
   static v8::Local<v8::Value> ToScript(v8::Isolate* isolate, int32_t value) {
     return gin::Converter<int32_t>::ToV8(isolate, value);
   }
-  static bool FromScript(v8::Isolate* isolate, v8::Local<v8::Value> value, int32_t* out);
+  static bool FromScript(v8::Isolate* isolate, v8::Local<v8::Value> value, int32_t* out) {
+    // A small integer, the common case, without a call.
+    if (!value.IsEmpty() && value->IsInt32()) {
+      *out = value.As<v8::Int32>()->Value();
+      return true;
+    }
+    return FromOtherNumber(isolate, value, out);
+  }
+
+ private:
+  // Integral doubles in range (5.0 stored as a heap number) and -0.
+  static bool FromOtherNumber(v8::Isolate* isolate, v8::Local<v8::Value> value, int32_t* out);
 };
 template <>
 struct Converter<std::string> {

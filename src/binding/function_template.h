@@ -31,6 +31,7 @@
 #include "src/binding/function_data_holder.h"
 #include "src/binding/invoker_options.h"
 #include "src/binding/microtask_guard.h"
+#include "src/binding/receiver_class_cache.h"
 
 namespace binding {
 
@@ -38,7 +39,7 @@ template <typename Signature>
 class BoundMemberHolder final : public FunctionDataHolderBase {
  public:
   BoundMemberHolder(v8::Isolate* isolate, base::RepeatingCallback<Signature> callback, InvokerOptions options)
-      : FunctionDataHolderBase(isolate), callback_(std::move(callback)), options_(options) {}
+      : FunctionDataHolderBase(isolate), callback_(std::move(callback)), options_(WithCache(options)) {}
 
   const base::RepeatingCallback<Signature>& callback() const { return callback_; }
   const InvokerOptions& options() const { return options_; }
@@ -46,7 +47,14 @@ class BoundMemberHolder final : public FunctionDataHolderBase {
  private:
   ~BoundMemberHolder() override = default;
 
+  InvokerOptions WithCache(InvokerOptions options) {
+    options.receiver_class = &receiver_class_;
+    return options;
+  }
+
   const base::RepeatingCallback<Signature> callback_;
+  // Before options_, which points to it.
+  ReceiverClassCache receiver_class_;
   const InvokerOptions options_;
 };
 
@@ -81,7 +89,10 @@ struct Dispatcher<R(Params...)> {
   template <size_t... Indices>
   static void Invoke(CallArguments* args, std::index_sequence<Indices...>) {
     v8::Local<v8::Value> data = args->GetData();
-    CHECK(!data.IsEmpty() && data->IsExternal()) << "a bound member without its callback holder";
+    // Only CreateFunctionTemplate makes templates of this dispatcher, each with its holder's external as the
+    // data (undefined once the isolate is going away): the full test costs every call and proves nothing more.
+    CHECK(!data.IsEmpty() && !data->IsUndefined()) << "a bound member without its callback holder";
+    DCHECK(data->IsExternal());
     auto* holder = static_cast<BoundMemberHolder<R(Params...)>*>(data.As<v8::External>()->Value());
 
     std::tuple<ArgumentHolderFor<Params>...> holders;
@@ -89,15 +100,16 @@ struct Dispatcher<R(Params...)> {
     // later converter (which may run script) runs with an exception already pending.
     if (!(std::get<Indices>(holders).Take(args, holder->options(), static_cast<int>(Indices)) && ...)) return;
 
-    // The copy holds a reference on the bound state while it runs, whatever the callback does to its holder.
-    base::RepeatingCallback<R(Params...)> callback = holder->callback();
+    // The holder's callback is const and the holder outlives the call (the function being called keeps its
+    // template's data, and with it the holder, from being collected): it runs without a reference of its own.
+    const base::RepeatingCallback<R(Params...)>& callback = holder->callback();
     v8::Isolate* isolate = args->isolate();
     MicrotaskGuard microtasks(isolate, MicrotaskQueueOf(isolate, args->GetHolder()), /*skip_checkpoint=*/true,
                               v8::MicrotasksScope::kRunMicrotasks);
     if constexpr (std::is_void_v<R>) {
-      std::move(callback).Run(PassArgument<Params>(std::get<Indices>(holders).value())...);
+      callback.RunUnretained(PassArgument<Params>(std::get<Indices>(holders).value())...);
     } else {
-      args->Return(std::move(callback).Run(PassArgument<Params>(std::get<Indices>(holders).value())...));
+      args->Return(callback.RunUnretained(PassArgument<Params>(std::get<Indices>(holders).value())...));
     }
   }
 };

@@ -2,6 +2,7 @@
 
 #include "engine/base/logging.h"
 #include "engine/gin/converter.h"
+#include "src/binding/receiver_class_cache.h"
 
 namespace binding {
 
@@ -104,15 +105,18 @@ ScriptWrapperBase* UnwrapScriptWrapper(v8::Isolate* isolate, v8::Local<v8::Value
 }
 
 ReceiverState InspectReceiver(v8::Isolate* isolate, v8::Local<v8::Object> receiver, const gin::WrapperInfo* info,
-                              ScriptWrapperBase** out) {
+                              ScriptWrapperBase** out, ReceiverClassCache* cache) {
   const int field_count = receiver->InternalFieldCount();
   if (field_count == 0) return ReceiverState::kDestroyed;
   void* native = ReadNativeObjectField(receiver);
   if (!native) return ReceiverState::kDestroyed;
   if (field_count != ScriptWrapperBase::kInternalFieldCount) return ReceiverState::kOtherClass;
-  gin::PerIsolateData* data = gin::PerIsolateData::From(isolate);
-  if (!data) return ReceiverState::kOtherClass;
-  v8::Local<v8::FunctionTemplate> class_template = data->GetFunctionTemplate(info);
+  v8::Local<v8::FunctionTemplate> class_template;
+  if (cache) {
+    class_template = cache->Get(isolate, info);
+  } else if (gin::PerIsolateData* data = gin::PerIsolateData::From(isolate)) {
+    class_template = data->GetFunctionTemplate(info);
+  }
   // Only the class's constructor makes instances of its template, and only AttachWrapper fills their field.
   if (class_template.IsEmpty() || !class_template->HasInstance(receiver)) return ReceiverState::kOtherClass;
   *out = static_cast<ScriptWrapperBase*>(native);

@@ -29,6 +29,8 @@
 
 namespace binding {
 
+class ReceiverClassCache;
+
 class ScriptWrapperBase {
  public:
   // Internal field 0 holds the native object; there is no other field.
@@ -71,10 +73,11 @@ ScriptWrapperBase* UnwrapTrackableObject(v8::Isolate* isolate, v8::Local<v8::Val
 ScriptWrapperBase* UnwrapScriptWrapper(v8::Isolate* isolate, v8::Local<v8::Value> value, const gin::WrapperInfo* info);
 
 // What a member of the class `info` finds as its receiver, in one look: what IsWrappedObjectDestroyed and
-// then UnwrapScriptWrapper would find. `*out` is set for kLive only.
+// then UnwrapScriptWrapper would find. `*out` is set for kLive only. With `cache` the class's template is
+// taken from it rather than from the isolate's template cache.
 enum class ReceiverState { kLive, kDestroyed, kOtherClass };
 ReceiverState InspectReceiver(v8::Isolate* isolate, v8::Local<v8::Object> receiver, const gin::WrapperInfo* info,
-                              ScriptWrapperBase** out);
+                              ScriptWrapperBase** out, ReceiverClassCache* cache = nullptr);
 
 // A class on the own base that other code can take objects of: it names its template's cache key.
 template <typename T>

@@ -98,6 +98,14 @@ class RepeatingCallback<R(Args...)> : public internal::CallbackBase {
     return invoke(state.get(), std::forward<Args>(args)...);
   }
 
+  // Run for a callback that nothing can reset or replace while it runs (a const member of an object that
+  // outlives the call): it takes no reference on the state, whose count is an atomic.
+  R RunUnretained(Args... args) const {
+    CHECK(bind_state_) << "running a null callback";
+    auto invoke = reinterpret_cast<PolymorphicInvoke>(bind_state_->polymorphic_invoke());
+    return invoke(bind_state_.get(), std::forward<Args>(args)...);
+  }
+
   bool operator==(const RepeatingCallback& other) const { return bind_state_ == other.bind_state_; }
   bool operator==(std::nullptr_t) const { return is_null(); }
 

@@ -7,6 +7,7 @@
 #include "src/binding/dictionary.h"
 #include "src/binding/error_raiser.h"
 #include "src/binding/function_template.h"
+#include "src/binding/script_wrapper_base.h"
 #include "tests/src/binding/test_gadget.h"
 #include "tests/src/binding/test_meter.h"
 #include "tests/support/binding_test_fixture.h"
@@ -114,6 +115,35 @@ TEST_F(BoundMemberTest, ReceiverErrorWithoutTypeName) {
   int gadget_deletions = 0;
   SetGlobal("gadget", (new Gadget(&gadget_deletions))->GetWrapper(isolate()).ToLocalChecked());
   EXPECT_EQ(RunExpectingException("twice.call(gadget)"), "Error: Illegal invocation");
+}
+
+// A class whose template a test registers only after its member has been called.
+class Late : public ScriptWrapperBase {
+ public:
+  static inline gin::WrapperInfo kWrapperInfo;
+};
+
+int32_t ReadLate(Late* /*late*/) { return 5; }
+
+TEST_F(BoundMemberTest, AMemberFindsItsReceiversClassOnceItExistsAndKeepsTestingWithIt) {
+  SetGlobal("read", CreateFunctionTemplate(isolate(), base::BindRepeating(&ReadLate),
+                                           InvokerOptions{.holder_is_first_argument = true, .holder_type = "Late"})
+                        ->GetFunction(context())
+                        .ToLocalChecked());
+  v8::Local<v8::FunctionTemplate> late_class = v8::FunctionTemplate::New(isolate());
+  late_class->InstanceTemplate()->SetInternalFieldCount(ScriptWrapperBase::kInternalFieldCount);
+  v8::Local<v8::Object> late = late_class->InstanceTemplate()->NewInstance(context()).ToLocalChecked();
+  (new Late)->AttachWrapper(isolate(), late);
+  SetGlobal("late", late);
+  const std::string receiver_error = "Error: Illegal invocation: receiver of the method is not an instance of Late";
+
+  // Before its class is registered no object is one of it; the member does not remember that.
+  EXPECT_EQ(RunExpectingException("read.call(late)"), receiver_error);
+  isolate_data()->SetFunctionTemplate(&Late::kWrapperInfo, late_class);
+  EXPECT_EQ(RunToNumber("read.call(late)"), 5);
+  // Remembered from here on, the class still tells its objects from others.
+  EXPECT_EQ(RunExpectingException("read.call(new Meter())"), receiver_error);
+  EXPECT_EQ(RunToNumber("read.call(late) + read.call(late)"), 10);
 }
 
 TEST_F(BoundMemberTest, NativeCodeRaisesErrorsThroughCallArgumentsAndErrorRaiser) {
