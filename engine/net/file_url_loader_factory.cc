@@ -3,8 +3,10 @@
 #include <memory>
 
 #include "engine/base/functional/bind.h"
+#include "engine/base/memory/ref_counted.h"
 #include "engine/ipc/receiver_set.h"
 #include "engine/net/file_url_loader.h"
+#include "engine/net/http_response_headers.h"
 
 namespace net {
 
@@ -20,7 +22,8 @@ class FileUrlLoaderFactory : public UrlLoaderFactory {
 
   void CreateLoaderAndStart(ipc::PendingReceiver<UrlLoader> loader, int32_t, uint32_t, const ResourceRequest& request,
                             ipc::PendingRemote<UrlLoaderClient> client, const TrafficAnnotation&) override {
-    CreateFileUrlLoader(request, std::move(loader), std::move(client), nullptr);
+    // A file answers as a successful response does ("HTTP/1.1 200 OK"), with its type among the headers.
+    CreateFileUrlLoader(request, std::move(loader), std::move(client), base::MakeRefCounted<HttpResponseHeaders>());
   }
   void Clone(ipc::PendingReceiver<UrlLoaderFactory> receiver) override { receivers_.Add(this, std::move(receiver)); }
 

@@ -83,8 +83,8 @@ class PageEventLog : public WebContentsObserver, public WebContentsDelegate, pub
   // WebContentsDelegate:
   bool DidAddMessageToConsole(WebContents*, RenderFrameHost* frame, ConsoleMessageLevel level,
                               const std::u16string& message, int32_t line, const std::u16string& source) override {
-    Add("Console " + Frame(frame) + " " + std::to_string(static_cast<int>(level)) + " " +
-        base::UTF16ToUTF8(message) + " " + std::to_string(line) + " " + Short(net::Url(base::UTF16ToUTF8(source))));
+    Add("Console " + Frame(frame) + " " + std::to_string(static_cast<int>(level)) + " " + base::UTF16ToUTF8(message) +
+        " " + std::to_string(line) + " " + Short(net::Url(base::UTF16ToUTF8(source))));
     return true;
   }
   void BeforeUnloadFired(WebContents*, bool proceed, bool* proceed_to_fire_unload) override {

@@ -14,7 +14,7 @@
 namespace api {
 
 gin::Handle<binding::EventObject> WebPage::CreateIpcEvent(content::RenderFrameHost* sender,
-                                                         IpcReplyChannel::ReplyCallback reply) {
+                                                          IpcReplyChannel::ReplyCallback reply) {
   if (GetWrapper().IsEmpty()) {
     if (reply) IpcReplyChannel::AnswerWithError(isolate_, std::move(reply), kPageGoneError);
     return {};
@@ -54,9 +54,8 @@ bool WebPage::EmitIpcEvent(std::string_view name, content::RenderFrameHost* send
   }
   v8::Context::Scope context_scope(context);
   // Answered channels leave the list of pending ones.
-  std::erase_if(pending_replies_, [](const base::WeakPtr<IpcReplyChannel>& pending) {
-    return !pending || pending->answered();
-  });
+  std::erase_if(pending_replies_,
+                [](const base::WeakPtr<IpcReplyChannel>& pending) { return !pending || pending->answered(); });
   gin::Handle<binding::EventObject> event = CreateIpcEvent(sender, std::move(reply));
   if (event.IsEmpty()) return false;
   v8::Local<v8::Value> arguments = binding::DeserializeValue(isolate_, message);

@@ -16,14 +16,15 @@ void FrameIpcHandler::Create(content::RenderFrameHost* frame, ipc::PendingReceiv
   new FrameIpcHandler(frame, std::move(receiver));
 }
 
-FrameIpcHandler::FrameIpcHandler(content::RenderFrameHost* frame,
-                                 ipc::PendingReceiver<page_ipc::BrowserApi> receiver)
+FrameIpcHandler::FrameIpcHandler(content::RenderFrameHost* frame, ipc::PendingReceiver<page_ipc::BrowserApi> receiver)
     : WebContentsObserver(content::WebContents::FromRenderFrameHost(frame)), sender_id_(frame->GetGlobalId()) {
   DCHECK_ON_MAIN_THREAD();
   receiver_.Bind(std::move(receiver));
-  receiver_.set_disconnect_handler(base::BindOnce([](base::WeakPtr<FrameIpcHandler> handler) {
-    if (handler) delete handler.get();
-  }, weak_factory_.GetWeakPtr()));
+  receiver_.set_disconnect_handler(base::BindOnce(
+      [](base::WeakPtr<FrameIpcHandler> handler) {
+        if (handler) delete handler.get();
+      },
+      weak_factory_.GetWeakPtr()));
 }
 
 FrameIpcHandler::~FrameIpcHandler() = default;
@@ -40,8 +41,7 @@ void FrameIpcHandler::Message(bool internal, std::string channel, ipc::Cloneable
   }
 }
 
-void FrameIpcHandler::Invoke(bool internal, std::string channel, ipc::CloneableMessage arguments,
-                             ReplyCallback reply) {
+void FrameIpcHandler::Invoke(bool internal, std::string channel, ipc::CloneableMessage arguments, ReplyCallback reply) {
   api::WebPage* page = api::WebPage::FromEngineContents(web_contents());
   if (!page) {
     api::IpcReplyChannel::AnswerWithError(nullptr, std::move(reply), api::kPageGoneError);

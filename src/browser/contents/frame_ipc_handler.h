@@ -38,8 +38,7 @@ class FrameIpcHandler : public page_ipc::BrowserApi, public content::WebContents
   void Message(bool internal, std::string channel, ipc::CloneableMessage arguments) override;
   void Invoke(bool internal, std::string channel, ipc::CloneableMessage arguments, ReplyCallback reply) override;
   void ReceivePostMessage(std::string channel, ipc::TransferableMessage message) override;
-  void MessageSync(bool internal, std::string channel, ipc::CloneableMessage arguments,
-                   ReplyCallback reply) override;
+  void MessageSync(bool internal, std::string channel, ipc::CloneableMessage arguments, ReplyCallback reply) override;
   void MessageHost(std::string channel, ipc::CloneableMessage arguments) override;
 
  private:

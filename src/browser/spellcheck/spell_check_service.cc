@@ -1,7 +1,6 @@
 #include "src/browser/spellcheck/spell_check_service.h"
 
 #include <hunspell/hunspell.hxx>
-
 #include <utility>
 
 #include "engine/base/files/file_util.h"
@@ -46,9 +45,8 @@ void SpellCheckService::CheckSpelling(std::u16string text, Reply reply) {
     }
     const size_t start = index;
     // An apostrophe between two letters belongs to the word ("don't").
-    while (index < text.size() &&
-           (IsWordCharacter(text[index]) ||
-            (text[index] == u'\'' && index + 1 < text.size() && IsWordCharacter(text[index + 1])))) {
+    while (index < text.size() && (IsWordCharacter(text[index]) || (text[index] == u'\'' && index + 1 < text.size() &&
+                                                                    IsWordCharacter(text[index + 1])))) {
       ++index;
     }
     const std::string word = base::UTF16ToUTF8(std::u16string_view(text).substr(start, index - start));

@@ -122,8 +122,8 @@ int CreatePage(binding::CallArguments* args) { return PageControls::ForIsolate(a
 bool LoadPage(binding::CallArguments* args, int id, std::string url) {
   ControlledPage* page = PageControls::ForIsolate(args->isolate())->Find(id);
   if (!page) return false;
-  return page->page()->GetController().LoadURLWithParams(
-             content::NavigationController::LoadURLParams(net::Url(url))) != nullptr;
+  return page->page()->GetController().LoadURLWithParams(content::NavigationController::LoadURLParams(net::Url(url))) !=
+         nullptr;
 }
 
 v8::Local<v8::Promise> WaitForPageLog(binding::CallArguments* args, int id, std::string line) {
@@ -165,7 +165,8 @@ v8::Local<v8::Promise> EvalInPage(binding::CallArguments* args, int id, std::str
     binding::Promise<base::Value::Dict> promise;
     runtime::EventLoopTaskRunner::KeepAlive keep_alive;
   };
-  auto pending = std::make_unique<Pending>(Pending{std::move(promise), runtime::EventLoopTaskRunner::KeepCurrentLoopAlive()});
+  auto pending =
+      std::make_unique<Pending>(Pending{std::move(promise), runtime::EventLoopTaskRunner::KeepCurrentLoopAlive()});
   frame->ExecuteJavaScript(base::UTF8ToUTF16(code), 0, false, true,
                            base::BindOnce(
                                [](std::unique_ptr<Pending> pending, bool failed, base::Value value) {

@@ -40,7 +40,6 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddPrintingControls(members);
     AddShellControls(members);
     AddPageControls(members);
-    AddBaseWindowControls(members);
     AddPowerControls(members);
     AddShortcutControls(members);
     AddDesktopCaptureControls(members);

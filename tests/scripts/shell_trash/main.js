@@ -1,7 +1,7 @@
 // The shell module in the main process: two files of one name from two folders land in the home trash under
 // two names, each with its old absolute path; a folder moves whole; a missing path rejects with its reason;
-// opening a missing path answers a text; a URL opened without options is recorded with the defaults, beside a
-// beep of another process.
+// opening a missing path answers a text; a URL opened without options is recorded with the defaults, beside
+// what another process asked.
 'use strict';
 
 const fs = require('fs');
@@ -51,15 +51,18 @@ app.whenReady().then(async () => {
                                                               `rejected with ${error.message}`));
   check.expect(await shell.openPath(missing) === 'Failed to open path', 'opening a missing path gave no text');
   check.expect(await shell.openPath(root) === '', 'opening a folder failed');
-  // The desktop shell's record is the user's: what this process and another asked, in order.
-  testControls.clearDesktopShellRequests();
-  await shell.openExternal('https://example.com/');
-  execFileSync(process.execPath, ['-e', "process._linkedBinding('kestrane_shell').beep()"],
+  // The desktop shell's record is the user's: what this process and another asked, in order (other tests may
+  // ask meanwhile: only this run's targets count).
+  const url = `https://example.com/${process.pid}`;
+  await shell.openExternal(url);
+  const showItem = `process._linkedBinding('kestrane_shell').showItemInFolder(${JSON.stringify(root)})`;
+  execFileSync(process.execPath, ['-e', showItem],
                { env: { ...process.env, KESTRANE_SCRIPT_RUNTIME: '' } });
-  const requests = testControls.desktopShellRequests();
+  const requests = testControls.desktopShellRequests().filter((request) => [url, root].includes(request.target));
   check.expect(JSON.stringify(requests) === JSON.stringify([
-    { kind: 'openExternal', target: 'https://example.com/', activate: true, workingDirectory: '', logUsage: false },
-    { kind: 'beep', target: '', activate: false, workingDirectory: '', logUsage: false }]),
+    { kind: 'openPath', target: root, activate: false, workingDirectory: '', logUsage: false },
+    { kind: 'openExternal', target: url, activate: true, workingDirectory: '', logUsage: false },
+    { kind: 'showItemInFolder', target: root, activate: false, workingDirectory: '', logUsage: false }]),
                `the desktop shell recorded ${JSON.stringify(requests)}`);
   fs.rmSync(root, { recursive: true, force: true });
   check.pass();

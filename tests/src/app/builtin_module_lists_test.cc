@@ -34,8 +34,10 @@ constexpr char kReportSwitchArgument[] = "--report-builtin-modules";
 // Each group's modules, in registration order: one line per module.
 const char* const kBrowserGroup[] = {
     "kestrane_app",
+    "kestrane_auto_updater",
     "kestrane_content_tracing",
     "kestrane_crash_reporter",
+    "kestrane_desktop_capturer",
     "kestrane_event_emitter",
     "kestrane_global_shortcut",
     "kestrane_image_view",
@@ -50,6 +52,7 @@ const char* const kBrowserGroup[] = {
     "kestrane_screen",
     "kestrane_system_preferences",
     "kestrane_view",
+    "kestrane_web_contents",
     "kestrane_web_contents_view",
     "kestrane_net",
 };
@@ -239,8 +242,10 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
   };
   const char* const kBrowserScriptNames[] = {
       "    app: ['kestrane_app', 'app', false],\n",
+      "    autoUpdater: ['kestrane_auto_updater', '@api/auto_updater', false],\n",
       "    contentTracing: ['kestrane_content_tracing', '*', false],\n",
       "    crashReporter: ['kestrane_crash_reporter', '*', false],\n",
+      "    desktopCapturer: ['kestrane_desktop_capturer', '@api/desktop_capturer', false],\n",
       "    globalShortcut: ['kestrane_global_shortcut', 'globalShortcut', false],\n",
       "    ImageView: ['kestrane_image_view', 'ImageView', false],\n",
       "    nativeTheme: ['kestrane_native_theme', 'nativeTheme', false],\n",
@@ -252,6 +257,7 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
       "    screen: ['kestrane_screen', 'createScreen', true],\n",
       "    systemPreferences: ['kestrane_system_preferences', 'systemPreferences', false],\n",
       "    View: ['kestrane_view', 'View', false],\n",
+      "    webContents: ['kestrane_web_contents', '*', false],\n",
       "    WebContentsView: ['kestrane_web_contents_view', 'WebContentsView', false],\n",
       "    net: ['kestrane_net', '*', false],\n",
   };

@@ -28,20 +28,20 @@ TEST_F(WebPageEventsTest, AFileLoadGivesTheMainRoadsEventsInOrder) {
   Run("globalThis.page = record(new webContents.WebContents({}))");
   Load(url.spec());
   const std::string pid = RunToString("page.getProcessId()");
-  // The first navigation starts before the page has a renderer: its frame has no process yet. File loads
-  // have no response headers. The stand-in renderer commits without a title of its own: the file's name
-  // stands in, not explicit.
+  // The first navigation starts before the page has a renderer: its frame has no process yet. A file answers
+  // as a successful response does (200, "OK"). The stand-in renderer commits without a title of its own: the file's
+  // name stands in, not explicit.
   EXPECT_EQ(Events(),
             "did-start-loading\n"
             "did-start-navigation " +
                 url.spec() +
                 " false true -1 0\n"
                 "did-frame-navigate " +
-                url.spec() + " -1  true " + pid +
+                url.spec() + " 200 OK true " + pid +
                 " 1\n"
                 "did-navigate " +
                 url.spec() +
-                " -1 \n"
+                " 200 OK\n"
                 "page-title-updated index.html false\n"
                 "dom-ready\n"
                 "did-frame-finish-load true " +

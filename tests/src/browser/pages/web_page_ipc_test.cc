@@ -24,7 +24,8 @@ class WebPageIpcTest : public PageTest {
     const net::Url url = WriteDocument("a.html", "<p>a");
     Run("globalThis.page = record(new webContents.WebContents({}));"
         "globalThis.stopped = false; page.once('did-stop-loading', () => { stopped = true; });"
-        "page._loadURL('" + url.spec() + "', {})");
+        "page._loadURL('" +
+        url.spec() + "', {})");
     RunUntil("stopped");
     Run("events.length = 0");
     auto* frame = static_cast<content::RenderFrameHostImpl*>(WebPage::FromId(1)->web_contents()->GetPrimaryMainFrame());

@@ -61,12 +61,8 @@ TEST_F(SpellCheckServiceTest, TheFirstMisspelledWordIsNamedInUtf16UnitsWithItsSu
     int32_t start;
     int32_t length;
   } cases[] = {
-      {u"the cat sat", true, 0, 0},
-      {u"don't, the cat!", true, 0, 0},
-      {u"the cat teh", false, 8, 3},
-      {u"\u00e9t\u00e9 the", false, 0, 3},
-      {u"  12 ?? ", true, 0, 0},
-      {u"the catt sat teh", false, 4, 4},
+      {u"the cat sat", true, 0, 0},        {u"don't, the cat!", true, 0, 0}, {u"the cat teh", false, 8, 3},
+      {u"\u00e9t\u00e9 the", false, 0, 3}, {u"  12 ?? ", true, 0, 0},        {u"the catt sat teh", false, 4, 4},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(std::string(test.text.begin(), test.text.end()));
