@@ -45,6 +45,11 @@ ScriptWrapperBase::~ScriptWrapperBase() {
   isolate_ = nullptr;
 }
 
+void ScriptWrapperBase::DetachWrapper() {
+  if (link_) link_->OnObjectDeleted(&ClearNativeObjectField);
+  link_ = nullptr;
+}
+
 void ScriptWrapperBase::AttachWrapperFromArgs(CallArguments* args) {
   AttachWrapper(args->isolate(), args->GetReceiver());
 }

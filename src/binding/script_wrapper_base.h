@@ -56,6 +56,10 @@ class ScriptWrapperBase {
  protected:
   ScriptWrapperBase();
 
+  // Lets the wrapper go before this object is deleted: from now on it reads as destroyed and no longer owns
+  // this object, whose owner deletes it. GetWrapper() is empty afterwards.
+  void DetachWrapper();
+
  private:
   v8::Isolate* isolate_ = nullptr;
   gin::WrapperLink<ScriptWrapperBase>* link_ = nullptr;

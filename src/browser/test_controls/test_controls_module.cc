@@ -1,6 +1,7 @@
 #include "src/browser/test_controls/test_controls_module.h"
 
 #include "src/binding/module_exports.h"
+#include "src/browser/test_controls/base_window_controls.h"
 #include "src/browser/test_controls/child_process_controls.h"
 #include "src/browser/test_controls/clipboard_controls.h"
 #include "src/browser/test_controls/desktop_capture_controls.h"
@@ -43,6 +44,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddPowerControls(members);
     AddShortcutControls(members);
     AddDesktopCaptureControls(members);
+    AddBaseWindowControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }

@@ -8,6 +8,7 @@
 #include "engine/base/strings/utf_string_conversions.h"
 #include "engine/base/task/main_thread.h"
 #include "engine/ui/display/screen_win.h"
+#include "engine/ui/views/view.h"
 #include "engine/ui/views/widget/widget.h"
 #include "src/browser/window/open_window_list.h"
 
@@ -76,6 +77,23 @@ void PlatformWindow::SetParentPointer(PlatformWindow* parent) {
   parent_ = parent;
   if (parent_) parent_->child_windows_.push_back(this);
 }
+
+void PlatformWindow::SetContentView(views::View* view) {
+  content_view_ = view;
+  widget_->SetContentsView(view);
+}
+
+bool PlatformWindow::ApplyTextA(const std::string& text) {
+  for (const char* anchor : kWindowAnchors) {
+    if (text == anchor) {
+      text_a_ = text;
+      return true;
+    }
+  }
+  return false;
+}
+
+win::HWND PlatformWindow::GetNativeHandle() const { return widget_->GetNativeWindow(); }
 
 int PlatformWindow::GetConstructedWindowCount() { return g_constructed_windows; }
 

@@ -17,6 +17,7 @@
 //
 // Main thread only. Observers may add or remove themselves during a notification.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,19 +28,23 @@
 #include "engine/base/memory/supports_user_data.h"
 #include "engine/base/memory/weak_ptr.h"
 #include "engine/base/observer_list.h"
+#include "engine/content/browser/desktop_media_id.h"
 #include "engine/ui/gfx/point.h"
 #include "engine/ui/gfx/rect.h"
 #include "engine/ui/gfx/size.h"
 #include "engine/ui/resize_edge.h"
+#include "engine/win/win_types.h"
 #include "src/browser/window/platform_window_observer.h"
+#include "src/browser/window/thumbar_button.h"
 
 namespace binding {
 class Dictionary;
 }
 
 namespace views {
+class View;
 class Widget;
-}
+}  // namespace views
 
 namespace browser {
 
@@ -110,6 +115,11 @@ class PlatformWindow : public base::SupportsUserData {
   // title when the options give none.
   void InitFromOptions(binding::Dictionary& options, const std::string& default_title);
 
+  // Puts `view` into the widget as the view that fills the window; the view stays its client's, who keeps it
+  // alive while it is the content view.
+  virtual void SetContentView(views::View* view);
+  views::View* content_view() const { return content_view_; }
+
   // Asks the window to close: its close handlers may refuse.
   virtual void Close() = 0;
   // Closes the window without asking anyone.
@@ -119,7 +129,16 @@ class PlatformWindow : public base::SupportsUserData {
   virtual bool IsFocused() const = 0;
   // Shows the window and takes the focus.
   virtual void Show() = 0;
+  // Shows the window without taking the focus.
+  virtual void ShowSecondForm() = 0;
+  virtual void Hide() = 0;
   virtual bool IsVisible() const = 0;
+  virtual bool IsEnabled() const = 0;
+  virtual void SetEnabled(bool enabled) = 0;
+  virtual void Maximize() = 0;
+  virtual void Unmaximize() = 0;
+  virtual void Minimize() = 0;
+  virtual void Restore() = 0;
   virtual bool IsMinimized() const = 0;
   virtual bool IsMaximized() const = 0;
   virtual void SetFullScreen(bool fullscreen) = 0;
@@ -131,6 +150,8 @@ class PlatformWindow : public base::SupportsUserData {
   // Screen DIPs.
   virtual void SetBounds(const gfx::Rect& bounds, bool animate) = 0;
   virtual gfx::Rect GetBounds() const = 0;
+  // The bounds the window returns to when it is restored.
+  virtual gfx::Rect GetNormalBounds() const = 0;
   virtual gfx::Rect ContentBoundsToWindowBounds(const gfx::Rect& bounds) const = 0;
   virtual gfx::Rect WindowBoundsToContentBounds(const gfx::Rect& bounds) const = 0;
 
@@ -177,6 +198,34 @@ class PlatformWindow : public base::SupportsUserData {
   // 32-bit ARGB.
   virtual void SetBackgroundColor(uint32_t color) { background_color_ = color; }
   virtual uint32_t GetBackgroundColor() const { return background_color_; }
+
+  // Text A, the edge of its display the window keeps to: one of kWindowAnchors; false (nothing stored) for any
+  // other text. Action A lets the window go again (the anchor becomes "none").
+  bool ApplyTextA(const std::string& text);
+  void RunActionA() { text_a_ = kNoWindowAnchor; }
+  const std::string& text_a() const { return text_a_; }
+  static constexpr char kNoWindowAnchor[] = "none";
+  static constexpr const char* kWindowAnchors[] = {kNoWindowAnchor, "left", "right", "top", "bottom"};
+
+  // The window's native handle; null once its native window is gone.
+  win::HWND GetNativeHandle() const;
+  // The window as a desktop media source.
+  virtual content::DesktopMediaID GetMediaSourceId() const = 0;
+  // The native handle, as 8 little-endian bytes.
+  virtual std::array<uint8_t, 8> GetNativeWindowHandle() const = 0;
+  // The taskbar progress: below 0 removes it, above 1 shows it indeterminate, else the fraction done in `mode`
+  // (0 none, 1 indeterminate, 2 error, 3 paused, 4 normal).
+  virtual void SetProgressBar(double progress, int mode) = 0;
+  // A null icon removes the overlay. The icons stay their images' (whoever calls keeps those alive).
+  virtual void SetOverlayIcon(win::HICON icon, const std::string& description) = 0;
+  virtual void SetIcons(win::HICON small_icon, win::HICON large_icon) = 0;
+  // The taskbar's thumbnail toolbar, clip and tool tip of this window; false when the system refused.
+  virtual bool SetThumbarButtons(std::vector<ThumbarButton> buttons) = 0;
+  // The buttons stay, but their clicks run nothing from now on: the click handlers may hold script functions,
+  // which must go before the script engine does, while the window itself may outlive it.
+  virtual void DropThumbarClickHandlers() = 0;
+  virtual bool SetThumbnailRegion(const gfx::Rect& region) = 0;
+  virtual bool SetThumbnailText(const std::string& text) = 0;
 
   // Set once, by the closed notification; never cleared.
   bool IsClosed() const { return closed_; }
@@ -231,6 +280,13 @@ class PlatformWindow : public base::SupportsUserData {
   }
   double GetNumberPairFirst() const { return number_pair_first_; }
   double GetNumberPairSecond() const { return number_pair_second_; }
+  virtual void SetNumberWithSize(double value, const gfx::Size& extra_size) {
+    number_with_size_ = value;
+    number_with_size_extra_ = extra_size;
+  }
+  double number_with_size() const { return number_with_size_; }
+  const gfx::Size& number_with_size_extra() const { return number_with_size_extra_; }
+  const std::string& text_c() const { return text_c_; }
   void SetControlsOverlayRect(const gfx::Rect& rect) { controls_overlay_rect_ = rect; }
   virtual std::optional<gfx::Rect> GetControlsOverlayRect() const { return controls_overlay_rect_; }
 
@@ -239,6 +295,12 @@ class PlatformWindow : public base::SupportsUserData {
   int title_bar_style() const { return title_bar_style_; }
   bool title_bar_overlay() const { return title_bar_overlay_; }
   int title_bar_overlay_height() const { return title_bar_overlay_height_; }
+  // The window-controls overlay's colours (32-bit ARGB; none: the frame's defaults) and height.
+  void SetOverlayColor(uint32_t color) { overlay_color_ = color; }
+  void SetOverlaySymbolColor(uint32_t color) { overlay_symbol_color_ = color; }
+  void SetOverlayHeight(int height) { title_bar_overlay_height_ = height; }
+  std::optional<uint32_t> overlay_color() const { return overlay_color_; }
+  std::optional<uint32_t> overlay_symbol_color() const { return overlay_symbol_color_; }
 
   // Which part of the window a point (window coordinates) is: a resize border, the caption (2) or nothing (0).
   int NonClientHitTest(const gfx::Point& point);
@@ -301,10 +363,13 @@ class PlatformWindow : public base::SupportsUserData {
   OpenWindowList* const window_list_;
   bool title_bar_overlay_ = false;
   int title_bar_overlay_height_ = 0;
+  std::optional<uint32_t> overlay_color_;
+  std::optional<uint32_t> overlay_symbol_color_;
   int title_bar_style_ = 0;
   std::optional<SizeConstraints> size_constraints_;
   std::optional<SizeConstraints> content_size_constraints_;
   std::unique_ptr<views::Widget> widget_;
+  views::View* content_view_ = nullptr;
   bool has_frame_ = true;
   bool has_client_frame_ = false;
   bool transparent_ = false;
@@ -312,6 +377,8 @@ class PlatformWindow : public base::SupportsUserData {
   bool closed_ = false;
   double number_pair_first_ = 0;
   double number_pair_second_ = 0;
+  double number_with_size_ = 0;
+  gfx::Size number_with_size_extra_;
   PlatformWindow* parent_ = nullptr;
   std::vector<PlatformWindow*> child_windows_;
   bool modal_ = false;
@@ -321,6 +388,7 @@ class PlatformWindow : public base::SupportsUserData {
   std::u16string text_b_;
   std::string text_c_;
   std::string text_d_;
+  std::string text_a_ = kNoWindowAnchor;
   gfx::Rect controls_overlay_rect_;
   bool flag_b_ = true;
   bool flag_c_ = true;

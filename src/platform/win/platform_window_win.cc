@@ -96,8 +96,6 @@ PlatformWindowWin::~PlatformWindowWin() {
   if (widget()->GetNativeWindow()) widget()->CloseNow();
 }
 
-win::HWND PlatformWindowWin::GetNativeHandle() const { return widget()->GetNativeWindow(); }
-
 void PlatformWindowWin::Close() {
   if (win::HWND window = GetNativeHandle()) win::SendMessage(window, win::WM_CLOSE, 0, 0);
 }
@@ -147,7 +145,15 @@ void PlatformWindowWin::Show() {
   if (!was_visible) NotifyShow();
 }
 
+void PlatformWindowWin::ShowSecondForm() {
+  const bool was_visible = IsVisible();
+  widget()->ShowInactive();
+  if (!was_visible) NotifyShow();
+}
+
 void PlatformWindowWin::Hide() { widget()->Hide(); }
+
+gfx::Rect PlatformWindowWin::GetNormalBounds() const { return widget()->GetRestoredBounds(); }
 
 void PlatformWindowWin::Maximize() {
   if (transparent()) {
@@ -231,6 +237,57 @@ void PlatformWindowWin::SetProgressBar(double progress, int mode) {
   const win::TBPFLAG state = mode == 2 ? win::TBPF_ERROR : mode == 3 ? win::TBPF_PAUSED : win::TBPF_NORMAL;
   win::SetProgressState(window, state);
   win::SetProgressValue(window, static_cast<uint64_t>(progress * 100 + 0.5), 100);
+}
+
+void PlatformWindowWin::SetOverlayIcon(win::HICON icon, const std::string& description) {
+  if (win::HWND window = GetNativeHandle()) win::SetOverlayIcon(window, icon, description);
+}
+
+void PlatformWindowWin::SetIcons(win::HICON small_icon, win::HICON large_icon) {
+  small_icon_ = small_icon;
+  large_icon_ = large_icon;
+}
+
+namespace {
+
+// The system's THBF_* bits of the flag words.
+win::UINT ThumbarButtonFlags(const std::vector<std::string>& words) {
+  static constexpr struct {
+    const char* word;
+    win::UINT bit;
+  } kFlags[] = {{"enabled", 0},      {"disabled", 1}, {"dismissonclick", 2},
+                {"nobackground", 4}, {"hidden", 8},   {"noninteractive", 16}};
+  win::UINT flags = 0;
+  for (const std::string& word : words) {
+    for (const auto& flag : kFlags) {
+      if (word == flag.word) flags |= flag.bit;
+    }
+  }
+  return flags;
+}
+
+}  // namespace
+
+bool PlatformWindowWin::SetThumbarButtons(std::vector<browser::ThumbarButton> buttons) {
+  std::vector<TaskbarHost::Button> host_buttons;
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    TaskbarHost::Button host_button;
+    host_button.button.id = static_cast<win::UINT>(i);
+    host_button.button.icon = buttons[i].icon;
+    host_button.button.tooltip = buttons[i].tooltip;
+    host_button.button.flags = ThumbarButtonFlags(buttons[i].flags);
+    if (buttons[i].click) host_button.on_click = [click = buttons[i].click] { click.Run(); };
+    host_buttons.push_back(std::move(host_button));
+  }
+  return taskbar_host_.SetThumbarButtons(GetNativeHandle(), std::move(host_buttons));
+}
+
+bool PlatformWindowWin::SetThumbnailRegion(const gfx::Rect& region) {
+  return taskbar_host_.SetThumbnailRegion(GetNativeHandle(), region);
+}
+
+bool PlatformWindowWin::SetThumbnailText(const std::string& text) {
+  return taskbar_host_.SetThumbnailText(GetNativeHandle(), text);
 }
 
 void PlatformWindowWin::SetFlagB(bool on) { PlatformWindow::SetFlagB(on); }

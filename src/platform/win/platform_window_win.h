@@ -32,15 +32,13 @@
 #include "engine/ui/views/widget/widget_delegate.h"
 #include "engine/win/win_types.h"
 #include "src/browser/window/platform_window.h"
+#include "src/browser/window/screen_reader_names.h"
 #include "src/platform/win/taskbar_host.h"
 
 namespace platform_win {
 
-// The names a screen reader leaves behind: a named mutex it holds, and modules it loads into the processes it
-// reads.
-inline constexpr char kScreenReaderMutexName[] = "ScreenReaderActive";
-inline constexpr const char* kScreenReaderModuleNames[] = {
-    "screenreader-hook.dll", "speech-output.dll", "braille-bridge.dll", "reader-bridge.dll", "magnifier-hook.dll"};
+using browser::kScreenReaderModuleNames;
+using browser::kScreenReaderMutexName;
 
 class PlatformWindowWin : public browser::PlatformWindow,
                           public views::WidgetDelegate,
@@ -53,8 +51,6 @@ class PlatformWindowWin : public browser::PlatformWindow,
   PlatformWindowWin(browser::OpenWindowList* window_list, const ConstructionOptions& options,
                     browser::PlatformWindow* parent, const gfx::Rect& bounds);
   ~PlatformWindowWin() override;
-
-  win::HWND GetNativeHandle() const;
 
   // browser::PlatformWindow:
   void Close() override;
@@ -74,23 +70,33 @@ class PlatformWindowWin : public browser::PlatformWindow,
 
   // Shows the window and takes the focus; the show notification comes only when it was hidden.
   void Show() override;
-  void Hide();
-  void Maximize();
-  void Unmaximize();
-  void Minimize();
-  void Restore();
+  // Shows the window without activating it.
+  void ShowSecondForm() override;
+  void Hide() override;
+  void Maximize() override;
+  void Unmaximize() override;
+  void Minimize() override;
+  void Restore() override;
+  gfx::Rect GetNormalBounds() const override;
   void SetFullScreen(bool fullscreen) override;
   void SetResizable(bool resizable) override;
-  void SetEnabled(bool enabled);
-  bool IsEnabled() const;
+  void SetEnabled(bool enabled) override;
+  bool IsEnabled() const override;
   void Center() override;
-  // The window as a desktop media source: a window source with the native handle as its id.
-  content::DesktopMediaID GetMediaSourceId() const;
-  // The native handle, as 8 little-endian bytes.
-  std::array<uint8_t, 8> GetNativeWindowHandle() const;
-  // The taskbar progress: below 0 removes it, above 1 shows it indeterminate, else the fraction done in `mode`
-  // (0 none, 1 indeterminate, 2 error, 3 paused, 4 normal).
-  void SetProgressBar(double progress, int mode);
+  // A window source with the native handle as its id.
+  content::DesktopMediaID GetMediaSourceId() const override;
+  std::array<uint8_t, 8> GetNativeWindowHandle() const override;
+  void SetProgressBar(double progress, int mode) override;
+  void SetOverlayIcon(win::HICON icon, const std::string& description) override;
+  // Kept for the window's caption and the task switcher.
+  void SetIcons(win::HICON small_icon, win::HICON large_icon) override;
+  win::HICON small_icon() const { return small_icon_; }
+  win::HICON large_icon() const { return large_icon_; }
+  // Buttons get the ids 0, 1, ... in order.
+  bool SetThumbarButtons(std::vector<browser::ThumbarButton> buttons) override;
+  void DropThumbarClickHandlers() override { taskbar_host_.DropClickHandlers(); }
+  bool SetThumbnailRegion(const gfx::Rect& region) override;
+  bool SetThumbnailText(const std::string& text) override;
 
   // Flags with an effect here: B the user may move the window, C/D/F its system menu's minimize, maximize and
   // close items, E it may go full screen, I and J full screen, M (with the second flag) mouse forwarding,
@@ -162,6 +168,8 @@ class PlatformWindowWin : public browser::PlatformWindow,
   bool moving_ = false;
   std::optional<gfx::Rect> pending_bounds_;
   win::UINT taskbar_created_message_ = 0;
+  win::HICON small_icon_ = nullptr;
+  win::HICON large_icon_ = nullptr;
 };
 
 }  // namespace platform_win

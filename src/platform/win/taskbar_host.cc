@@ -24,6 +24,10 @@ bool TaskbarHost::SetThumbarButtons(win::HWND window, std::vector<Button> button
   return stored;
 }
 
+void TaskbarHost::DropClickHandlers() {
+  for (Button& button : buttons_) button.on_click = nullptr;
+}
+
 void TaskbarHost::RestoreThumbarButtons(win::HWND window) {
   if (!buttons_.empty()) win::ThumbBarAddButtons(window, Records(buttons_));
 }

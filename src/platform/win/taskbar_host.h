@@ -23,6 +23,8 @@ class TaskbarHost {
 
   // Replaces the buttons; false when the system refused them (too many, or added already and not re-creatable).
   bool SetThumbarButtons(win::HWND window, std::vector<Button> buttons);
+  // Keeps the buttons without their clicks.
+  void DropClickHandlers();
   // Adds the kept buttons again after the taskbar was re-created.
   void RestoreThumbarButtons(win::HWND window);
   // The part of the window the taskbar's thumbnail shows (window coordinates); an empty rectangle: the whole

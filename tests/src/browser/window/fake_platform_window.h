@@ -44,7 +44,15 @@ class FakePlatformWindow : public PlatformWindow {
   void Focus(bool focus) override { focused_ = focus; }
   bool IsFocused() const override { return focused_; }
   void Show() override { visible_ = true; }
+  void ShowSecondForm() override { visible_ = true; }
+  void Hide() override { visible_ = false; }
   bool IsVisible() const override { return visible_; }
+  bool IsEnabled() const override { return true; }
+  void SetEnabled(bool) override {}
+  void Maximize() override {}
+  void Unmaximize() override {}
+  void Minimize() override {}
+  void Restore() override {}
   bool IsMinimized() const override { return false; }
   bool IsMaximized() const override { return false; }
   void SetFullScreen(bool) override {}
@@ -54,6 +62,16 @@ class FakePlatformWindow : public PlatformWindow {
   void Center() override {}
   void SetBounds(const gfx::Rect& bounds, bool) override { bounds_ = bounds; }
   gfx::Rect GetBounds() const override { return bounds_; }
+  gfx::Rect GetNormalBounds() const override { return bounds_; }
+  content::DesktopMediaID GetMediaSourceId() const override { return {}; }
+  std::array<uint8_t, 8> GetNativeWindowHandle() const override { return {}; }
+  void SetProgressBar(double, int) override {}
+  void SetOverlayIcon(win::HICON, const std::string&) override {}
+  void SetIcons(win::HICON, win::HICON) override {}
+  bool SetThumbarButtons(std::vector<ThumbarButton>) override { return false; }
+  void DropThumbarClickHandlers() override {}
+  bool SetThumbnailRegion(const gfx::Rect&) override { return false; }
+  bool SetThumbnailText(const std::string&) override { return false; }
   gfx::Rect ContentBoundsToWindowBounds(const gfx::Rect& bounds) const override { return bounds; }
   gfx::Rect WindowBoundsToContentBounds(const gfx::Rect& bounds) const override { return bounds; }
 

@@ -368,6 +368,52 @@ TEST_F(PlatformWindowWinTest, EndOfSessionAppCommandsAndThumbnailButtons) {
   EXPECT_EQ(win::GetTaskbarRecord(window->GetNativeHandle())->thumbnail_tooltip, "preview");
 }
 
+// The buttons the script layer hands over: ids in order, flag words as the system's bits, clicks until they
+// are dropped (the buttons themselves stay).
+TEST_F(PlatformWindowWinTest, ThumbarButtonsFromTheScriptLayer) {
+  PlatformWindowWin* window = Make();
+  int clicks = 0;
+  std::vector<browser::ThumbarButton> buttons(2);
+  buttons[0].tooltip = "play";
+  buttons[0].click = base::BindRepeating([](int* clicks) { ++*clicks; }, &clicks);
+  buttons[1].flags = {"disabled", "nobackground", "hidden", "not-a-flag", "noninteractive", "dismissonclick"};
+  ASSERT_TRUE(window->SetThumbarButtons(std::move(buttons)));
+  const std::vector<win::ThumbnailButton> records = win::GetTaskbarRecord(window->GetNativeHandle())->thumbnail_buttons;
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0], (win::ThumbnailButton{0, nullptr, "play", 0}));
+  EXPECT_EQ(records[1], (win::ThumbnailButton{1, nullptr, "", 1 | 4 | 8 | 16 | 2}));
+
+  Controls::ClickThumbnailButton(window->GetNativeHandle(), 0);
+  Controls::ClickThumbnailButton(window->GetNativeHandle(), 1);
+  EXPECT_EQ(clicks, 1);
+  window->DropThumbarClickHandlers();
+  Controls::ClickThumbnailButton(window->GetNativeHandle(), 0);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(win::GetTaskbarRecord(window->GetNativeHandle())->thumbnail_buttons.size(), 2u);
+}
+
+// Showing without the focus, text A's words and the stored icons.
+TEST_F(PlatformWindowWinTest, ShowInactiveAnchorsAndIcons) {
+  PlatformWindowWin* window = Make();
+  window->ShowSecondForm();
+  EXPECT_TRUE(window->IsVisible());
+  EXPECT_FALSE(window->IsFocused());
+  EXPECT_EQ(recorder_.Take(), std::vector<std::string>{"show"});
+
+  EXPECT_EQ(window->text_a(), "none");
+  EXPECT_TRUE(window->ApplyTextA("bottom"));
+  EXPECT_FALSE(window->ApplyTextA("Bottom"));
+  EXPECT_EQ(window->text_a(), "bottom");
+  window->RunActionA();
+  EXPECT_EQ(window->text_a(), "none");
+
+  auto* small_icon = reinterpret_cast<win::HICON>(0x10);
+  auto* large_icon = reinterpret_cast<win::HICON>(0x20);
+  window->SetIcons(small_icon, large_icon);
+  EXPECT_EQ(window->small_icon(), small_icon);
+  EXPECT_EQ(window->large_icon(), large_icon);
+}
+
 TEST_F(PlatformWindowWinTest, CloseNegotiation) {
   CancelObserver cancel_observer;
   window_list_.AddObserver(&cancel_observer);

@@ -1,0 +1,80 @@
+// Window events from the simulated system's messages: the show-state changes, a transparent window's own
+// maximize, and an edge drag on a display at scale 2 whose will-resize listener may keep the bounds.
+'use strict';
+
+const assert = require('assert');
+const { app, BaseWindow, testControls } = require('kestrane');
+const check = require('../../browser_road/support/check')('base_window_window_events');
+
+function record(win, names) {
+  const seen = [];
+  for (const name of names) win.on(name, () => seen.push(name));
+  return seen;
+}
+
+app.whenReady().then(() => {
+  const win = new BaseWindow({ x: 0, y: 0 });
+  const states = record(win, ['minimize', 'restore', 'maximize', 'unmaximize']);
+  testControls.clickMinimizeButton(win);
+  testControls.clickRestoreButton(win);
+  assert.deepStrictEqual(states, ['minimize', 'restore']);
+  testControls.clickMaximizeButton(win);
+  testControls.clickMaximizeButton(win);
+  assert.deepStrictEqual(states, ['minimize', 'restore', 'maximize']);
+  assert.strictEqual(win.isMaximized(), true);
+  win.unmaximize();
+  assert.deepStrictEqual(states.slice(3), ['unmaximize']);
+
+  // The system's maximize does nothing to a transparent window; its own member fills the work area.
+  const clear = new BaseWindow({ transparent: true, x: 5, y: 5 });
+  const clearStates = record(clear, ['maximize']);
+  testControls.clickMaximizeButton(clear);
+  assert.deepStrictEqual(clearStates, []);
+  assert.deepStrictEqual(clear.getBounds(), { x: 5, y: 5, width: 800, height: 600 });
+  clear.maximize();
+  assert.deepStrictEqual(clearStates, ['maximize']);
+  assert.deepStrictEqual(clear.getBounds(), { x: 0, y: 0, width: 1920, height: 1040 });
+
+  // At scale 2, a right-edge drag proposing 400 x 200 pixels proposes 200 x 100 DIPs.
+  testControls.setScaleOfAllDisplays(2);
+  const dragged = new BaseWindow({ x: 0, y: 0 });
+  dragged.setBounds({ x: 0, y: 0, width: 300, height: 300 });
+  const drag = [];
+  let prevent = true;
+  dragged.on('will-resize', (event, bounds, details) => {
+    drag.push(['will-resize', bounds, details.edge]);
+    if (prevent) event.preventDefault();
+  });
+  dragged.on('resized', () => drag.push(['resized']));
+  const kRightEdge = 2;
+  testControls.dragWindowEdge(dragged, kRightEdge, { x: 0, y: 0, width: 400, height: 200 });
+  assert.deepStrictEqual(drag, [['will-resize', { x: 0, y: 0, width: 200, height: 100 }, 'right'], ['resized']]);
+  assert.deepStrictEqual(dragged.getBounds(), { x: 0, y: 0, width: 300, height: 300 });
+
+  drag.length = 0;
+  prevent = false;
+  testControls.dragWindowEdge(dragged, kRightEdge, { x: 0, y: 0, width: 400, height: 200 });
+  assert.deepStrictEqual(drag, [['will-resize', { x: 0, y: 0, width: 200, height: 100 }, 'right'], ['resized']]);
+  assert.deepStrictEqual(dragged.getBounds(), { x: 0, y: 0, width: 200, height: 100 });
+
+  // A prevented system context menu, at a point left of the window.
+  const menus = [];
+  const frameless = new BaseWindow({ frame: false });
+  frameless.on('system-context-menu', (event, point) => {
+    menus.push(point);
+    event.preventDefault();
+  });
+  testControls.rightClick(frameless, -3, 4);
+  assert.deepStrictEqual(menus, [{ x: -3, y: 4 }]);
+
+  // Focus events come from a posted task.
+  const focus = record(frameless, ['blur', 'focus']);
+  frameless.blur();
+  frameless.focus();
+  assert.deepStrictEqual(focus, []);
+  setTimeout(() => {
+    // The first from the window's own show.
+    assert.deepStrictEqual(focus, ['focus', 'blur', 'focus']);
+    check.pass();
+  }, 10);
+});
