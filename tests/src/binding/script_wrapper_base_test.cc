@@ -17,6 +17,8 @@ class Plain : public ScriptWrapperBase {
   explicit Plain(int* deletions) : deletions_(deletions) {}
   ~Plain() override { ++*deletions_; }
 
+  using ScriptWrapperBase::DetachWrapper;
+
  private:
   int* deletions_;
 };
@@ -70,6 +72,25 @@ TEST_F(ScriptWrapperBaseTest, DeletingTheNativeObjectFirstLeavesADestroyedWrappe
   EXPECT_EQ(UnwrapTrackableObject(isolate(), wrapper), nullptr);
   // The wrapper no longer owns anything: collecting it deletes nothing more.
   CollectAllGarbage();
+  EXPECT_EQ(plain_deletions, 1);
+}
+
+// A window that has closed lets its wrapper go before it is deleted: the wrapper reads as destroyed at once,
+// and neither its collection nor the isolate's end deletes the object, whose owner does.
+TEST_F(ScriptWrapperBaseTest, ADetachedWrapperReadsAsDestroyedAndNoLongerOwnsTheObject) {
+  auto* plain = new Plain(&plain_deletions);
+  {
+    v8::HandleScope scope(isolate());
+    v8::Local<v8::Object> wrapper = NewOneFieldObject();
+    plain->AttachWrapper(isolate(), wrapper);
+    plain->DetachWrapper();
+    EXPECT_TRUE(IsWrappedObjectDestroyed(wrapper));
+    EXPECT_TRUE(plain->GetWrapper().IsEmpty());
+  }
+  CollectAllGarbage();
+  isolate_data()->NotifyIsolateWillBeDisposed();
+  EXPECT_EQ(plain_deletions, 0);
+  delete plain;
   EXPECT_EQ(plain_deletions, 1);
 }
 

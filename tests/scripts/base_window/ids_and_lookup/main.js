@@ -46,6 +46,16 @@ app.whenReady().then(() => {
   assert.strictEqual(BaseWindow.fromId(3), null);
   assert.throws(() => third.show(), destroyed);
 
+  // Listeners that destroy their window while the native window is still telling of an event.
+  const inClose = new BaseWindow({ show: false });
+  inClose.on('close', () => inClose.destroy());
+  inClose.close();
+  assert.strictEqual(inClose.isDestroyed(), true);
+  const inResize = new BaseWindow({ show: false });
+  inResize.on('resize', () => inResize.destroy());
+  inResize.setSize(300, 300);
+  assert.strictEqual(inResize.isDestroyed(), true);
+
   // The destroyed window's object is deleted later; the process goes on without touching it.
   setTimeout(() => {
     assert.deepStrictEqual(BaseWindow.getAllWindows(), [second]);
