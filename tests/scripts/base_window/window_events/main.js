@@ -35,6 +35,19 @@ app.whenReady().then(() => {
   assert.deepStrictEqual(clearStates, ['maximize']);
   assert.deepStrictEqual(clear.getBounds(), { x: 0, y: 0, width: 1920, height: 1040 });
 
+  // Events that carry a value: the always-on-top state, the application command's name; the session's end.
+  const valued = [];
+  win.on('always-on-top-changed', (event, onTop) => valued.push(onTop));
+  win.on('app-command', (event, name) => valued.push(name));
+  win.on('session-end', () => valued.push('session-end'));
+  win.setAlwaysOnTop(true);
+  win.setAlwaysOnTop(false);
+  testControls.sendAppCommand(win, 1);
+  testControls.sendAppCommand(win, 99);
+  testControls.endSession(false);
+  testControls.endSession(true);
+  assert.deepStrictEqual(valued, [true, false, 'browser-backward', 'unknown', 'session-end']);
+
   // At scale 2, a right-edge drag proposing 400 x 200 pixels proposes 200 x 100 DIPs.
   testControls.setScaleOfAllDisplays(2);
   const dragged = new BaseWindow({ x: 0, y: 0 });
