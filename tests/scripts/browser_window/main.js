@@ -18,6 +18,8 @@ app.whenReady().then(() => {
   // A first argument that is not an object counts as no options.
   const win = new BrowserWindow(42);
   assert.ok(win instanceof BaseWindow);
+  assert.strictEqual(Object.getPrototypeOf(BrowserWindow.prototype), BaseWindow.prototype);
+  assert.strictEqual(win.constructor.name, 'BrowserWindow');
   assert.strictEqual(BaseWindow.fromId(win.id), win);
   assert.strictEqual(win.isVisible(), true);
   win.setTitle('page window');
