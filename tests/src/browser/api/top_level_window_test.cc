@@ -1,0 +1,82 @@
+#include "src/browser/api/top_level_window.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/base/memory/ref_counted.h"
+#include "engine/base/test/test_mock_time_task_runner.h"
+#include "src/binding/event_emitter_template.h"
+#include "src/binding/exit_cleanup_registry.h"
+#include "src/browser/api/view.h"
+#include "src/browser/browser_process_object.h"
+#include "src/browser/window/open_window_list.h"
+#include "tests/support/binding_test_fixture.h"
+
+namespace api {
+namespace {
+
+// The base window's life on its own: kept while open, however scripts drop it; once closed, its object and
+// then its native window are deleted from posted tasks, never inside the native window's notification.
+class TopLevelWindowTest : public testing_support::BindingTest {
+ protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    if (HasFatalFailure()) return;
+    process_object_ = std::make_unique<browser::BrowserProcessObject>();
+    process_object_->CreateScreen();
+    binding::SetEventEmitterPrototype(
+        isolate(), Run("require('events').EventEmitter.prototype").ToLocalChecked().As<v8::Object>());
+    v8::Local<v8::Object> exports = v8::Object::New(isolate());
+    InitializeViewModule(exports, v8::Undefined(isolate()), context(), nullptr);
+    InitializeBaseWindowModule(exports, v8::Undefined(isolate()), context(), nullptr);
+    SetGlobal("kestrane", exports);
+    Run("globalThis.BaseWindow = kestrane.BaseWindow;");
+  }
+
+  void TearDown() override {
+    binding::ExitCleanupRegistry::DoCleanup();
+    runner_->RunUntilIdle();
+    BindingTest::TearDown();
+    process_object_.reset();
+  }
+
+  browser::OpenWindowList* window_list() { return process_object_->window_list(); }
+
+  scoped_refptr<base::TestMockTimeTaskRunner> runner_ = base::MakeRefCounted<base::TestMockTimeTaskRunner>();
+  base::SingleThreadTaskRunner::CurrentDefaultHandle handle_{runner_};
+  std::unique_ptr<browser::BrowserProcessObject> process_object_;
+};
+
+TEST_F(TopLevelWindowTest, AnOpenWindowIsKeptAndAClosedOneGoesInPostedTasks) {
+  Run("(() => { new BaseWindow({ show: false }); })()");
+  CollectAllGarbage();
+  ASSERT_EQ(window_list()->GetWindows().size(), 1u);
+  EXPECT_EQ(RunToString("BaseWindow.getAllWindows().length"), "1");
+  EXPECT_NE(TopLevelWindow::FromId(isolate(), 1), nullptr);
+
+  Run("globalThis.closedSeen = 0; const w = BaseWindow.fromId(1); w.on('closed', () => closedSeen++); w.close();");
+  EXPECT_EQ(RunToString("closedSeen"), "1");
+  EXPECT_TRUE(window_list()->IsEmpty());
+  // The object still exists (its deletion is posted), but no lookup leads to it.
+  EXPECT_EQ(TopLevelWindow::FromId(isolate(), 1), nullptr);
+  EXPECT_EQ(runner_->GetPendingTaskCount(), 1u) << "the object's deletion";
+  runner_->RunUntilIdle();
+  EXPECT_EQ(runner_->GetPendingTaskCount(), 0u) << "the native window's deletion ran after it";
+  EXPECT_EQ(RunToString("BaseWindow.getAllWindows().length"), "0");
+}
+
+TEST_F(TopLevelWindowTest, TheExitCleanupClosesWhatIsStillOpen) {
+  Run("globalThis.parent = new BaseWindow({ show: false });"
+      "globalThis.child = new BaseWindow({ show: false, parent });"
+      "globalThis.closed = []; parent.on('closed', () => closed.push(1)); child.on('closed', () => closed.push(2));");
+  ASSERT_EQ(window_list()->GetWindows().size(), 2u);
+  binding::ExitCleanupRegistry::DoCleanup();
+  EXPECT_TRUE(window_list()->IsEmpty());
+  // Newest first.
+  EXPECT_EQ(RunToString("closed.join()"), "2,1");
+  EXPECT_EQ(RunToString("parent.isDestroyed() && child.isDestroyed()"), "true");
+}
+
+}  // namespace
+}  // namespace api
