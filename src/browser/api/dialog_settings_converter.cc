@@ -5,6 +5,7 @@
 #include "engine/gin/converter.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/file_path_converter.h"
+#include "src/browser/api/platform_window_converter.h"
 #include "src/common/api/image_converter.h"
 
 namespace binding {
@@ -22,18 +23,18 @@ bool GetAnyAs(v8::Isolate* isolate, v8::Local<v8::Object> object, std::string_vi
   return GetAny(isolate, object, key, &value) && Converter<T>::FromScript(isolate, value, out);
 }
 
-// The parent window named by `value`: none for null and undefined. Anything else must be a live base window;
-// there are none yet, so every other value is refused and the parent stays as it was.
-bool ParentWindowFromScript(v8::Local<v8::Value> value, browser::PlatformWindow** out) {
+// The parent window named by `value`: none for null and undefined. Anything else must be a live window object;
+// any other value is refused and the parent stays as it was.
+bool ParentWindowFromScript(v8::Isolate* isolate, v8::Local<v8::Value> value, browser::PlatformWindow** out) {
   if (value->IsNullOrUndefined()) {
     *out = nullptr;
     return true;
   }
-  return false;
+  return ConvertFromScript(isolate, value, out);
 }
 
 v8::Local<v8::Value> ParentWindowToScript(v8::Isolate* isolate, browser::PlatformWindow* window) {
-  return v8::Null(isolate);
+  return ConvertToScript(isolate, window);
 }
 
 }  // namespace
@@ -81,7 +82,7 @@ bool Converter<api::DialogSettings>::FromScript(v8::Isolate* isolate, v8::Local<
   v8::HandleScope scope(isolate);
   v8::Local<v8::Object> object = value.As<v8::Object>();
   v8::Local<v8::Value> window;
-  if (GetAny(isolate, object, "window", &window)) ParentWindowFromScript(window, &out->parent_window);
+  if (GetAny(isolate, object, "window", &window)) ParentWindowFromScript(isolate, window, &out->parent_window);
   GetAnyAs(isolate, object, "title", &out->title);
   GetAnyAs(isolate, object, "message", &out->message);
   GetAnyAs(isolate, object, "buttonLabel", &out->button_label);
@@ -100,7 +101,7 @@ bool Converter<api::MessageBoxSettings>::FromScript(v8::Isolate* isolate, v8::Lo
   if (!ConvertFromScript(isolate, value, &dict)) return false;
   v8::HandleScope scope(isolate);
   v8::Local<v8::Value> window;
-  if (dict.Get("window", &window)) ParentWindowFromScript(window, &out->parent_window);
+  if (dict.Get("window", &window)) ParentWindowFromScript(isolate, window, &out->parent_window);
   if (!dict.Get("messageBoxType", &out->type)) out->type = 0;
   dict.Get("buttons", &out->buttons);
   int32_t id = 0;

@@ -8,6 +8,8 @@
 #include "engine/base/test/test_mock_time_task_runner.h"
 #include "src/binding/event_emitter_template.h"
 #include "src/binding/exit_cleanup_registry.h"
+#include "src/browser/api/dialog_settings_converter.h"
+#include "src/browser/api/platform_window_converter.h"
 #include "src/browser/api/view.h"
 #include "src/browser/browser_process_object.h"
 #include "src/browser/window/open_window_list.h"
@@ -76,6 +78,27 @@ TEST_F(TopLevelWindowTest, TheExitCleanupClosesWhatIsStillOpen) {
   // Newest first.
   EXPECT_EQ(RunToString("closed.join()"), "2,1");
   EXPECT_EQ(RunToString("parent.isDestroyed() && child.isDestroyed()"), "true");
+}
+
+// A native window crosses as its window object, while that lives and is open; dialogs take their parent so.
+TEST_F(TopLevelWindowTest, NativeWindowsCrossAsTheirWindowObjects) {
+  Run("globalThis.win = new BaseWindow({ show: false });");
+  browser::PlatformWindow* native = TopLevelWindow::FromId(isolate(), 1)->GetPlatformWindow();
+  SetGlobal("crossed", binding::ConvertToScript(isolate(), native));
+  EXPECT_EQ(RunToString("crossed === win"), "true");
+
+  DialogSettings settings;
+  ASSERT_TRUE(binding::ConvertFromScript(isolate(), Run("({ window: win })").ToLocalChecked(), &settings));
+  EXPECT_EQ(settings.parent_window, native);
+  SetGlobal("written", binding::ConvertToScript(isolate(), settings));
+  EXPECT_EQ(RunToString("written.window === win"), "true");
+  browser::PlatformWindow* from_other = nullptr;
+  EXPECT_FALSE(binding::ConvertFromScript(isolate(), Run("({ id: 1 })").ToLocalChecked(), &from_other));
+
+  Run("win.close();");
+  SetGlobal("after", binding::ConvertToScript(isolate(), native));
+  EXPECT_EQ(RunToString("after"), "null");
+  EXPECT_FALSE(binding::ConvertFromScript(isolate(), Run("win").ToLocalChecked(), &from_other));
 }
 
 }  // namespace
