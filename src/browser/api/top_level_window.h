@@ -228,7 +228,7 @@ class TopLevelWindow : public binding::IdTrackedObjectBase,
   std::string GetMediaSourceId();
   v8::Local<v8::Value> GetNativeWindowHandle();
   void SetProgressBar(binding::CallArguments* args);
-  void SetOverlayIcon(v8::Local<v8::Value> icon, const std::string& description);
+  void SetOverlayIcon(binding::CallArguments* args);
   void SetVisibleOnAllWorkspaces(binding::CallArguments* args);
   bool IsVisibleOnAllWorkspaces();
   void SetBackgroundMaterial(const std::string& material);

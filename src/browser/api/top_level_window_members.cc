@@ -488,16 +488,23 @@ void TopLevelWindow::SetProgressBar(binding::CallArguments* args) {
   window_->SetProgressBar(progress, state);
 }
 
-void TopLevelWindow::SetOverlayIcon(v8::Local<v8::Value> icon, const std::string& description) {
+void TopLevelWindow::SetOverlayIcon(binding::CallArguments* args) {
+  v8::Local<v8::Value> icon;
+  std::string description;
+  // An image object or a path (null and undefined are the empty path, whose empty image removes the overlay).
   NativeImage* image = nullptr;
-  win::HICON handle = nullptr;
-  if (NativeImage::FromScriptValue(isolate_, icon, &image, NativeImage::kSilentOnFailure) && image) {
-    handle = image->GetIconHandle(win::GetSystemMetrics(win::SM_CXSMICON));
-    v8::Local<v8::Object> wrapper;
-    if (image->GetWrapper(isolate_).ToLocal(&wrapper)) overlay_image_.Reset(isolate_, wrapper);
-  }
+  if (!args->GetNext(&icon)) return args->ThrowError();
+  NativeImage::FromScriptValue(isolate_, icon, &image, NativeImage::kSilentOnFailure);
+  if (!image) return args->ThrowError();
+  if (!args->GetNext(&description)) return args->ThrowError();
+  win::HICON handle = image->GetIconHandle(win::GetSystemMetrics(win::SM_CXSMICON));
   window_->SetOverlayIcon(handle, description);
-  if (!handle) overlay_image_.Reset();
+  v8::Local<v8::Object> wrapper;
+  if (handle && image->GetWrapper(isolate_).ToLocal(&wrapper)) {
+    overlay_image_.Reset(isolate_, wrapper);
+  } else {
+    overlay_image_.Reset();
+  }
 }
 
 void TopLevelWindow::SetVisibleOnAllWorkspaces(binding::CallArguments* args) {

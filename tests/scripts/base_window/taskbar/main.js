@@ -35,6 +35,9 @@ app.whenReady().then(() => {
   win.setOverlayIcon(image, 'busy');
   assert.deepStrictEqual([testControls.taskbarRecord(win).hasOverlayIcon, testControls.taskbarRecord(win).overlayDescription],
     [true, 'busy']);
+  assert.throws(() => win.setOverlayIcon(5, 'no image'), TypeError);
+  assert.throws(() => win.setOverlayIcon(image), TypeError);
+  assert.strictEqual(testControls.getTaskbarRecord(win.id).overlayDescription, 'busy');
   win.setOverlayIcon(null, '');
   assert.strictEqual(testControls.taskbarRecord(win).hasOverlayIcon, false);
 
