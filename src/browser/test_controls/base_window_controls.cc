@@ -1,14 +1,11 @@
 #include "src/browser/test_controls/base_window_controls.h"
 
-#include "engine/ui/display/screen_test_controls.h"
 #include "engine/ui/gfx/rect.h"
 #include "engine/win/taskbar.h"
 #include "engine/win/window_test_controls.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/geometry_converter.h"
 #include "src/browser/api/top_level_window.h"
-#include "src/browser/browser_process_object.h"
-#include "src/browser/window/screen_reader_names.h"
 
 namespace test_controls {
 
@@ -44,15 +41,8 @@ void EndSession(bool ending) { Controls::EndSession(ending); }
 
 void SendAppCommand(api::TopLevelWindow* window, int32_t command) { Controls::AppCommand(HandleOf(window), command); }
 
-void SetScreenReaderPresent(bool present) { Controls::SetNamedMutexExists(browser::kScreenReaderMutexName, present); }
-
 double RequestAccessibleObject(api::TopLevelWindow* window, int32_t object_id) {
   return static_cast<double>(Controls::RequestAccessibleObject(HandleOf(window), object_id));
-}
-
-void SetScaleOfAllDisplays(double scale) {
-  display::ScreenTestControls(browser::BrowserProcessObject::Get()->screen())
-      .SetScaleOfAllDisplays(static_cast<float>(scale));
 }
 
 v8::Local<v8::Value> TaskbarRecord(v8::Isolate* isolate, api::TopLevelWindow* window) {
@@ -102,9 +92,7 @@ void AddBaseWindowControls(binding::ModuleExports& controls) {
       .SetMethod("clickThumbnailButton", &ClickThumbnailButton)
       .SetMethod("endSession", &EndSession)
       .SetMethod("sendAppCommand", &SendAppCommand)
-      .SetMethod("setScreenReaderPresent", &SetScreenReaderPresent)
       .SetMethod("requestAccessibleObject", &RequestAccessibleObject)
-      .SetMethod("setScaleOfAllDisplays", &SetScaleOfAllDisplays)
       .SetMethod("taskbarRecord", &TaskbarRecord)
       .SetMethod("shellProperty", &ShellProperty);
 }

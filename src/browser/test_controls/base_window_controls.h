@@ -17,9 +17,7 @@ namespace test_controls {
 //   clickThumbnailButton(window, id)     a thumbnail-toolbar button (ids 0, 1, ... in the order given)
 //   endSession(ending)                   to every top-level window
 //   sendAppCommand(window, command)      the system's command number
-//   setScreenReaderPresent(present)      the screen reader's named mutex exists or not
 //   requestAccessibleObject(window, id)  a screen reader asks for an object id; returns the window's answer
-//   setScaleOfAllDisplays(scale)         every display of the display service, their pixels kept
 //   taskbarRecord(window)                what the taskbar keeps for the window: {progressState (the system's
 //                                        TBPF_* value), progressCompleted, progressTotal, hasOverlayIcon,
 //                                        overlayDescription, buttons: [{tooltip, flags}], clip (a rectangle or

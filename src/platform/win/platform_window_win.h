@@ -32,13 +32,15 @@
 #include "engine/ui/views/widget/widget_delegate.h"
 #include "engine/win/win_types.h"
 #include "src/browser/window/platform_window.h"
-#include "src/browser/window/screen_reader_names.h"
 #include "src/platform/win/taskbar_host.h"
 
 namespace platform_win {
 
-using browser::kScreenReaderModuleNames;
-using browser::kScreenReaderMutexName;
+// The names a screen reader leaves behind: a named mutex it holds, and modules it loads into the processes it
+// reads.
+inline constexpr char kScreenReaderMutexName[] = "ScreenReaderActive";
+inline constexpr const char* kScreenReaderModuleNames[] = {
+    "screenreader-hook.dll", "speech-output.dll", "braille-bridge.dll", "reader-bridge.dll", "magnifier-hook.dll"};
 
 class PlatformWindowWin : public browser::PlatformWindow,
                           public views::WidgetDelegate,

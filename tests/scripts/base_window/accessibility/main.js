@@ -15,7 +15,7 @@ app.whenReady().then(() => {
   const win = new BaseWindow({ show: false });
   testControls.requestAccessibleObject(win, OBJID_CLIENT);
   assert.deepStrictEqual(changes, [], 'no screen reader yet');
-  testControls.setScreenReaderPresent(true);
+  testControls.setNamedMutexExists('ScreenReaderActive', true);
   testControls.requestAccessibleObject(win, OBJID_WINDOW);
   assert.deepStrictEqual(changes, []);
   testControls.requestAccessibleObject(win, OBJID_CLIENT);

@@ -37,7 +37,7 @@ app.whenReady().then(() => {
     [true, 'busy']);
   assert.throws(() => win.setOverlayIcon(5, 'no image'), TypeError);
   assert.throws(() => win.setOverlayIcon(image), TypeError);
-  assert.strictEqual(testControls.getTaskbarRecord(win.id).overlayDescription, 'busy');
+  assert.strictEqual(testControls.taskbarRecord(win).overlayDescription, 'busy');
   win.setOverlayIcon(null, '');
   assert.strictEqual(testControls.taskbarRecord(win).hasOverlayIcon, false);
 
