@@ -70,6 +70,25 @@ app.whenReady().then(() => {
   assert.deepStrictEqual(drag, [['will-resize', { x: 0, y: 0, width: 200, height: 100 }, 'right'], ['resized']]);
   assert.deepStrictEqual(dragged.getBounds(), { x: 0, y: 0, width: 200, height: 100 });
 
+  // A caption drag: a preventing will-move listener, or a window that is not movable, stays where it is.
+  const moves = [];
+  let preventMove = true;
+  dragged.on('will-move', (event, bounds) => {
+    moves.push(bounds.x);
+    if (preventMove) event.preventDefault();
+  });
+  dragged.on('moved', () => moves.push('moved'));
+  testControls.dragWindow(dragged, { x: 100, y: 0, width: 400, height: 200 });
+  assert.deepStrictEqual(dragged.getPosition(), [0, 0]);
+  preventMove = false;
+  dragged.setMovable(false);
+  testControls.dragWindow(dragged, { x: 100, y: 0, width: 400, height: 200 });
+  assert.deepStrictEqual(dragged.getPosition(), [0, 0]);
+  dragged.setMovable(true);
+  testControls.dragWindow(dragged, { x: 100, y: 0, width: 400, height: 200 });
+  assert.deepStrictEqual(dragged.getPosition(), [50, 0]);
+  assert.deepStrictEqual(moves, [50, 'moved', 50, 'moved', 50, 'moved']);
+
   // A prevented system context menu, at a point left of the window.
   const menus = [];
   const frameless = new BaseWindow({ frame: false });
