@@ -51,9 +51,11 @@ const char* const kBrowserGroup[] = {
     "kestrane_safe_storage",
     "kestrane_screen",
     "kestrane_system_preferences",
+    "kestrane_base_window",
     "kestrane_view",
     "kestrane_web_contents",
     "kestrane_web_contents_view",
+    "kestrane_browser_window",
     "kestrane_net",
 };
 const char* const kCommonGroup[] = {
@@ -256,9 +258,11 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
       "    safeStorage: ['kestrane_safe_storage', '*', false],\n",
       "    screen: ['kestrane_screen', 'createScreen', true],\n",
       "    systemPreferences: ['kestrane_system_preferences', 'systemPreferences', false],\n",
+      "    BaseWindow: ['kestrane_base_window', 'BaseWindow', false],\n",
       "    View: ['kestrane_view', 'View', false],\n",
       "    webContents: ['kestrane_web_contents', '*', false],\n",
       "    WebContentsView: ['kestrane_web_contents_view', 'WebContentsView', false],\n",
+      "    BrowserWindow: ['kestrane_browser_window', 'BrowserWindow', false],\n",
       "    net: ['kestrane_net', '*', false],\n",
   };
   const std::string utility =
