@@ -21,6 +21,11 @@ const Module = require('module');
 const v8Util = process._linkedBinding('kestrane_v8_util');
 process._linkedBinding('kestrane_event_emitter').setEventEmitterPrototype(require('events').EventEmitter.prototype);
 const { app, checkUserDataDirectory } = process._linkedBinding('kestrane_app');
+// Pages' messages reach the IPC object.
+require('kestrane/js2c/page_ipc')(
+  process._linkedBinding('kestrane_web_contents'),
+  process._linkedBinding('kestrane_ipc_main')
+);
 
 // An application that cannot start must not look like one that ran: the error, then exit code 1.
 function failStartup(message, error) {

@@ -180,6 +180,9 @@ class WebPage : public binding::ScriptWrapperBase,
   void OnIpcPostMessage(const std::string& channel, ipc::TransferableMessage message, content::RenderFrameHost* sender);
   void OnIpcMessageHost(const std::string& channel, ipc::CloneableMessage message, content::RenderFrameHost* sender);
 
+  // The dictionary the page's preferences last built for its renderer, or null.
+  v8::Local<v8::Value> GetLastWebPreferences(v8::Isolate* isolate);
+
   // The session's preload scripts, then the page's own.
   std::vector<base::FilePath> GetPreloadPaths();
 

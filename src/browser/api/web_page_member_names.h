@@ -36,6 +36,7 @@ inline constexpr char kGetUserAgent[] = "getUserAgent";
 inline constexpr char kIsOffscreen[] = "isOffscreen";
 inline constexpr char kGetType[] = "getType";
 inline constexpr char kGetPreloadPaths[] = "_getPreloadPaths";
+inline constexpr char kGetLastWebPreferences[] = "getLastWebPreferences";
 inline constexpr char kId[] = "id";
 inline constexpr char kSession[] = "session";
 

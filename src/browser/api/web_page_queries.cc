@@ -3,6 +3,7 @@
 #include "engine/content/browser/navigation_controller.h"
 #include "engine/content/browser/navigation_entry.h"
 #include "engine/content/browser/render_process_host.h"
+#include "src/binding/value_converter.h"
 #include "src/browser/api/session.h"
 #include "src/browser/api/web_page.h"
 #include "src/browser/contents/page_preferences.h"
@@ -34,6 +35,12 @@ bool WebPage::IsWaitingForResponse() { return web_contents() && web_contents()->
 
 void WebPage::Stop() {
   if (web_contents()) web_contents()->Stop();
+}
+
+v8::Local<v8::Value> WebPage::GetLastWebPreferences(v8::Isolate* isolate) {
+  contents::PagePreferences* preferences = contents::PagePreferences::FromWebContents(web_contents());
+  if (!preferences) return v8::Null(isolate);
+  return binding::ConvertToScript(isolate, preferences->last_renderer_dictionary());
 }
 
 std::vector<base::FilePath> WebPage::GetPreloadPaths() {

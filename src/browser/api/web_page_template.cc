@@ -65,6 +65,7 @@ v8::Local<v8::Function> WebPage::GetConstructor(v8::Isolate* isolate) {
         .SetMethod(page_members::kIsOffscreen, &WebPage::IsOffscreen)
         .SetMethod(page_members::kGetType, &WebPage::GetPageTypeText)
         .SetMethod(page_members::kGetPreloadPaths, &WebPage::GetPreloadPaths)
+        .SetMethod(page_members::kGetLastWebPreferences, &WebPage::GetLastWebPreferences)
         .SetProperty(page_members::kId, &WebPage::GetId)
         .SetProperty(page_members::kSession, &WebPage::GetSession)
         .Build();

@@ -413,6 +413,7 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::page_members::kIsOffscreen", api::page_members::kIsOffscreen, 11},
     {"api::page_members::kGetType", api::page_members::kGetType, 7},
     {"api::page_members::kGetPreloadPaths", api::page_members::kGetPreloadPaths, 16},
+    {"api::page_members::kGetLastWebPreferences", api::page_members::kGetLastWebPreferences, 21},
     {"api::page_members::kId", api::page_members::kId, 2},
     {"api::page_members::kSession", api::page_members::kSession, 7},
     {"api::page_members::kLoadUrl", api::page_members::kLoadUrl, 8},

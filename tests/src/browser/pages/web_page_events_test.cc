@@ -28,9 +28,8 @@ TEST_F(WebPageEventsTest, AFileLoadGivesTheMainRoadsEventsInOrder) {
   Run("globalThis.page = record(new webContents.WebContents({}))");
   Load(url.spec());
   const std::string pid = RunToString("page.getProcessId()");
-  // The first navigation starts before the page has a renderer: its frame has no process yet. A file answers
-  // as a successful response does (200, "OK"). The stand-in renderer commits without a title of its own: the file's
-  // name stands in, not explicit.
+  // The first navigation starts before the page has a renderer: its frame has no process yet. The stand-in
+  // renderer commits without a title of its own: the file's name stands in, not explicit.
   EXPECT_EQ(Events(),
             "did-start-loading\n"
             "did-start-navigation " +

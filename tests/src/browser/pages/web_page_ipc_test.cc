@@ -2,7 +2,9 @@
 // synchronous message.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -109,6 +111,72 @@ TEST_F(WebPageIpcTest, EveryAwaitedAnswerComesOnce) {
   ASSERT_EQ(answers_.size(), 7u);
   EXPECT_EQ(answers_[5], R"({"error":"The page has been closed."})");
   EXPECT_EQ(answers_[6], R"({"error":"The page has been closed."})");
+}
+
+}  // namespace
+}  // namespace api
+
+#include "src/runtime/builtin_scripts.h"
+
+namespace api {
+namespace {
+
+// The main process's IPC object over the page's events, as the init script installs it.
+class PageIpcScriptTest : public WebPageIpcTest {
+ protected:
+  void SetUp() override {
+    WebPageIpcTest::SetUp();
+    if (HasFatalFailure()) return;
+    const runtime::BuiltinScript* script = runtime::FindBuiltinScript("kestrane/js2c/page_ipc");
+    ASSERT_NE(script, nullptr);
+    SetGlobal("pageIpcSource", gin::StringToV8(isolate(), script->source));
+    Run("globalThis.ipcMain = {}; new Function('require', pageIpcSource)(require)(webContents, ipcMain)");
+  }
+};
+
+TEST_F(PageIpcScriptTest, InvokesReachTheirOneHandlerAndMessagesTheListeners) {
+  SetUpPage();
+  Run(R"(
+    ipcMain.on('note', (event, a, b) => events.push(`note ${a} ${b} ${event.sender === page} ${event.frameId}`));
+    ipcMain.handle('sum', (event, a, b) => a + b);
+    ipcMain.handle('fail', () => { throw new Error('no'); });
+    ipcMain.handle('slow', () => new Promise((resolve) => setTimeout(() => resolve('late'), 10)));
+    ipcMain.on('sync', (event, x) => setTimeout(() => { event.returnValue = x * 2; }, 10));
+  )");
+  EXPECT_EQ(RunExpectingException("ipcMain.handle('sum', () => 0)"),
+            "Error: A handler for 'sum' is registered already");
+  browser_api_->Message(false, "note", Clone("[1, 2]"));
+  browser_api_->Invoke(false, "sum", Clone("[2, 3]"), Answer());
+  browser_api_->Invoke(false, "fail", Clone("[]"), Answer());
+  browser_api_->Invoke(false, "nobody", Clone("[]"), Answer());
+  browser_api_->Invoke(false, "slow", Clone("[]"), Answer());
+  browser_api_->MessageSync(false, "sync", Clone("[21]"), Answer());
+  browser_api_->MessageSync(false, "unheard", Clone("[]"), Answer());
+  // The runtime's own messages never reach the application.
+  browser_api_->Message(true, "note", Clone("[0, 0]"));
+  browser_api_->Invoke(true, "sum", Clone("[1, 1]"), Answer());
+  // The two late answers come from timers of the script runtime's loop.
+  for (int turn = 0; turn < 2000 && answers_.size() < 7; ++turn) {
+    base::RunLoop().RunUntilIdle();
+    RunPendingTasks();
+    usleep(1000);
+  }
+  EXPECT_EQ(RunToString("events.filter((e) => e.startsWith('note')).join()"), "note 1 2 true 1");
+  std::sort(answers_.begin(), answers_.end());
+  EXPECT_EQ(answers_, (std::vector<std::string>{R"({"error":"No handler for 'sum'"})",
+                                                R"({"error":"No handler registered for 'nobody'"})",
+                                                R"({"error":"No listener for 'unheard'"})", R"({"error":"no"})",
+                                                R"({"result":"late"})", R"({"result":42})", R"({"result":5})"}))
+      << answers_.size();
+}
+
+TEST_F(PageIpcScriptTest, TheRuntimesSetupRequestIsAnsweredOnlyForAFrameOfThePage) {
+  SetUpPage();
+  browser_api_->MessageSync(true, "page-setup", Clone("[]"), Answer());
+  for (int turn = 0; turn < 200 && answers_.empty(); ++turn) base::RunLoop().RunUntilIdle();
+  ASSERT_EQ(answers_.size(), 1u);
+  EXPECT_NE(answers_[0].find(R"("result":{"webPreferences":{)"), std::string::npos) << answers_[0];
+  EXPECT_NE(answers_[0].find(R"("preloads":[])"), std::string::npos) << answers_[0];
 }
 
 }  // namespace
