@@ -7,7 +7,7 @@
 
 namespace api {
 
-void InitializeIpcMainModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,
-                             v8::Local<v8::Context> context, void* priv);
+void InitializeIpcMainModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module, v8::Local<v8::Context> context,
+                             void* priv);
 
 }  // namespace api
