@@ -22,8 +22,11 @@
 #include "engine/content/browser/render_process_host.h"
 #include "engine/content/browser/web_contents.h"
 #include "engine/content/common/content_switches.h"
+#include "engine/content/common/renderer_preferences.h"
 #include "engine/content/common/scheme_registry.h"
+#include "engine/content/common/web_preferences.h"
 #include "engine/crash/annotation.h"
+#include "engine/ui/native_theme/native_theme.h"
 #include "src/archive/archive_url_loader_factory.h"
 #include "src/browser/browser_process_object.h"
 #include "src/browser/contents/frame_ipc_handler.h"
@@ -202,6 +205,35 @@ void BrowserClient::RegisterNonNetworkSubresourceLoaderFactories(int render_proc
   if (fuses::kFileSchemePrivileges && !factories->count("file")) {
     factories->emplace("file", archive::ArchiveUrlLoaderFactory::Create());
   }
+}
+
+void BrowserClient::OverridePagePreferences(content::WebContents* page, content::WebPreferences* prefs) {
+  prefs->javascript_can_access_clipboard = true;
+  prefs->custom_scheme_file_access_blocked = true;
+  prefs->dom_paste_enabled = true;
+  prefs->allow_scripts_to_close_windows = false;
+  prefs->hyperlink_auditing_enabled = true;
+  prefs->record_whole_document = false;
+  prefs->local_storage_enabled = true;
+  prefs->databases_enabled = true;
+  prefs->allow_universal_access_from_file_urls = fuses::kFileSchemePrivileges;
+  prefs->allow_file_access_from_file_urls = fuses::kFileSchemePrivileges;
+  prefs->webgl_errors_to_console_enabled = true;
+  prefs->accelerated_2d_canvas_enabled = true;
+  prefs->shrinks_standalone_images_to_fit = false;
+  prefs->default_minimum_page_scale_factor = 1.0f;
+  prefs->default_maximum_page_scale_factor = 1.0f;
+
+  content::RendererPreferences* renderer_prefs = page ? page->GetMutableRendererPrefs() : nullptr;
+  if (renderer_prefs) renderer_prefs->can_accept_load_drops = false;
+
+  // The same theme the native-theme module reads.
+  const ui::NativeTheme* theme = ui::NativeTheme::GetInstanceForNativeUi();
+  prefs->in_forced_colors = theme->InForcedColorsMode();
+  prefs->preferred_color_scheme = theme->ShouldUseDarkColors() ? 0 : 1;
+
+  contents::PagePreferences* page_preferences = contents::PagePreferences::FromWebContents(page);
+  if (page_preferences && renderer_prefs) page_preferences->OverrideWebkitPrefs(prefs, renderer_prefs);
 }
 
 void BrowserClient::RegisterAssociatedInterfaceBindersForRenderFrameHost(

@@ -43,6 +43,7 @@
 namespace content {
 class RenderProcessHost;
 class WebContents;
+struct WebPreferences;
 }  // namespace content
 
 namespace browser {
@@ -116,6 +117,10 @@ class BrowserClient : public content::ContentBrowserClient, public content::Rend
 
   // The application's user agent when it set one, else the default one of the application's name and version.
   std::string GetUserAgent() const;
+  // Writes the engine settings of `page`: the values fixed for every page, the system theme's colour choices,
+  // then the page's own preferences over them (with its renderer preferences).
+  static void OverridePagePreferences(content::WebContents* page, content::WebPreferences* prefs);
+
   // An empty text removes the override.
   void SetUserAgent(std::string user_agent) { user_agent_override_ = std::move(user_agent); }
   // The engine's product text.

@@ -135,3 +135,41 @@ TEST_F(WebPageLifetimeTest, ARenderersCommandLineCarriesItsPagesSwitches) {
 
 }  // namespace
 }  // namespace api
+
+#include "engine/content/common/web_preferences.h"
+#include "engine/ui/native_theme/native_theme_test_controls.h"
+
+namespace api {
+namespace {
+
+TEST_F(WebPageLifetimeTest, EngineSettingsTakeTheFixedValuesTheThemeAndThenThePagesOwn) {
+  Run("globalThis.page = new webContents.WebContents({ javascript: false, webSecurity: false,"
+      " navigateOnDragDrop: true, nodeIntegration: true })");
+  content::WebContents* engine_page = WebPage::FromId(static_cast<int32_t>(RunToNumber("page.id")))->web_contents();
+  struct Case {
+    bool dark;
+    bool forced;
+    int32_t scheme;
+  } cases[] = {{false, false, 1}, {true, true, 0}};
+  for (const Case& c : cases) {
+    ui::NativeThemeTestControls::ChangeSystemTheme({.dark_colors = c.dark, .forced_colors = c.forced});
+    content::WebPreferences prefs;
+    browser::BrowserClient::OverridePagePreferences(engine_page, &prefs);
+    EXPECT_EQ(prefs.preferred_color_scheme, c.scheme);
+    EXPECT_EQ(prefs.in_forced_colors, c.forced);
+    // Fixed for every page.
+    EXPECT_TRUE(prefs.custom_scheme_file_access_blocked);
+    EXPECT_FALSE(prefs.shrinks_standalone_images_to_fit);
+    EXPECT_EQ(prefs.default_maximum_page_scale_factor, 1.0f);
+    // The page's own, over everything.
+    EXPECT_FALSE(prefs.javascript_enabled);
+    EXPECT_FALSE(prefs.web_security_enabled);
+    EXPECT_TRUE(prefs.allow_running_insecure_content);
+    EXPECT_TRUE(prefs.script_runtime_in_page);
+    EXPECT_TRUE(engine_page->GetMutableRendererPrefs()->can_accept_load_drops);
+  }
+  ui::NativeThemeTestControls::Reset();
+}
+
+}  // namespace
+}  // namespace api
