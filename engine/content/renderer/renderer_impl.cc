@@ -8,6 +8,8 @@
 #include "engine/base/task/task_runner.h"
 #include "engine/renderer/dom/node.h"
 #include "engine/renderer/web/frame.h"
+#include "engine/renderer/web/script_world.h"
+#include "engine/renderer/web/window_page_members.h"
 
 namespace content {
 
@@ -108,6 +110,8 @@ void RendererImpl::CommitNavigation(int32_t routing_id, int64_t navigation_id, s
                         this);
   if (!alive || frames_.FromRoutingId(routing_id) != frame) return;
   host_->TitleChanged(routing_id, base::UTF8ToUTF16(frame->document().title()));
+  DispatchMainWorldEvent(*frame, "DOMContentLoaded");
+  if (!alive || frames_.FromRoutingId(routing_id) != frame) return;
   host_->DOMContentLoaded(routing_id);
   load_states_[routing_id].parsed = true;
   MaybeFinishLoad(frame);
@@ -121,7 +125,12 @@ void RendererImpl::MaybeFinishLoad(web::Frame* frame) {
       if (!load_states_[child->routing_id()].loaded) return;
     }
     state.loaded = true;
-    host_->DidFinishLoad(frame->routing_id());
+    frame->set_ready_state("complete");
+    const int routing_id = frame->routing_id();
+    base::WeakPtr<RendererImpl> alive = weak_factory_.GetWeakPtr();
+    DispatchMainWorldEvent(*frame, "load");
+    if (!alive || frames_.FromRoutingId(routing_id) != frame) return;
+    host_->DidFinishLoad(routing_id);
     frame = frame->parent();
   }
 }
@@ -201,8 +210,56 @@ void RendererImpl::FailExecutionsOf(int routing_id) {
   }
 }
 
+bool RendererImpl::DispatchMainWorldEvent(web::Frame& frame, const std::string& type) {
+  if (!frame.script_contexts().HasContext(web::kMainWorldId)) return false;
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = frame.script_contexts().ExistingContext(web::kMainWorldId);
+  return !context.IsEmpty() && web::DispatchWindowEvent(context, type);
+}
+
 void RendererImpl::DispatchBeforeUnload(int32_t routing_id, base::OnceCallback<void(bool)> reply) {
-  std::move(reply).Run(true);
+  web::Frame* frame = frames_.FromRoutingId(routing_id);
+  if (!frame || !DispatchMainWorldEvent(*frame, "beforeunload")) {
+    std::move(reply).Run(true);
+    return;
+  }
+  // A listener asked: the leave-page dialog decides. No answer keeps the page.
+  constexpr int32_t kLeavePageDialog = 3;
+  std::optional<std::tuple<bool, std::u16string>> answer = host_.SyncCall(
+      &RendererHost::RunJavaScriptDialog, routing_id, kLeavePageDialog, std::u16string(), std::u16string());
+  std::move(reply).Run(answer && std::get<0>(*answer));
+}
+
+std::pair<bool, std::string> RendererImpl::RunModalDialog(web::Frame& frame, DialogType type,
+                                                          const std::string& message,
+                                                          const std::string& default_prompt) {
+  std::optional<std::tuple<bool, std::u16string>> answer =
+      host_.SyncCall(&RendererHost::RunJavaScriptDialog, frame.routing_id(), static_cast<int32_t>(type),
+                     base::UTF8ToUTF16(message), base::UTF8ToUTF16(default_prompt));
+  if (!answer) return {false, std::string()};
+  return {std::get<0>(*answer), base::UTF16ToUTF8(std::get<1>(*answer))};
+}
+
+web::Frame* RendererImpl::OpenWindow(web::Frame& opener, const std::string& url, const std::string& name,
+                                     const std::string& features) {
+  std::optional<std::tuple<int32_t, int32_t>> ids =
+      host_.SyncCall(&RendererHost::OpenWindow, opener.routing_id(), url, name, features, false);
+  if (!ids || std::get<0>(*ids) == 0 || frames_.FromRoutingId(std::get<0>(*ids))) return nullptr;
+  web::Frame& opened = frames_.CreateTopFrame(std::get<0>(*ids), std::get<1>(*ids), &opener);
+  opened.set_name(name);
+  opened.set_client(this);
+  load_states_[opened.routing_id()] = LoadState();
+  return &opened;
+}
+
+void RendererImpl::CloseWindow(web::Frame& frame) { host_->CloseWindow(frame.routing_id()); }
+
+void RendererImpl::DidNavigateWithinDocument(web::Frame& frame) {
+  host_->DidCommitSameDocumentNavigation(frame.routing_id(), frame.url().spec());
+}
+
+void RendererImpl::BeforeUnloadListenersChanged(web::Frame& frame, bool present) {
+  host_->BeforeUnloadListenersChanged(frame.routing_id(), present);
 }
 
 void RendererImpl::DidAddConsoleMessage(web::Frame& frame, web::ConsoleLevel level, const std::string& text, int line,

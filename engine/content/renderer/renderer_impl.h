@@ -50,6 +50,13 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   void DidAddConsoleMessage(web::Frame& frame, web::ConsoleLevel level, const std::string& text, int line,
                             const std::string& source_url) override;
   ipc::Connection* BrowserConnection() override { return connection_; }
+  std::pair<bool, std::string> RunModalDialog(web::Frame& frame, DialogType type, const std::string& message,
+                                              const std::string& default_prompt) override;
+  web::Frame* OpenWindow(web::Frame& opener, const std::string& url, const std::string& name,
+                         const std::string& features) override;
+  void CloseWindow(web::Frame& frame) override;
+  void DidNavigateWithinDocument(web::Frame& frame) override;
+  void BeforeUnloadListenersChanged(web::Frame& frame, bool present) override;
 
   // web::DocumentHost:
   void DidFinishFrameOwner(web::Frame& frame, dom::Node& iframe) override;
@@ -62,6 +69,8 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
     bool loaded = false;
   };
   void MaybeFinishLoad(web::Frame* frame);
+  // Tells the main world's listeners of `type`, when the frame's main world has a context.
+  bool DispatchMainWorldEvent(web::Frame& frame, const std::string& type);
   // Script executions waiting for a promise end empty when their frame goes.
   void FailExecutionsOf(int routing_id);
 

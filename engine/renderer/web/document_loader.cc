@@ -85,8 +85,12 @@ class PageScriptRunner : public dom::TreeBuilderClient {
 
 void LoadHtmlDocument(Frame& frame, const net::Url& url, std::string_view html, DocumentHost* host) {
   frame.CommitDocument(url);
+  frame.set_ready_state("loading");
   PageScriptRunner runner(frame, host);
-  dom::BuildTreeFromHtml(html, frame.document(), &runner);
+  dom::Document* document = &frame.document();
+  dom::BuildTreeFromHtml(html, *document, &runner);
+  // A script may have committed another document meanwhile: that one keeps its own state.
+  if (&frame.document() == document) frame.set_ready_state("interactive");
 }
 
 }  // namespace web

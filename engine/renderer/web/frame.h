@@ -104,6 +104,11 @@ class Frame {
   void set_page_scale_limits(float minimum, float maximum) { page_scale_limits_ = {minimum, maximum}; }
 
   void CommitDocument(const net::Url& url);
+  // A move within the document (its fragment, a history push): the URL changes, nothing else.
+  void CommitSameDocumentUrl(const net::Url& url) { url_ = url; }
+  // "loading" while the document is parsed, "interactive" once it is, "complete" once it has loaded.
+  const std::string& ready_state() const { return ready_state_; }
+  void set_ready_state(std::string state) { ready_state_ = std::move(state); }
   void NotifyDocumentElementCreated();
 
  private:
@@ -128,6 +133,7 @@ class Frame {
   net::Url url_;
   net::Origin origin_;
   bool shows_initial_empty_document_ = true;
+  std::string ready_state_ = "complete";
   std::unique_ptr<dom::Document> document_;
   FrameScriptContexts script_contexts_;
   FrameSettings settings_;

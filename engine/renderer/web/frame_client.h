@@ -3,6 +3,7 @@
 // What a frame tells the rest of the renderer (and through it the main process).
 
 #include <string>
+#include <utility>
 
 #include "engine/ipc/connection.h"
 
@@ -21,6 +22,25 @@ class FrameClient {
   // The connection to the main process over which the frame's own interfaces are bound (by the frame's routing
   // id); null when the frame has none.
   virtual ipc::Connection* BrowserConnection() { return nullptr; }
+
+  // alert, confirm and prompt, answered before the call returns: (accepted, the prompt's text). Without an
+  // answer: (false, "").
+  enum class DialogType { kAlert = 0, kConfirm = 1, kPrompt = 2 };
+  virtual std::pair<bool, std::string> RunModalDialog(Frame& frame, DialogType type, const std::string& message,
+                                                      const std::string& default_prompt) {
+    return {false, std::string()};
+  }
+  // window.open from `opener`: the new page's top frame, or null when none was made.
+  virtual Frame* OpenWindow(Frame& opener, const std::string& url, const std::string& name,
+                            const std::string& features) {
+    return nullptr;
+  }
+  // window.close of a top frame.
+  virtual void CloseWindow(Frame& frame) {}
+  // The document's URL changed without a new document (fragment, history push).
+  virtual void DidNavigateWithinDocument(Frame& frame) {}
+  // The main world's window got its first before-unload listener, or lost its last.
+  virtual void BeforeUnloadListenersChanged(Frame& frame, bool present) {}
 };
 
 }  // namespace web

@@ -6,6 +6,7 @@
 
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_client.h"
+#include "engine/renderer/web/window_page_members.h"
 
 namespace web {
 namespace {
@@ -140,6 +141,8 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
     SetFunction(context, console, entry.name, &Console, v8::Integer::New(isolate, static_cast<int>(entry.level)));
   }
   global->Set(context, Text(isolate, "console"), console).Check();
+
+  InstallWindowPageMembers(frame, context, world_id);
 }
 
 void InstallElementMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> element_template) {

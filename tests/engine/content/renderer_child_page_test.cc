@@ -116,5 +116,124 @@ TEST_F(RendererChildPageTest, APageWithAnIframeAndScriptsLoadsInTheChild) {
   EXPECT_EQ(Eval(main_frame, u"Promise.reject(new Error('no'))"), "failed");
 }
 
+// Loads `url` into a new page and waits for the end of the load.
+std::unique_ptr<WebContents> LoadedPage(BrowserContext* context, const net::Url& url,
+                                        std::unique_ptr<testing_support::PageLog>* log) {
+  std::unique_ptr<WebContents> page = WebContents::Create(WebContents::CreateParams(context));
+  *log = std::make_unique<testing_support::PageLog>(page.get());
+  page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(url));
+  (*log)->RunUntil("DidStopLoading");
+  (*log)->Clear();
+  return page;
+}
+
+TEST_F(RendererChildPageTest, AHashChangeIsASameDocumentNavigationWithoutLoadingNotices) {
+  std::unique_ptr<testing_support::PageLog> log;
+  std::unique_ptr<WebContents> page = LoadedPage(&context_, WriteDocument("d.html", "<p>d"), &log);
+  EXPECT_EQ(Eval(page->GetPrimaryMainFrame(), u"location.hash = 'x'; location.hash"), "\"#x\"");
+  log->RunUntil("DidFinishNavigation main d.html committed=1 error=0");
+  EXPECT_THAT(log->lines,
+              ElementsAre("DidStartNavigation main d.html same-document", "NavigationEntryCommitted same-document",
+                          "DidFinishNavigation main d.html committed=1 error=0"));
+  EXPECT_EQ(page->GetLastCommittedURL().ref(), "x");
+  EXPECT_EQ(page->GetController().GetEntryCount(), 2);
+  EXPECT_EQ(Eval(page->GetPrimaryMainFrame(), u"history.pushState(null, '', 'e.html'); document.URL"),
+            "\"" + WriteDocument("e.html", "").spec() + "\"");
+  EXPECT_EQ(Eval(page->GetPrimaryMainFrame(), u"document.readyState"), "\"complete\"");
+}
+
+TEST_F(RendererChildPageTest, DialogsBlockThePageUntilTheDelegateAnswers) {
+  std::unique_ptr<testing_support::PageLog> log;
+  std::unique_ptr<WebContents> page = LoadedPage(&context_, WriteDocument("q.html", "<p>q"), &log);
+  RenderFrameHost* frame = page->GetPrimaryMainFrame();
+  struct Case {
+    const char* code;
+    bool accept;
+    const char* text;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"confirm('q')", true, "", "true"},
+      {"confirm('q')", false, "", "false"},
+      {"prompt('q', 'p')", true, "typed", "\"typed\""},
+      {"prompt('q', 'p')", false, "typed", "null"},
+      {"alert('q') === undefined", true, "", "true"},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.code);
+    log->dialog_accept = test_case.accept;
+    log->dialog_text = base::UTF8ToUTF16(test_case.text);
+    EXPECT_EQ(Eval(frame, base::UTF8ToUTF16(test_case.code)), test_case.answer);
+  }
+  EXPECT_EQ(log->lines.size(), 5u);
+  // Without a delegate the renderer gets (false, "") at once.
+  page->SetDelegate(nullptr);
+  EXPECT_EQ(Eval(frame, u"confirm('q')"), "false");
+  EXPECT_EQ(log->lines.size(), 5u);
+}
+
+TEST_F(RendererChildPageTest, WindowOpenMakesAPageInTheSameRendererThatLoads) {
+  WriteDocument("f2.html", "<p>second");
+  std::unique_ptr<testing_support::PageLog> log;
+  std::unique_ptr<WebContents> page = LoadedPage(&context_, WriteDocument("f.html", "<p>f"), &log);
+  EXPECT_EQ(Eval(page->GetPrimaryMainFrame(), u"window.open('f2.html', 'second') !== null"), "true");
+  log->RunUntil("opened DidStopLoading");
+  EXPECT_THAT(
+      log->lines,
+      ElementsAre("IsWebContentsCreationOverridden main f2.html second", "WebContentsCreated f2.html",
+                  "AddNewContents f2.html 3", "opened DidStartLoading", "opened DidStartNavigation main f2.html",
+                  "opened ReadyToCommitNavigation main f2.html", "opened NavigationEntryCommitted",
+                  "opened DidFinishNavigation main f2.html committed=1 error=0", "opened TitleWasSet",
+                  "opened DOMContentLoaded main", "opened DidFinishLoad main", "opened DidStopLoading"));
+  ASSERT_EQ(log->opened_pages.size(), 1u);
+  WebContents* opened = log->opened_pages.front().get();
+  EXPECT_EQ(opened->GetPrimaryMainFrameProcess(), page->GetPrimaryMainFrameProcess());
+  EXPECT_EQ(Eval(opened->GetPrimaryMainFrame(), u"document.body.textContent"), "\"second\"");
+}
+
+TEST_F(RendererChildPageTest, WindowCloseRunsTheBeforeUnloadListenerAndTheLeavePageDialogFirst) {
+  std::unique_ptr<testing_support::PageLog> log;
+  std::unique_ptr<WebContents> page = LoadedPage(
+      &context_,
+      WriteDocument("g.html", "<script>addEventListener('beforeunload', (e) => e.preventDefault())</script>"), &log);
+  EXPECT_TRUE(page->NeedToFireBeforeUnloadOrUnloadEvents());
+  Eval(page->GetPrimaryMainFrame(), u"window.close()");
+  log->RunUntil("CloseContents");
+  EXPECT_THAT(log->lines, ElementsAre("RunBeforeUnloadDialog main", "BeforeUnloadFired 1", "CloseContents"));
+
+  // Answered "stay": the page is not closed.
+  log->Clear();
+  log->dialog_accept = false;
+  Eval(page->GetPrimaryMainFrame(), u"window.close()");
+  log->RunUntil("BeforeUnloadFired 0");
+  base::RunLoop().RunUntilIdle();
+  EXPECT_THAT(log->lines, ElementsAre("RunBeforeUnloadDialog main", "BeforeUnloadFired 0"));
+}
+
+TEST_F(RendererChildPageTest, AMissingFileAndAnUnknownSchemeCommitErrorPages) {
+  struct Case {
+    net::Url url;
+    std::string finish;
+  };
+  const Case cases[] = {
+      {net::FilePathToFileUrl(pages_dir_.GetPath().Append("missing.html")),
+       "DidFinishNavigation main missing.html committed=1 error=-6"},
+      {net::Url("nothing-serves-this://x/"),
+       "DidFinishNavigation main nothing-serves-this://x/ committed=1 error=-302"},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.url.spec());
+    std::unique_ptr<WebContents> page = WebContents::Create(WebContents::CreateParams(&context_));
+    testing_support::PageLog log(page.get());
+    page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(test_case.url));
+    log.RunUntil("DidStopLoading");
+    const std::string nav = "main " + testing_support::PageLog::Short(test_case.url);
+    EXPECT_THAT(log.lines, ElementsAre("DidStartLoading", "DidStartNavigation " + nav, "RenderFrameCreated main",
+                                       "RenderFrameHostChanged old main", "ReadyToCommitNavigation " + nav,
+                                       "NavigationEntryCommitted", test_case.finish, "DidStopLoading"));
+    EXPECT_EQ(Eval(page->GetPrimaryMainFrame(), u"document.body === null"), "true");
+  }
+}
+
 }  // namespace
 }  // namespace content

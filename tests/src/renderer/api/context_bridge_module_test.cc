@@ -147,8 +147,9 @@ TEST_F(ContextBridgeModuleTest, WithWritablePublishingOnTheValueStaysWritable) {
   auto features = std::make_unique<base::FeatureList>();
   features->InitializeFromCommandLine("ContextBridgeWritablePublishing", "");
   base::FeatureList::SetInstance(std::move(features));
-  EXPECT_EQ(InIsolated("bridge.publishIntoWorld(0, 'open', {n: 1}); 'ok'"), "ok");
-  EXPECT_EQ(InMain("!Object.isFrozen(open) && (open = 2) === 2 && open === 2"), "true");
+  // A name no window member has (window.open exists in every world).
+  EXPECT_EQ(InIsolated("bridge.publishIntoWorld(0, 'writable', {n: 1}); 'ok'"), "ok");
+  EXPECT_EQ(InMain("!Object.isFrozen(writable) && (writable = 2) === 2 && writable === 2"), "true");
 }
 
 TEST_F(ContextBridgeModuleTest, OverridesFollowTheKeyPathInTheMainWorld) {

@@ -1,0 +1,264 @@
+#include "engine/renderer/web/window_page_members.h"
+
+#include <string>
+
+#include "engine/renderer/web/frame.h"
+#include "engine/renderer/web/frame_client.h"
+#include "engine/renderer/web/frame_script_contexts.h"
+#include "engine/renderer/web/script_world.h"
+
+namespace web {
+namespace {
+
+// The listeners live in the context itself; `native` carries what only the engine can do.
+constexpr char kEventSupport[] = R"js(
+(function (global, native) {
+  const listeners = new Map();
+  function Event(type) {
+    this.type = String(type);
+    this.defaultPrevented = false;
+    this.returnValue = '';
+  }
+  Event.prototype.preventDefault = function () { this.defaultPrevented = true; };
+  global.Event = Event;
+  global.addEventListener = function (type, listener) {
+    type = String(type);
+    if (typeof listener !== 'function') return;
+    let list = listeners.get(type);
+    if (!list) listeners.set(type, list = []);
+    if (list.includes(listener)) return;
+    list.push(listener);
+    if (type === 'beforeunload' && list.length === 1) native.beforeUnloadListeners(true);
+  };
+  global.removeEventListener = function (type, listener) {
+    type = String(type);
+    const list = listeners.get(type);
+    const index = list ? list.indexOf(listener) : -1;
+    if (index < 0) return;
+    list.splice(index, 1);
+    if (type === 'beforeunload' && list.length === 0) native.beforeUnloadListeners(false);
+  };
+  global.dispatchEvent = function (event) {
+    for (const listener of (listeners.get(event.type) || []).slice()) {
+      try {
+        listener.call(global, event);
+      } catch (error) {
+        native.reportError(error);
+      }
+    }
+    return !event.defaultPrevented;
+  };
+})
+)js";
+
+v8::Local<v8::String> Text(v8::Isolate* isolate, const std::string& text) {
+  return v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kNormal, static_cast<int>(text.size()))
+      .ToLocalChecked();
+}
+
+std::string Utf8(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  v8::String::Utf8Value utf8(isolate, value);
+  return *utf8 ? std::string(*utf8, utf8.length()) : std::string();
+}
+
+std::string ArgumentText(const v8::FunctionCallbackInfo<v8::Value>& info, int index, const std::string& absent) {
+  if (info.Length() <= index || info[index]->IsUndefined()) return absent;
+  return Utf8(info.GetIsolate(), info[index]);
+}
+
+Frame* CallingFrame(const v8::FunctionCallbackInfo<v8::Value>& info, int* world_id) {
+  v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
+  FrameScriptContexts* contexts = FrameScriptContexts::FromContext(context);
+  if (!contexts) return nullptr;
+  *world_id = FrameScriptContexts::WorldIdOf(context);
+  return contexts->frame();
+}
+
+void SetFunction(v8::Local<v8::Context> context, v8::Local<v8::Object> target, const char* name,
+                 v8::FunctionCallback callback, v8::Local<v8::Value> data = {}) {
+  v8::Local<v8::Function> function = v8::Function::New(context, callback, data).ToLocalChecked();
+  target->Set(context, Text(context->GetIsolate(), name), function).Check();
+}
+
+void SetAccessor(v8::Local<v8::Context> context, v8::Local<v8::Object> target, const char* name,
+                 v8::FunctionCallback getter, v8::FunctionCallback setter = nullptr) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Function> get = v8::Function::New(context, getter).ToLocalChecked();
+  v8::Local<v8::Function> set;
+  if (setter) set = v8::Function::New(context, setter).ToLocalChecked();
+  target->SetAccessorProperty(Text(isolate, name), get, set);
+}
+
+void RunDialog(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  int world = 0;
+  Frame* frame = CallingFrame(info, &world);
+  const auto type = static_cast<FrameClient::DialogType>(info.Data().As<v8::Int32>()->Value());
+  if (!frame || !frame->client()) {
+    if (type != FrameClient::DialogType::kAlert) info.GetReturnValue().Set(type == FrameClient::DialogType::kPrompt ? v8::Local<v8::Value>(v8::Null(info.GetIsolate())) : v8::Local<v8::Value>(v8::False(info.GetIsolate())));
+    return;
+  }
+  const auto [accepted, text] =
+      frame->client()->RunModalDialog(*frame, type, ArgumentText(info, 0, ""), ArgumentText(info, 1, ""));
+  switch (type) {
+    case FrameClient::DialogType::kAlert:
+      return;
+    case FrameClient::DialogType::kConfirm:
+      info.GetReturnValue().Set(accepted);
+      return;
+    case FrameClient::DialogType::kPrompt:
+      if (accepted) {
+        info.GetReturnValue().Set(Text(info.GetIsolate(), text));
+      } else {
+        info.GetReturnValue().SetNull();
+      }
+      return;
+  }
+}
+
+void MoveWithinDocument(Frame& frame, const net::Url& url) {
+  frame.CommitSameDocumentUrl(url);
+  if (frame.client()) frame.client()->DidNavigateWithinDocument(frame);
+}
+
+}  // namespace
+
+void InstallWindowPageMembers(Frame& frame, v8::Local<v8::Context> context, int world_id) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Object> global = context->Global();
+
+  SetFunction(context, global, "alert", &RunDialog, v8::Integer::New(isolate, 0));
+  SetFunction(context, global, "confirm", &RunDialog, v8::Integer::New(isolate, 1));
+  SetFunction(context, global, "prompt", &RunDialog, v8::Integer::New(isolate, 2));
+
+  SetFunction(context, global, "open", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    int world = 0;
+    Frame* frame = CallingFrame(info, &world);
+    info.GetReturnValue().SetNull();
+    if (!frame || !frame->client()) return;
+    std::string url = ArgumentText(info, 0, "");
+    const net::Url resolved = url.empty() ? net::Url("about:blank") : frame->url().Resolve(url);
+    if (!resolved.is_valid()) return;
+    Frame* opened =
+        frame->client()->OpenWindow(*frame, resolved.spec(), ArgumentText(info, 1, ""), ArgumentText(info, 2, ""));
+    if (!opened) return;
+    v8::Local<v8::Context> opened_context = opened->script_contexts().ContextForWorld(world);
+    if (!opened_context.IsEmpty()) info.GetReturnValue().Set(opened_context->Global());
+  });
+  SetFunction(context, global, "close", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    int world = 0;
+    Frame* frame = CallingFrame(info, &world);
+    if (frame && !frame->parent() && frame->client()) frame->client()->CloseWindow(*frame);
+  });
+
+  v8::Local<v8::Object> location = v8::Object::New(isolate);
+  SetAccessor(context, location, "href", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    int world = 0;
+    if (Frame* frame = CallingFrame(info, &world)) info.GetReturnValue().Set(Text(info.GetIsolate(), frame->url().spec()));
+  });
+  SetAccessor(context, location, "origin", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    int world = 0;
+    if (Frame* frame = CallingFrame(info, &world)) {
+      info.GetReturnValue().Set(Text(info.GetIsolate(), frame->origin().Serialize()));
+    }
+  });
+  SetAccessor(
+      context, location, "hash",
+      [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+        int world = 0;
+        Frame* frame = CallingFrame(info, &world);
+        if (!frame) return;
+        const std::string& ref = frame->url().ref();
+        info.GetReturnValue().Set(Text(info.GetIsolate(), ref.empty() ? std::string() : "#" + ref));
+      },
+      [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+        int world = 0;
+        Frame* frame = CallingFrame(info, &world);
+        if (!frame || info.Length() < 1) return;
+        std::string hash = Utf8(info.GetIsolate(), info[0]);
+        if (!hash.empty() && hash.front() == '#') hash.erase(0, 1);
+        const std::string& spec = frame->url().spec();
+        const net::Url url(spec.substr(0, spec.find('#')) + "#" + hash);
+        if (url.is_valid() && url.spec() != spec) MoveWithinDocument(*frame, url);
+      });
+  global->Set(context, Text(isolate, "location"), location).Check();
+
+  v8::Local<v8::Object> history = v8::Object::New(isolate);
+  SetFunction(context, history, "pushState", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    int world = 0;
+    Frame* frame = CallingFrame(info, &world);
+    if (!frame) return;
+    const std::string given = ArgumentText(info, 2, "");
+    const net::Url url = given.empty() ? frame->url() : frame->url().Resolve(given);
+    if (!url.is_valid() || !net::Origin::Create(url).IsSameOriginWith(frame->origin())) {
+      info.GetIsolate()->ThrowException(v8::Exception::Error(
+          Text(info.GetIsolate(), "A history state with a URL of another origin cannot be pushed")));
+      return;
+    }
+    MoveWithinDocument(*frame, url);
+  });
+  global->Set(context, Text(isolate, "history"), history).Check();
+
+  v8::Local<v8::Value> document;
+  if (global->Get(context, Text(isolate, "document")).ToLocal(&document) && document->IsObject()) {
+    SetAccessor(context, document.As<v8::Object>(), "readyState", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+      int world = 0;
+      if (Frame* frame = CallingFrame(info, &world)) {
+        info.GetReturnValue().Set(Text(info.GetIsolate(), frame->ready_state()));
+      }
+    });
+  }
+
+  // The event support, with the two things only the engine does: tell the main process of before-unload
+  // listeners (main world only) and report a listener's exception as an uncaught one.
+  v8::Local<v8::Object> native = v8::Object::New(isolate);
+  SetFunction(context, native, "beforeUnloadListeners", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    int world = 0;
+    Frame* frame = CallingFrame(info, &world);
+    if (frame && world == kMainWorldId && frame->client()) {
+      frame->client()->BeforeUnloadListenersChanged(*frame, info[0]->IsTrue());
+    }
+  });
+  SetFunction(context, native, "reportError", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    int world = 0;
+    Frame* frame = CallingFrame(info, &world);
+    if (!frame || !frame->client()) return;
+    v8::Local<v8::Message> message = v8::Exception::CreateMessage(info.GetIsolate(), info[0]);
+    const int line = message->GetLineNumber(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
+    frame->client()->DidAddConsoleMessage(*frame, ConsoleLevel::kError, Utf8(info.GetIsolate(), message->Get()), line,
+                                          Utf8(info.GetIsolate(), message->GetScriptResourceName()));
+  });
+  v8::Local<v8::Script> script =
+      v8::Script::Compile(context, Text(isolate, kEventSupport)).ToLocalChecked();
+  v8::Local<v8::Function> install = script->Run(context).ToLocalChecked().As<v8::Function>();
+  v8::Local<v8::Value> args[] = {global, native};
+  install->Call(context, v8::Undefined(isolate), 2, args).ToLocalChecked();
+}
+
+bool DispatchWindowEvent(v8::Local<v8::Context> context, const std::string& type) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Context::Scope context_scope(context);
+  v8::MicrotasksScope microtasks(isolate, v8::MicrotasksScope::kRunMicrotasks);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Object> global = context->Global();
+  v8::Local<v8::Value> event_constructor;
+  v8::Local<v8::Value> dispatch;
+  if (!global->Get(context, Text(isolate, "Event")).ToLocal(&event_constructor) || !event_constructor->IsFunction() ||
+      !global->Get(context, Text(isolate, "dispatchEvent")).ToLocal(&dispatch) || !dispatch->IsFunction()) {
+    return false;
+  }
+  v8::Local<v8::Value> type_text = Text(isolate, type);
+  v8::Local<v8::Object> event;
+  if (!event_constructor.As<v8::Function>()->NewInstance(context, 1, &type_text).ToLocal(&event)) return false;
+  v8::Local<v8::Value> event_value = event;
+  v8::Local<v8::Value> ignored;
+  if (!dispatch.As<v8::Function>()->Call(context, global, 1, &event_value).ToLocal(&ignored)) return false;
+  v8::Local<v8::Value> prevented;
+  v8::Local<v8::Value> return_value;
+  const bool default_prevented =
+      event->Get(context, Text(isolate, "defaultPrevented")).ToLocal(&prevented) && prevented->IsTrue();
+  const bool asked = event->Get(context, Text(isolate, "returnValue")).ToLocal(&return_value) &&
+                     !(return_value->IsString() && return_value.As<v8::String>()->Length() == 0);
+  return default_prevented || asked;
+}
+
+}  // namespace web

@@ -1,0 +1,22 @@
+#pragma once
+
+// The window's members that reach beyond the frame: alert, confirm and prompt (answered before they return),
+// open and close, location (href, origin, hash) and history.pushState (moves within the document),
+// document.readyState, and the window's event listeners (addEventListener, removeEventListener,
+// dispatchEvent, Event), through which the main world hears DOMContentLoaded, load and beforeunload.
+
+#include <v8.h>
+
+#include <string>
+
+namespace web {
+
+class Frame;
+
+void InstallWindowPageMembers(Frame& frame, v8::Local<v8::Context> context, int world_id);
+
+// Dispatches an event of `type` on the window of `context`; true when a listener called preventDefault or
+// set returnValue (what a before-unload listener does to ask before the page goes).
+bool DispatchWindowEvent(v8::Local<v8::Context> context, const std::string& type);
+
+}  // namespace web
