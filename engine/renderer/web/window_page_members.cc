@@ -94,7 +94,10 @@ void RunDialog(const v8::FunctionCallbackInfo<v8::Value>& info) {
   Frame* frame = CallingFrame(info, &world);
   const auto type = static_cast<FrameClient::DialogType>(info.Data().As<v8::Int32>()->Value());
   if (!frame || !frame->client()) {
-    if (type != FrameClient::DialogType::kAlert) info.GetReturnValue().Set(type == FrameClient::DialogType::kPrompt ? v8::Local<v8::Value>(v8::Null(info.GetIsolate())) : v8::Local<v8::Value>(v8::False(info.GetIsolate())));
+    if (type != FrameClient::DialogType::kAlert)
+      info.GetReturnValue().Set(type == FrameClient::DialogType::kPrompt
+                                    ? v8::Local<v8::Value>(v8::Null(info.GetIsolate()))
+                                    : v8::Local<v8::Value>(v8::False(info.GetIsolate())));
     return;
   }
   const auto [accepted, text] =
@@ -153,7 +156,8 @@ void InstallWindowPageMembers(Frame& frame, v8::Local<v8::Context> context, int 
   v8::Local<v8::Object> location = v8::Object::New(isolate);
   SetAccessor(context, location, "href", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
     int world = 0;
-    if (Frame* frame = CallingFrame(info, &world)) info.GetReturnValue().Set(Text(info.GetIsolate(), frame->url().spec()));
+    if (Frame* frame = CallingFrame(info, &world))
+      info.GetReturnValue().Set(Text(info.GetIsolate(), frame->url().spec()));
   });
   SetAccessor(context, location, "origin", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
     int world = 0;
@@ -227,8 +231,7 @@ void InstallWindowPageMembers(Frame& frame, v8::Local<v8::Context> context, int 
     frame->client()->DidAddConsoleMessage(*frame, ConsoleLevel::kError, Utf8(info.GetIsolate(), message->Get()), line,
                                           Utf8(info.GetIsolate(), message->GetScriptResourceName()));
   });
-  v8::Local<v8::Script> script =
-      v8::Script::Compile(context, Text(isolate, kEventSupport)).ToLocalChecked();
+  v8::Local<v8::Script> script = v8::Script::Compile(context, Text(isolate, kEventSupport)).ToLocalChecked();
   v8::Local<v8::Function> install = script->Run(context).ToLocalChecked().As<v8::Function>();
   v8::Local<v8::Value> args[] = {global, native};
   install->Call(context, v8::Undefined(isolate), 2, args).ToLocalChecked();

@@ -24,6 +24,7 @@
 #include "engine/net/file_url.h"
 #include "tests/support/child_launch_test.h"
 #include "tests/support/page_test_harness.h"
+#include "tests/support/test_url_loader_factory.h"
 
 namespace content {
 namespace {
@@ -37,10 +38,29 @@ class TestBrowserContext : public BrowserContext {
   base::FilePath GetPath() const override { return base::FilePath(); }
 };
 
-class RendererChildPageTest : public testing_support::ChildLaunchTest<ContentBrowserClient> {
+// Serves the "test" scheme from a test's table, for documents and sub-resources alike.
+class TestSchemeBrowserClient : public ContentBrowserClient {
+ public:
+  ipc::PendingRemote<net::UrlLoaderFactory> CreateNonNetworkNavigationLoaderFactory(const std::string& scheme,
+                                                                                    int) override {
+    return scheme == "test" ? loaders.MakeRemote() : ipc::PendingRemote<net::UrlLoaderFactory>();
+  }
+  void RegisterNonNetworkSubresourceLoaderFactories(int, int, NonNetworkUrlLoaderFactoryMap* factories) override {
+    factories->emplace("test", loaders.MakeRemote());
+  }
+  void WillCreateURLLoaderFactory(BrowserContext*, RenderFrameHost*, int, UrlLoaderFactoryType type,
+                                  ipc::PendingRemote<net::UrlLoaderFactory>*) override {
+    wrapped.push_back(type == UrlLoaderFactoryType::kNavigation ? "navigation" : "sub-resource");
+  }
+  testing_support::TestUrlLoaderFactory loaders;
+  std::vector<std::string> wrapped;
+};
+
+template <typename BrowserClient>
+class RendererChildTest : public testing_support::ChildLaunchTest<BrowserClient> {
  protected:
   void SetUp() override {
-    ChildLaunchTest::SetUp();
+    testing_support::ChildLaunchTest<BrowserClient>::SetUp();
     base::ThreadPoolInstance::Create("RendererChildPageTest");
     base::ThreadPoolInstance::Get()->Start({2});
     ASSERT_TRUE(pages_dir_.CreateUniqueTempDir());
@@ -49,7 +69,7 @@ class RendererChildPageTest : public testing_support::ChildLaunchTest<ContentBro
   void TearDown() override {
     base::ThreadPoolInstance::Get()->Shutdown();
     base::ThreadPoolInstance::Destroy();
-    ChildLaunchTest::TearDown();
+    testing_support::ChildLaunchTest<BrowserClient>::TearDown();
   }
 
   net::Url WriteDocument(const std::string& name, const std::string& text) {
@@ -76,6 +96,9 @@ class RendererChildPageTest : public testing_support::ChildLaunchTest<ContentBro
   TestBrowserContext context_;
   base::ScopedTempDir pages_dir_;
 };
+
+using RendererChildPageTest = RendererChildTest<ContentBrowserClient>;
+using RendererChildSchemeTest = RendererChildTest<TestSchemeBrowserClient>;
 
 TEST_F(RendererChildPageTest, APageWithAnIframeAndScriptsLoadsInTheChild) {
   WriteDocument("inner.html", "<p>inner");
@@ -233,6 +256,36 @@ TEST_F(RendererChildPageTest, AMissingFileAndAnUnknownSchemeCommitErrorPages) {
                                        "NavigationEntryCommitted", test_case.finish, "DidStopLoading"));
     EXPECT_EQ(Eval(page->GetPrimaryMainFrame(), u"document.body === null"), "true");
   }
+}
+
+TEST_F(RendererChildSchemeTest, TwoRedirectsFromATestLoaderThenTheDocumentAndItsSubResourcesFromTheSameLoaders) {
+  auto& loaders = browser_client_.loaders;
+  loaders.Redirect("test://site/start", "test://site/hop");
+  loaders.Redirect("test://site/hop", "test://site/page.html");
+  loaders.Serve("test://site/page.html", "text/html", "<iframe src=inner.html></iframe><script src=s.js></script>");
+  loaders.Serve("test://site/inner.html", "text/html", "<p>inner");
+  loaders.Serve("test://site/s.js", "text/javascript", "console.log('ran ' + document.URL)");
+  std::unique_ptr<WebContents> page = WebContents::Create(WebContents::CreateParams(&context_));
+  testing_support::PageLog log(page.get());
+  page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(net::Url("test://site/start")));
+  log.RunUntil("DidStopLoading");
+  EXPECT_THAT(
+      log.lines,
+      ElementsAre("DidStartLoading", "DidStartNavigation main test://site/start", "RenderFrameCreated main",
+                  "RenderFrameHostChanged old main", "DidRedirectNavigation main test://site/hop",
+                  "DidRedirectNavigation main test://site/page.html",
+                  "ReadyToCommitNavigation main test://site/page.html", "NavigationEntryCommitted",
+                  "DidFinishNavigation main test://site/page.html committed=1 error=0", "RenderFrameCreated child",
+                  "DidStartNavigation child test://site/inner.html",
+                  "ReadyToCommitNavigation child test://site/inner.html",
+                  "Console main 1 ran test://site/page.html 1 test://site/s.js", "TitleWasSet", "DOMContentLoaded main",
+                  "DidFinishNavigation child test://site/inner.html committed=1 error=0", "DOMContentLoaded child",
+                  "DidFinishLoad child", "DidFinishLoad main", "DidStopLoading"));
+  EXPECT_THAT(loaders.requests, ElementsAre("test://site/start", "test://site/hop", "test://site/page.html",
+                                            "test://site/inner.html", "test://site/s.js"));
+  // Each factory passed the wrap hook once: the document's, the iframe's, the script's.
+  EXPECT_THAT(browser_client_.wrapped, ElementsAre("navigation", "navigation", "sub-resource"));
+  EXPECT_EQ(page->GetLastCommittedURL().spec(), "test://site/page.html");
 }
 
 }  // namespace
