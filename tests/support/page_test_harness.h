@@ -44,6 +44,10 @@ class StandInRenderer : public content::RendererControl {
   void CommitNavigation(int32_t routing_id, int64_t navigation_id, std::string url, std::string, std::vector<uint8_t>,
                         bool is_error_page) override {
     calls.push_back("CommitNavigation " + std::to_string(routing_id) + " " + url);
+    if (on_commit) {
+      on_commit.Run(routing_id, navigation_id, url, is_error_page);
+      return;
+    }
     if (!answer_commits) return;
     host_->DidCommitNavigation(routing_id, navigation_id, url);
     if (is_error_page) return;
@@ -72,6 +76,9 @@ class StandInRenderer : public content::RendererControl {
   content::RendererHost* host() { return host_.get(); }
 
   bool answer_commits = true;
+  // When set, plays the renderer's side of each commit instead of the answer above.
+  base::RepeatingCallback<void(int32_t routing_id, int64_t navigation_id, const std::string& url, bool error_page)>
+      on_commit;
   bool hold_executions = false;
   std::vector<base::OnceCallback<void(bool, std::string)>> held_executions;
   std::vector<std::string> calls;
@@ -89,16 +96,20 @@ class StandInRenderers {
         [](StandInRenderers* self, content::RenderProcessHost* host,
            ipc::PendingReceiver<content::RendererControl> control) {
           self->renderers_.push_back(std::make_unique<StandInRenderer>(std::move(control)));
+          if (self->set_up_next_) std::move(self->set_up_next_).Run(self->renderers_.back().get());
         },
         this));
   }
   ~StandInRenderers() { content::RenderProcessHost::SetRendererStandInForTesting({}); }
 
   size_t size() const { return renderers_.size(); }
+  // Runs on the next stand-in made, before the page uses it.
+  void SetUpNext(base::RepeatingCallback<void(StandInRenderer*)> set_up) { set_up_next_ = std::move(set_up); }
   StandInRenderer& last() { return *renderers_.back(); }
 
  private:
   std::vector<std::unique_ptr<StandInRenderer>> renderers_;
+  base::RepeatingCallback<void(StandInRenderer*)> set_up_next_;
 };
 
 using PageLog = content::PageEventLog;

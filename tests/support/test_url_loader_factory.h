@@ -96,9 +96,8 @@ class TestUrlLoaderFactory : public net::UrlLoaderFactory {
       ipc::DataPipeConsumerHandle consumer;
       ipc::CreateDataPipe(nullptr, producer, consumer);
       size_t written = 0;
-      producer.WriteData(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(entry.body.data()),
-                                                  entry.body.size()),
-                         &written);
+      producer.WriteData(
+          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(entry.body.data()), entry.body.size()), &written);
       producer.reset();
       net::UrlResponseHead head;
       head.mime_type = entry.mime_type;

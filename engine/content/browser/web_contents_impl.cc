@@ -403,8 +403,17 @@ void WebContentsImpl::OnNavigationRedirected(FrameTreeNode* node, const net::Url
 
 void WebContentsImpl::CommitNavigation(FrameTreeNode* node, int net_error, std::string mime_type,
                                        std::vector<uint8_t> body) {
+  // The renderer's notices that came while the document loaded are heard once the commit is on its way, so
+  // their place among the page's notices never depends on how long the load took.
+  std::shared_ptr<RenderProcessHost> process = process_;
+  struct ResumeAtEnd {
+    std::shared_ptr<RenderProcessHost> process;
+    ~ResumeAtEnd() {
+      if (process) process->ResumeNotices();
+    }
+  } resume_at_end{process};
+
   NavigationRequest* request = node->navigation_request();
-  process_->ResumeNotices();
   if (net_error == net::ERR_ABORTED) {
     request->SetFailed(net::ERR_ABORTED);
     if (FinishNavigation(node) && node->IsMainFrame()) SetLoading(false);

@@ -23,6 +23,7 @@
 #include "engine/content/browser/web_contents_delegate.h"
 #include "engine/net/file_url.h"
 #include "tests/support/child_launch_test.h"
+#include "tests/support/page_sequence_table.h"
 #include "tests/support/page_test_harness.h"
 #include "tests/support/test_url_loader_factory.h"
 
@@ -110,15 +111,7 @@ TEST_F(RendererChildPageTest, APageWithAnIframeAndScriptsLoadsInTheChild) {
   testing_support::PageLog log(page.get());
   page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(url));
   log.RunUntil("DidStopLoading");
-  EXPECT_THAT(
-      log.lines,
-      ElementsAre("DidStartLoading", "DidStartNavigation main index.html", "RenderFrameCreated main",
-                  "RenderFrameHostChanged old main", "ReadyToCommitNavigation main index.html",
-                  "NavigationEntryCommitted", "DidFinishNavigation main index.html committed=1 error=0",
-                  "Console main 3 x 1 index.html", "RenderFrameCreated child", "DidStartNavigation child inner.html",
-                  "ReadyToCommitNavigation child inner.html", "Console main 1 src T 1 s.js", "TitleWasSet",
-                  "DOMContentLoaded main", "DidFinishNavigation child inner.html committed=1 error=0",
-                  "DOMContentLoaded child", "DidFinishLoad child", "DidFinishLoad main", "DidStopLoading"));
+  EXPECT_EQ(log.lines, testing_support::MainFrameAndIframeSequence());
   EXPECT_EQ(page->GetTitle(), u"T");
 
   RenderFrameHost* main_frame = page->GetPrimaryMainFrame();
@@ -250,12 +243,26 @@ TEST_F(RendererChildPageTest, AMissingFileAndAnUnknownSchemeCommitErrorPages) {
     testing_support::PageLog log(page.get());
     page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(test_case.url));
     log.RunUntil("DidStopLoading");
-    const std::string nav = "main " + testing_support::PageLog::Short(test_case.url);
-    EXPECT_THAT(log.lines, ElementsAre("DidStartLoading", "DidStartNavigation " + nav, "RenderFrameCreated main",
-                                       "RenderFrameHostChanged old main", "ReadyToCommitNavigation " + nav,
-                                       "NavigationEntryCommitted", test_case.finish, "DidStopLoading"));
+    std::vector<std::string> expected =
+        testing_support::MissingFileSequence(testing_support::PageLog::Short(test_case.url));
+    expected[6] = test_case.finish;  // the table's is the missing file's
+    EXPECT_EQ(log.lines, expected);
     EXPECT_EQ(Eval(page->GetPrimaryMainFrame(), u"document.body === null"), "true");
   }
+}
+
+TEST_F(RendererChildPageTest, AKilledRendererIsToldAndAReloadStartsANewOneInTableOrder) {
+  const net::Url url = WriteDocument("a.html", "<p>a");
+  std::unique_ptr<testing_support::PageLog> log;
+  std::unique_ptr<WebContents> page = LoadedPage(&context_, url, &log);
+  const base::ProcessId first_pid = page->GetPrimaryMainFrameProcess()->GetPid();
+  page->GetPrimaryMainFrameProcess()->Shutdown(2);
+  log->RunUntil("PrimaryMainFrameRenderProcessGone 2");
+  page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(url));
+  log->RunUntil("DidStopLoading");
+  EXPECT_EQ(log->lines, testing_support::KilledAndReloadedSequence("a.html"));
+  EXPECT_NE(page->GetPrimaryMainFrameProcess()->GetPid(), first_pid);
+  EXPECT_FALSE(page->IsCrashed());
 }
 
 TEST_F(RendererChildSchemeTest, TwoRedirectsFromATestLoaderThenTheDocumentAndItsSubResourcesFromTheSameLoaders) {

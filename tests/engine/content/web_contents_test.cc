@@ -22,6 +22,7 @@
 #include "engine/content/browser/web_contents_delegate.h"
 #include "engine/net/file_url.h"
 #include "tests/support/child_launch_test.h"
+#include "tests/support/page_sequence_table.h"
 #include "tests/support/page_test_harness.h"
 
 namespace content {
@@ -93,11 +94,56 @@ TEST_F(WebContentsTest, AMissingFileCommitsAnErrorPageWithoutDomReadyOrFinishLoa
   testing_support::PageLog log(page.get());
   Load(page.get(), url);
   log.RunUntil("DidStopLoading");
-  const std::string nav = "main " + testing_support::PageLog::Short(url);
-  EXPECT_THAT(log.lines, ElementsAre("DidStartLoading", "DidStartNavigation " + nav, "RenderFrameCreated main",
-                                     "RenderFrameHostChanged old main", "ReadyToCommitNavigation " + nav,
-                                     "NavigationEntryCommitted", "DidFinishNavigation " + nav + " committed=1 error=-6",
-                                     "DidStopLoading"));
+  EXPECT_EQ(log.lines, testing_support::MissingFileSequence("missing.html"));
+}
+
+// The stand-in plays what a renderer tells for index.html of the table: its commit, its two console messages,
+// its iframe (ids asked for, then its document) and, once the iframe's document came, the loads.
+TEST_F(WebContentsTest, TheStandInPlaysTheMainFrameAndIframeSequenceOfTheTable) {
+  const net::Url url = WriteDocument("index.html", "(played by the stand-in)");
+  const net::Url inner = WriteDocument("inner.html", "(played by the stand-in)");
+  const net::Url script = WriteDocument("s.js", "");
+  std::unique_ptr<WebContents> page = MakePage();
+  testing_support::PageLog log(page.get());
+  struct Play {
+    testing_support::StandInRenderers* renderers;
+    net::Url url, inner, script;
+    int32_t main_routing_id = 0;
+  } play{&renderers_, url, inner, script};
+  renderers_.SetUpNext(base::BindRepeating(
+      [](Play* play, testing_support::StandInRenderer* renderer) {
+        renderer->on_commit = base::BindRepeating(
+            [](Play* play, testing_support::StandInRenderer* renderer, int32_t routing_id, int64_t navigation_id,
+               const std::string& url, bool) {
+              RendererHost* host = renderer->host();
+              host->DidCommitNavigation(routing_id, navigation_id, url);
+              if (url != play->url.spec()) {  // the iframe's document
+                host->TitleChanged(routing_id, u"");
+                host->DOMContentLoaded(routing_id);
+                host->DidFinishLoad(routing_id);
+                host->DidFinishLoad(play->main_routing_id);
+                return;
+              }
+              play->main_routing_id = routing_id;
+              host->DidAddConsoleMessage(routing_id, 3, u"x", 1, base::UTF8ToUTF16(url));
+              host->CreateChildFrame(routing_id, "",
+                                     base::BindOnce(
+                                         [](Play* play, RendererHost* host, int32_t child_routing_id, int32_t) {
+                                           host->BeginNavigation(child_routing_id, play->inner.spec());
+                                           host->DidAddConsoleMessage(play->main_routing_id, 1, u"src T", 1,
+                                                                      base::UTF8ToUTF16(play->script.spec()));
+                                           host->TitleChanged(play->main_routing_id, u"T");
+                                           host->DOMContentLoaded(play->main_routing_id);
+                                         },
+                                         play, host));
+            },
+            play, renderer);
+      },
+      &play));
+  Load(page.get(), url);
+  log.RunUntil("DidStopLoading");
+  EXPECT_EQ(log.lines, testing_support::MainFrameAndIframeSequence());
+  EXPECT_EQ(page->GetTitle(), u"T");
 }
 
 TEST_F(WebContentsTest, UnknownSchemesFailAsUnknown) {
@@ -253,20 +299,15 @@ TEST_F(WebContentsTest, AReloadAfterTheRendererWentStartsANewOneWithTheSwapInOrd
   Load(page.get(), url);
   log.RunUntil("DidStopLoading");
   const GlobalRenderFrameHostId old_id = page->GetPrimaryMainFrame()->GetGlobalId();
+  log.Clear();
   page->GetPrimaryMainFrameProcess()->Shutdown(2);
   log.RunUntil("PrimaryMainFrameRenderProcessGone " + std::to_string(base::TERMINATION_STATUS_PROCESS_WAS_KILLED));
   EXPECT_EQ(RenderFrameHost::FromID(old_id), nullptr);
 
-  log.Clear();
   Load(page.get(), url);
   log.RunUntil("DidStopLoading");
   EXPECT_EQ(renderers_.size(), 2u);
-  const std::string nav = "main a.html";
-  // The old host is not live: created, changed, and no deleted notice for it.
-  EXPECT_THAT(log.lines, ElementsAre("DidStartLoading", "DidStartNavigation " + nav, "RenderFrameCreated main",
-                                     "RenderFrameHostChanged old main", "ReadyToCommitNavigation " + nav,
-                                     "NavigationEntryCommitted", "DidFinishNavigation " + nav + " committed=1 error=0",
-                                     "TitleWasSet", "DOMContentLoaded main", "DidFinishLoad main", "DidStopLoading"));
+  EXPECT_EQ(log.lines, testing_support::KilledAndReloadedSequence("a.html"));
   EXPECT_FALSE(page->IsCrashed());
   RenderFrameHost* main_frame = page->GetPrimaryMainFrame();
   EXPECT_NE(main_frame->GetGlobalId(), old_id);

@@ -1,0 +1,65 @@
+#pragma once
+
+// The page sequences as a page's log shows them (content::PageEventLog), written down once: the pages in a
+// renderer child and the pages with the stand-in renderer, which plays the same renderer notices, must both
+// give exactly these lines. The documents of each sequence are named in its comment.
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// index.html: <title>T</title><script>console.error('x')</script><iframe src=inner.html></iframe>
+//             <script src=s.js></script>; s.js logs "src " + document.title; inner.html: <p>inner.
+inline std::vector<std::string> MainFrameAndIframeSequence() {
+  return {"DidStartLoading",
+          "DidStartNavigation main index.html",
+          "RenderFrameCreated main",
+          "RenderFrameHostChanged old main",
+          "ReadyToCommitNavigation main index.html",
+          "NavigationEntryCommitted",
+          "DidFinishNavigation main index.html committed=1 error=0",
+          "Console main 3 x 1 index.html",
+          "RenderFrameCreated child",
+          "DidStartNavigation child inner.html",
+          "ReadyToCommitNavigation child inner.html",
+          "Console main 1 src T 1 s.js",
+          "TitleWasSet",
+          "DOMContentLoaded main",
+          "DidFinishNavigation child inner.html committed=1 error=0",
+          "DOMContentLoaded child",
+          "DidFinishLoad child",
+          "DidFinishLoad main",
+          "DidStopLoading"};
+}
+
+// A file that is not there: the error page commits, no DOM ready, no finish load.
+inline std::vector<std::string> MissingFileSequence(const std::string& name) {
+  const std::string nav = "main " + name;
+  return {"DidStartLoading",          "DidStartNavigation " + nav,
+          "RenderFrameCreated main",  "RenderFrameHostChanged old main",
+          "ReadyToCommitNavigation " + nav, "NavigationEntryCommitted",
+          "DidFinishNavigation " + nav + " committed=1 error=-6", "DidStopLoading"};
+}
+
+// The renderer killed after a load, then the same document loaded again in a new renderer (the old host,
+// not live, gets no deleted notice at the swap).
+inline std::vector<std::string> KilledAndReloadedSequence(const std::string& name) {
+  const std::string nav = "main " + name;
+  return {"RenderFrameDeleted main",
+          "RenderViewDeleted",
+          "PrimaryMainFrameRenderProcessGone 2",
+          "DidStartLoading",
+          "DidStartNavigation " + nav,
+          "RenderFrameCreated main",
+          "RenderFrameHostChanged old main",
+          "ReadyToCommitNavigation " + nav,
+          "NavigationEntryCommitted",
+          "DidFinishNavigation " + nav + " committed=1 error=0",
+          "TitleWasSet",
+          "DOMContentLoaded main",
+          "DidFinishLoad main",
+          "DidStopLoading"};
+}
+
+}  // namespace testing_support
