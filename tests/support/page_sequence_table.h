@@ -36,10 +36,14 @@ inline std::vector<std::string> MainFrameAndIframeSequence() {
 // A file that is not there: the error page commits, no DOM ready, no finish load.
 inline std::vector<std::string> MissingFileSequence(const std::string& name) {
   const std::string nav = "main " + name;
-  return {"DidStartLoading",          "DidStartNavigation " + nav,
-          "RenderFrameCreated main",  "RenderFrameHostChanged old main",
-          "ReadyToCommitNavigation " + nav, "NavigationEntryCommitted",
-          "DidFinishNavigation " + nav + " committed=1 error=-6", "DidStopLoading"};
+  return {"DidStartLoading",
+          "DidStartNavigation " + nav,
+          "RenderFrameCreated main",
+          "RenderFrameHostChanged old main",
+          "ReadyToCommitNavigation " + nav,
+          "NavigationEntryCommitted",
+          "DidFinishNavigation " + nav + " committed=1 error=-6",
+          "DidStopLoading"};
 }
 
 // The renderer killed after a load, then the same document loaded again in a new renderer (the old host,
@@ -60,6 +64,18 @@ inline std::vector<std::string> KilledAndReloadedSequence(const std::string& nam
           "DOMContentLoaded main",
           "DidFinishLoad main",
           "DidStopLoading"};
+}
+
+// d.html loaded, then its script sets location.hash: a same-document move, no loading notices.
+inline std::vector<std::string> HashChangeSequence(const std::string& name) {
+  return {"DidStartNavigation main " + name + " same-document", "NavigationEntryCommitted same-document",
+          "DidFinishNavigation main " + name + " committed=1 error=0"};
+}
+
+// g.html has a before-unload listener that asks; its script calls window.close() and the leave-page dialog
+// is answered "leave".
+inline std::vector<std::string> CloseWithBeforeUnloadSequence() {
+  return {"RunBeforeUnloadDialog main", "BeforeUnloadFired 1", "CloseContents"};
 }
 
 }  // namespace testing_support

@@ -71,11 +71,19 @@ class StandInRenderer : public content::RendererControl {
       std::move(reply).Run(true, "");
     }
   }
-  void DispatchBeforeUnload(int32_t, base::OnceCallback<void(bool)> reply) override { std::move(reply).Run(true); }
+  void DispatchBeforeUnload(int32_t, base::OnceCallback<void(bool)> reply) override {
+    if (before_unload) {
+      before_unload.Run(std::move(reply));
+      return;
+    }
+    std::move(reply).Run(true);
+  }
 
   content::RendererHost* host() { return host_.get(); }
 
   bool answer_commits = true;
+  // When set, plays the renderer's side of a before-unload request instead of answering "go" at once.
+  base::RepeatingCallback<void(base::OnceCallback<void(bool)> reply)> before_unload;
   // When set, plays the renderer's side of each commit instead of the answer above.
   base::RepeatingCallback<void(int32_t routing_id, int64_t navigation_id, const std::string& url, bool error_page)>
       on_commit;

@@ -148,9 +148,7 @@ TEST_F(RendererChildPageTest, AHashChangeIsASameDocumentNavigationWithoutLoading
   std::unique_ptr<WebContents> page = LoadedPage(&context_, WriteDocument("d.html", "<p>d"), &log);
   EXPECT_EQ(Eval(page->GetPrimaryMainFrame(), u"location.hash = 'x'; location.hash"), "\"#x\"");
   log->RunUntil("DidFinishNavigation main d.html committed=1 error=0");
-  EXPECT_THAT(log->lines,
-              ElementsAre("DidStartNavigation main d.html same-document", "NavigationEntryCommitted same-document",
-                          "DidFinishNavigation main d.html committed=1 error=0"));
+  EXPECT_EQ(log->lines, testing_support::HashChangeSequence("d.html"));
   EXPECT_EQ(page->GetLastCommittedURL().ref(), "x");
   EXPECT_EQ(page->GetController().GetEntryCount(), 2);
   EXPECT_EQ(Eval(page->GetPrimaryMainFrame(), u"history.pushState(null, '', 'e.html'); document.URL"),
@@ -215,7 +213,7 @@ TEST_F(RendererChildPageTest, WindowCloseRunsTheBeforeUnloadListenerAndTheLeaveP
   EXPECT_TRUE(page->NeedToFireBeforeUnloadOrUnloadEvents());
   Eval(page->GetPrimaryMainFrame(), u"window.close()");
   log->RunUntil("CloseContents");
-  EXPECT_THAT(log->lines, ElementsAre("RunBeforeUnloadDialog main", "BeforeUnloadFired 1", "CloseContents"));
+  EXPECT_EQ(log->lines, testing_support::CloseWithBeforeUnloadSequence());
 
   // Answered "stay": the page is not closed.
   log->Clear();

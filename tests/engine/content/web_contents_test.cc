@@ -315,6 +315,37 @@ TEST_F(WebContentsTest, AReloadAfterTheRendererWentStartsANewOneWithTheSwapInOrd
   EXPECT_EQ(RenderFrameHost::FromID(main_frame->GetGlobalId()), main_frame);
 }
 
+TEST_F(WebContentsTest, TheStandInPlaysTheHashChangeAndTheCloseSequencesOfTheTable) {
+  std::unique_ptr<WebContents> page = MakePage();
+  testing_support::PageLog log(page.get());
+  const net::Url url = WriteDocument("d.html", "(played by the stand-in)");
+  Load(page.get(), url);
+  log.RunUntil("DidStopLoading");
+  const int32_t routing_id = page->GetPrimaryMainFrame()->GetRoutingID();
+  testing_support::StandInRenderer& renderer = renderers_.last();
+
+  log.Clear();
+  renderer.host()->DidCommitSameDocumentNavigation(routing_id, url.spec() + "#x");
+  log.RunUntil("DidFinishNavigation main d.html committed=1 error=0");
+  EXPECT_EQ(log.lines, testing_support::HashChangeSequence("d.html"));
+
+  // The renderer's side of a close with a listener that asks: it asks for the leave-page dialog before it
+  // answers the before-unload request.
+  renderer.host()->BeforeUnloadListenersChanged(routing_id, true);
+  renderer.before_unload = base::BindRepeating(
+      [](RendererHost* host, int32_t routing_id, base::OnceCallback<void(bool)> reply) {
+        host->RunJavaScriptDialog(routing_id, 3, u"", u"",
+                                  base::BindOnce([](base::OnceCallback<void(bool)> reply, bool leave,
+                                                    std::u16string) { std::move(reply).Run(leave); },
+                                                 std::move(reply)));
+      },
+      renderer.host(), routing_id);
+  log.Clear();
+  renderer.host()->CloseWindow(routing_id);
+  log.RunUntil("CloseContents");
+  EXPECT_EQ(log.lines, testing_support::CloseWithBeforeUnloadSequence());
+}
+
 TEST_F(WebContentsTest, ARendererNamingAnotherProcesssFrameIsEndedWhileTheOtherPageGoesOn) {
   std::unique_ptr<WebContents> first = MakePage();
   std::unique_ptr<WebContents> second = MakePage();
