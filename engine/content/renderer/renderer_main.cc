@@ -14,12 +14,15 @@
 #include "engine/content/app/child_process_clients.h"
 #include "engine/content/child/child_process_main.h"
 #include "engine/content/renderer/renderer_impl.h"
+#include "engine/ipc/channel_switches.h"
 #include "engine/ipc/pipe_endpoint.h"
 #include "engine/renderer/web/renderer_isolate.h"
 
 namespace content {
 
 int RunRendererProcess(ContentRendererClient* client) {
+  // Without a channel there is nothing to serve: the child ends at once, before Node is started.
+  if (!base::CommandLine::ForCurrentProcess()->HasSwitch(ipc::kChannelSwitch)) return 0;
   const std::vector<std::string> args = {base::CommandLine::ForCurrentProcess()->GetProgram().value()};
   std::unique_ptr<node::InitializationResult> node_init =
       node::InitializeOncePerProcess(args, {node::ProcessInitializationFlags::kNoPrintHelpOrVersionOutput,
