@@ -68,7 +68,10 @@ class RendererChildTest : public testing_support::ChildLaunchTest<BrowserClient>
     ASSERT_TRUE(base::PathService::Override(base::FILE_CHILD_PROCESS_EXE, base::FilePath(CONTENT_TEST_CHILD_PATH)));
   }
   void TearDown() override {
+    // What the pages' ends posted (factories that go when their last pipe closes) runs before the loop goes.
+    base::RunLoop().RunUntilIdle();
     base::ThreadPoolInstance::Get()->Shutdown();
+    base::RunLoop().RunUntilIdle();
     base::ThreadPoolInstance::Destroy();
     testing_support::ChildLaunchTest<BrowserClient>::TearDown();
   }

@@ -46,7 +46,10 @@ class WebContentsTest : public testing_support::ChildLaunchTest<ContentBrowserCl
     ASSERT_TRUE(pages_dir_.CreateUniqueTempDir());
   }
   void TearDown() override {
+    // What the pages' ends posted (factories that go when their last pipe closes) runs before the loop goes.
+    base::RunLoop().RunUntilIdle();
     base::ThreadPoolInstance::Get()->Shutdown();
+    base::RunLoop().RunUntilIdle();
     base::ThreadPoolInstance::Destroy();
     ChildLaunchTest::TearDown();
   }
