@@ -14,7 +14,6 @@
 #include "engine/content/common/content_switches.h"
 #include "engine/crash/crash_reporting.h"
 #include "src/app/content_client.h"
-#include "src/app/renderer_sandbox.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/relauncher.h"
 #include "src/renderer/sandboxed_renderer_client.h"
@@ -27,6 +26,7 @@
 #include "src/runtime/path_provider.h"
 #include "src/runtime/process_type.h"
 #include "src/runtime/process_type_switch.h"
+#include "src/runtime/renderer_sandbox.h"
 #include "src/runtime/resource_bundle_loader.h"
 #include "src/runtime/user_data_directory.h"
 #include "src/utility/utility_client.h"
@@ -149,7 +149,7 @@ content::ContentBrowserClient* MainDelegate::CreateContentBrowserClient() {
 }
 
 content::ContentRendererClient* MainDelegate::CreateContentRendererClient() {
-  if (IsRendererSandboxed(*base::CommandLine::ForCurrentProcess())) {
+  if (runtime::IsRendererSandboxed(*base::CommandLine::ForCurrentProcess())) {
     renderer_client_ = std::make_unique<renderer::SandboxedRendererClient>();
   } else {
     renderer_client_ = std::make_unique<renderer::ScriptIntegratedRendererClient>();

@@ -1,7 +1,7 @@
 #pragma once
 
 // The renderer client of sandboxed renderers: pages without the script runtime. What it does grows with the
-// renderer's runtime; the main delegate picks it (app::IsRendererSandboxed).
+// renderer's runtime; the main delegate picks it (runtime::IsRendererSandboxed).
 
 #include "engine/content/app/child_process_clients.h"
 

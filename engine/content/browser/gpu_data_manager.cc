@@ -1,5 +1,7 @@
 #include "engine/content/browser/gpu_data_manager.h"
 
+#include <string_view>
+
 #include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
 #include "engine/content/browser/browser_thread.h"
@@ -29,6 +31,25 @@ void GpuDataManager::RemoveObserver(GpuDataManagerObserver* observer) {
 void GpuDataManager::DisableHardwareAcceleration() { hardware_acceleration_enabled_ = false; }
 
 void GpuDataManager::DisableDomainBlockingFor3DAPIs() { domain_blocking_for_3d_apis_enabled_ = false; }
+
+base::Value::Dict GpuDataManager::GetFeatureStatus() const {
+  const bool disabled = !hardware_acceleration_enabled_;
+  base::Value::Dict status;
+  for (const char* name : kGpuFeatureNames) {
+    // Canvas, compositing, rasterization and video run on the processor; the 3D APIs need a GPU.
+    const bool runs_in_software = std::string_view(name).substr(0, 5) != "webgl";
+    const char* state = runs_in_software ? (disabled ? kGpuFeatureDisabledSoftware : kGpuFeatureSoftware)
+                                         : (disabled ? kGpuFeatureDisabledOff : kGpuFeatureOff);
+    status.Set(name, state);
+  }
+  return status;
+}
+
+bool GpuDataManager::GpuAccessAllowed(std::string* reason) const {
+  if (hardware_acceleration_enabled_) return true;
+  if (reason) *reason = kGpuAccessDisabledReason;
+  return false;
+}
 
 void GpuDataManager::NotifyGpuInfoUpdate() {
   scoped_refptr<base::SingleThreadTaskRunner> ui = BrowserThread::GetTaskRunnerForThread(BrowserThread::UI);

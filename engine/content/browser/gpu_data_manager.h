@@ -14,13 +14,25 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "engine/base/memory/no_destructor.h"
 #include "engine/base/observer_list.h"
+#include "engine/base/values/values.h"
 #include "engine/content/browser/gpu_data_manager_observer.h"
 #include "engine/content/browser/gpu_info.h"
 
 namespace content {
+
+// Names and states of GpuDataManager::GetFeatureStatus.
+inline constexpr const char* kGpuFeatureNames[] = {"2d_canvas",    "gpu_compositing", "rasterization", "video_decode",
+                                                   "video_encode", "webgl",           "webgl2"};
+inline constexpr char kGpuFeatureSoftware[] = "unavailable_software";
+inline constexpr char kGpuFeatureOff[] = "unavailable_off";
+inline constexpr char kGpuFeatureDisabledSoftware[] = "disabled_software";
+inline constexpr char kGpuFeatureDisabledOff[] = "disabled_off";
+// GpuAccessAllowed's reasons.
+inline constexpr char kGpuAccessDisabledReason[] = "GPU access is disabled through the hardware-acceleration switch.";
 
 class GpuDataManager {
  public:
@@ -51,6 +63,12 @@ class GpuDataManager {
   // Tests: the record to answer with from now on, and whether requests for extra information are answered.
   void SetGpuInfoForTesting(const GpuInfo& info);
   void SetAnswersInfoRequestsForTesting(bool answers) { answers_info_requests_ = answers; }
+  // Each graphics feature's state, by feature name (kGpuFeatureNames): with no GPU every feature runs in
+  // software or is off; kSoftware/kOff while hardware acceleration is allowed, kDisabledSoftware/kDisabledOff
+  // once it has been disabled.
+  base::Value::Dict GetFeatureStatus() const;
+  // Whether a GPU may be used; when not, `reason` (optional) tells why.
+  bool GpuAccessAllowed(std::string* reason) const;
 
   // The engine's own update path: tells the observers, in a task on the UI thread, that the GPU information
   // was updated. With no GPU whose information could change, only information requests (and tests) call it.

@@ -196,8 +196,21 @@ gin::ObjectTemplateBuilder App::GetObjectTemplateBuilder(v8::Isolate* isolate) {
                  binding::CreateMemberFunctionTemplate(isolate, &GetEngineFeatureOverrides, nullptr))
       .SetMethod("getSystemLocale", AppMember(isolate, &App::GetSystemLocale))
       .SetMethod("getLocaleCountryCode", AppMember(isolate, &App::GetLocaleCountryCode))
+      .SetMethod("hasSingleInstanceLock", AppMember(isolate, &App::HasSingleInstanceLock))
+      .SetMethod("requestSingleInstanceLock", AppMember(isolate, &App::RequestSingleInstanceLock))
+      .SetMethod("releaseSingleInstanceLock", AppMember(isolate, &App::ReleaseSingleInstanceLock))
+      .SetMethod("relaunch", AppMember(isolate, &App::Relaunch))
+      .SetMethod("isAccessibilitySupportEnabled", AppMember(isolate, &App::IsAccessibilitySupportEnabled))
+      .SetMethod("setAccessibilitySupportEnabled", AppMember(isolate, &App::SetAccessibilitySupportEnabled))
+      .SetMethod("disableHardwareAcceleration", AppMember(isolate, &App::DisableHardwareAcceleration))
+      .SetMethod("disableDomainBlockingFor3DAPIs", AppMember(isolate, &App::DisableDomainBlockingFor3DApis))
+      .SetMethod("getAppMetrics", AppMember(isolate, &App::GetAppMetrics))
+      .SetMethod("getGPUFeatureStatus", AppMember(isolate, &App::GetGpuFeatureStatus))
       .SetProperty("runningWithElevatedRights", AppMember(isolate, &App::IsRunningElevated),
-                   v8::Local<v8::FunctionTemplate>());
+                   v8::Local<v8::FunctionTemplate>())
+      .SetProperty("userAgentFallback", AppMember(isolate, &App::GetUserAgentFallback),
+                   AppMember(isolate, &App::SetUserAgentFallback))
+      .SetMethod("enableSandbox", AppMember(isolate, &App::EnableSandbox));
 }
 
 void App::AddRendererSwitches(base::CommandLine* command_line) {
@@ -295,6 +308,7 @@ void App::OnWillQuit(bool* prevent_default) {
 void App::OnAllWindowsClosed() { Emit(kWindowAllClosedEvent); }
 
 void App::OnQuit() {
+  ReleaseSingleInstanceLock();
   browser::BrowserApplication* application = this->application();
   Emit(kQuitEvent, application ? application->GetExitCode() : 0);
 }
@@ -315,11 +329,16 @@ void App::OnAccessibilitySupportChanged() {
   Emit(kAccessibilitySupportChangedEvent, content::BrowserAccessibilityState::GetInstance()->IsAccessibleBrowser());
 }
 
-void App::OnBeforeMainLoopRun() { content::BrowserChildProcessObserver::Add(this); }
+void App::OnBeforeMainLoopRun() {
+  content::BrowserChildProcessObserver::Add(this);
+  if (watch_lock_when_ready_ && process_singleton_) process_singleton_->StartWatching();
+  watch_lock_when_ready_ = false;
+}
 
 void App::OnBeforeCreateThreads() {
   content::GpuDataManager* gpu = content::GpuDataManager::GetInstance();
   gpu->AddObserver(this);
+  gpu_data_manager_in_use_ = true;
   if (disable_hardware_acceleration_) gpu->DisableHardwareAcceleration();
   if (disable_domain_blocking_for_3d_apis_) gpu->DisableDomainBlockingFor3DAPIs();
 }

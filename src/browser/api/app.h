@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,9 +31,12 @@
 
 #include "engine/base/files/file_path.h"
 #include "engine/base/memory/weak_ptr.h"
+#include "engine/base/process/command_line.h"
 #include "engine/base/process/process.h"
+#include "engine/base/values/values.h"
 #include "engine/content/browser/browser_child_process_observer.h"
 #include "engine/content/browser/gpu_data_manager_observer.h"
+#include "engine/content/browser/process_singleton.h"
 #include "engine/content/common/child_process_id.h"
 #include "engine/gin/object_template_builder.h"
 #include "engine/gin/wrappable.h"
@@ -115,6 +119,27 @@ class App : public gin::Wrappable<App>,
   std::string GetLocaleCountryCode();
   bool IsRunningElevated();
 
+  // The single-instance lock (app_single_instance.cc).
+  bool HasSingleInstanceLock() const { return process_singleton_ != nullptr; }
+  bool RequestSingleInstanceLock(binding::CallArguments* args);
+  void ReleaseSingleInstanceLock();
+
+  // Relaunch and the switches that take effect on one side of readiness (app_startup_switches.cc).
+  bool Relaunch(binding::CallArguments* args);
+  bool IsAccessibilitySupportEnabled();
+  void SetAccessibilitySupportEnabled(binding::ErrorRaiser errors, bool enabled);
+  void DisableHardwareAcceleration(binding::ErrorRaiser errors);
+  void DisableDomainBlockingFor3DApis(binding::ErrorRaiser errors);
+  void EnableSandbox(binding::ErrorRaiser errors);
+
+  // Metrics and the GPU's state (app_metrics.cc).
+  v8::Local<v8::Value> GetAppMetrics(v8::Isolate* isolate);
+  base::Value GetGpuFeatureStatus();
+
+  // The browser client's user agent when nothing more specific is set.
+  std::string GetUserAgentFallback();
+  void SetUserAgentFallback(const std::string& user_agent);
+
  private:
   explicit App(browser::BrowserProcessObject* process_object);
   ~App() override;
@@ -154,6 +179,13 @@ class App : public gin::Wrappable<App>,
   void OnChildProcessKilled(const content::ChildProcessData& data,
                             const content::ChildProcessTerminationInfo& info) override;
 
+  // The lock's notice of another instance, handed on at once when the application is ready and otherwise
+  // from a posted task; false once the application has shut down.
+  bool NotifySecondInstance(const base::CommandLine::StringVector& argv, const base::FilePath& working_directory,
+                            std::span<const uint8_t> additional_data);
+  void OnSecondInstance(const base::CommandLine::StringVector& argv, const base::FilePath& working_directory,
+                        const std::vector<uint8_t>& additional_data);
+
   // Forgets the child and tells scripts how it went.
   void ChildProcessGone(const content::ChildProcessData& data, const content::ChildProcessTerminationInfo& info);
 
@@ -167,9 +199,15 @@ class App : public gin::Wrappable<App>,
   // Asked for before the engine's GPU data manager is set up; applied when the threads are created.
   bool disable_hardware_acceleration_ = false;
   bool disable_domain_blocking_for_3d_apis_ = false;
+  // From the creation of the threads on, the GPU switches go to the GPU data manager at once.
+  bool gpu_data_manager_in_use_ = false;
+  std::unique_ptr<content::ProcessSingleton> process_singleton_;
+  // Set when the lock was taken before the main loop: its watch starts then.
+  bool watch_lock_when_ready_ = false;
   // The isolate and context of the wrapper, once the module has made it.
   v8::Isolate* isolate_ = nullptr;
   v8::Global<v8::Context> wrapper_context_;
+  base::WeakPtrFactory<App> weak_factory_{this};
 };
 
 }  // namespace api

@@ -1,11 +1,11 @@
-#include "src/app/renderer_sandbox.h"
+#include "src/runtime/renderer_sandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace app {
+namespace runtime {
 namespace {
 
 TEST(RendererSandboxTest, TheEnablingSwitchWinsOverTheDisablingOne) {
@@ -30,4 +30,4 @@ TEST(RendererSandboxTest, TheEnablingSwitchWinsOverTheDisablingOne) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace runtime

@@ -1,11 +1,11 @@
-#include "src/app/renderer_sandbox.h"
+#include "src/runtime/renderer_sandbox.h"
 
 #include "engine/content/common/content_switches.h"
 
-namespace app {
+namespace runtime {
 
 bool IsRendererSandboxed(const base::CommandLine& command_line) {
   return command_line.HasSwitch(content::kEnableSandboxSwitch) || !command_line.HasSwitch(content::kNoSandboxSwitch);
 }
 
-}  // namespace app
+}  // namespace runtime
