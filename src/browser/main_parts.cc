@@ -16,6 +16,7 @@
 #include "src/browser/browser_application.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/browser_process_object.h"
+#include "src/browser/icon_manager.h"
 #include "src/runtime/feature_list_setup.h"
 #include "src/runtime/logging_setup.h"
 #include "src/runtime/process_bindings.h"
@@ -142,6 +143,11 @@ void MainParts::PostMainLoopRun() {
   environment_.reset();
 
   browser_process_object_->PostMainLoopRun();
+}
+
+IconManager* MainParts::GetIconManager() {
+  if (!icon_manager_) icon_manager_ = std::make_unique<IconManager>();
+  return icon_manager_.get();
 }
 
 }  // namespace browser

@@ -47,6 +47,7 @@ namespace browser {
 
 class BrowserApplication;
 class BrowserProcessObject;
+class IconManager;
 
 class MainParts : public content::BrowserMainParts, public ExitCodeSlot {
  public:
@@ -65,6 +66,8 @@ class MainParts : public content::BrowserMainParts, public ExitCodeSlot {
   BrowserApplication* browser_application();
   BrowserProcessObject* browser_process_object() { return browser_process_object_.get(); }
   runtime::ScriptRuntimeIntegration* script_runtime_integration() { return integration_.get(); }
+  // Made on first use.
+  IconManager* GetIconManager();
 
   // content::BrowserMainParts:
   int PrepareEarlyInit() override;
@@ -81,6 +84,8 @@ class MainParts : public content::BrowserMainParts, public ExitCodeSlot {
   std::unique_ptr<runtime::ProcessBindings> process_bindings_;
   std::unique_ptr<runtime::ScriptEnvironment> script_environment_;
   std::shared_ptr<node::Environment> environment_;
+  // Last, so that it goes first: no script waits for an icon once the script environment is gone.
+  std::unique_ptr<IconManager> icon_manager_;
 };
 
 }  // namespace browser

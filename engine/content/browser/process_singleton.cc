@@ -141,15 +141,16 @@ bool ProcessSingleton::TakeLock() {
   unlink(socket_path_.value().c_str());
   listener_fd_.reset(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   sockaddr_un address = SocketAddress(socket_path_);
-  if (!listener_fd_.is_valid() || bind(listener_fd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+  if (!listener_fd_.is_valid() ||
+      bind(listener_fd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       listen(listener_fd_.get(), SOMAXCONN) != 0) {
     PLOG(ERROR) << "cannot listen on " << socket_path_.value();
     return false;
   }
   // Named only once it listens: a second instance that reads the name can connect.
   std::string name = socket_path_.value();
-  if (ftruncate(lock_fd_.get(), 0) != 0 || pwrite(lock_fd_.get(), name.data(), name.size(), 0) !=
-                                               static_cast<ssize_t>(name.size())) {
+  if (ftruncate(lock_fd_.get(), 0) != 0 ||
+      pwrite(lock_fd_.get(), name.data(), name.size(), 0) != static_cast<ssize_t>(name.size())) {
     PLOG(ERROR) << "cannot write the single-instance lock";
     return false;
   }
@@ -160,8 +161,8 @@ ProcessSingleton::NotifyResult ProcessSingleton::NotifyHolder() {
   base::FilePath lock_path = user_data_dir_.Append(kLockFileName);
   base::FilePath working_directory;
   base::GetCurrentDirectory(&working_directory);
-  std::string payload = EncodeMessage(base::CommandLine::ForCurrentProcess()->argv(), working_directory.value(),
-                                      additional_data_);
+  std::string payload =
+      EncodeMessage(base::CommandLine::ForCurrentProcess()->argv(), working_directory.value(), additional_data_);
   std::string message;
   AppendSize(&message, static_cast<uint32_t>(payload.size()));
   message += payload;
@@ -209,8 +210,8 @@ void ProcessSingleton::StartWatching() {
 
 void ProcessSingleton::OnListenerReadable() {
   while (true) {
-    base::ScopedFD fd(
-        base::RetryOnInterrupt([&] { return accept4(listener_fd_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK); }));
+    base::ScopedFD fd(base::RetryOnInterrupt(
+        [&] { return accept4(listener_fd_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK); }));
     if (!fd.is_valid()) return;
     if (!PeerIsSameUser(fd.get())) continue;
     auto connection = std::make_unique<Connection>();
@@ -287,7 +288,8 @@ std::string ProcessSingleton::EncodeMessage(const base::CommandLine::StringVecto
   AppendSize(&payload, static_cast<uint32_t>(argv.size()));
   for (const std::string& argument : argv) AppendField(&payload, argument);
   AppendField(&payload, working_directory);
-  AppendField(&payload, std::string_view(reinterpret_cast<const char*>(additional_data.data()), additional_data.size()));
+  AppendField(&payload,
+              std::string_view(reinterpret_cast<const char*>(additional_data.data()), additional_data.size()));
   return payload;
 }
 

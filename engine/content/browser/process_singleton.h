@@ -57,9 +57,9 @@ class ProcessSingleton {
 
   // (the other instance's arguments, program first; its working directory; its extra bytes) → whether the
   // holder takes them.
-  using NotificationCallback = base::RepeatingCallback<bool(
-      const base::CommandLine::StringVector& argv, const base::FilePath& working_directory,
-      std::span<const uint8_t> additional_data)>;
+  using NotificationCallback =
+      base::RepeatingCallback<bool(const base::CommandLine::StringVector& argv, const base::FilePath& working_directory,
+                                   std::span<const uint8_t> additional_data)>;
 
   static constexpr char kLockFileName[] = "SingletonLock";
   static constexpr char kSocketFileName[] = "SingletonSocket";

@@ -204,6 +204,7 @@ gin::ObjectTemplateBuilder App::GetObjectTemplateBuilder(v8::Isolate* isolate) {
       .SetMethod("setAccessibilitySupportEnabled", AppMember(isolate, &App::SetAccessibilitySupportEnabled))
       .SetMethod("disableHardwareAcceleration", AppMember(isolate, &App::DisableHardwareAcceleration))
       .SetMethod("disableDomainBlockingFor3DAPIs", AppMember(isolate, &App::DisableDomainBlockingFor3DApis))
+      .SetMethod("getFileIcon", AppMember(isolate, &App::GetFileIcon))
       .SetMethod("getAppMetrics", AppMember(isolate, &App::GetAppMetrics))
       .SetMethod("getGPUFeatureStatus", AppMember(isolate, &App::GetGpuFeatureStatus))
       .SetProperty("runningWithElevatedRights", AppMember(isolate, &App::IsRunningElevated),

@@ -33,6 +33,7 @@
 #include "engine/base/memory/weak_ptr.h"
 #include "engine/base/process/command_line.h"
 #include "engine/base/process/process.h"
+#include "engine/base/task/cancelable_task_tracker.h"
 #include "engine/base/values/values.h"
 #include "engine/content/browser/browser_child_process_observer.h"
 #include "engine/content/browser/gpu_data_manager_observer.h"
@@ -134,6 +135,8 @@ class App : public gin::Wrappable<App>,
 
   // Metrics and the GPU's state (app_metrics.cc).
   v8::Local<v8::Value> GetAppMetrics(v8::Isolate* isolate);
+  // The icon the desktop shows for the file (app_file_icon.cc).
+  v8::Local<v8::Promise> GetFileIcon(const base::FilePath& path, binding::CallArguments* args);
   base::Value GetGpuFeatureStatus();
 
   // The browser client's user agent when nothing more specific is set.
@@ -207,6 +210,8 @@ class App : public gin::Wrappable<App>,
   // The isolate and context of the wrapper, once the module has made it.
   v8::Isolate* isolate_ = nullptr;
   v8::Global<v8::Context> wrapper_context_;
+  // Icon loads still running are dropped with the App.
+  base::CancelableTaskTracker icon_task_tracker_;
   base::WeakPtrFactory<App> weak_factory_{this};
 };
 

@@ -100,7 +100,9 @@ v8::Local<v8::Value> App::GetAppMetrics(v8::Isolate* isolate) {
   return handle_scope.Escape(result);
 }
 
-base::Value App::GetGpuFeatureStatus() { return base::Value(content::GpuDataManager::GetInstance()->GetFeatureStatus()); }
+base::Value App::GetGpuFeatureStatus() {
+  return base::Value(content::GpuDataManager::GetInstance()->GetFeatureStatus());
+}
 
 std::string App::GetUserAgentFallback() {
   browser::BrowserClient* client = browser::BrowserClient::Get();

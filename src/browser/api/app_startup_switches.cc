@@ -45,8 +45,8 @@ const std::string& NoSandboxArgument() {
 bool App::Relaunch(binding::CallArguments* args) {
   binding::Dictionary options;
   v8::Local<v8::Value> exec_path_value, args_value;
-  const bool has_options = args->GetNext(&options) && (options.Get(kExecPathOption, &exec_path_value) |
-                                                        options.Get(kArgsOption, &args_value));
+  const bool has_options = args->GetNext(&options) &&
+                           (options.Get(kExecPathOption, &exec_path_value) | options.Get(kArgsOption, &args_value));
   browser::Relauncher::Arguments arguments;
   if (!has_options) {
     for (const std::u16string& argument : runtime::ProcessArguments::Get())

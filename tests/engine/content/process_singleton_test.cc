@@ -52,8 +52,7 @@ class ProcessSingletonTest : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<ProcessSingleton> MakeSingleton(const base::FilePath& dir, std::vector<uint8_t> data,
-                                                  bool accept) {
+  std::unique_ptr<ProcessSingleton> MakeSingleton(const base::FilePath& dir, std::vector<uint8_t> data, bool accept) {
     return std::make_unique<ProcessSingleton>(
         "test", dir, data, true,
         base::BindRepeating(
@@ -103,11 +102,11 @@ TEST_F(ProcessSingletonTest, MessagesRoundTripAndMalformedOnesDoNotRead) {
   huge_count[3] = '\x7f';
   const std::string cases[] = {
       "",
-      good.substr(0, good.size() - 1),                                     // cut short
-      good + "x",                                                          // trailing bytes
-      ProcessSingleton::EncodeMessage({}, "/work", data),                  // no program
-      huge_count,                                                          // more arguments than bytes
-      std::string("\x01\0\0\0\xff\xff\xff\xff", 8),                       // a field larger than the payload
+      good.substr(0, good.size() - 1),                     // cut short
+      good + "x",                                          // trailing bytes
+      ProcessSingleton::EncodeMessage({}, "/work", data),  // no program
+      huge_count,                                          // more arguments than bytes
+      std::string("\x01\0\0\0\xff\xff\xff\xff", 8),        // a field larger than the payload
   };
   for (const std::string& payload : cases) {
     EXPECT_FALSE(ProcessSingleton::DecodeMessage(payload, &argv, &directory, &read_data)) << payload.size();
@@ -123,9 +122,9 @@ TEST_F(ProcessSingletonTest, ASecondInstanceHandsOverItsCommandLineAndGetsTheLoc
   first->StartWatching();
 
   auto second = MakeSingleton(dir, {7, 8}, /*accept=*/true);
-  EXPECT_EQ(WhileServing(base::BindOnce([](ProcessSingleton* s) { return s->NotifyOtherProcessOrCreate(); },
-                                        second.get())),
-            ProcessSingleton::PROCESS_NOTIFIED);
+  EXPECT_EQ(
+      WhileServing(base::BindOnce([](ProcessSingleton* s) { return s->NotifyOtherProcessOrCreate(); }, second.get())),
+      ProcessSingleton::PROCESS_NOTIFIED);
   EXPECT_EQ(received_argv_, base::CommandLine::ForCurrentProcess()->argv());
   base::FilePath cwd;
   base::GetCurrentDirectory(&cwd);
@@ -142,9 +141,9 @@ TEST_F(ProcessSingletonTest, AHolderThatRefusesAnswersNo) {
   ASSERT_EQ(first->NotifyOtherProcessOrCreate(), ProcessSingleton::PROCESS_NONE);
   first->StartWatching();
   auto second = MakeSingleton(dir, {}, true);
-  EXPECT_EQ(WhileServing(base::BindOnce([](ProcessSingleton* s) { return s->NotifyOtherProcessOrCreate(); },
-                                        second.get())),
-            ProcessSingleton::PROFILE_IN_USE);
+  EXPECT_EQ(
+      WhileServing(base::BindOnce([](ProcessSingleton* s) { return s->NotifyOtherProcessOrCreate(); }, second.get())),
+      ProcessSingleton::PROFILE_IN_USE);
 }
 
 TEST_F(ProcessSingletonTest, OversizedAndMalformedMessagesAreRefusedWithoutReachingTheCallback) {

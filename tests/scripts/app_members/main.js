@@ -10,7 +10,7 @@ const kMembers = [
   'setAppLogsPath', 'setActivityType', 'getLocale', 'getEngineFeatureOverrides', 'getSystemLocale',
   'getLocaleCountryCode', 'hasSingleInstanceLock', 'requestSingleInstanceLock', 'releaseSingleInstanceLock',
   'relaunch', 'isAccessibilitySupportEnabled', 'setAccessibilitySupportEnabled', 'disableHardwareAcceleration',
-  'disableDomainBlockingFor3DAPIs', 'getAppMetrics', 'getGPUFeatureStatus', 'runningWithElevatedRights',
+  'disableDomainBlockingFor3DAPIs', 'getFileIcon', 'getAppMetrics', 'getGPUFeatureStatus', 'runningWithElevatedRights',
   'userAgentFallback', 'enableSandbox',
 ];
 const members = Object.getOwnPropertyNames(app);
