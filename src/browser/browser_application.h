@@ -33,6 +33,10 @@ template <typename T>
 class Promise;
 }  // namespace binding
 
+namespace api {
+struct LoginStartupSettings;
+}
+
 namespace browser {
 
 class OpenWindowList;
@@ -89,6 +93,18 @@ class BrowserApplication : public OpenWindowListObserver, private gin::PerIsolat
   // counts as 0. The taskbar overlay that shows it is the Windows integration's. Always true.
   bool SetBadgeCount(std::optional<int> count);
 
+  // The Windows integration (browser_application_win.cc). The protocol members take the scheme, then
+  // optionally the executable (text) and its arguments (a list of texts).
+  bool IsDefaultProtocolClient(const std::string& scheme, binding::CallArguments* args);
+  bool SetAsDefaultProtocolClient(const std::string& scheme, binding::CallArguments* args);
+  bool RemoveAsDefaultProtocolClient(const std::string& scheme, binding::CallArguments* args);
+  // Launch at login, in the Run key and its start-up approval key.
+  v8::Local<v8::Value> GetLoginItemSettings(v8::Isolate* isolate, const api::LoginStartupSettings& options);
+  void SetLoginItemSettings(const api::LoginStartupSettings& settings);
+  // The application's taskbar identity: the one set, else the application's name.
+  std::u16string GetAppUserModelId() const;
+  void SetAppUserModelId(const std::u16string& id) { app_user_model_id_ = id; }
+
   // Adding an observer that is present already does nothing.
   void AddObserver(BrowserApplicationObserver* observer);
   void RemoveObserver(BrowserApplicationObserver* observer);
@@ -126,6 +142,7 @@ class BrowserApplication : public OpenWindowListObserver, private gin::PerIsolat
   bool shutdown_ = false;
   base::OnceClosure quit_closure_;
   int badge_count_ = 0;
+  std::u16string app_user_model_id_;
   std::unique_ptr<binding::Promise<void>> ready_promise_;
   // The data of the ready promise's isolate while it watches that isolate's end.
   gin::PerIsolateData* ready_promise_isolate_data_ = nullptr;

@@ -36,7 +36,8 @@ std::vector<std::string> DatabaseLines(std::string_view name) {
     std::string contents;
     if (!base::ReadFileToStringWithMaxSize(directory.Append("mime").Append(name), &contents, kMaxDatabaseFile))
       continue;
-    for (const std::string& line : base::SplitString(contents, "\n", base::TRIM_WHITESPACE, base::SPLIT_WANT_NONEMPTY)) {
+    for (const std::string& line :
+         base::SplitString(contents, "\n", base::TRIM_WHITESPACE, base::SPLIT_WANT_NONEMPTY)) {
       if (line[0] != '#') lines.emplace_back(line);
     }
   }
@@ -47,7 +48,8 @@ std::vector<std::string> DatabaseLines(std::string_view name) {
 std::string LookUpTypeEntry(std::string_view file, std::string_view mime_type) {
   for (const std::string& line : DatabaseLines(file)) {
     size_t colon = line.find(':');
-    if (colon != std::string::npos && std::string_view(line).substr(0, colon) == mime_type) return line.substr(colon + 1);
+    if (colon != std::string::npos && std::string_view(line).substr(0, colon) == mime_type)
+      return line.substr(colon + 1);
   }
   return std::string();
 }

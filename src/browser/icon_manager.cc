@@ -44,10 +44,10 @@ gfx::Image* IconManager::LookupIconFromFilepath(const base::FilePath& path, Icon
 
 void IconManager::LoadIcon(const base::FilePath& path, IconSize size, float scale, IconRequestCallback callback,
                            base::CancelableTaskTracker* tracker) {
-  tracker->PostTaskAndReplyWithResult(
-      {base::MayBlock()}, base::BindOnce(&LoadIconBytes, path, PixelsForSize(size, scale)),
-      base::BindOnce(&IconManager::OnIconLoaded, weak_factory_.GetWeakPtr(), Key(path, size, scale),
-                     std::move(callback)));
+  tracker->PostTaskAndReplyWithResult({base::MayBlock()},
+                                      base::BindOnce(&LoadIconBytes, path, PixelsForSize(size, scale)),
+                                      base::BindOnce(&IconManager::OnIconLoaded, weak_factory_.GetWeakPtr(),
+                                                     Key(path, size, scale), std::move(callback)));
 }
 
 void IconManager::OnIconLoaded(Key key, IconRequestCallback callback, std::string png) {

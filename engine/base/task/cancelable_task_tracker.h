@@ -38,8 +38,7 @@ class CancelableTaskTracker {
 
  private:
   template <typename Result>
-  static void RunReplyIfAlive(WeakPtr<CancelableTaskTracker> tracker, OnceCallback<void(Result)> reply,
-                              Result result) {
+  static void RunReplyIfAlive(WeakPtr<CancelableTaskTracker> tracker, OnceCallback<void(Result)> reply, Result result) {
     if (tracker) std::move(reply).Run(std::move(result));
   }
 

@@ -25,6 +25,7 @@
 #include "src/browser/api/app_path_names.h"
 #include "src/browser/api/engine_feature_overrides.h"
 #include "src/browser/api/locale_country_code.h"
+#include "src/browser/api/login_startup_settings_converter.h"
 #include "src/browser/browser_application.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/browser_process_object.h"
@@ -183,7 +184,17 @@ gin::ObjectTemplateBuilder App::GetObjectTemplateBuilder(v8::Isolate* isolate) {
       .SetMethod("setName", ApplicationMember(isolate, application, &BrowserApplication::SetName))
       .SetMethod("isReady", ApplicationMember(isolate, application, &BrowserApplication::IsReady))
       .SetMethod("whenReady", ApplicationMember(isolate, application, &BrowserApplication::WhenReady))
+      .SetMethod("setAppUserModelId", ApplicationMember(isolate, application, &BrowserApplication::SetAppUserModelId))
+      .SetMethod("isDefaultProtocolClient",
+                 ApplicationMember(isolate, application, &BrowserApplication::IsDefaultProtocolClient))
+      .SetMethod("setAsDefaultProtocolClient",
+                 ApplicationMember(isolate, application, &BrowserApplication::SetAsDefaultProtocolClient))
+      .SetMethod("removeAsDefaultProtocolClient",
+                 ApplicationMember(isolate, application, &BrowserApplication::RemoveAsDefaultProtocolClient))
       .SetMethod("getBadgeCount", ApplicationMember(isolate, application, &BrowserApplication::GetBadgeCount))
+      .SetMethod("getLoginItemSettings", AppMember(isolate, &App::GetLoginItemSettings))
+      .SetMethod("setLoginItemSettings",
+                 ApplicationMember(isolate, application, &BrowserApplication::SetLoginItemSettings))
       .SetProperty("isPackaged", AppMember(isolate, &App::IsPackaged), v8::Local<v8::FunctionTemplate>())
       .SetMethod("setAppPath", AppMember(isolate, &App::SetAppPath))
       .SetMethod("getAppPath", AppMember(isolate, &App::GetAppPath))
@@ -244,6 +255,14 @@ void App::RemoveChildProcess(int id) {
   auto found = std::lower_bound(process_metrics_.begin(), process_metrics_.end(), id,
                                 [](const auto& entry, int key) { return entry.first < key; });
   if (found != process_metrics_.end() && found->first == id) process_metrics_.erase(found);
+}
+
+v8::Local<v8::Value> App::GetLoginItemSettings(binding::CallArguments* args) {
+  api::LoginStartupSettings options;
+  args->GetNext(&options);
+  browser::BrowserApplication* application = this->application();
+  if (!application) return v8::Undefined(args->isolate());
+  return application->GetLoginItemSettings(args->isolate(), options);
 }
 
 bool App::IsPackaged() { return runtime::IsPackagedApplication(); }

@@ -110,6 +110,7 @@ class App : public gin::Wrappable<App>,
   void RemoveChildProcess(int id);
 
   // Members of the script object (see docs/api.md for their names).
+  v8::Local<v8::Value> GetLoginItemSettings(binding::CallArguments* args);
   bool IsPackaged();
   base::FilePath GetPath(binding::ErrorRaiser errors, const std::string& name);
   void SetPath(binding::ErrorRaiser errors, const std::string& name, const base::FilePath& path);

@@ -2,6 +2,7 @@
 
 #include "src/binding/module_exports.h"
 #include "src/browser/test_controls/base_window_controls.h"
+#include "src/browser/test_controls/app_controls.h"
 #include "src/browser/test_controls/child_process_controls.h"
 #include "src/browser/test_controls/clipboard_controls.h"
 #include "src/browser/test_controls/desktop_capture_controls.h"
@@ -45,6 +46,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddShortcutControls(members);
     AddDesktopCaptureControls(members);
     AddBaseWindowControls(members);
+    AddAppControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }

@@ -6,7 +6,8 @@ const check = require('../browser_road/support/check')('app_members');
 
 const kMembers = [
   'quit', 'exit', 'focus', 'getVersion', 'setVersion', 'getName', 'setName', 'isReady', 'whenReady',
-  'getBadgeCount', 'isPackaged', 'setAppPath', 'getAppPath', 'setPath', 'getPath',
+  'setAppUserModelId', 'isDefaultProtocolClient', 'setAsDefaultProtocolClient', 'removeAsDefaultProtocolClient',
+  'getBadgeCount', 'getLoginItemSettings', 'setLoginItemSettings', 'isPackaged', 'setAppPath', 'getAppPath', 'setPath', 'getPath',
   'setAppLogsPath', 'setActivityType', 'getLocale', 'getEngineFeatureOverrides', 'getSystemLocale',
   'getLocaleCountryCode', 'hasSingleInstanceLock', 'requestSingleInstanceLock', 'releaseSingleInstanceLock',
   'relaunch', 'isAccessibilitySupportEnabled', 'setAccessibilitySupportEnabled', 'disableHardwareAcceleration',

@@ -51,7 +51,7 @@ TEST_F(FileIconLookupTest, TheHeaviestThenLongestGlobDecidesAndCaseCountsOnlyWhe
       {"backup.tar.gz", "application/x-archive-tar"},  // heavier than *.gz
       {"notes.GZ", "application/gzip"},                // case ignored by default
       {"main.c", "text/x-c"},
-      {"Main.C", "text/x-csrc-upper"},                 // case-sensitive patterns tell these apart
+      {"Main.C", "text/x-csrc-upper"},  // case-sensitive patterns tell these apart
       {"README", "text/x-readme"},
       {"readme.md", "application/octet-stream"},
       {"no-extension", "application/octet-stream"},

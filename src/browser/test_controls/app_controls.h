@@ -1,0 +1,12 @@
+#pragma once
+
+// Test controls of the app object's Windows integration (docs/api.md, "Test builds"): the simulated registry
+// read back and seeded.
+
+#include "src/binding/module_exports.h"
+
+namespace test_controls {
+
+void AddAppControls(binding::ModuleExports& members);
+
+}  // namespace test_controls
