@@ -94,8 +94,7 @@ Hive Parse(const std::string& contents) {
       StoredValue value;
       std::string data;
       unsigned type = 0;
-      if (!Unhex(fields[1], &value.name) || !base::StringToUint(fields[2], &type) || !Unhex(fields[3], &data))
-        continue;
+      if (!Unhex(fields[1], &value.name) || !base::StringToUint(fields[2], &type) || !Unhex(fields[3], &data)) continue;
       value.type = type;
       value.data.assign(data.begin(), data.end());
       hive.back().values.push_back(std::move(value));
@@ -159,8 +158,8 @@ StoredKey* FindKey(Hive& hive, std::string_view path) {
 const StoredKey* FindKey(const Hive& hive, std::string_view path) { return FindKey(const_cast<Hive&>(hive), path); }
 
 StoredValue* FindValue(StoredKey& key, std::string_view name) {
-  auto found =
-      std::find_if(key.values.begin(), key.values.end(), [&](const StoredValue& value) { return SameName(value.name, name); });
+  auto found = std::find_if(key.values.begin(), key.values.end(),
+                            [&](const StoredValue& value) { return SameName(value.name, name); });
   return found == key.values.end() ? nullptr : &*found;
 }
 
@@ -177,7 +176,8 @@ bool RegKey::Create(RegistryRoot root, const std::u16string& path, uint32_t acce
   if (!WritableRoot(root)) return Open(root, base::UTF8ToUTF16(normalized), access);
   bool made = Modify(root, [&](Hive& hive) {
     std::string prefix;
-    for (const std::string& part : base::SplitString(normalized, "\\", base::KEEP_WHITESPACE, base::SPLIT_WANT_NONEMPTY)) {
+    for (const std::string& part :
+         base::SplitString(normalized, "\\", base::KEEP_WHITESPACE, base::SPLIT_WANT_NONEMPTY)) {
       prefix = Join(prefix, part);
       if (!FindKey(hive, prefix)) hive.push_back(StoredKey{prefix, {}});
     }

@@ -18,7 +18,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/base/files/file_path.h"
 #include "engine/base/functional/callback.h"
 #include "engine/base/observer_list.h"
 #include "engine/base/values/values.h"
@@ -35,7 +37,8 @@ class Promise;
 
 namespace api {
 struct LoginStartupSettings;
-}
+struct UserTask;
+}  // namespace api
 
 namespace browser {
 
@@ -103,7 +106,15 @@ class BrowserApplication : public OpenWindowListObserver, private gin::PerIsolat
   void SetLoginItemSettings(const api::LoginStartupSettings& settings);
   // The application's taskbar identity: the one set, else the application's name.
   std::u16string GetAppUserModelId() const;
-  void SetAppUserModelId(const std::u16string& id) { app_user_model_id_ = id; }
+  void SetAppUserModelId(const std::u16string& id);
+  // The shell's recent documents of the taskbar identity; a path the shell cannot take is ignored.
+  void AddRecentDocument(const base::FilePath& path);
+  void ClearRecentDocuments();
+  // The emoji panel opens with Windows+period, from Windows 10 version 1803 (version value 12) on.
+  bool IsEmojiPanelSupported();
+  void ShowEmojiPanel();
+  // The jump list's task category; false when the list cannot be edited or the commit fails.
+  bool SetUserTasks(const std::vector<api::UserTask>& tasks);
 
   // Adding an observer that is present already does nothing.
   void AddObserver(BrowserApplicationObserver* observer);
@@ -142,7 +153,6 @@ class BrowserApplication : public OpenWindowListObserver, private gin::PerIsolat
   bool shutdown_ = false;
   base::OnceClosure quit_closure_;
   int badge_count_ = 0;
-  std::u16string app_user_model_id_;
   std::unique_ptr<binding::Promise<void>> ready_promise_;
   // The data of the ready promise's isolate while it watches that isolate's end.
   gin::PerIsolateData* ready_promise_isolate_data_ = nullptr;

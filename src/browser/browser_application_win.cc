@@ -1,5 +1,6 @@
-// The application object's Windows integration on the simulated registry: URL-protocol registration for the
-// current user and launch at login.
+// The application object's Windows integration on the simulated registry and shell: URL-protocol registration
+// for the current user, launch at login, the taskbar identity and its recent documents, the emoji panel and
+// the jump list's user tasks.
 //
 // Command lines written here are quoted by Windows' rules, so that a path with blanks or an argument with a
 // quote reads back as it was written; a protocol's command ends in `-- "%1"`, so that the URL a page chooses is
@@ -13,7 +14,9 @@
 #include "engine/base/strings/string_util.h"
 #include "engine/base/strings/utf_string_conversions.h"
 #include "engine/win/registry.h"
+#include "engine/win/shell_records.h"
 #include "src/binding/call_arguments.h"
+#include "src/browser/api/jump_list_converter.h"
 #include "src/browser/api/login_startup_settings.h"
 #include "src/browser/api/login_startup_settings_converter.h"
 #include "src/browser/browser_application.h"
@@ -28,7 +31,8 @@ constexpr char16_t kShellKey[] = u"\\shell";
 constexpr char16_t kOpenCommandKey[] = u"\\open\\command";
 constexpr char16_t kUrlProtocolValue[] = u"URL Protocol";
 constexpr char16_t kRunKey[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr char16_t kStartupApprovedKey[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+constexpr char16_t kStartupApprovedKey[] =
+    u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 constexpr char16_t kUrlPlaceholder[] = u"%1";
 constexpr char16_t kEndOfSwitches[] = u"--";
 constexpr char16_t kUserScope[] = u"user";
@@ -38,6 +42,10 @@ constexpr size_t kApprovalDataSize = 12;
 constexpr uint8_t kApprovalDisabled = 3;
 constexpr uint8_t kApprovalEnabled = 2;
 constexpr size_t kApprovalReadBuffer = 24;
+constexpr int kFirstEmojiPanelVersion = 12;
+constexpr uint16_t kVirtualKeyLeftWindows = 91;
+constexpr uint16_t kVirtualKeyPeriod = 190;
+constexpr int kTasksCategory = 3;
 
 std::u16string RunningExecutable() {
   base::FilePath exe;
@@ -208,7 +216,46 @@ v8::Local<v8::Value> BrowserApplication::GetLoginItemSettings(v8::Isolate* isola
 }
 
 std::u16string BrowserApplication::GetAppUserModelId() const {
-  return app_user_model_id_.empty() ? base::UTF8ToUTF16(GetName()) : app_user_model_id_;
+  std::u16string id = win::GetCurrentProcessAppUserModelId();
+  return id.empty() ? base::UTF8ToUTF16(GetName()) : id;
+}
+
+void BrowserApplication::SetAppUserModelId(const std::u16string& id) { win::SetCurrentProcessAppUserModelId(id); }
+
+void BrowserApplication::AddRecentDocument(const base::FilePath& path) {
+  win::AddRecentDocument(GetAppUserModelId(), path);
+}
+
+void BrowserApplication::ClearRecentDocuments() { win::ClearRecentDocuments(GetAppUserModelId()); }
+
+bool BrowserApplication::IsEmojiPanelSupported() { return win::GetWindowsVersion() >= kFirstEmojiPanelVersion; }
+
+void BrowserApplication::ShowEmojiPanel() {
+  win::SendKeyboardInput({{kVirtualKeyLeftWindows, 0},
+                          {kVirtualKeyPeriod, 0},
+                          {kVirtualKeyLeftWindows, win::KEYEVENTF_KEYUP},
+                          {kVirtualKeyPeriod, win::KEYEVENTF_KEYUP}});
+}
+
+bool BrowserApplication::SetUserTasks(const std::vector<api::UserTask>& tasks) {
+  win::DestinationListEditor editor(GetAppUserModelId());
+  if (!editor.Begin(nullptr, nullptr)) return false;
+  win::DestinationCategory category;
+  category.type = kTasksCategory;
+  for (const api::UserTask& task : tasks) {
+    win::DestinationItem item;
+    item.type = win::DestinationItem::kTask;
+    item.path = task.program;
+    item.arguments = task.arguments;
+    item.title = task.title;
+    item.description = task.description;
+    item.working_directory = task.working_directory;
+    item.icon_path = task.icon_path;
+    item.icon_index = task.icon_index;
+    category.items.push_back(std::move(item));
+  }
+  editor.Append({category});
+  return editor.Commit();
 }
 
 }  // namespace browser

@@ -24,6 +24,7 @@
 #include "src/binding/value_converter.h"
 #include "src/browser/api/app_path_names.h"
 #include "src/browser/api/engine_feature_overrides.h"
+#include "src/browser/api/jump_list_converter.h"
 #include "src/browser/api/locale_country_code.h"
 #include "src/browser/api/login_startup_settings_converter.h"
 #include "src/browser/browser_application.h"
@@ -184,6 +185,9 @@ gin::ObjectTemplateBuilder App::GetObjectTemplateBuilder(v8::Isolate* isolate) {
       .SetMethod("setName", ApplicationMember(isolate, application, &BrowserApplication::SetName))
       .SetMethod("isReady", ApplicationMember(isolate, application, &BrowserApplication::IsReady))
       .SetMethod("whenReady", ApplicationMember(isolate, application, &BrowserApplication::WhenReady))
+      .SetMethod("addRecentDocument", ApplicationMember(isolate, application, &BrowserApplication::AddRecentDocument))
+      .SetMethod("clearRecentDocuments",
+                 ApplicationMember(isolate, application, &BrowserApplication::ClearRecentDocuments))
       .SetMethod("setAppUserModelId", ApplicationMember(isolate, application, &BrowserApplication::SetAppUserModelId))
       .SetMethod("isDefaultProtocolClient",
                  ApplicationMember(isolate, application, &BrowserApplication::IsDefaultProtocolClient))
@@ -195,6 +199,12 @@ gin::ObjectTemplateBuilder App::GetObjectTemplateBuilder(v8::Isolate* isolate) {
       .SetMethod("getLoginItemSettings", AppMember(isolate, &App::GetLoginItemSettings))
       .SetMethod("setLoginItemSettings",
                  ApplicationMember(isolate, application, &BrowserApplication::SetLoginItemSettings))
+      .SetMethod("isEmojiPanelSupported",
+                 ApplicationMember(isolate, application, &BrowserApplication::IsEmojiPanelSupported))
+      .SetMethod("showEmojiPanel", ApplicationMember(isolate, application, &BrowserApplication::ShowEmojiPanel))
+      .SetMethod("setUserTasks", ApplicationMember(isolate, application, &BrowserApplication::SetUserTasks))
+      .SetMethod("getJumpListSettings", AppMember(isolate, &App::GetJumpListSettings))
+      .SetMethod("setJumpList", AppMember(isolate, &App::SetJumpList))
       .SetProperty("isPackaged", AppMember(isolate, &App::IsPackaged), v8::Local<v8::FunctionTemplate>())
       .SetMethod("setAppPath", AppMember(isolate, &App::SetAppPath))
       .SetMethod("getAppPath", AppMember(isolate, &App::GetAppPath))

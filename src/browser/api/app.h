@@ -111,6 +111,9 @@ class App : public gin::Wrappable<App>,
 
   // Members of the script object (see docs/api.md for their names).
   v8::Local<v8::Value> GetLoginItemSettings(binding::CallArguments* args);
+  // The jump list (app_jump_list.cc).
+  v8::Local<v8::Value> GetJumpListSettings(v8::Isolate* isolate);
+  std::string SetJumpList(binding::ErrorRaiser errors, v8::Local<v8::Value> value);
   bool IsPackaged();
   base::FilePath GetPath(binding::ErrorRaiser errors, const std::string& name);
   void SetPath(binding::ErrorRaiser errors, const std::string& name, const base::FilePath& path);

@@ -5,7 +5,9 @@
 
 #include "engine/base/strings/utf_string_conversions.h"
 #include "engine/win/registry.h"
+#include "engine/win/shell_records.h"
 #include "src/binding/dictionary.h"
+#include "src/browser/api/jump_list_converter.h"
 
 namespace test_controls {
 namespace {
@@ -59,13 +61,72 @@ bool WriteRegistryText(const std::string& root, const std::u16string& path, cons
   return written;
 }
 
+// The shell's records of the taskbar identity `app_id`.
+std::vector<std::string> RecentDocuments(const std::u16string& app_id) {
+  std::vector<std::string> paths;
+  for (const base::FilePath& path : win::RecentDocuments(app_id)) paths.push_back(path.value());
+  return paths;
+}
+
+std::u16string AppUserModelId() { return win::GetCurrentProcessAppUserModelId(); }
+
+// [[{key, keyUp}, ...], ...]: each call's inputs, oldest call first.
+v8::Local<v8::Value> KeyboardInputs(v8::Isolate* isolate) {
+  std::vector<v8::Local<v8::Value>> calls;
+  for (const std::vector<win::KeyboardInput>& call : win::RecordedKeyboardInput()) {
+    std::vector<v8::Local<v8::Value>> inputs;
+    for (const win::KeyboardInput& input : call) {
+      binding::Dictionary entry = binding::Dictionary::CreateEmpty(isolate);
+      entry.Set("key", static_cast<int32_t>(input.virtual_key));
+      entry.Set("keyUp", (input.flags & win::KEYEVENTF_KEYUP) != 0);
+      inputs.push_back(entry.GetHandle());
+    }
+    calls.push_back(v8::Array::New(isolate, inputs.data(), inputs.size()));
+  }
+  return v8::Array::New(isolate, calls.data(), calls.size());
+}
+
+void SetWindowsVersion(int version) { win::SetWindowsVersionForTesting(version); }
+
+// [{type, name, items: [removed-item form]}], or null without a committed list.
+v8::Local<v8::Value> JumpList(v8::Isolate* isolate, const std::u16string& app_id) {
+  std::optional<std::vector<win::DestinationCategory>> list = win::CommittedDestinationList(app_id);
+  if (!list) return v8::Null(isolate);
+  std::vector<v8::Local<v8::Value>> categories;
+  for (const win::DestinationCategory& category : *list) {
+    binding::Dictionary entry = binding::Dictionary::CreateEmpty(isolate);
+    entry.Set("type", category.type);
+    entry.Set("name", category.name);
+    entry.Set("items", category.items);
+    categories.push_back(entry.GetHandle());
+  }
+  return v8::Array::New(isolate, categories.data(), categories.size());
+}
+
+// Items in the form scripts give them (a task needs program and title).
+bool SetRemovedJumpListItems(const std::u16string& app_id, const std::vector<win::DestinationItem>& items) {
+  win::SetRemovedDestinationsForTesting(app_id, items);
+  return true;
+}
+
+void SetJumpListFailures(bool begin_fails, bool commit_fails) {
+  win::SetDestinationListFailuresForTesting(begin_fails, commit_fails);
+}
+
 }  // namespace
 
 void AddAppControls(binding::ModuleExports& members) {
   members.SetMethod("registryKeyExists", &RegistryKeyExists)
       .SetMethod("registryValue", &RegistryValue)
       .SetMethod("registryValueNames", &RegistryValueNames)
-      .SetMethod("writeRegistryText", &WriteRegistryText);
+      .SetMethod("writeRegistryText", &WriteRegistryText)
+      .SetMethod("recentDocuments", &RecentDocuments)
+      .SetMethod("appUserModelId", &AppUserModelId)
+      .SetMethod("keyboardInputs", &KeyboardInputs)
+      .SetMethod("setWindowsVersion", &SetWindowsVersion)
+      .SetMethod("jumpList", &JumpList)
+      .SetMethod("setRemovedJumpListItems", &SetRemovedJumpListItems)
+      .SetMethod("setJumpListFailures", &SetJumpListFailures);
 }
 
 }  // namespace test_controls

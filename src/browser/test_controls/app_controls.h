@@ -1,7 +1,8 @@
 #pragma once
 
 // Test controls of the app object's Windows integration (docs/api.md, "Test builds"): the simulated registry
-// read back and seeded.
+// read back and seeded; the shell's recent documents, taskbar identity, keyboard input, Windows version and
+// jump lists.
 
 #include "src/binding/module_exports.h"
 

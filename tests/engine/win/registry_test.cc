@@ -82,8 +82,8 @@ TEST_F(RegistryTest, TheClassesRootShowsTheUsersClassesOverTheMachines) {
 
 TEST_F(RegistryTest, DeletingATreeTakesEverythingBelowAndAnEmptyKeyGoesOnlyWhenEmpty) {
   RegKey root;
-  ASSERT_TRUE(root.Create(RegistryRoot::kCurrentUser, u"Software\\Classes\\proto\\shell\\open\\command",
-                          KEY_ALL_ACCESS));
+  ASSERT_TRUE(
+      root.Create(RegistryRoot::kCurrentUser, u"Software\\Classes\\proto\\shell\\open\\command", KEY_ALL_ACCESS));
   ASSERT_TRUE(root.Create(RegistryRoot::kCurrentUser, u"Software\\Classes\\proto-sibling", KEY_ALL_ACCESS));
   ASSERT_TRUE(root.Open(RegistryRoot::kCurrentUser, u"Software\\Classes", KEY_ALL_ACCESS));
   EXPECT_FALSE(root.DeleteEmptyKey(u"proto"));  // has a subkey

@@ -6,8 +6,10 @@ const check = require('../browser_road/support/check')('app_members');
 
 const kMembers = [
   'quit', 'exit', 'focus', 'getVersion', 'setVersion', 'getName', 'setName', 'isReady', 'whenReady',
-  'setAppUserModelId', 'isDefaultProtocolClient', 'setAsDefaultProtocolClient', 'removeAsDefaultProtocolClient',
-  'getBadgeCount', 'getLoginItemSettings', 'setLoginItemSettings', 'isPackaged', 'setAppPath', 'getAppPath', 'setPath', 'getPath',
+  'addRecentDocument', 'clearRecentDocuments', 'setAppUserModelId', 'isDefaultProtocolClient',
+  'setAsDefaultProtocolClient', 'removeAsDefaultProtocolClient', 'getBadgeCount', 'getLoginItemSettings',
+  'setLoginItemSettings', 'isEmojiPanelSupported', 'showEmojiPanel', 'setUserTasks', 'getJumpListSettings',
+  'setJumpList', 'isPackaged', 'setAppPath', 'getAppPath', 'setPath', 'getPath',
   'setAppLogsPath', 'setActivityType', 'getLocale', 'getEngineFeatureOverrides', 'getSystemLocale',
   'getLocaleCountryCode', 'hasSingleInstanceLock', 'requestSingleInstanceLock', 'releaseSingleInstanceLock',
   'relaunch', 'isAccessibilitySupportEnabled', 'setAccessibilitySupportEnabled', 'disableHardwareAcceleration',
