@@ -113,6 +113,10 @@ class BrowserApplication : public OpenWindowListObserver, private gin::PerIsolat
   // The emoji panel opens with Windows+period, from Windows 10 version 1803 (version value 12) on.
   bool IsEmojiPanelSupported();
   void ShowEmojiPanel();
+  // The about panel: the executable's name and version, then the options scripts gave (which win), as a
+  // message box of the runtime's information type.
+  void SetAboutPanelOptions(base::Value::Dict options) { about_panel_options_ = std::move(options); }
+  void ShowAboutPanel();
   // The jump list's task category; false when the list cannot be edited or the commit fails.
   bool SetUserTasks(const std::vector<api::UserTask>& tasks);
 
@@ -153,6 +157,7 @@ class BrowserApplication : public OpenWindowListObserver, private gin::PerIsolat
   bool shutdown_ = false;
   base::OnceClosure quit_closure_;
   int badge_count_ = 0;
+  base::Value::Dict about_panel_options_;
   std::unique_ptr<binding::Promise<void>> ready_promise_;
   // The data of the ready promise's isolate while it watches that isolate's end.
   gin::PerIsolateData* ready_promise_isolate_data_ = nullptr;

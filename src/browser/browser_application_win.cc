@@ -1,6 +1,6 @@
 // The application object's Windows integration on the simulated registry and shell: URL-protocol registration
 // for the current user, launch at login, the taskbar identity and its recent documents, the emoji panel and
-// the jump list's user tasks.
+// the jump list's user tasks, the about panel.
 //
 // Command lines written here are quoted by Windows' rules, so that a path with blanks or an argument with a
 // quote reads back as it was written; a protocol's command ends in `-- "%1"`, so that the URL a page chooses is
@@ -10,17 +10,23 @@
 #include <vector>
 
 #include "engine/base/files/base_paths.h"
+#include "engine/base/files/file_util.h"
 #include "engine/base/files/path_service.h"
+#include "engine/base/functional/bind.h"
 #include "engine/base/strings/string_util.h"
 #include "engine/base/strings/utf_string_conversions.h"
+#include "engine/base/task/scoped_allow_blocking.h"
+#include "engine/ui/image_reps.h"
 #include "engine/win/registry.h"
 #include "engine/win/shell_records.h"
 #include "src/binding/call_arguments.h"
 #include "src/browser/api/jump_list_converter.h"
 #include "src/browser/api/login_startup_settings.h"
 #include "src/browser/api/login_startup_settings_converter.h"
+#include "src/browser/api/message_box.h"
 #include "src/browser/browser_application.h"
 #include "src/browser/windows_command_line.h"
+#include "src/runtime/application_identity.h"
 
 namespace browser {
 
@@ -46,6 +52,14 @@ constexpr int kFirstEmojiPanelVersion = 12;
 constexpr uint16_t kVirtualKeyLeftWindows = 91;
 constexpr uint16_t kVirtualKeyPeriod = 190;
 constexpr int kTasksCategory = 3;
+// The about panel's texts, in the order they are shown, and its icon.
+constexpr char kAboutNameKey[] = "applicationName";
+constexpr char kAboutVersionKey[] = "applicationVersion";
+constexpr char kAboutCopyrightKey[] = "copyright";
+constexpr char kAboutCreditsKey[] = "credits";
+constexpr char kAboutIconPathKey[] = "iconPath";
+// The dialog module's message-box type "info".
+constexpr int32_t kInformationMessageBoxType = 1;
 
 std::u16string RunningExecutable() {
   base::FilePath exe;
@@ -235,6 +249,25 @@ void BrowserApplication::ShowEmojiPanel() {
                           {kVirtualKeyPeriod, 0},
                           {kVirtualKeyLeftWindows, win::KEYEVENTF_KEYUP},
                           {kVirtualKeyPeriod, win::KEYEVENTF_KEYUP}});
+}
+
+void BrowserApplication::ShowAboutPanel() {
+  base::Value::Dict about;
+  about.Set(kAboutNameKey, runtime::GetDefaultApplicationName());
+  about.Set(kAboutVersionKey, runtime::GetDefaultApplicationVersion());
+  for (const auto [key, value] : about_panel_options_) about.Set(key, value.Clone());
+  std::string message;
+  for (const char* key : {kAboutNameKey, kAboutVersionKey, kAboutCopyrightKey, kAboutCreditsKey}) {
+    if (const std::string* text = about.FindString(key)) message += *text + "\r\n";
+  }
+  api::MessageBoxSettings settings;
+  settings.type = kInformationMessageBoxType;
+  settings.message = message;
+  if (const std::string* icon_path = about.FindString(kAboutIconPathKey)) {
+    base::ScopedAllowBlocking allow_blocking;
+    ui::AddImageRepsFromPath(&settings.icon, base::FilePath(*icon_path), &base::ReadFileToString);
+  }
+  api::ShowMessageBox(settings, base::BindOnce([](int, bool) {}));
 }
 
 bool BrowserApplication::SetUserTasks(const std::vector<api::UserTask>& tasks) {

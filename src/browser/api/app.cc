@@ -201,6 +201,9 @@ gin::ObjectTemplateBuilder App::GetObjectTemplateBuilder(v8::Isolate* isolate) {
                  ApplicationMember(isolate, application, &BrowserApplication::SetLoginItemSettings))
       .SetMethod("isEmojiPanelSupported",
                  ApplicationMember(isolate, application, &BrowserApplication::IsEmojiPanelSupported))
+      .SetMethod("setAboutPanelOptions",
+                 ApplicationMember(isolate, application, &BrowserApplication::SetAboutPanelOptions))
+      .SetMethod("showAboutPanel", ApplicationMember(isolate, application, &BrowserApplication::ShowAboutPanel))
       .SetMethod("showEmojiPanel", ApplicationMember(isolate, application, &BrowserApplication::ShowEmojiPanel))
       .SetMethod("setUserTasks", ApplicationMember(isolate, application, &BrowserApplication::SetUserTasks))
       .SetMethod("getJumpListSettings", AppMember(isolate, &App::GetJumpListSettings))

@@ -46,9 +46,9 @@ constexpr char kIconIndexKey[] = "iconIndex";
 constexpr std::array<EnumNameEntry, 4> kCategoryTypes{
     {EnumName("custom", 0), EnumName("frequent", 1), EnumName("recent", 2), EnumName("tasks", 3)}};
 static_assert(IsSortedByName(kCategoryTypes));
-constexpr std::array<EnumNameEntry, 3> kItemTypes{
-    {EnumName("file", win::DestinationItem::kFile), EnumName("separator", win::DestinationItem::kSeparator),
-     EnumName("task", win::DestinationItem::kTask)}};
+constexpr std::array<EnumNameEntry, 3> kItemTypes{{EnumName("file", win::DestinationItem::kFile),
+                                                   EnumName("separator", win::DestinationItem::kSeparator),
+                                                   EnumName("task", win::DestinationItem::kTask)}};
 static_assert(IsSortedByName(kItemTypes));
 
 const char* ItemTypeName(int type) {

@@ -8,6 +8,7 @@
 #include "engine/win/shell_records.h"
 #include "src/binding/dictionary.h"
 #include "src/browser/api/jump_list_converter.h"
+#include "src/browser/api/message_box.h"
 
 namespace test_controls {
 namespace {
@@ -113,6 +114,17 @@ void SetJumpListFailures(bool begin_fails, bool commit_fails) {
   win::SetDestinationListFailuresForTesting(begin_fails, commit_fails);
 }
 
+// {type, message, iconWidth} of the last message box, or null.
+v8::Local<v8::Value> LastMessageBox(v8::Isolate* isolate) {
+  const api::MessageBoxSettings* settings = api::LastMessageBoxSettings();
+  if (!settings) return v8::Null(isolate);
+  binding::Dictionary box = binding::Dictionary::CreateEmpty(isolate);
+  box.Set("type", settings->type);
+  box.Set("message", settings->message);
+  box.Set("iconWidth", settings->icon.IsEmpty() ? 0 : settings->icon.width());
+  return box.GetHandle();
+}
+
 }  // namespace
 
 void AddAppControls(binding::ModuleExports& members) {
@@ -126,7 +138,8 @@ void AddAppControls(binding::ModuleExports& members) {
       .SetMethod("setWindowsVersion", &SetWindowsVersion)
       .SetMethod("jumpList", &JumpList)
       .SetMethod("setRemovedJumpListItems", &SetRemovedJumpListItems)
-      .SetMethod("setJumpListFailures", &SetJumpListFailures);
+      .SetMethod("setJumpListFailures", &SetJumpListFailures)
+      .SetMethod("lastMessageBox", &LastMessageBox);
 }
 
 }  // namespace test_controls

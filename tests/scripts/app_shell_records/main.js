@@ -98,6 +98,19 @@ app.whenReady().then(() => {
   check.expect(fallback.minItems === 10 && fallback.removedItems.length === 0, `fallback: ${JSON.stringify(fallback)}`);
   testControls.setJumpListFailures(false, false);
 
+  // The about panel: the executable's name and version, replaced key by key by the options; a key whose value
+  // is not a text adds nothing.
+  app.showAboutPanel();
+  let box = testControls.lastMessageBox();
+  check.expect(box.type === 1 && /^Kestrane\r\n[0-9.]+\r\n$/.test(box.message) && box.iconWidth === 0,
+               `about panel: ${JSON.stringify(box)}`);
+  app.setAboutPanelOptions({ applicationName: 'Shell Records', copyright: 'Nobody', credits: 7,
+                             iconPath: '/usr/share/icons/Adwaita/48x48/mimetypes/text-x-generic.png' });
+  app.showAboutPanel();
+  box = testControls.lastMessageBox();
+  check.expect(/^Shell Records\r\n[0-9.]+\r\nNobody\r\n$/.test(box.message) && box.iconWidth === 48,
+               `about panel with options: ${JSON.stringify(box)}`);
+
   check.expect(app.setJumpList(null) === 'ok' && testControls.jumpList('Test.ShellRecords') === null,
                'null did not delete the list');
   fs.rmSync(folder, { recursive: true });
