@@ -1,5 +1,7 @@
 #include "engine/prefs/pref_proxy_config_dictionary.h"
 
+#include <utility>
+
 namespace prefs {
 
 namespace {
@@ -16,9 +18,10 @@ base::Value::Dict ProxyConfigDictionary::CreateDirect() { return WithMode(kDirec
 
 base::Value::Dict ProxyConfigDictionary::CreateAutoDetect() { return WithMode(kAutoDetectMode); }
 
-base::Value::Dict ProxyConfigDictionary::CreatePacScript(std::string_view pac_url) {
+base::Value::Dict ProxyConfigDictionary::CreatePacScript(std::string_view pac_url, bool mandatory) {
   base::Value::Dict dict = WithMode(kPacScriptMode);
   dict.Set(kPacUrlKey, pac_url);
+  if (mandatory) dict.Set(kPacMandatoryKey, true);
   return dict;
 }
 
@@ -28,6 +31,23 @@ base::Value::Dict ProxyConfigDictionary::CreateFixedServers(std::string_view pro
   dict.Set(kServerKey, proxy_server);
   dict.Set(kBypassListKey, bypass_list);
   return dict;
+}
+
+base::Value::Dict ProxyConfigDictionary::CreateSystem() { return WithMode(kSystemMode); }
+
+bool ProxyConfigDictionary::ParseMode(std::string_view name, Mode* mode) {
+  const std::pair<std::string_view, Mode> modes[] = {{kDirectMode, Mode::kDirect},
+                                                     {kAutoDetectMode, Mode::kAutoDetect},
+                                                     {kPacScriptMode, Mode::kPacScript},
+                                                     {kFixedServersMode, Mode::kFixedServers},
+                                                     {kSystemMode, Mode::kSystem}};
+  for (const auto& [text, value] : modes) {
+    if (name == text) {
+      *mode = value;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace prefs

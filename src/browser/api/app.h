@@ -114,6 +114,8 @@ class App : public gin::Wrappable<App>,
   // The jump list (app_jump_list.cc).
   v8::Local<v8::Value> GetJumpListSettings(v8::Isolate* isolate);
   std::string SetJumpList(binding::ErrorRaiser errors, v8::Local<v8::Value> value);
+  // The main process's proxy, kept in the local state (app_proxy.cc).
+  v8::Local<v8::Promise> SetProxy(binding::CallArguments* args);
   bool IsPackaged();
   base::FilePath GetPath(binding::ErrorRaiser errors, const std::string& name);
   void SetPath(binding::ErrorRaiser errors, const std::string& name, const base::FilePath& path);
