@@ -235,6 +235,8 @@ gin::ObjectTemplateBuilder App::GetObjectTemplateBuilder(v8::Isolate* isolate) {
                    v8::Local<v8::FunctionTemplate>())
       .SetProperty("userAgentFallback", AppMember(isolate, &App::GetUserAgentFallback),
                    AppMember(isolate, &App::SetUserAgentFallback))
+      .SetMethod("configureHostResolver",
+                 binding::CreateMemberFunctionTemplate(isolate, &App::ConfigureHostResolver, nullptr))
       .SetMethod("enableSandbox", AppMember(isolate, &App::EnableSandbox))
       .SetMethod("setProxy", AppMember(isolate, &App::SetProxy));
 }

@@ -42,6 +42,7 @@
 #include "engine/gin/object_template_builder.h"
 #include "engine/gin/wrappable.h"
 #include "src/binding/call_arguments.h"
+#include "src/binding/dictionary.h"
 #include "src/binding/error_raiser.h"
 #include "src/binding/event_emission.h"
 #include "src/browser/api/process_metric.h"
@@ -114,6 +115,8 @@ class App : public gin::Wrappable<App>,
   // The jump list (app_jump_list.cc).
   v8::Local<v8::Value> GetJumpListSettings(v8::Isolate* isolate);
   std::string SetJumpList(binding::ErrorRaiser errors, v8::Local<v8::Value> value);
+  // The network service's host resolver (app_host_resolver.cc).
+  static void ConfigureHostResolver(binding::ErrorRaiser errors, binding::Dictionary options);
   // The main process's proxy, kept in the local state (app_proxy.cc).
   v8::Local<v8::Promise> SetProxy(binding::CallArguments* args);
   bool IsPackaged();

@@ -24,7 +24,8 @@ constexpr char kModeOption[] = "mode";
 
 constexpr char kProxyNotReadyError[] = "app.setProxy() can only be called after app is ready.";
 constexpr char kNoLocalStateError[] = "There is no local state to keep the proxy in";
-constexpr char kInvalidModeError[] = "Invalid mode, must be one of: direct, auto_detect, pac_script, fixed_servers, system.";
+constexpr char kInvalidModeError[] =
+    "Invalid mode, must be one of: direct, auto_detect, pac_script, fixed_servers, system.";
 
 using prefs::ProxyConfigDictionary;
 

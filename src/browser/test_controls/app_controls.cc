@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/base/strings/utf_string_conversions.h"
+#include "engine/net/stub_resolver_config.h"
 #include "engine/win/registry.h"
 #include "engine/win/shell_records.h"
 #include "src/binding/dictionary.h"
@@ -125,6 +126,24 @@ v8::Local<v8::Value> LastMessageBox(v8::Isolate* isolate) {
   return box.GetHandle();
 }
 
+// {builtIn, secureDnsMode, servers: [{template, usePost}], additionalQueryTypes}: the network service's record.
+v8::Local<v8::Value> StubResolverConfig(v8::Isolate* isolate) {
+  net::StubResolverConfig config = net::GetStubResolverConfig();
+  binding::Dictionary dict = binding::Dictionary::CreateEmpty(isolate);
+  dict.Set("builtIn", config.insecure_stub_resolver_enabled);
+  dict.Set("secureDnsMode", static_cast<int32_t>(config.secure_dns_mode));
+  std::vector<v8::Local<v8::Value>> servers;
+  for (const net::DohServer& server : config.doh_servers) {
+    binding::Dictionary entry = binding::Dictionary::CreateEmpty(isolate);
+    entry.Set("template", server.server_template);
+    entry.Set("usePost", server.use_post);
+    servers.push_back(entry.GetHandle());
+  }
+  dict.Set("servers", v8::Array::New(isolate, servers.data(), servers.size()).As<v8::Value>());
+  dict.Set("additionalQueryTypes", config.additional_dns_types_enabled);
+  return dict.GetHandle();
+}
+
 }  // namespace
 
 void AddAppControls(binding::ModuleExports& members) {
@@ -139,7 +158,8 @@ void AddAppControls(binding::ModuleExports& members) {
       .SetMethod("jumpList", &JumpList)
       .SetMethod("setRemovedJumpListItems", &SetRemovedJumpListItems)
       .SetMethod("setJumpListFailures", &SetJumpListFailures)
-      .SetMethod("lastMessageBox", &LastMessageBox);
+      .SetMethod("lastMessageBox", &LastMessageBox)
+      .SetMethod("stubResolverConfig", &StubResolverConfig);
 }
 
 }  // namespace test_controls

@@ -15,7 +15,7 @@ const kMembers = [
   'getLocaleCountryCode', 'hasSingleInstanceLock', 'requestSingleInstanceLock', 'releaseSingleInstanceLock',
   'relaunch', 'isAccessibilitySupportEnabled', 'setAccessibilitySupportEnabled', 'disableHardwareAcceleration',
   'disableDomainBlockingFor3DAPIs', 'getFileIcon', 'getAppMetrics', 'getGPUFeatureStatus', 'runningWithElevatedRights',
-  'userAgentFallback', 'enableSandbox', 'setProxy',
+  'userAgentFallback', 'configureHostResolver', 'enableSandbox', 'setProxy',
 ];
 const members = Object.getOwnPropertyNames(app);
 check.expect(members.join() === kMembers.join(), `members: ${JSON.stringify(members)}`);
