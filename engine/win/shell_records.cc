@@ -6,6 +6,7 @@
 
 #include "engine/base/files/file_util.h"
 #include "engine/base/memory/no_destructor.h"
+#include "engine/win/registry.h"
 
 namespace win {
 
@@ -99,6 +100,40 @@ void SetWindowsVersionForTesting(int version) {
   ShellState& state = State();
   std::lock_guard guard(state.lock);
   state.windows_version = version;
+}
+
+namespace {
+
+// The program of a command line: up to the closing quote when it starts with one, else to the first blank.
+std::u16string CommandProgram(const std::u16string& command) {
+  if (!command.empty() && command[0] == u'"') {
+    size_t close = command.find(u'"', 1);
+    return command.substr(1, close == std::u16string::npos ? std::u16string::npos : close - 1);
+  }
+  return command.substr(0, command.find_first_of(u" \t"));
+}
+
+}  // namespace
+
+std::u16string QueryProtocolAssociation(const std::u16string& scheme, AssociationString kind) {
+  RegKey command_key;
+  std::u16string command;
+  if (!command_key.Open(RegistryRoot::kClassesRoot, scheme + u"\\shell\\open\\command", KEY_QUERY_VALUE) ||
+      !command_key.ReadValue(u"", &command)) {
+    return std::u16string();
+  }
+  std::u16string program = CommandProgram(command);
+  if (kind == AssociationString::kExecutable || program.empty()) return program;
+  size_t slash = program.find_last_of(u"/\\");
+  std::u16string file_name = slash == std::u16string::npos ? program : program.substr(slash + 1);
+  RegKey application;
+  std::u16string friendly;
+  if (application.Open(RegistryRoot::kClassesRoot, u"Applications\\" + file_name, KEY_QUERY_VALUE) &&
+      application.ReadValue(u"FriendlyAppName", &friendly) && !friendly.empty()) {
+    return friendly;
+  }
+  size_t dot = file_name.find_last_of(u'.');
+  return dot == std::u16string::npos || dot == 0 ? file_name : file_name.substr(0, dot);
 }
 
 DestinationListEditor::DestinationListEditor(const std::u16string& app_id) : app_id_(app_id) {}

@@ -44,6 +44,13 @@ void ClearRecordedKeyboardInput();
 int GetWindowsVersion();
 void SetWindowsVersionForTesting(int version);
 
+// The association query for a URL protocol (the scheme's key under the merged classes root): the handler's
+// executable (the program of its open command) or its friendly name (the FriendlyAppName of
+// Applications\<executable's file name>, else that file name without its extension). Empty when the scheme
+// has no open command.
+enum class AssociationString { kExecutable = 2, kFriendlyAppName = 4 };
+std::u16string QueryProtocolAssociation(const std::u16string& scheme, AssociationString kind);
+
 // The jump list.
 struct DestinationItem {
   enum Type { kTask = 0, kSeparator = 1, kFile = 2 };

@@ -21,6 +21,7 @@
 #include "src/binding/function_template.h"
 #include "src/binding/module_exports.h"
 #include "src/binding/process_exit_status_converter.h"
+#include "src/binding/url_converter.h"
 #include "src/binding/value_converter.h"
 #include "src/browser/api/app_path_names.h"
 #include "src/browser/api/engine_feature_overrides.h"
@@ -195,6 +196,8 @@ gin::ObjectTemplateBuilder App::GetObjectTemplateBuilder(v8::Isolate* isolate) {
                  ApplicationMember(isolate, application, &BrowserApplication::SetAsDefaultProtocolClient))
       .SetMethod("removeAsDefaultProtocolClient",
                  ApplicationMember(isolate, application, &BrowserApplication::RemoveAsDefaultProtocolClient))
+      .SetMethod("getApplicationInfoForProtocol", AppMember(isolate, &App::GetApplicationInfoForProtocol))
+      .SetMethod("getApplicationNameForProtocol", AppMember(isolate, &App::GetApplicationNameForProtocol))
       .SetMethod("getBadgeCount", ApplicationMember(isolate, application, &BrowserApplication::GetBadgeCount))
       .SetMethod("getLoginItemSettings", AppMember(isolate, &App::GetLoginItemSettings))
       .SetMethod("setLoginItemSettings",

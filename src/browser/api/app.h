@@ -41,6 +41,7 @@
 #include "engine/content/common/child_process_id.h"
 #include "engine/gin/object_template_builder.h"
 #include "engine/gin/wrappable.h"
+#include "engine/net/url.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/error_raiser.h"
@@ -112,6 +113,9 @@ class App : public gin::Wrappable<App>,
 
   // Members of the script object (see docs/api.md for their names).
   v8::Local<v8::Value> GetLoginItemSettings(binding::CallArguments* args);
+  // The application that handles a URL's scheme (app_protocol_handler.cc).
+  std::u16string GetApplicationNameForProtocol(const net::Url& url);
+  v8::Local<v8::Promise> GetApplicationInfoForProtocol(v8::Isolate* isolate, const net::Url& url);
   // The jump list (app_jump_list.cc).
   v8::Local<v8::Value> GetJumpListSettings(v8::Isolate* isolate);
   std::string SetJumpList(binding::ErrorRaiser errors, v8::Local<v8::Value> value);

@@ -7,7 +7,8 @@ const check = require('../browser_road/support/check')('app_members');
 const kMembers = [
   'quit', 'exit', 'focus', 'getVersion', 'setVersion', 'getName', 'setName', 'isReady', 'whenReady',
   'addRecentDocument', 'clearRecentDocuments', 'setAppUserModelId', 'isDefaultProtocolClient',
-  'setAsDefaultProtocolClient', 'removeAsDefaultProtocolClient', 'getBadgeCount', 'getLoginItemSettings',
+  'setAsDefaultProtocolClient', 'removeAsDefaultProtocolClient', 'getApplicationInfoForProtocol',
+  'getApplicationNameForProtocol', 'getBadgeCount', 'getLoginItemSettings',
   'setLoginItemSettings', 'isEmojiPanelSupported', 'setAboutPanelOptions', 'showAboutPanel',
   'showEmojiPanel', 'setUserTasks', 'getJumpListSettings',
   'setJumpList', 'isPackaged', 'setAppPath', 'getAppPath', 'setPath', 'getPath',

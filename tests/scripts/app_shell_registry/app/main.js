@@ -2,6 +2,7 @@
 // (a later process on the same state folder) finds the registrations and removes them.
 'use strict';
 
+const path = require('path');
 const { app, testControls } = require('kestrane');
 const check = require('../../browser_road/support/check')('app_shell_registry');
 
@@ -37,6 +38,25 @@ function firstRun() {
                JSON.stringify([3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]), 'approval bytes');
 }
 
+// Which application handles a scheme: the registered command's program, its friendly name, its icon.
+async function handlerQueries() {
+  const exeName = path.basename(process.execPath);
+  check.expect(app.getApplicationNameForProtocol('kestrane-test://open') === exeName,
+               `handler name: ${app.getApplicationNameForProtocol('kestrane-test://open')}`);
+  check.expect(app.getApplicationNameForProtocol('kestrane-none://open') === '', 'an unregistered scheme has a name');
+  testControls.writeRegistryText('HKCU', `${kClasses}Applications\\${exeName}`, 'FriendlyAppName', 'Kestrane Runtime');
+  const info = await app.getApplicationInfoForProtocol('kestrane-test://open');
+  check.expect(Object.keys(info).join() === 'path,name,icon' && info.path === process.execPath &&
+               info.name === 'Kestrane Runtime' && info.icon.getSize().width === 48,
+               `handler info: ${JSON.stringify(info)}`);
+  try {
+    await app.getApplicationInfoForProtocol('kestrane-none://open');
+    check.fail('an unregistered scheme has a handler');
+  } catch (error) {
+    check.expect(error.message === 'Unable to retrieve installation path to app', `rejected with ${error}`);
+  }
+}
+
 function secondRun() {
   const testCases = [[['--x'], true], [[], false], [['--y'], false]];
   for (const [args, expected] of testCases) {
@@ -68,8 +88,12 @@ function secondRun() {
   check.expect(app.removeAsDefaultProtocolClient('kestrane-none'), 'removing nothing answered false');
 }
 
-app.whenReady().then(() => {
-  if (process.env.REGISTRY_RUN === 'first') firstRun();
-  else secondRun();
+app.whenReady().then(async () => {
+  if (process.env.REGISTRY_RUN === 'first') {
+    firstRun();
+    await handlerQueries();
+  } else {
+    secondRun();
+  }
   check.pass();
 });
