@@ -234,6 +234,7 @@ gin::ObjectTemplateBuilder App::GetObjectTemplateBuilder(v8::Isolate* isolate) {
       .SetMethod("getFileIcon", AppMember(isolate, &App::GetFileIcon))
       .SetMethod("getAppMetrics", AppMember(isolate, &App::GetAppMetrics))
       .SetMethod("getGPUFeatureStatus", AppMember(isolate, &App::GetGpuFeatureStatus))
+      .SetMethod("getGPUInfo", AppMember(isolate, &App::GetGpuInfo))
       .SetProperty("runningWithElevatedRights", AppMember(isolate, &App::IsRunningElevated),
                    v8::Local<v8::FunctionTemplate>())
       .SetProperty("userAgentFallback", AppMember(isolate, &App::GetUserAgentFallback),

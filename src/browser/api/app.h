@@ -151,6 +151,8 @@ class App : public gin::Wrappable<App>,
   // The icon the desktop shows for the file (app_file_icon.cc).
   v8::Local<v8::Promise> GetFileIcon(const base::FilePath& path, binding::CallArguments* args);
   base::Value GetGpuFeatureStatus();
+  // "basic" or "complete" GPU information (app_gpu_info.cc).
+  v8::Local<v8::Promise> GetGpuInfo(v8::Isolate* isolate, const std::string& kind);
 
   // The browser client's user agent when nothing more specific is set.
   std::string GetUserAgentFallback();

@@ -1,8 +1,8 @@
 #include "src/browser/test_controls/test_controls_module.h"
 
 #include "src/binding/module_exports.h"
-#include "src/browser/test_controls/base_window_controls.h"
 #include "src/browser/test_controls/app_controls.h"
+#include "src/browser/test_controls/base_window_controls.h"
 #include "src/browser/test_controls/child_process_controls.h"
 #include "src/browser/test_controls/clipboard_controls.h"
 #include "src/browser/test_controls/desktop_capture_controls.h"

@@ -32,7 +32,7 @@ check.expect(Object.values(statusBefore).length > 0 &&
 app.disableHardwareAcceleration();
 app.disableDomainBlockingFor3DAPIs();
 
-app.whenReady().then(() => {
+app.whenReady().then(async () => {
   const status = app.getGPUFeatureStatus();
   check.expect(Object.keys(status).join() === Object.keys(statusBefore).join() &&
                Object.values(status).every((state) => state.startsWith('disabled_')),
@@ -44,6 +44,16 @@ app.whenReady().then(() => {
     [() => app.enableSandbox(), 'app.enableSandbox() can only be called before app is ready'],
   ]) {
     expectThrows(call, message);
+  }
+
+  // No GPU information while GPU access is not allowed.
+  try {
+    await app.getGPUInfo('basic');
+    check.fail('GPU information with hardware acceleration disabled');
+  } catch (error) {
+    check.expect(error.message ===
+                 'GPU access not allowed. Reason: GPU access is disabled through the hardware-acceleration switch.',
+                 `rejected with ${error}`);
   }
 
   const seen = [];

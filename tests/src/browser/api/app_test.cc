@@ -103,18 +103,19 @@ TEST_F(AppTest, TheModuleExportsOneEmitterObjectTheSameEachTime) {
 
 TEST_F(AppTest, MembersInBindingOrder) {
   LoadModule();
-  EXPECT_EQ(RunToString("Object.getOwnPropertyNames(app).join()"),
-            "quit,exit,focus,getVersion,setVersion,getName,setName,isReady,whenReady,addRecentDocument,"
-            "clearRecentDocuments,setAppUserModelId,isDefaultProtocolClient,setAsDefaultProtocolClient,"
-            "removeAsDefaultProtocolClient,getApplicationInfoForProtocol,getApplicationNameForProtocol,"
-            "getBadgeCount,getLoginItemSettings,setLoginItemSettings,isEmojiPanelSupported,setAboutPanelOptions,"
-            "showAboutPanel,showEmojiPanel,setUserTasks,getJumpListSettings,setJumpList,isPackaged,setAppPath,"
-            "getAppPath,setPath,getPath,setAppLogsPath,setActivityType,getLocale,getEngineFeatureOverrides,"
-            "getSystemLocale,getLocaleCountryCode,hasSingleInstanceLock,requestSingleInstanceLock,"
-            "releaseSingleInstanceLock,relaunch,isAccessibilitySupportEnabled,setAccessibilitySupportEnabled,"
-            "disableHardwareAcceleration,disableDomainBlockingFor3DAPIs,getFileIcon,getAppMetrics,"
-            "getGPUFeatureStatus,runningWithElevatedRights,userAgentFallback,configureHostResolver,enableSandbox,"
-            "setProxy");
+  EXPECT_EQ(
+      RunToString("Object.getOwnPropertyNames(app).join()"),
+      "quit,exit,focus,getVersion,setVersion,getName,setName,isReady,whenReady,addRecentDocument,"
+      "clearRecentDocuments,setAppUserModelId,isDefaultProtocolClient,setAsDefaultProtocolClient,"
+      "removeAsDefaultProtocolClient,getApplicationInfoForProtocol,getApplicationNameForProtocol,"
+      "getBadgeCount,getLoginItemSettings,setLoginItemSettings,isEmojiPanelSupported,setAboutPanelOptions,"
+      "showAboutPanel,showEmojiPanel,setUserTasks,getJumpListSettings,setJumpList,isPackaged,setAppPath,"
+      "getAppPath,setPath,getPath,setAppLogsPath,setActivityType,getLocale,getEngineFeatureOverrides,"
+      "getSystemLocale,getLocaleCountryCode,hasSingleInstanceLock,requestSingleInstanceLock,"
+      "releaseSingleInstanceLock,relaunch,isAccessibilitySupportEnabled,setAccessibilitySupportEnabled,"
+      "disableHardwareAcceleration,disableDomainBlockingFor3DAPIs,getFileIcon,getAppMetrics,"
+      "getGPUFeatureStatus,getGPUInfo,runningWithElevatedRights,userAgentFallback,configureHostResolver,enableSandbox,"
+      "setProxy");
   // Proxy resolution comes with the networking layer.
   EXPECT_FALSE(RunToBool("'resolveProxy' in app"));
 }
