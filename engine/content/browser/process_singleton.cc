@@ -122,15 +122,16 @@ ProcessSingleton::NotifyResult ProcessSingleton::NotifyOtherProcessOrCreate() {
 bool ProcessSingleton::TakeLock() {
   socket_path_ = user_data_dir_.Append(kSocketFileName);
   if (!FitsSocketAddress(socket_path_)) {
+    // mkdtemp makes the folder 0700: nobody else can reach the socket inside it. The runtime folder first;
+    // when it is not there (or not usable), the temporary folder.
     const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
-    base::FilePath base_dir;
-    if (runtime_dir && *runtime_dir) {
-      base_dir = base::FilePath(runtime_dir);
-    } else if (!base::GetTempDir(&base_dir)) {
+    base::FilePath temp_dir;
+    if (!(runtime_dir && *runtime_dir &&
+          base::CreateTemporaryDirInDir(base::FilePath(runtime_dir), "singleton-", &socket_folder_)) &&
+        !(base::GetTempDir(&temp_dir) && base::CreateTemporaryDirInDir(temp_dir, "singleton-", &socket_folder_))) {
+      PLOG(ERROR) << "no private folder for the single-instance socket";
       return false;
     }
-    // mkdtemp makes the folder 0700: nobody else can reach the socket inside it.
-    if (!base::CreateTemporaryDirInDir(base_dir, "singleton-", &socket_folder_)) return false;
     socket_path_ = socket_folder_.Append(kSocketFileName);
     if (!FitsSocketAddress(socket_path_)) {
       LOG(ERROR) << "no socket path short enough for the single-instance lock";

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/base/functional/bind.h"
 #include "engine/base/task/run_loop.h"
 #include "engine/base/task/single_thread_task_executor.h"
+#include "tests/support/scoped_environment_variable.h"
 
 namespace content {
 namespace {
@@ -172,15 +174,21 @@ TEST_F(ProcessSingletonTest, OversizedAndMalformedMessagesAreRefusedWithoutReach
 TEST_F(ProcessSingletonTest, ATooLongUserDataPathPutsTheSocketInAPrivateFolder) {
   base::FilePath dir = temp_dir_.GetPath().Append(std::string(120, 'd'));
   ASSERT_TRUE(base::CreateDirectory(dir));
-  auto holder = MakeSingleton(dir, {}, true);
-  ASSERT_EQ(holder->NotifyOtherProcessOrCreate(), ProcessSingleton::PROCESS_NONE);
-  std::string name;
-  ASSERT_TRUE(base::ReadFileToString(dir.Append(ProcessSingleton::kLockFileName), &name));
-  EXPECT_LT(name.size(), sizeof(sockaddr_un{}.sun_path));
-  EXPECT_TRUE(base::PathExists(base::FilePath(name)));
-  holder.reset();
-  EXPECT_FALSE(base::PathExists(base::FilePath(name)));
-  EXPECT_FALSE(base::PathExists(base::FilePath(name).DirName()));
+  // The runtime folder when it can be used, else the temporary folder.
+  const std::optional<std::string> runtime_dirs[] = {temp_dir_.GetPath().value(),
+                                                     temp_dir_.GetPath().Append("missing").value(), std::nullopt};
+  for (const std::optional<std::string>& runtime_dir : runtime_dirs) {
+    testing_support::ScopedEnvironmentVariable variable("XDG_RUNTIME_DIR", runtime_dir);
+    auto holder = MakeSingleton(dir, {}, true);
+    ASSERT_EQ(holder->NotifyOtherProcessOrCreate(), ProcessSingleton::PROCESS_NONE) << runtime_dir.value_or("unset");
+    std::string name;
+    ASSERT_TRUE(base::ReadFileToString(dir.Append(ProcessSingleton::kLockFileName), &name));
+    EXPECT_LT(name.size(), sizeof(sockaddr_un{}.sun_path));
+    EXPECT_TRUE(base::PathExists(base::FilePath(name)));
+    holder.reset();
+    EXPECT_FALSE(base::PathExists(base::FilePath(name)));
+    EXPECT_FALSE(base::PathExists(base::FilePath(name).DirName()));
+  }
 }
 
 }  // namespace
