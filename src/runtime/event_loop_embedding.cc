@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/base/functional/bind.h"
+#include "engine/base/functional/callback_helpers.h"
 #include "engine/base/logging.h"
 #include "engine/base/task/current_thread.h"
 #include "engine/base/task/main_thread.h"
@@ -81,6 +82,11 @@ void EventLoopEmbedding::StartPolling() {
   main_task_runner_ = base::SingleThreadTaskRunner::CurrentDefaultHandle::Get();
   base::CurrentThread::AddTaskObserver(this);
   RunOnce();
+  // The caller may go on running script before its task loop starts (the main process makes the application
+  // ready there, and the ready listeners start timers and immediates), while the embed thread already waits
+  // with the timeout of the run above; no task's end restarts that wait, which may last until an unrelated
+  // timer or for ever. The end of the first task does (DidProcessTask), so there must be one.
+  main_task_runner_->PostTask(base::DoNothing());
 }
 
 void EventLoopEmbedding::RunStartupLoop(const base::RepeatingCallback<bool()>& should_stop) {

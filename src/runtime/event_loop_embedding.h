@@ -62,7 +62,8 @@ class EventLoopEmbedding : private base::TaskObserver {
 
   // Remembers the calling thread's task runner as the one run-once tasks go to, and runs the loop once right
   // here, which gives the embed thread its first turn. Once: later calls do nothing. Without an environment
-  // the loop does not run and the embed thread never gets a turn.
+  // the loop does not run and the embed thread never gets a turn. Script that the caller runs afterwards,
+  // before its task loop starts, is seen by the embed thread's wait at the end of the first task.
   void StartPolling();
 
   // Before polling starts, with an environment set: runs the loop in blocking turns until `should_stop` says

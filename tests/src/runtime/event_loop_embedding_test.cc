@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -295,6 +296,44 @@ TEST_F(EventLoopEmbeddingTest, TimerStartedByAnEngineTaskRestartsTheEmbedThreads
   std::lock_guard lock(polls_.mutex);
   polls_.on_poll_started = nullptr;
 }
+
+// The main process makes its application ready right after StartPolling, outside any task. What the ready
+// listeners start must not wait until the wait already in progress ends by itself: here at a far timer,
+// which then fires first. One case per process, so that no timer of the environment's own ends that wait
+// earlier and hides the fault.
+struct ScriptBeforeTaskLoopCase {
+  const char* name;
+  const char* source;
+};
+
+// The case's name in the test list, not its bytes.
+void PrintTo(const ScriptBeforeTaskLoopCase& test_case, std::ostream* out) { *out << test_case.name; }
+
+class EventLoopEmbeddingScriptBeforeTaskLoopTest : public EventLoopEmbeddingTest,
+                                                   public testing::WithParamInterface<ScriptBeforeTaskLoopCase> {};
+
+TEST_P(EventLoopEmbeddingScriptBeforeTaskLoopTest, CutsTheFirstWaitShort) {
+  Run("globalThis.farTimerFired = false;"
+      "globalThis.farTimer = setTimeout(() => { globalThis.farTimerFired = true; quit(); }, 5000)");
+  RecordedEmbedding* embedding = CreateEmbedding();
+  embedding->PrepareEmbedThread();
+  embedding->StartPolling();
+  polls_.WaitFor(&PollRecord::started, 1);
+
+  Run(GetParam().source);
+  RunUntilQuit();
+  EXPECT_EQ(records_, 1);
+  EXPECT_EQ(RunToString("globalThis.farTimerFired"), "false");
+  Run("clearTimeout(globalThis.farTimer)");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Callbacks, EventLoopEmbeddingScriptBeforeTaskLoopTest,
+    testing::Values(ScriptBeforeTaskLoopCase{"Immediate", "setImmediate(() => { record(); quit(); })"},
+                    ScriptBeforeTaskLoopCase{"ZeroTimeout", "setTimeout(() => { record(); quit(); }, 0)"},
+                    ScriptBeforeTaskLoopCase{"TimerFromAnImmediate",
+                                             "setImmediate(() => setTimeout(() => { record(); quit(); }, 1))"}),
+    [](const testing::TestParamInfo<ScriptBeforeTaskLoopCase>& info) { return info.param.name; });
 
 TEST_F(EventLoopEmbeddingTest, DestructionEndsTheEmbedThreadAndRunsTheLoopNoMore) {
   struct Case {
