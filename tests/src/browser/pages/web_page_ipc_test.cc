@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/task/run_loop.h"
 #include "engine/content/browser/render_frame_host_impl.h"
 #include "engine/ipc/remote.h"
 #include "src/binding/structured_clone.h"
@@ -21,6 +22,13 @@ namespace {
 
 class WebPageIpcTest : public PageTest {
  protected:
+  // The frame's handler owns itself until its pipe closes: the close must be seen before the loop goes.
+  void TearDown() override {
+    browser_api_.reset();
+    base::RunLoop().RunUntilIdle();
+    PageTest::TearDown();
+  }
+
   // A page that loaded a document, and the page-message pipe of its main frame.
   void SetUpPage() {
     const net::Url url = WriteDocument("a.html", "<p>a");
