@@ -388,9 +388,8 @@ function makeArchiveModuleHooks(archiveFilesSource, require) {
     if (url === undefined) return nextResolve(specifier, context);
     // An "imports" target that names a package outside the archive.
     if (url.bare !== undefined) return nextResolve(url.bare, context);
-    if (url.protocol !== 'file:' || kindAt(fileURLToPath(url)) === undefined) {
-      return nextResolve(url.href, context);
-    }
+    // Outside every archive the loader's own steps answer, from the specifier as it was written.
+    if (url.protocol !== 'file:' || kindAt(fileURLToPath(url)) === undefined) return nextResolve(specifier, context);
     return finalize(url, base);
   }
 
