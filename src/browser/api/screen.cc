@@ -14,15 +14,21 @@
 #include "src/binding/function_template.h"
 #include "src/binding/geometry_converter.h"
 #include "src/binding/module_exports.h"
+#include "src/browser/api/platform_window_converter.h"
 #include "src/browser/browser_application.h"
 
 namespace binding {
 
 template <>
 struct Converter<api::ConversionWindow> {
-  static bool FromScript(v8::Isolate* /*isolate*/, v8::Local<v8::Value> value, api::ConversionWindow* out) {
-    if (!value->IsNull()) return false;
-    out->native_handle = nullptr;
+  static bool FromScript(v8::Isolate* isolate, v8::Local<v8::Value> value, api::ConversionWindow* out) {
+    if (value->IsNull()) {
+      out->native_handle = nullptr;
+      return true;
+    }
+    browser::PlatformWindow* window = nullptr;
+    if (!ConvertFromScript(isolate, value, &window)) return false;
+    out->native_handle = window ? window->GetNativeHandle() : nullptr;
     return true;
   }
 };
@@ -46,11 +52,11 @@ constexpr MetricName kMetricNames[] = {
 };
 
 gfx::Rect PhysicalToDipRect(ConversionWindow window, const gfx::Rect& rect) {
-  return display::ScreenWin::PhysicalToDipRect(static_cast<win::HWND>(window.native_handle), rect);
+  return display::ScreenWin::PhysicalToDipRect(window.native_handle, rect);
 }
 
 gfx::Rect DipToPhysicalRect(ConversionWindow window, const gfx::Rect& rect) {
-  return display::ScreenWin::DipToPhysicalRect(static_cast<win::HWND>(window.native_handle), rect);
+  return display::ScreenWin::DipToPhysicalRect(window.native_handle, rect);
 }
 
 }  // namespace

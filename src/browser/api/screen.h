@@ -26,6 +26,7 @@
 #include "engine/ui/display/display_observer.h"
 #include "engine/ui/gfx/point.h"
 #include "engine/ui/gfx/rect.h"
+#include "engine/win/win_types.h"
 #include "src/binding/error_raiser.h"
 
 namespace display {
@@ -49,10 +50,10 @@ void InitializeScreenModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> 
 // rotation): each the key of the same property in the display's dictionary. Other bits name nothing.
 std::vector<std::string> ChangedMetricNames(uint32_t changed_metrics);
 
-// A rectangle conversion's window argument: null for none. Base windows are not scripts' objects yet, so null
-// is the only value that converts.
+// A rectangle conversion's window argument: the native handle of a live base or browser window, whose display
+// the conversion is made for, or null for none (the rectangle's own display). Nothing else converts.
 struct ConversionWindow {
-  void* native_handle = nullptr;
+  win::HWND native_handle = nullptr;
 };
 
 class Screen : public gin::Wrappable<Screen>, public display::DisplayObserver {

@@ -5,7 +5,7 @@
 const kestrane = require('kestrane');
 const check = require('../browser_road/support/check')('screen');
 
-const { app, testControls } = kestrane;
+const { app, BaseWindow, BrowserWindow, testControls } = kestrane;
 
 function thrownBy(call) {
   try {
@@ -56,9 +56,45 @@ app.whenReady().then(() => {
   check.expect(physical.x === 3860 && physical.y === 2, `DIP to physical ${JSON.stringify(physical)}`);
   const rect = screen.dipToScreenRect(null, { x: 1930, y: 0, width: 20, height: 10 });
   check.expect(rect.x === 3860 && rect.width === 40 && rect.height === 20, `rectangle ${JSON.stringify(rect)}`);
-  for (const window of [1, 'window', {}, undefined]) {
-    const error = thrownBy(() => screen.screenToDipRect(window, { x: 0, y: 0, width: 1, height: 1 }));
-    check.expect(error instanceof TypeError, `window ${String(window)}: ${error}`);
+  // The binding layer's refusal of the first argument, whatever the value's type.
+  const refusal = 'Argument at index 0 could not be converted from ';
+  const refuses = (window, what) => {
+    for (const convert of [screen.screenToDipRect, screen.dipToScreenRect]) {
+      const error = thrownBy(() => convert(window, { x: 0, y: 0, width: 1, height: 1 }));
+      check.expect(error instanceof TypeError && error.message.startsWith(refusal), `${what}: ${error}`);
+    }
+  };
+  for (const window of [1, 'window', {}, undefined, screen]) refuses(window, `window ${String(window)}`);
+
+  // A window converts for its own display, not the rectangle's: with windows placed (in pixels) on the scale-2
+  // display, a rectangle on the primary display is converted at scale 2 from that display's origin; a window on
+  // the primary display converts as no window does. Derived windows convert alike.
+  const onSecond = new BaseWindow({ show: false });
+  testControls.dragWindow(onSecond, { x: 2000, y: 100, width: 400, height: 200 });
+  check.expectSteps(onSecond.getPosition(), [1000, 50]);
+  const pageOnSecond = new BrowserWindow({ show: false });
+  testControls.dragWindow(pageOnSecond, { x: 2100, y: 0, width: 400, height: 200 });
+  const onPrimary = new BaseWindow({ show: false });
+  testControls.dragWindow(onPrimary, { x: 10, y: 10, width: 400, height: 200 });
+  const physicalOnPrimary = { x: 100, y: 100, width: 40, height: 20 };
+  const dipOnPrimary = { x: 100, y: 100, width: 20, height: 10 };
+  for (const [window, what, toDip, toPhysical] of [
+    [null, 'no window', physicalOnPrimary, dipOnPrimary],
+    [onPrimary, 'a window on the primary display', physicalOnPrimary, dipOnPrimary],
+    [onSecond, 'a window on the scale-2 display', { x: 50, y: 50, width: 20, height: 10 },
+     { x: 200, y: 200, width: 40, height: 20 }],
+    [pageOnSecond, 'a page window there', { x: 50, y: 50, width: 20, height: 10 },
+     { x: 200, y: 200, width: 40, height: 20 }],
+  ]) {
+    check.expect(JSON.stringify(screen.screenToDipRect(window, physicalOnPrimary)) === JSON.stringify(toDip),
+                 `${what}: to DIP ${JSON.stringify(screen.screenToDipRect(window, physicalOnPrimary))}`);
+    check.expect(JSON.stringify(screen.dipToScreenRect(window, dipOnPrimary)) === JSON.stringify(toPhysical),
+                 `${what}: to physical ${JSON.stringify(screen.dipToScreenRect(window, dipOnPrimary))}`);
+  }
+  // A closed window is no longer a window to convert for.
+  for (const window of [onSecond, pageOnSecond, onPrimary]) {
+    window.destroy();
+    refuses(window, 'a closed window');
   }
   testControls.moveCursor({ x: 100, y: 50 });
   const cursor = screen.getCursorScreenPoint();
