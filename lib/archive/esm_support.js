@@ -1,7 +1,7 @@
 // ES modules inside application archives. The script runtime's ES-module loader checks and reads files on
 // paths of its own, below the file functions that lib/archive/fs_support.js covers, so it cannot see inside an
-// archive. The first time an environment opens an archive, this script registers module customization hooks
-// (module.register): they resolve the specifiers whose files lie in an archive, as the loader's own resolution
+// archive. Once an environment has opened an archive, the first resolution the loader makes registers module
+// customization hooks (module.register): they resolve the specifiers whose files lie in an archive, as the loader's own resolution
 // does (relative and absolute specifiers, file: URLs, packages in the archive's node_modules with "exports"
 // and their conditions, "imports", "main" and index files), and hand the loader those files' sources with
 // their formats. Everything else goes on to the loader's own steps, unchanged, and so do CommonJS files, which
@@ -429,11 +429,35 @@ export const resolve = (specifier, context, nextResolve) => hooks.resolve(specif
 export const load = (url, context, nextLoad) => hooks.load(url, context, nextLoad);
 `;
 
+// Starting the hooks' thread costs about as much as the rest of a start-up, so it starts only when the ES-module
+// loader first resolves something after an archive was opened: the loader's two resolution entries are wrapped
+// until then, and a call to either registers the hooks first and then goes on as the loader would.
+const kLoaderResolveEntries = ['resolve', 'resolveSync'];
+
 return function install(files, builtinRequire) {
   const archiveFilesSource = builtinRequire.source('kestrane/js2c/archive/archive_files');
   files.onFirstArchive(() => {
-    register(`data:text/javascript,${encodeURIComponent(kHooksModule)}`, {
-      data: { makeHooks: `${makeArchiveModuleHooks}`, archiveFilesSource },
-    });
+    const { esmLoader } = require('internal/process/esm_loader');
+    let registered = false;
+    const registerOnce = () => {
+      if (registered) return;
+      registered = true;
+      for (const name of kLoaderResolveEntries) delete esmLoader[name];
+      register(`data:text/javascript,${encodeURIComponent(kHooksModule)}`, {
+        data: { makeHooks: `${makeArchiveModuleHooks}`, archiveFilesSource },
+      });
+    };
+    for (const name of kLoaderResolveEntries) {
+      const entry = esmLoader[name];
+      Object.defineProperty(esmLoader, name, {
+        __proto__: null,
+        configurable: true,
+        writable: true,
+        value: function resolveAfterRegistering(...args) {
+          registerOnce();
+          return Reflect.apply(entry, this, args);
+        },
+      });
+    }
   });
 };
