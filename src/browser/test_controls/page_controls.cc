@@ -19,6 +19,7 @@
 #include "engine/content/browser/render_process_host.h"
 #include "engine/content/browser/web_contents.h"
 #include "engine/content/test/page_event_log.h"
+#include "engine/content/test/test_browser_context.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/promise.h"
 #include "src/binding/value_converter.h"
@@ -28,13 +29,6 @@ namespace test_controls {
 namespace {
 
 // The pages of the controls live in memory only.
-class ControlsBrowserContext : public content::BrowserContext {
- public:
-  ~ControlsBrowserContext() override { DestroyKeyedServices(); }
-  bool IsOffTheRecord() const override { return true; }
-  base::FilePath GetPath() const override { return base::FilePath(); }
-};
-
 // A page with its log; its log's waits resolve as lines come.
 class ControlledPage {
  public:
@@ -112,7 +106,7 @@ class PageControls {
     ByEnvironment().erase(static_cast<node::Environment*>(environment));
   }
 
-  ControlsBrowserContext context_;
+  content::TestBrowserContext context_;
   int next_id_ = 1;
   std::map<int, std::unique_ptr<ControlledPage>> pages_;
 };

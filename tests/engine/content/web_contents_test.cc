@@ -20,6 +20,7 @@
 #include "engine/content/browser/render_frame_host.h"
 #include "engine/content/browser/render_process_host.h"
 #include "engine/content/browser/web_contents_delegate.h"
+#include "engine/content/test/test_browser_context.h"
 #include "engine/net/file_url.h"
 #include "tests/support/child_launch_test.h"
 #include "tests/support/page_sequence_table.h"
@@ -29,13 +30,6 @@ namespace content {
 namespace {
 
 using ::testing::ElementsAre;
-
-class TestBrowserContext : public BrowserContext {
- public:
-  ~TestBrowserContext() override { DestroyKeyedServices(); }
-  bool IsOffTheRecord() const override { return true; }
-  base::FilePath GetPath() const override { return base::FilePath(); }
-};
 
 class WebContentsTest : public testing_support::ChildLaunchTest<ContentBrowserClient> {
  protected:
