@@ -31,5 +31,6 @@ pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
 # The system's text-rendering defaults, which pages' renderers take.
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-# The toolkit's small drawing canvas.
+# The toolkit's small drawing canvas, and its text.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)

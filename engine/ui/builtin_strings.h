@@ -14,6 +14,11 @@ inline constexpr char kBuiltinLocale[] = "en-US";
 inline constexpr int kUiFontScalePercentMessageId = 400;
 // A count too large to show, "$1" standing for the largest that is shown ("99+").
 inline constexpr int kSaturatedCountMessageId = 52362;
+// The accessible descriptions of the application badge (plural messages, see plural_message.h): a count above
+// the largest shown, a badge without a number, and a count.
+inline constexpr int kBadgeSaturatedDescriptionMessageId = 52363;
+inline constexpr int kBadgeWithoutNumberDescriptionMessageId = 52364;
+inline constexpr int kBadgeCountDescriptionMessageId = 52365;
 
 // The built-in text of `message_id`; null when none is built in.
 const std::u16string* FindBuiltinString(int message_id);

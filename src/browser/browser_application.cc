@@ -199,11 +199,6 @@ v8::Local<v8::Promise> BrowserApplication::WhenReady(v8::Isolate* isolate) {
   return ready_promise_->GetHandle();
 }
 
-bool BrowserApplication::SetBadgeCount(std::optional<int> count) {
-  badge_count_ = count.value_or(0);
-  return true;
-}
-
 void BrowserApplication::AddObserver(BrowserApplicationObserver* observer) { observers_.AddObserver(observer); }
 
 void BrowserApplication::RemoveObserver(BrowserApplicationObserver* observer) { observers_.RemoveObserver(observer); }

@@ -25,6 +25,7 @@
 #include "engine/base/observer_list.h"
 #include "engine/base/values/values.h"
 #include "engine/gin/per_isolate_data.h"
+#include "src/browser/badging/taskbar_overlay_icons.h"
 #include "src/browser/browser_application_observer.h"
 #include "src/browser/exit_code_slot.h"
 #include "src/browser/window/open_window_list_observer.h"
@@ -93,7 +94,8 @@ class BrowserApplication : public OpenWindowListObserver, private gin::PerIsolat
 
   int GetBadgeCount() const { return badge_count_; }
   // The application's badge: a count (0 removes the badge), or none for a badge without a number, which
-  // counts as 0. The taskbar overlay that shows it is the Windows integration's. Always true.
+  // counts as 0. Drawn at once over the taskbar button of every open window (a window opened later shows it
+  // from the next call on). Always true.
   bool SetBadgeCount(std::optional<int> count);
 
   // The Windows integration (browser_application_win.cc). The protocol members take the scheme, then
@@ -157,6 +159,7 @@ class BrowserApplication : public OpenWindowListObserver, private gin::PerIsolat
   bool shutdown_ = false;
   base::OnceClosure quit_closure_;
   int badge_count_ = 0;
+  TaskbarOverlayIcons taskbar_overlay_icons_;
   base::Value::Dict about_panel_options_;
   std::unique_ptr<binding::Promise<void>> ready_promise_;
   // The data of the ready promise's isolate while it watches that isolate's end.

@@ -16,7 +16,10 @@
 #include "engine/base/strings/string_util.h"
 #include "engine/base/strings/utf_string_conversions.h"
 #include "engine/base/task/scoped_allow_blocking.h"
+#include "engine/ui/builtin_strings.h"
 #include "engine/ui/image_reps.h"
+#include "engine/ui/plural_message.h"
+#include "engine/ui/resource_bundle.h"
 #include "engine/win/registry.h"
 #include "engine/win/shell_records.h"
 #include "src/binding/call_arguments.h"
@@ -24,7 +27,11 @@
 #include "src/browser/api/login_startup_settings.h"
 #include "src/browser/api/login_startup_settings_converter.h"
 #include "src/browser/api/message_box.h"
+#include "src/browser/badging/badge_icon.h"
+#include "src/browser/badging/badge_manager.h"
 #include "src/browser/browser_application.h"
+#include "src/browser/window/open_window_list.h"
+#include "src/browser/window/platform_window.h"
 #include "src/browser/windows_command_line.h"
 #include "src/runtime/application_identity.h"
 
@@ -241,6 +248,42 @@ void BrowserApplication::AddRecentDocument(const base::FilePath& path) {
 }
 
 void BrowserApplication::ClearRecentDocuments() { win::ClearRecentDocuments(GetAppUserModelId()); }
+
+bool BrowserApplication::SetBadgeCount(std::optional<int> count) {
+  auto description_of = [](int message_id, int shown_count) {
+    return base::UTF16ToUTF8(
+        ui::FormatPluralMessage(ui::ResourceBundle::GetSharedInstance().GetLocalizedString(message_id), shown_count));
+  };
+  std::string badge_text;
+  std::string description;
+  if (!count) {
+    badge_text = BadgeManager::FormatBadgeText(std::nullopt);
+    description = base::UTF16ToUTF8(
+        ui::ResourceBundle::GetSharedInstance().GetLocalizedString(ui::kBadgeWithoutNumberDescriptionMessageId));
+    badge_count_ = 0;
+  } else if (*count == 0) {
+    description = description_of(ui::kBadgeCountDescriptionMessageId, 0);
+    badge_count_ = 0;
+  } else {
+    badge_text = BadgeManager::FormatBadgeText(count);
+    badge_count_ = *count;
+    description = *count > kMaxBadgeContentValue
+                      ? description_of(ui::kBadgeSaturatedDescriptionMessageId, kMaxBadgeContentValue)
+                      : description_of(ui::kBadgeCountDescriptionMessageId, *count);
+  }
+
+  std::optional<gfx::Bitmap> icon;
+  if (!badge_text.empty()) icon = DrawBadgeIcon(badge_text);
+  std::vector<win::HWND> windows;
+  for (PlatformWindow* window : window_list_->GetWindows()) {
+    const win::HWND handle = window->GetNativeHandle();
+    if (!handle) continue;
+    windows.push_back(handle);
+    taskbar_overlay_icons_.Set(handle, icon, description);
+  }
+  taskbar_overlay_icons_.Forget(windows);
+  return true;
+}
 
 bool BrowserApplication::IsEmojiPanelSupported() { return win::GetWindowsVersion() >= kFirstEmojiPanelVersion; }
 

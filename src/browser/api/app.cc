@@ -198,6 +198,7 @@ gin::ObjectTemplateBuilder App::GetObjectTemplateBuilder(v8::Isolate* isolate) {
                  ApplicationMember(isolate, application, &BrowserApplication::RemoveAsDefaultProtocolClient))
       .SetMethod("getApplicationInfoForProtocol", AppMember(isolate, &App::GetApplicationInfoForProtocol))
       .SetMethod("getApplicationNameForProtocol", AppMember(isolate, &App::GetApplicationNameForProtocol))
+      .SetMethod("setBadgeCount", AppMember(isolate, &App::SetBadgeCount))
       .SetMethod("getBadgeCount", ApplicationMember(isolate, application, &BrowserApplication::GetBadgeCount))
       .SetMethod("getLoginItemSettings", AppMember(isolate, &App::GetLoginItemSettings))
       .SetMethod("setLoginItemSettings",
@@ -283,6 +284,20 @@ v8::Local<v8::Value> App::GetLoginItemSettings(binding::CallArguments* args) {
   browser::BrowserApplication* application = this->application();
   if (!application) return v8::Undefined(args->isolate());
   return application->GetLoginItemSettings(args->isolate(), options);
+}
+
+bool App::SetBadgeCount(binding::CallArguments* args) {
+  std::optional<int> count;
+  if (args->Length() > 0 && !args->PeekNext()->IsUndefined()) {
+    int32_t value = 0;
+    if (!args->GetNext(&value)) {
+      args->ThrowError();
+      return false;
+    }
+    count = value;
+  }
+  browser::BrowserApplication* application = this->application();
+  return application && application->SetBadgeCount(count);
 }
 
 bool App::IsPackaged() { return runtime::IsPackagedApplication(); }

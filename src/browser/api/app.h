@@ -116,6 +116,8 @@ class App : public gin::Wrappable<App>,
   // The application that handles a URL's scheme (app_protocol_handler.cc).
   std::u16string GetApplicationNameForProtocol(const net::Url& url);
   v8::Local<v8::Promise> GetApplicationInfoForProtocol(v8::Isolate* isolate, const net::Url& url);
+  // The badge: a count, or none (no argument or undefined) for a badge without a number.
+  bool SetBadgeCount(binding::CallArguments* args);
   // The jump list (app_jump_list.cc).
   v8::Local<v8::Value> GetJumpListSettings(v8::Isolate* isolate);
   std::string SetJumpList(binding::ErrorRaiser errors, v8::Local<v8::Value> value);

@@ -1,6 +1,10 @@
 #include "src/browser/test_controls/base_window_controls.h"
 
+#include "engine/base/strings/base64.h"
+#include "engine/ui/gfx/bitmap.h"
+#include "engine/ui/gfx/png_codec.h"
 #include "engine/ui/gfx/rect.h"
+#include "engine/win/icon.h"
 #include "engine/win/taskbar.h"
 #include "engine/win/window_test_controls.h"
 #include "src/binding/dictionary.h"
@@ -45,6 +49,20 @@ double RequestAccessibleObject(api::TopLevelWindow* window, int32_t object_id) {
   return static_cast<double>(Controls::RequestAccessibleObject(HandleOf(window), object_id));
 }
 
+// The overlay icon as base64 PNG bytes; empty without an icon or for an icon that is not pixels.
+std::string OverlayIconPng(win::HICON icon) {
+  if (!icon) return std::string();
+  const win::IconImage& image = win::GetIconImage(icon);
+  if (image.premultiplied_bgra.empty()) return std::string();
+  std::optional<gfx::Bitmap> bitmap =
+      gfx::Bitmap::Allocate(image.width, image.height, gfx::ColorType::kBgra8888, gfx::AlphaType::kPremultiplied);
+  if (!bitmap) return std::string();
+  bitmap->pixels() = image.premultiplied_bgra;
+  std::optional<std::vector<uint8_t>> png = gfx::PngCodec::Encode(*bitmap);
+  if (!png) return std::string();
+  return base::Base64Encode(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+}
+
 v8::Local<v8::Value> TaskbarRecord(v8::Isolate* isolate, api::TopLevelWindow* window) {
   const std::optional<win::TaskbarRecord> record = win::GetTaskbarRecord(HandleOf(window));
   if (!record) return v8::Null(isolate);
@@ -54,6 +72,7 @@ v8::Local<v8::Value> TaskbarRecord(v8::Isolate* isolate, api::TopLevelWindow* wi
   result.Set("progressTotal", static_cast<double>(record->progress_total));
   result.Set("hasOverlayIcon", record->overlay_icon != nullptr);
   result.Set("overlayDescription", record->overlay_description);
+  result.Set("overlayIconPng", OverlayIconPng(record->overlay_icon));
   std::vector<v8::Local<v8::Value>> buttons;
   for (const win::ThumbnailButton& button : record->thumbnail_buttons) {
     binding::Dictionary entry = binding::Dictionary::CreateEmpty(isolate);

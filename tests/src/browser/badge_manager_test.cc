@@ -21,6 +21,10 @@ namespace {
 
 class BadgeManagerTest : public ::testing::Test {
  protected:
+  // The application draws the badge's text and description from the shared strings.
+  BadgeManagerTest() { ui::ResourceBundle::InitSharedInstanceWithLocale("en-US"); }
+  ~BadgeManagerTest() override { ui::ResourceBundle::CleanupSharedInstance(); }
+
   // A frame's connection to the profile's manager.
   void ConnectFrame(content::BrowserContext* profile, ipc::Remote<content::BadgeService>* remote) {
     BadgeManager::BindFrameReceiver(profile, 3, 7, remote->BindNewPipeAndPassReceiver());
