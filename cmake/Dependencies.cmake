@@ -31,6 +31,10 @@ pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
 # The system's text-rendering defaults, which pages' renderers take.
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-# The toolkit's small drawing canvas, and its text.
+# The toolkit's small drawing canvas.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+# Text shaped and laid out on cairo, for the documents the toolkit draws; PDFs read back by the printing tests.
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
+if(KESTRANE_BUILD_TESTS)
+  pkg_check_modules(POPPLER_CPP REQUIRED IMPORTED_TARGET poppler-cpp)
+endif()

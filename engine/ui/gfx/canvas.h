@@ -1,7 +1,7 @@
 #pragma once
 
 // A small drawing surface in memory (cairo underneath), for the pictures the toolkit draws itself: thumbnails,
-// badges.
+// badges, documents.
 //
 //   gfx::Canvas canvas(gfx::Size(150, 100));          // transparent
 //   canvas.FillRect(gfx::RectF(10, 10, 40, 20), 0xFF2060A0);
@@ -42,6 +42,10 @@ class Canvas {
   Size MeasureText(std::string_view text, int pixel_size) const;
   // Draws the text with its ink centred on `center`.
   void DrawTextCentered(std::string_view text, int pixel_size, const PointF& center, uint32_t argb);
+
+  // The cairo context underneath, for the toolkit's own painters (document_painter.h); null for a canvas that
+  // draws nothing. It stays the canvas's.
+  cairo_t* cairo_context() const { return context_; }
 
   // The pixels, premultiplied BGRA; nullopt for a canvas that draws nothing.
   std::optional<Bitmap> ToBitmap() const;

@@ -1,0 +1,43 @@
+#pragma once
+
+// What the toolkit knows of a document when it draws one: its background, its title and its text, block by
+// block in document order. The renderer reads it from its document; the painter (document_painter.h) draws it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gfx {
+
+struct DocumentBlock {
+  enum class Kind {
+    kParagraph,
+    // `heading_level` 1 to 6.
+    kHeading,
+    // Kept as written: spaces and line breaks are not folded.
+    kPreformatted,
+    // The small print of page headers and footers.
+    kCaption,
+  };
+
+  Kind kind = Kind::kParagraph;
+  int heading_level = 0;
+  // UTF-8; the renderer has folded the white space of every kind but kPreformatted.
+  std::string text;
+  // The block starts a new page when the document is printed.
+  bool page_break_before = false;
+
+  bool operator==(const DocumentBlock&) const = default;
+};
+
+struct DocumentContent {
+  // 32-bit ARGB.
+  uint32_t background_argb = 0xFFFFFFFF;
+  uint32_t text_argb = 0xFF000000;
+  std::string title;
+  std::vector<DocumentBlock> blocks;
+
+  bool operator==(const DocumentContent&) const = default;
+};
+
+}  // namespace gfx
