@@ -78,6 +78,9 @@ class StandInRenderer : public content::RendererControl {
     }
     std::move(reply).Run(true);
   }
+  void GetDocumentContent(int32_t, base::OnceCallback<void(std::string)> reply) override {
+    std::move(reply).Run(document_content_json);
+  }
 
   content::RendererHost* host() { return host_.get(); }
 
@@ -87,6 +90,8 @@ class StandInRenderer : public content::RendererControl {
   // When set, plays the renderer's side of each commit instead of the answer above.
   base::RepeatingCallback<void(int32_t routing_id, int64_t navigation_id, const std::string& url, bool error_page)>
       on_commit;
+  // What every frame's document shows (engine/content/common/document_content_json.h); "" for nothing.
+  std::string document_content_json;
   bool hold_executions = false;
   std::vector<base::OnceCallback<void(bool, std::string)>> held_executions;
   std::vector<std::string> calls;

@@ -7,6 +7,7 @@
 // A frame host lives while its frame does; FromID finds it while its renderer has the frame, and null once the
 // frame or its renderer went. UI thread only.
 
+#include <optional>
 #include <string>
 
 #include "engine/base/functional/callback.h"
@@ -15,6 +16,7 @@
 #include "engine/content/common/associated_interfaces.h"
 #include "engine/net/origin.h"
 #include "engine/net/url.h"
+#include "engine/ui/gfx/document_content.h"
 
 namespace content {
 
@@ -60,6 +62,11 @@ class RenderFrameHost {
   // for a promise it gives when asked.
   virtual void ExecuteJavaScript(const std::u16string& code, int world_id, bool has_user_gesture, bool wait_for_promise,
                                  JavaScriptResultCallback callback) = 0;
+
+  // What the frame's document shows, for drawing it: from the renderer, or nullopt once when the frame has
+  // none or it goes first.
+  using DocumentContentCallback = base::OnceCallback<void(std::optional<gfx::DocumentContent>)>;
+  virtual void GetDocumentContent(DocumentContentCallback callback) = 0;
 
   // The renderer's side of the frame, asked for interfaces.
   virtual AssociatedInterfaceProvider& GetRemoteAssociatedInterfaces() = 0;

@@ -14,6 +14,7 @@
 #include "engine/content/browser/render_process_host.h"
 #include "engine/content/browser/web_contents_impl.h"
 #include "engine/content/common/content_client.h"
+#include "engine/content/common/document_content_json.h"
 
 namespace content {
 
@@ -129,7 +130,35 @@ void RenderFrameHostImpl::OnExecutionDone(int request_id, bool failed, const std
 void RenderFrameHostImpl::FailPendingExecutions() {
   std::map<int, JavaScriptResultCallback> pending = std::move(pending_executions_);
   pending_executions_.clear();
+  std::map<int, DocumentContentCallback> content_requests = std::move(pending_content_requests_);
+  pending_content_requests_.clear();
   for (auto& [id, callback] : pending) std::move(callback).Run(true, base::Value());
+  for (auto& [id, callback] : content_requests) std::move(callback).Run(std::nullopt);
+}
+
+void RenderFrameHostImpl::GetDocumentContent(DocumentContentCallback callback) {
+  RendererControl* renderer = live_ && process_ ? process_->renderer() : nullptr;
+  if (!renderer) {
+    base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
+        base::BindOnce(std::move(callback), std::optional<gfx::DocumentContent>()));
+    return;
+  }
+  const int request_id = next_execution_id_++;
+  pending_content_requests_.emplace(request_id, std::move(callback));
+  renderer->GetDocumentContent(routing_id_,
+                               base::BindOnce(
+                                   [](base::WeakPtr<RenderFrameHostImpl> frame, int request_id, std::string json) {
+                                     if (frame) frame->OnDocumentContent(request_id, json);
+                                   },
+                                   weak_factory_.GetWeakPtr(), request_id));
+}
+
+void RenderFrameHostImpl::OnDocumentContent(int request_id, const std::string& json) {
+  auto found = pending_content_requests_.find(request_id);
+  if (found == pending_content_requests_.end()) return;
+  DocumentContentCallback callback = std::move(found->second);
+  pending_content_requests_.erase(found);
+  std::move(callback).Run(DocumentContentFromJson(json));
 }
 
 void RenderFrameHostImpl::GetInterface(GenericPendingReceiver receiver) {

@@ -44,6 +44,7 @@ class RenderFrameHostImpl : public RenderFrameHost, private AssociatedInterfaceP
   const std::string& GetFrameName() const override;
   void ExecuteJavaScript(const std::u16string& code, int world_id, bool has_user_gesture, bool wait_for_promise,
                          JavaScriptResultCallback callback) override;
+  void GetDocumentContent(DocumentContentCallback callback) override;
   AssociatedInterfaceProvider& GetRemoteAssociatedInterfaces() override { return *this; }
 
   WebContentsImpl* page() const { return page_; }
@@ -53,7 +54,7 @@ class RenderFrameHostImpl : public RenderFrameHost, private AssociatedInterfaceP
   void SetRenderFrameCreated(bool live);
   void set_lifecycle_state(LifecycleState state) { lifecycle_state_ = state; }
   void SetLastCommitted(const net::Url& url, const net::Origin& origin);
-  // Script executions still waiting for the renderer end as failed, once each.
+  // Script executions and content requests still waiting for the renderer end as failed, once each.
   void FailPendingExecutions();
   // The binders of the interfaces the renderer's frame asks this host for (the browser client's map).
   AssociatedInterfaceRegistry& associated_registry() { return associated_registry_; }
@@ -65,6 +66,7 @@ class RenderFrameHostImpl : public RenderFrameHost, private AssociatedInterfaceP
   void GetInterface(GenericPendingReceiver receiver) override;
 
   void OnExecutionDone(int request_id, bool failed, const std::string& json);
+  void OnDocumentContent(int request_id, const std::string& json);
 
   WebContentsImpl* const page_;
   FrameTreeNode* const node_;
@@ -79,6 +81,7 @@ class RenderFrameHostImpl : public RenderFrameHost, private AssociatedInterfaceP
   AssociatedInterfaceRegistry associated_registry_;
   int next_execution_id_ = 1;
   std::map<int, JavaScriptResultCallback> pending_executions_;
+  std::map<int, DocumentContentCallback> pending_content_requests_;
   base::WeakPtrFactory<RenderFrameHostImpl> weak_factory_{this};
 };
 

@@ -46,11 +46,14 @@ class RendererControl {
                              bool wait_for_promise, base::OnceCallback<void(bool, std::string)> reply) = 0;
   // Runs the frame's before-unload listeners; true: the page may go.
   virtual void DispatchBeforeUnload(int32_t routing_id, base::OnceCallback<void(bool)> reply) = 0;
+  // What the frame's document shows, for drawing it (document_content_json.h); "" for a frame it does not have.
+  virtual void GetDocumentContent(int32_t routing_id, base::OnceCallback<void(std::string)> reply) = 0;
 
-  using Methods = ipc::MethodList<&RendererControl::Init, &RendererControl::CreateFrame,
-                                  &RendererControl::CommitNavigation, &RendererControl::DeleteFrame,
-                                  &RendererControl::UpdateSettings, &RendererControl::UpdateRendererPreferences,
-                                  &RendererControl::ExecuteScript, &RendererControl::DispatchBeforeUnload>;
+  using Methods =
+      ipc::MethodList<&RendererControl::Init, &RendererControl::CreateFrame, &RendererControl::CommitNavigation,
+                      &RendererControl::DeleteFrame, &RendererControl::UpdateSettings,
+                      &RendererControl::UpdateRendererPreferences, &RendererControl::ExecuteScript,
+                      &RendererControl::DispatchBeforeUnload, &RendererControl::GetDocumentContent>;
 };
 
 class RendererHost {
@@ -129,6 +132,9 @@ class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
   }
   void DispatchBeforeUnload(int32_t routing_id, base::OnceCallback<void(bool)> reply) override {
     Post(&RendererControl::DispatchBeforeUnload, routing_id, std::move(reply));
+  }
+  void GetDocumentContent(int32_t routing_id, base::OnceCallback<void(std::string)> reply) override {
+    Post(&RendererControl::GetDocumentContent, routing_id, std::move(reply));
   }
 };
 

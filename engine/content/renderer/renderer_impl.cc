@@ -6,6 +6,8 @@
 #include "engine/base/logging.h"
 #include "engine/base/strings/utf_string_conversions.h"
 #include "engine/base/task/task_runner.h"
+#include "engine/content/common/document_content_json.h"
+#include "engine/content/renderer/document_content_reader.h"
 #include "engine/renderer/dom/node.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/script_world.h"
@@ -215,6 +217,11 @@ bool RendererImpl::DispatchMainWorldEvent(web::Frame& frame, const std::string& 
   v8::HandleScope handle_scope(isolate_);
   v8::Local<v8::Context> context = frame.script_contexts().ExistingContext(web::kMainWorldId);
   return !context.IsEmpty() && web::DispatchWindowEvent(context, type);
+}
+
+void RendererImpl::GetDocumentContent(int32_t routing_id, base::OnceCallback<void(std::string)> reply) {
+  web::Frame* frame = frames_.FromRoutingId(routing_id);
+  std::move(reply).Run(frame ? DocumentContentToJson(ReadDocumentContent(frame->document())) : std::string());
 }
 
 void RendererImpl::DispatchBeforeUnload(int32_t routing_id, base::OnceCallback<void(bool)> reply) {

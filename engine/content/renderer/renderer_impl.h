@@ -45,6 +45,7 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   void ExecuteScript(int32_t routing_id, int32_t world_id, std::u16string code, bool has_user_gesture,
                      bool wait_for_promise, base::OnceCallback<void(bool, std::string)> reply) override;
   void DispatchBeforeUnload(int32_t routing_id, base::OnceCallback<void(bool)> reply) override;
+  void GetDocumentContent(int32_t routing_id, base::OnceCallback<void(std::string)> reply) override;
 
   // web::FrameClient:
   void DidAddConsoleMessage(web::Frame& frame, web::ConsoleLevel level, const std::string& text, int line,
