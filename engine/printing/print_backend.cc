@@ -39,4 +39,9 @@ ResultCode PrintBackend::GetPrinterBasicInfo(const std::string& printer_name, Pr
   return ResultCode::kSuccess;
 }
 
+int32_t PrintBackend::GetDefaultResolution(const std::string& printer_name) {
+  PrinterBasicInfo info;
+  return GetPrinterBasicInfo(printer_name, &info) == ResultCode::kSuccess ? info.default_dpi : 0;
+}
+
 }  // namespace printing

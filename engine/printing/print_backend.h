@@ -37,6 +37,9 @@ class PrintBackend : public base::RefCountedThreadSafe<PrintBackend> {
   // The printer of that name; kFailed, with `info` untouched, when there is none.
   ResultCode GetPrinterBasicInfo(const std::string& printer_name, PrinterBasicInfo* info);
 
+  // The printer's default resolution in dots per inch (both directions); 0 for a printer there is not.
+  int32_t GetDefaultResolution(const std::string& printer_name);
+
   const std::string& locale() const { return locale_; }
 
  private:

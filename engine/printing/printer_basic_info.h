@@ -17,6 +17,8 @@ struct PrinterBasicInfo {
   // The system's default printer.
   bool is_default = false;
   std::map<std::string, std::string> options;
+  // The resolution it prints at unless asked for another, in dots per inch.
+  int32_t default_dpi = 300;
 
   friend bool operator==(const PrinterBasicInfo&, const PrinterBasicInfo&) = default;
 };

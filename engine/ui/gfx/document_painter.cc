@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/base/logging.h"
 #include "engine/ui/gfx/canvas.h"
@@ -43,6 +44,20 @@ BlockStyle StyleOf(const DocumentBlock& block) {
 
 double Channel(uint32_t argb, int shift) { return ((argb >> shift) & 0xFF) / 255.0; }
 
+// The structure element of a block in a tagged PDF.
+std::string TagOf(DocumentBlock::Kind kind, int level) {
+  switch (kind) {
+    case DocumentBlock::Kind::kHeading:
+      return "H" + std::to_string(std::clamp(level, 1, 6));
+    case DocumentBlock::Kind::kPreformatted:
+      return "Code";
+    case DocumentBlock::Kind::kCaption:
+    case DocumentBlock::Kind::kParagraph:
+      break;
+  }
+  return "P";
+}
+
 // A Pango context of its own, so that line breaks do not depend on the surface the lines are drawn on: no
 // hinting of metrics, which would tie them to the device's pixel grid.
 PangoContext* NewLayoutContext() {
@@ -77,8 +92,11 @@ DocumentPainter::DocumentPainter(const DocumentContent& content, double width, d
   double y = kBodyMargin;
   bool page_empty = true;
   double previous_margin = 0;
-  for (const DocumentBlock& block : content.blocks) {
+  for (size_t source_block = 0; source_block < content.blocks.size(); ++source_block) {
+    const DocumentBlock& block = content.blocks[source_block];
     if (block.text.empty()) continue;
+    kinds_.push_back(block.kind);
+    levels_.push_back(block.heading_level);
     const BlockStyle style = StyleOf(block);
     PangoLayout* layout = pango_layout_new(context);
     blocks_.push_back(std::make_unique<Block>(layout));
@@ -111,8 +129,8 @@ DocumentPainter::DocumentPainter(const DocumentContent& content, double width, d
         ++page;
         y = kBodyMargin;
       }
-      lines_.push_back({page, blocks_.size() - 1, line_index,
-                        kBodyMargin + static_cast<double>(logical.x) / PANGO_SCALE, y + baseline - line_top});
+      lines_.push_back({page, blocks_.size() - 1, source_block, line_index,
+                        kBodyMargin + static_cast<double>(logical.x) / PANGO_SCALE, y, y + baseline - line_top});
       y += line_height;
       page_empty = false;
       ++line_index;
@@ -127,19 +145,35 @@ DocumentPainter::DocumentPainter(const DocumentContent& content, double width, d
 
 DocumentPainter::~DocumentPainter() = default;
 
-void DocumentPainter::PaintPage(cairo_t* context, int index) const {
+void DocumentPainter::PaintPage(cairo_t* context, int index, bool tag_blocks) const {
   CHECK(context);
   cairo_save(context);
   cairo_set_source_rgba(context, Channel(text_argb_, 16), Channel(text_argb_, 8), Channel(text_argb_, 0),
                         Channel(text_argb_, 24));
+  std::string open_tag;
+  size_t open_block = blocks_.size();
   for (const PlacedLine& placed : lines_) {
     if (placed.page != index) continue;
+    if (tag_blocks && placed.block != open_block) {
+      if (!open_tag.empty()) cairo_tag_end(context, open_tag.c_str());
+      open_tag = TagOf(kinds_[placed.block], levels_[placed.block]);
+      open_block = placed.block;
+      cairo_tag_begin(context, open_tag.c_str(), nullptr);
+    }
     PangoLayoutLine* line = pango_layout_get_line_readonly(blocks_[placed.block]->layout, placed.line);
     if (!line) continue;
     cairo_move_to(context, placed.x, placed.baseline);
     pango_cairo_show_layout_line(context, line);
   }
+  if (!open_tag.empty()) cairo_tag_end(context, open_tag.c_str());
   cairo_restore(context);
+}
+
+std::optional<DocumentPainter::Placement> DocumentPainter::PlacementOf(size_t block_index) const {
+  for (const PlacedLine& placed : lines_) {
+    if (placed.source_block == block_index) return Placement{placed.page, placed.top};
+  }
+  return std::nullopt;
 }
 
 // static

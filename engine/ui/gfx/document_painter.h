@@ -44,8 +44,17 @@ class DocumentPainter {
   double content_height() const { return content_height_; }
 
   // Draws the text of page `index` (0 based) with its top left corner at the context's origin. No background:
-  // the caller decides whether the page gets one.
-  void PaintPage(cairo_t* context, int index) const;
+  // the caller decides whether the page gets one. With `tag_blocks`, each block's lines on the page are marked
+  // as one structure element of its kind (P, H1 to H6, Code), for a tagged PDF.
+  void PaintPage(cairo_t* context, int index, bool tag_blocks = false) const;
+
+  // Where the first line of the content's block `block_index` went: its page and the top of the line; nullopt
+  // for a block without text.
+  struct Placement {
+    int page = 0;
+    double top = 0;
+  };
+  std::optional<Placement> PlacementOf(size_t block_index) const;
 
   // The document's background and the top `size` of its text, at `scale` device pixels per CSS pixel; the
   // bitmap is `size` x `scale` rounded up. Nullopt for an empty size or one beyond the bitmap limits.
@@ -55,14 +64,19 @@ class DocumentPainter {
   struct Block;
   struct PlacedLine {
     int page = 0;
+    // Into `blocks_`, and into the content's blocks.
     size_t block = 0;
+    size_t source_block = 0;
     int line = 0;
     double x = 0;
+    double top = 0;
     // The line's baseline on its page.
     double baseline = 0;
   };
 
   uint32_t text_argb_;
+  std::vector<DocumentBlock::Kind> kinds_;
+  std::vector<int> levels_;
   std::vector<std::unique_ptr<Block>> blocks_;
   std::vector<PlacedLine> lines_;
   int page_count_ = 1;

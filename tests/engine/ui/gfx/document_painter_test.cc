@@ -73,6 +73,11 @@ TEST(DocumentPainterTest, PagesFollowTheTextAndTheAskedBreaks) {
   };
   for (const Case& c : cases) {
     DocumentPainter painter(c.content, 400, c.page_height);
+    if (!c.content.blocks.empty()) {
+      const size_t last = c.content.blocks.size() - 1;
+      ASSERT_TRUE(painter.PlacementOf(last)) << c.name;
+      EXPECT_EQ(painter.PlacementOf(last)->page, painter.page_count() - 1) << c.name;
+    }
     if (c.pages)
       EXPECT_EQ(painter.page_count(), c.pages) << c.name;
     else
