@@ -20,6 +20,27 @@ bool Dictionary::SetValue(std::string_view key, v8::Local<v8::Value> value) {
   return object_->CreateDataProperty(isolate_->GetCurrentContext(), name, value).FromMaybe(false);
 }
 
+namespace {
+
+v8::Local<v8::Private> HiddenKey(v8::Isolate* isolate, std::string_view key) {
+  return v8::Private::ForApi(isolate, gin::StringToSymbol(isolate, key));
+}
+
+}  // namespace
+
+bool Dictionary::GetHiddenValue(std::string_view key, v8::Local<v8::Value>* out) const {
+  if (object_.IsEmpty()) return false;
+  v8::Local<v8::Context> context = isolate_->GetCurrentContext();
+  v8::Local<v8::Private> name = HiddenKey(isolate_, key);
+  if (!object_->HasPrivate(context, name).FromMaybe(false)) return false;
+  return object_->GetPrivate(context, name).ToLocal(out);
+}
+
+bool Dictionary::SetHiddenValue(std::string_view key, v8::Local<v8::Value> value) {
+  if (value.IsEmpty()) return false;
+  return object_->SetPrivate(isolate_->GetCurrentContext(), HiddenKey(isolate_, key), value).FromMaybe(false);
+}
+
 bool Dictionary::SetOneTimeMethod(std::string_view key, TranslatedCallback callback) {
   if (object_.IsEmpty()) return false;
   v8::HandleScope scope(isolate_);

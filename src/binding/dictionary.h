@@ -56,6 +56,20 @@ class Dictionary {
     return SetValue(key, Converter<T>::ToScript(isolate_, value));
   }
 
+  // A hidden value: a private property of the object under `key`, which scripts cannot see or reach. False
+  // when the object refuses it (SetHidden) or has none under that key (GetHidden).
+  template <typename T>
+  bool SetHidden(std::string_view key, const T& value) {
+    if (object_.IsEmpty()) return false;
+    v8::HandleScope scope(isolate_);
+    return SetHiddenValue(key, Converter<T>::ToScript(isolate_, value));
+  }
+  template <typename T>
+  bool GetHidden(std::string_view key, T* out) {
+    v8::Local<v8::Value> value;
+    return GetHiddenValue(key, &value) && Converter<T>::FromScript(isolate_, value, out);
+  }
+
   // Defines `key` as a function bound to `functor` (see CreateMemberFunctionTemplate; a method of a class
   // is not meant for a dictionary, whose object is not its wrapper).
   template <typename Functor>
@@ -76,6 +90,8 @@ class Dictionary {
  private:
   bool GetOwnValue(std::string_view key, v8::Local<v8::Value>* out) const;
   bool SetValue(std::string_view key, v8::Local<v8::Value> value);
+  bool GetHiddenValue(std::string_view key, v8::Local<v8::Value>* out) const;
+  bool SetHiddenValue(std::string_view key, v8::Local<v8::Value> value);
 
   v8::Isolate* isolate_ = nullptr;
   v8::Local<v8::Object> object_;

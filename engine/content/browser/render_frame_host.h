@@ -58,6 +58,10 @@ class RenderFrameHost {
   virtual const net::Origin& GetLastCommittedOrigin() const = 0;
   virtual const std::string& GetFrameName() const = 0;
 
+  // Marks the frame as activated by the user, as a click or a key would; it stays so.
+  virtual void NotifyUserActivation() = 0;
+  virtual bool HasStickyUserActivation() const = 0;
+
   // Runs `code` in the frame's world `world_id` (0: the page's own), as a user gesture when asked, waiting
   // for a promise it gives when asked.
   virtual void ExecuteJavaScript(const std::u16string& code, int world_id, bool has_user_gesture, bool wait_for_promise,

@@ -42,6 +42,8 @@ class RenderFrameHostImpl : public RenderFrameHost, private AssociatedInterfaceP
   const net::Url& GetLastCommittedURL() const override { return last_committed_url_; }
   const net::Origin& GetLastCommittedOrigin() const override { return last_committed_origin_; }
   const std::string& GetFrameName() const override;
+  void NotifyUserActivation() override { user_activated_ = true; }
+  bool HasStickyUserActivation() const override { return user_activated_; }
   void ExecuteJavaScript(const std::u16string& code, int world_id, bool has_user_gesture, bool wait_for_promise,
                          JavaScriptResultCallback callback) override;
   void GetDocumentContent(DocumentContentCallback callback) override;
@@ -75,6 +77,7 @@ class RenderFrameHostImpl : public RenderFrameHost, private AssociatedInterfaceP
   // Kept from the start: the process host may go before this host does.
   const GlobalRenderFrameHostId global_id_;
   bool live_ = false;
+  bool user_activated_ = false;
   LifecycleState lifecycle_state_ = LifecycleState::kActive;
   net::Url last_committed_url_;
   net::Origin last_committed_origin_;

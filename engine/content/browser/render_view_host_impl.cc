@@ -23,6 +23,14 @@ void RenderWidgetHostImpl::WasHidden() {
   view_->Hide();
 }
 
+void RenderWidgetHostImpl::Focus() {
+  if (view_) view_->Focus();
+}
+
+void RenderWidgetHostImpl::Blur() {
+  if (view_) view_->Blur();
+}
+
 RenderViewHostImpl::RenderViewHostImpl(RenderProcessHost* process, int routing_id, WebContentsView* contents_view,
                                        bool hidden)
     : process_(process),

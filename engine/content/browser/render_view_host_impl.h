@@ -24,6 +24,8 @@ class RenderWidgetHostImpl : public RenderWidgetHost {
   void WasShown() override;
   void WasHidden() override;
   bool is_hidden() const override { return hidden_; }
+  void Focus() override;
+  void Blur() override;
 
  private:
   RenderProcessHost* const process_;

@@ -19,6 +19,9 @@ class RenderWidgetHost {
   virtual void WasShown() = 0;
   virtual void WasHidden() = 0;
   virtual bool is_hidden() const = 0;
+  // Gives the keyboard focus to the widget's view, or takes it away; nothing without a view.
+  virtual void Focus() = 0;
+  virtual void Blur() = 0;
 };
 
 }  // namespace content

@@ -16,12 +16,19 @@ class HeadlessRenderWidgetHostView : public RenderWidgetHostView {
   bool IsShowing() const override { return showing_; }
   std::optional<uint32_t> GetBackgroundColor() const override { return background_color_; }
   void SetBackgroundColor(uint32_t color) override { background_color_ = color; }
+  std::optional<uint32_t> GetContentBackgroundColor() const override { return content_background_color_; }
+  void SetContentBackgroundColor(uint32_t color) override { content_background_color_ = color; }
+  void Focus() override { focused_ = true; }
+  void Blur() override { focused_ = false; }
+  bool HasFocus() const override { return focused_; }
 
  private:
   RenderWidgetHost* const host_;
   gfx::Rect bounds_;
   bool showing_ = false;
   std::optional<uint32_t> background_color_;
+  std::optional<uint32_t> content_background_color_;
+  bool focused_ = false;
 };
 
 }  // namespace

@@ -27,9 +27,16 @@ class RenderWidgetHostView {
   // ARGB; none until set.
   virtual std::optional<uint32_t> GetBackgroundColor() const = 0;
   virtual void SetBackgroundColor(uint32_t color) = 0;
+  // The colour the page's content is drawn on, opaque or not; none until set.
+  virtual std::optional<uint32_t> GetContentBackgroundColor() const = 0;
+  virtual void SetContentBackgroundColor(uint32_t color) = 0;
+  // The keyboard focus of the widget.
+  virtual void Focus() = 0;
+  virtual void Blur() = 0;
+  virtual bool HasFocus() const = 0;
 };
 
-// Keeps bounds, visibility and colour; draws nothing.
+// Keeps bounds, visibility, colours and focus; draws nothing.
 std::unique_ptr<RenderWidgetHostView> CreateHeadlessRenderWidgetHostView(RenderWidgetHost* host);
 
 }  // namespace content

@@ -15,7 +15,9 @@
 //
 // UI thread only.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/base/functional/callback.h"
@@ -23,6 +25,7 @@
 #include "engine/base/process/termination_status.h"
 #include "engine/content/common/renderer_preferences.h"
 #include "engine/net/url.h"
+#include "engine/ui/gfx/rect.h"
 
 namespace content {
 
@@ -99,9 +102,27 @@ class WebContents : public base::SupportsUserData {
   virtual base::TerminationStatus GetCrashedStatus() const = 0;
   virtual int GetCrashedErrorCode() const = 0;
 
+  // Shown, hidden, or shown but covered by something else (its window hidden or occluded).
+  enum class Visibility { kHidden = 0, kOccluded = 1, kVisible = 2 };
   virtual void WasShown() = 0;
   virtual void WasHidden() = 0;
+  virtual void WasOccluded() = 0;
   virtual bool IsHidden() const = 0;
+  virtual Visibility GetVisibility() const = 0;
+
+  // The keyboard focus: given to the page's widget; remembered before the page's window loses the focus and
+  // given back when it gets it again.
+  virtual void Focus() = 0;
+  virtual void StoreFocus() = 0;
+  virtual void RestoreFocus() = 0;
+
+  // The area of the page's window that its window controls cover.
+  virtual void UpdateWindowControlsOverlay(const gfx::Rect& bounding_rect) = 0;
+  virtual const gfx::Rect& GetWindowControlsOverlayRect() const = 0;
+
+  // The colour the page is drawn on where its document draws nothing (ARGB); none until set.
+  virtual void SetPageBaseBackgroundColor(std::optional<uint32_t> color) = 0;
+  virtual std::optional<uint32_t> GetPageBaseBackgroundColor() const = 0;
 
   virtual RendererPreferences* GetMutableRendererPrefs() = 0;
   // Sends the preferences to the renderer (when one runs).
@@ -113,9 +134,11 @@ class WebContents : public base::SupportsUserData {
 
   // Some frame of the page listens for before-unload.
   virtual bool NeedToFireBeforeUnloadOrUnloadEvents() const = 0;
-  // Runs the page's before-unload listeners; the answer comes through the delegate's BeforeUnloadFired.
+  // Runs the page's before-unload listeners for a close; the answer comes through the delegate's
+  // BeforeUnloadFired, then the delegate's CloseContents when the page may go, else the observers'
+  // BeforeUnloadDialogCancelled.
   virtual void DispatchBeforeUnload(bool auto_cancel) = 0;
-  // Asks the page to close: before-unload first, then the delegate's CloseContents when it may go.
+  // Asks the page to close: before-unload first when it has listeners, as DispatchBeforeUnload.
   virtual void ClosePage() = 0;
   virtual bool IsBeingDestroyed() const = 0;
 

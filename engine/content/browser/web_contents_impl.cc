@@ -174,12 +174,33 @@ void WebContentsImpl::Stop() {
 
 void WebContentsImpl::WasShown() {
   hidden_ = false;
+  occluded_ = false;
   if (render_view_host_) render_view_host_->GetWidget()->WasShown();
 }
 
 void WebContentsImpl::WasHidden() {
   hidden_ = true;
   if (render_view_host_) render_view_host_->GetWidget()->WasHidden();
+}
+
+void WebContentsImpl::WasOccluded() { occluded_ = true; }
+
+WebContents::Visibility WebContentsImpl::GetVisibility() const {
+  if (hidden_) return Visibility::kHidden;
+  return occluded_ ? Visibility::kOccluded : Visibility::kVisible;
+}
+
+void WebContentsImpl::Focus() {
+  if (render_view_host_) render_view_host_->GetWidget()->Focus();
+}
+
+void WebContentsImpl::StoreFocus() {
+  RenderWidgetHostView* view = GetRenderWidgetHostView();
+  stored_focus_ = view && view->HasFocus();
+}
+
+void WebContentsImpl::RestoreFocus() {
+  if (std::exchange(stored_focus_, false)) Focus();
 }
 
 void WebContentsImpl::SyncRendererPrefs() {
@@ -199,11 +220,11 @@ void WebContentsImpl::DispatchBeforeUnload(bool auto_cancel) {
   RenderFrameHostImpl* main_frame = root_->current_frame_host();
   if (!process_ || !process_->renderer() || !main_frame->IsRenderFrameLive()) {
     base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
-        base::BindOnce(&WebContentsImpl::OnBeforeUnloadAck, GetWeakPtr(), false, true));
+        base::BindOnce(&WebContentsImpl::OnBeforeUnloadAck, GetWeakPtr(), true));
     return;
   }
   process_->renderer()->DispatchBeforeUnload(main_frame->GetRoutingID(),
-                                             base::BindOnce(&WebContentsImpl::OnBeforeUnloadAck, GetWeakPtr(), false));
+                                             base::BindOnce(&WebContentsImpl::OnBeforeUnloadAck, GetWeakPtr()));
 }
 
 void WebContentsImpl::ClosePage() {
@@ -214,15 +235,19 @@ void WebContentsImpl::ClosePage() {
     return;
   }
   process_->renderer()->DispatchBeforeUnload(main_frame->GetRoutingID(),
-                                             base::BindOnce(&WebContentsImpl::OnBeforeUnloadAck, GetWeakPtr(), true));
+                                             base::BindOnce(&WebContentsImpl::OnBeforeUnloadAck, GetWeakPtr()));
 }
 
-void WebContentsImpl::OnBeforeUnloadAck(bool closing, bool proceed) {
+void WebContentsImpl::OnBeforeUnloadAck(bool proceed) {
   bool proceed_to_close = proceed;
   base::WeakPtr<WebContentsImpl> alive = GetWeakPtr();
   if (delegate_) delegate_->BeforeUnloadFired(this, proceed, &proceed_to_close);
-  if (!alive || !closing || !proceed_to_close) return;
-  if (delegate_) delegate_->CloseContents(this);
+  if (!alive) return;
+  if (!proceed) {
+    NotifyObservers([](WebContentsObserver& o) { o.BeforeUnloadDialogCancelled(); });
+    return;
+  }
+  if (proceed_to_close && delegate_) delegate_->CloseContents(this);
 }
 
 bool WebContentsImpl::SetLoading(bool loading) {

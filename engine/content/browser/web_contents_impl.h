@@ -57,7 +57,16 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver {
   int GetCrashedErrorCode() const override { return crashed_error_code_; }
   void WasShown() override;
   void WasHidden() override;
+  void WasOccluded() override;
   bool IsHidden() const override { return hidden_; }
+  Visibility GetVisibility() const override;
+  void Focus() override;
+  void StoreFocus() override;
+  void RestoreFocus() override;
+  void UpdateWindowControlsOverlay(const gfx::Rect& bounding_rect) override { controls_overlay_rect_ = bounding_rect; }
+  const gfx::Rect& GetWindowControlsOverlayRect() const override { return controls_overlay_rect_; }
+  void SetPageBaseBackgroundColor(std::optional<uint32_t> color) override { page_base_background_color_ = color; }
+  std::optional<uint32_t> GetPageBaseBackgroundColor() const override { return page_base_background_color_; }
   RendererPreferences* GetMutableRendererPrefs() override { return &renderer_prefs_; }
   void SyncRendererPrefs() override;
   int GetRendererPrefsPushCountForTesting() const override { return renderer_prefs_pushes_; }
@@ -128,7 +137,8 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver {
   ipc::PendingRemote<net::UrlLoaderFactory> GetFactory(RenderFrameHostImpl* frame, const net::Url& url,
                                                        UrlLoaderFactoryType type);
   void StartFetch(FrameTreeNode* node);
-  void OnBeforeUnloadAck(bool closing, bool proceed);
+  // The before-unload listeners answered a close: it goes on, or it was cancelled.
+  void OnBeforeUnloadAck(bool proceed);
   void AbortNavigations();
 
   BrowserContext* const browser_context_;
@@ -142,6 +152,11 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver {
   std::u16string initial_title_;
   bool is_loading_ = false;
   bool hidden_;
+  bool occluded_ = false;
+  // Whether the widget had the focus when the page's window last lost it.
+  bool stored_focus_ = false;
+  gfx::Rect controls_overlay_rect_;
+  std::optional<uint32_t> page_base_background_color_;
   bool is_being_destroyed_ = false;
   base::TerminationStatus crashed_status_ = base::TERMINATION_STATUS_STILL_RUNNING;
   int crashed_error_code_ = 0;

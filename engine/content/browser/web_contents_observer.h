@@ -16,6 +16,7 @@ namespace content {
 class NavigationEntry;
 class NavigationHandle;
 class RenderFrameHost;
+class RenderProcessHost;
 class RenderViewHost;
 class WebContents;
 
@@ -61,6 +62,12 @@ class WebContentsObserver : public base::CheckedObserver {
   virtual void DidFailLoad(RenderFrameHost* render_frame_host, const net::Url& validated_url, int error_code) {}
   // The title changed; the entry is the committed one, or null.
   virtual void TitleWasSet(NavigationEntry* entry) {}
+
+  // The renderer of the page stopped answering, and answers again.
+  virtual void OnRendererUnresponsive(RenderProcessHost* render_process_host) {}
+  virtual void OnRendererResponsive(RenderProcessHost* render_process_host) {}
+  // The page's before-unload listeners kept it (its leave-page dialog was answered "stay"): no close follows.
+  virtual void BeforeUnloadDialogCancelled() {}
 
   // The page is being destroyed; its frames are still there, its user data too.
   virtual void WebContentsDestroyed() {}

@@ -78,6 +78,7 @@ class PageEventLog : public WebContentsObserver, public WebContentsDelegate, pub
   void DOMContentLoaded(RenderFrameHost* frame) override { Add("DOMContentLoaded " + Frame(frame)); }
   void DidFinishLoad(RenderFrameHost* frame, const net::Url&) override { Add("DidFinishLoad " + Frame(frame)); }
   void TitleWasSet(NavigationEntry*) override { Add("TitleWasSet"); }
+  void BeforeUnloadDialogCancelled() override { Add("BeforeUnloadDialogCancelled"); }
   void WebContentsDestroyed() override { Add("WebContentsDestroyed"); }
 
   // WebContentsDelegate:

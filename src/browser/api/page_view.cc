@@ -7,15 +7,30 @@
 #include "src/binding/class_constructor.h"
 #include "src/binding/module_exports.h"
 #include "src/binding/prototype_builder.h"
+#include "src/browser/api/web_page.h"
+#include "src/browser/contents/page_preferences.h"
 
 namespace api {
+namespace {
 
-PageOptionCheck CheckPageOption(v8::Isolate* /*isolate*/, v8::Local<v8::Value> /*value*/) {
-  return PageOptionCheck::kNotAPage;
+constexpr int kHitCaption = 2;
+constexpr int kHitNowhere = 0;
+
+}  // namespace
+
+PageOptionCheck CheckPageOption(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  WebPage* page = nullptr;
+  // A page that only observes an engine page someone else shows has no view to give.
+  if (!binding::ConvertFromScript(isolate, value, &page) || !page || !page->page_view()) {
+    return PageOptionCheck::kNotAPage;
+  }
+  return page->owner_window() ? PageOptionCheck::kOwnedByAWindow : PageOptionCheck::kUsable;
 }
 
-std::optional<PageForView> CreatePageForView(v8::Isolate* /*isolate*/, binding::Dictionary& /*web_preferences*/) {
-  return std::nullopt;
+std::optional<PageForView> CreatePageForView(v8::Isolate* isolate, binding::Dictionary& web_preferences) {
+  auto [page_object, page] = WebPage::CreateForViewOptions(isolate, web_preferences);
+  if (!page || page_object.IsEmpty() || !page->page_view()) return std::nullopt;
+  return PageForView{page_object, page};
 }
 
 gin::WrapperInfo PageView::kWrapperInfo;
@@ -61,49 +76,61 @@ PageView* PageView::Create(v8::Isolate* isolate, v8::Local<v8::Object> web_prefe
   return page_view;
 }
 
-// static
-binding::ScriptWrapperBase* PageView::New(binding::CallArguments* args) {
+namespace {
+
+// Reads the constructor's options into the page's web preferences (with their show key) and the page given;
+// false, with the error or what a getter threw pending, when they cannot be used.
+bool ReadPageViewOptions(binding::CallArguments* args, binding::Dictionary* web_preferences,
+                         v8::Local<v8::Value>* page_value) {
   v8::Isolate* isolate = args->isolate();
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  binding::Dictionary web_preferences;
-  v8::Local<v8::Value> page_value;
+  v8::TryCatch try_catch(isolate);
+  auto fail = [&try_catch, args](const char* message) {
+    if (message) args->ThrowErrorMessage(message);
+    try_catch.ReThrow();
+    return false;
+  };
   // A first argument counts even when it is undefined.
   if (args->Length() > 0) {
     v8::Local<v8::Value> first = args->Argument(0);
-    if (!first->IsObject()) {
-      args->ThrowErrorMessage(kOptionsNotObjectMessage);
-      return nullptr;
-    }
+    if (!first->IsObject()) return fail(kOptionsNotObjectMessage);
     binding::Dictionary options(isolate, first.As<v8::Object>());
     v8::Local<v8::Value> value;
     if (options.Get(kWebPreferencesOptionKey, &value)) {
-      if (!value->IsObject()) {
-        args->ThrowErrorMessage(kWebPreferencesNotObjectMessage);
-        return nullptr;
-      }
-      web_preferences = binding::Dictionary(isolate, value.As<v8::Object>());
+      if (!value->IsObject()) return fail(kWebPreferencesNotObjectMessage);
+      *web_preferences = binding::Dictionary(isolate, value.As<v8::Object>());
     }
+    if (try_catch.HasCaught()) return fail(nullptr);
     if (options.Get(kPageOptionKey, &value)) {
       switch (CheckPageOption(isolate, value)) {
         case PageOptionCheck::kNotAPage:
-          args->ThrowErrorMessage(kPageOptionNotPageMessage);
-          return nullptr;
+          return fail(kPageOptionNotPageMessage);
         case PageOptionCheck::kOwnedByAWindow:
-          args->ThrowErrorMessage(kPageAlreadyOwnedMessage);
-          return nullptr;
+          return fail(kPageAlreadyOwnedMessage);
         case PageOptionCheck::kUsable:
-          page_value = value;
+          *page_value = value;
           break;
       }
     }
+    if (try_catch.HasCaught()) return fail(nullptr);
   }
-  if (web_preferences.GetHandle().IsEmpty()) web_preferences = binding::Dictionary::CreateEmpty(isolate);
+  if (web_preferences->GetHandle().IsEmpty()) *web_preferences = binding::Dictionary::CreateEmpty(isolate);
+  // A page made for a view starts hidden unless its preferences say otherwise.
   v8::Local<v8::Value> show;
-  if (!web_preferences.Get(kShowOptionKey, &show) && !web_preferences.Set(kShowOptionKey, false)) return nullptr;
-  if (!page_value.IsEmpty()) {
-    v8::Local<v8::Private> hidden_page_key = v8::Private::ForApi(isolate, gin::StringToSymbol(isolate, kPageOptionKey));
-    if (!web_preferences.GetHandle()->SetPrivate(context, hidden_page_key, page_value).FromMaybe(false)) return nullptr;
+  if (!web_preferences->Get(kShowOptionKey, &show) && !try_catch.HasCaught()) {
+    web_preferences->Set(kShowOptionKey, false);
   }
+  if (try_catch.HasCaught()) return fail(nullptr);
+  return page_value->IsEmpty() || web_preferences->SetHidden(kPageOptionKey, *page_value);
+}
+
+}  // namespace
+
+// static
+binding::ScriptWrapperBase* PageView::New(binding::CallArguments* args) {
+  v8::Isolate* isolate = args->isolate();
+  binding::Dictionary web_preferences;
+  v8::Local<v8::Value> page_value;
+  if (!ReadPageViewOptions(args, &web_preferences, &page_value)) return nullptr;
   std::optional<PageForView> page = CreatePageForView(isolate, web_preferences);
   if (!page) return nullptr;
   auto* page_view = new PageView(isolate, *page);
@@ -112,31 +139,61 @@ binding::ScriptWrapperBase* PageView::New(binding::CallArguments* args) {
 }
 
 PageView::PageView(v8::Isolate* isolate, const PageForView& page)
-    : View(page.page_view), page_object_(isolate, page.page_object) {
+    : View(page.page->page_view()),
+      content::WebContentsObserver(page.page->web_contents()),
+      page_object_(isolate, page.page_object),
+      page_(page.page->GetWeakPtr()) {
   // The page takes its view along when it goes.
   set_owns_view(false);
   // A flex-laid-out parent may shrink it to its minimum and grow it without bound.
-  page.page_view->SetFlexBehavior(views::FlexSpecification::ScaleToMinimumUnbounded());
+  view()->SetFlexBehavior(views::FlexSpecification::ScaleToMinimumUnbounded());
 }
 
 PageView::~PageView() {
   if (window_) window_->RemoveDraggableRegionProvider(this);
+  // The view's page goes with it.
+  if (WebPage* page = page_.get()) page->Destroy();
+  page_.reset();
+  page_object_.Reset();
+  Observe(nullptr);
 }
 
-void PageView::SetBackgroundColor(binding::CallArguments* args) { View::SetBackgroundColor(args); }
+void PageView::SetBackgroundColor(binding::CallArguments* args) {
+  const std::optional<uint32_t> color = OptionalColorArgument(args);
+  SetViewBackgroundColor(color);
+  WebPage* page = page_.get();
+  if (!page) return;
+  page->SetBackgroundColor(color);
+  if (contents::PagePreferences* preferences = contents::PagePreferences::FromWebContents(page->web_contents())) {
+    preferences->set_background_color(color);
+  }
+}
 
 v8::Local<v8::Value> PageView::GetPage() {
   if (page_object_.IsEmpty()) return v8::Undefined(isolate());
   return page_object_.Get(isolate());
 }
 
-int PageView::NonClientHitTest(const gfx::Point& /*point*/) { return 0; }
+int PageView::NonClientHitTest(const gfx::Point& point) {
+  WebPage* page = page_.get();
+  if (!page || !view()) return kHitNowhere;
+  const gfx::Rect bounds = view()->GetBoundsInRoot();
+  const gfx::Point in_view(point.x() - bounds.x(), point.y() - bounds.y());
+  const gfx::Region* region = page->GetDraggableRegion();
+  return region && region->Contains(in_view) ? kHitCaption : kHitNowhere;
+}
+
+void PageView::WebContentsDestroyed() {
+  page_.reset();
+  page_object_.Reset();
+}
 
 void PageView::OnViewAddedToWidget(views::View* observed_view) {
   browser::PlatformWindow* window = browser::PlatformWindow::FromWidget(observed_view->GetWidget());
   if (!window) return;
   if (window_ && window_.get() != window) window_->RemoveDraggableRegionProvider(this);
   window_ = window->GetWeakPtr();
+  if (WebPage* page = page_.get()) page->SetOwnerWindow(window);
   window->AddDraggableRegionProvider(this);
 }
 

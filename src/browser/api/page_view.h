@@ -9,9 +9,8 @@
 //   new WebContentsView({webPreferences: {...}})           a new page with these preferences
 //   new WebContentsView({webContents: page})               an existing page that no window owns yet
 //
-// The page side (making or adopting the page, its owner window, background colour and draggable regions) comes
-// with the page wrapper; until then CreatePageForView makes no page and the constructor throws the generic
-// argument error once the options have been checked.
+// The view holds its page's script object, and destroys the page when it goes itself; once the page's engine
+// page has gone, the view forgets the page and its members no longer reach one.
 //
 // Main thread only.
 
@@ -20,6 +19,7 @@
 #include <optional>
 
 #include "engine/base/memory/weak_ptr.h"
+#include "engine/content/browser/web_contents_observer.h"
 #include "engine/gin/wrapper_info.h"
 #include "engine/ui/gfx/point.h"
 #include "src/binding/call_arguments.h"
@@ -46,21 +46,23 @@ inline constexpr char kPageAlreadyOwnedMessage[] = "Options.webContents is alrea
 void InitializePageViewModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,
                               v8::Local<v8::Context> context, void* priv);
 
-// What the page wrapper hands a page view: the page's script object and the page's own view.
+class WebPage;
+
+// What a page view shows: the page's script object and the page.
 struct PageForView {
   v8::Local<v8::Object> page_object;
-  views::View* page_view = nullptr;
+  WebPage* page = nullptr;
 };
 
-// The seams to the page wrapper. Whether `value` is a page object, and whether a window owns it already; no
-// value is a page until the page wrapper exists.
+// Whether `value` is a page a view can show (a live page with a view of its own), and whether a window owns
+// it already.
 enum class PageOptionCheck { kNotAPage, kOwnedByAWindow, kUsable };
 PageOptionCheck CheckPageOption(v8::Isolate* isolate, v8::Local<v8::Value> value);
-// Adopts the page that `web_preferences` holds under the hidden page key
-// (merging the preferences into it) or makes a new page from them. None until the page wrapper exists.
+// Adopts the page that `web_preferences` holds under the hidden page key (merging the preferences into it)
+// or makes a new page from them. None when no page could be made.
 std::optional<PageForView> CreatePageForView(v8::Isolate* isolate, binding::Dictionary& web_preferences);
 
-class PageView : public View, public browser::DraggableRegionProvider {
+class PageView : public View, public content::WebContentsObserver, public browser::DraggableRegionProvider {
  public:
   static gin::WrapperInfo kWrapperInfo;
 
@@ -75,9 +77,12 @@ class PageView : public View, public browser::DraggableRegionProvider {
 
   ~PageView() override;
 
-  // The script members: the view's background colour (the page's too, once pages exist) and the page.
+  // The script members: the view's background colour and the page's, and the page.
   void SetBackgroundColor(binding::CallArguments* args);
   v8::Local<v8::Value> GetPage();
+
+  // The page shown; null once its engine page has gone.
+  WebPage* page() const { return page_.get(); }
 
   // browser::DraggableRegionProvider: 2 (caption) inside the page's draggable region, 0 elsewhere and
   // without a page.
@@ -87,12 +92,16 @@ class PageView : public View, public browser::DraggableRegionProvider {
   void OnViewAddedToWidget(views::View* observed_view) override;
   void OnViewRemovedFromWidget(views::View* observed_view) override;
 
+  // content::WebContentsObserver:
+  void WebContentsDestroyed() override;
+
  private:
   PageView(v8::Isolate* isolate, const PageForView& page);
 
   static binding::ScriptWrapperBase* New(binding::CallArguments* args);
 
   v8::Global<v8::Object> page_object_;
+  base::WeakPtr<WebPage> page_;
   // The window whose draggable-region providers hold this view; unregistered when the view leaves it or goes.
   base::WeakPtr<browser::PlatformWindow> window_;
 };

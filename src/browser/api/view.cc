@@ -173,12 +173,17 @@ void View::SetBounds(const gfx::Rect& bounds) {
 
 gfx::Rect View::GetBounds() { return view_ ? view_->bounds() : gfx::Rect(); }
 
-void View::SetBackgroundColor(binding::CallArguments* args) {
-  if (!view_) return;
+void View::SetBackgroundColor(binding::CallArguments* args) { SetViewBackgroundColor(OptionalColorArgument(args)); }
+
+// static
+std::optional<uint32_t> View::OptionalColorArgument(binding::CallArguments* args) {
   std::string text;
-  std::optional<uint32_t> color;
-  if (args->GetNext(&text)) color = binding::util::ParseCssColor(text);
-  view_->SetBackgroundColor(color);
+  if (!args->GetNext(&text)) return std::nullopt;
+  return binding::util::ParseCssColor(text);
+}
+
+void View::SetViewBackgroundColor(std::optional<uint32_t> color) {
+  if (view_) view_->SetBackgroundColor(color);
 }
 
 void View::SetLayout(v8::Local<v8::Object> options_object) {

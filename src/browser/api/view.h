@@ -103,6 +103,11 @@ class View : public binding::ScriptWrapperBase, public views::ViewObserver {
 
   void set_owns_view(bool owns_view) { owns_view_ = owns_view; }
 
+  // The colour a background member was given: a CSS colour text; none when missing or not a string.
+  static std::optional<uint32_t> OptionalColorArgument(binding::CallArguments* args);
+  // A solid background, or none.
+  void SetViewBackgroundColor(std::optional<uint32_t> color);
+
  private:
   struct ChildEntry {
     views::View* child_view;

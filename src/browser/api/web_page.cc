@@ -173,6 +173,8 @@ void WebPage::InitWithOwnedContents(std::unique_ptr<content::WebContents> web_co
   Observe(web_contents.get());
   web_contents->SetDelegate(this);
   owned_contents_ = std::move(web_contents);
+  page_view_ = std::make_unique<views::View>();
+  page_view_->set_owned_by_client();
   content::WebContents* contents = owned_contents_.get();
 
   contents::ApplySystemRendererPreferences(RootObject()->GetApplicationLocale(), contents->GetMutableRendererPrefs());
@@ -189,6 +191,7 @@ void WebPage::WriteEngineLink() {
 WebPage::~WebPage() {
   DCHECK_ON_MAIN_THREAD();
   in_teardown_ = true;
+  if (owner_window_) owner_window_->RemoveBackgroundThrottlingSource(this);
   AnswerPendingReplies();
   if (owned_contents_) {
     Emit(kDestroyingEvent);
@@ -198,6 +201,7 @@ WebPage::~WebPage() {
   // The engine page goes; its destroyed notice finishes what is left (HandleEngineContentsDestroyed).
   owned_contents_.reset();
   if (web_contents()) HandleEngineContentsDestroyed();
+  page_view_.reset();
   PageIds()->Remove(id_);
   session_.Reset();
 }

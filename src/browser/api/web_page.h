@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,7 @@
 
 #include "engine/base/files/file_path.h"
 #include "engine/base/memory/weak_ptr.h"
+#include "engine/base/observer_list.h"
 #include "engine/content/browser/web_contents.h"
 #include "engine/content/browser/web_contents_delegate.h"
 #include "engine/content/browser/web_contents_observer.h"
@@ -37,6 +39,8 @@
 #include "engine/gin/wrapper_info.h"
 #include "engine/ipc/cloneable_message.h"
 #include "engine/ipc/transferable_message.h"
+#include "engine/ui/gfx/region.h"
+#include "engine/ui/views/view.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/event_emission.h"
@@ -45,6 +49,8 @@
 #include "src/binding/script_wrapper_base.h"
 #include "src/browser/api/ipc_reply_channel.h"
 #include "src/browser/api/page_type.h"
+#include "src/browser/api/web_page_observer.h"
+#include "src/browser/window/platform_window.h"
 
 namespace browser {
 class SessionContext;
@@ -82,7 +88,8 @@ inline constexpr char kDestroyedEvent[] = "destroyed";
 class WebPage : public binding::ScriptWrapperBase,
                 public binding::ExitCleanupRegistry,
                 public content::WebContentsObserver,
-                public content::WebContentsDelegate {
+                public content::WebContentsDelegate,
+                public browser::BackgroundThrottlingSource {
  public:
   static inline gin::WrapperInfo kWrapperInfo;
   static constexpr char kClassName[] = "WebContents";
@@ -94,6 +101,10 @@ class WebPage : public binding::ScriptWrapperBase,
                                                                  content::WebContents* web_contents);
   // A new page with a new engine page, from `options`.
   static std::pair<v8::Local<v8::Object>, WebPage*> Create(v8::Isolate* isolate, binding::Dictionary options);
+  // The page of a web-contents view: the page `web_preferences` carry under the hidden page key (the
+  // preferences merged into its own, their background colour applied), else a new page made from them.
+  static std::pair<v8::Local<v8::Object>, WebPage*> CreateForViewOptions(v8::Isolate* isolate,
+                                                                         binding::Dictionary web_preferences);
 
   // The process's pages: by id (null for an id never given or whose page went), and all of them in id order.
   static WebPage* FromId(int32_t id);
@@ -180,6 +191,30 @@ class WebPage : public binding::ScriptWrapperBase,
   void OnIpcPostMessage(const std::string& channel, ipc::TransferableMessage message, content::RenderFrameHost* sender);
   void OnIpcMessageHost(const std::string& channel, ipc::CloneableMessage message, content::RenderFrameHost* sender);
 
+  // The window side (web_page_window.cc). The windows that show the page hear of it through these
+  // observers; removing one from an empty list does nothing.
+  void AddObserver(WebPageObserver* observer) { observers_.AddObserver(observer); }
+  void RemoveObserver(WebPageObserver* observer);
+  // The native window that shows the page: null for none and once it has gone. Setting it links the engine
+  // page to it and makes the page one of its background-throttling sources; null unlinks.
+  browser::PlatformWindow* owner_window() const { return owner_window_.get(); }
+  void SetOwnerWindow(browser::PlatformWindow* window);
+  // The view that shows the page; a web-contents view wraps it. Null for a page that only observes its
+  // engine page (it is someone else's to show).
+  views::View* page_view() const { return page_view_.get(); }
+  // Marks the main frame as activated by the user, so that its before-unload listeners count as wanted.
+  void NotifyUserActivation();
+  // The colour the page is drawn on; without one, the page type's default (transparent for browser views and
+  // embedded web views that use the guest colours, opaque white otherwise).
+  void SetBackgroundColor(std::optional<uint32_t> color);
+  // The page's draggable regions in its view's coordinates; null while it has none.
+  const gfx::Region* GetDraggableRegion() const { return draggable_region_.get(); }
+  void SetDraggableRegion(std::unique_ptr<gfx::Region> region) { draggable_region_ = std::move(region); }
+  // Pages have no developer tools yet.
+  bool IsDevToolsOpened() const { return false; }
+  // browser::BackgroundThrottlingSource:
+  bool GetBackgroundThrottling() const override { return background_throttling_; }
+
   // The dictionary the page's preferences last built for its renderer, or null.
   v8::Local<v8::Value> GetLastWebPreferences(v8::Isolate* isolate);
 
@@ -207,6 +242,14 @@ class WebPage : public binding::ScriptWrapperBase,
   void TitleWasSet(content::NavigationEntry* entry) override;
   void PrimaryMainFrameRenderProcessGone(base::TerminationStatus status) override;
   void WebContentsDestroyed() override;
+
+  // content::WebContentsDelegate:
+  // The page asked to close (window.close(), or a close its before-unload listeners let go): the close
+  // event, then the page goes.
+  void CloseContents(content::WebContents* source) override;
+  // The before-unload listeners answered a close (proceed: the page may go); a listener of the event that
+  // prevents it keeps the page.
+  void BeforeUnloadFired(content::WebContents* source, bool proceed, bool* proceed_to_fire_unload) override;
 
  private:
   friend class WebPageTemplate;
@@ -250,6 +293,11 @@ class WebPage : public binding::ScriptWrapperBase,
   std::unique_ptr<content::WebContents> owned_contents_;
   bool in_teardown_ = false;
   std::vector<base::WeakPtr<IpcReplyChannel>> pending_replies_;
+  base::ObserverList<WebPageObserver> observers_;
+  base::WeakPtr<browser::PlatformWindow> owner_window_;
+  // Goes after the engine page, as the view that shows it.
+  std::unique_ptr<views::View> page_view_;
+  std::unique_ptr<gfx::Region> draggable_region_;
   base::WeakPtrFactory<WebPage> weak_factory_{this};
 };
 

@@ -19,6 +19,10 @@ inline constexpr char kDidNavigate[] = "did-navigate";
 inline constexpr char kLoadCommit[] = "load-commit";
 inline constexpr char kPageTitleUpdated[] = "page-title-updated";
 inline constexpr char kRenderProcessGone[] = "render-process-gone";
+// The page asked to close; it goes after the event, whatever the listeners do.
+inline constexpr char kClose[] = "close";
+// The before-unload listeners answered a close: (proceed).
+inline constexpr char kBeforeUnloadAnswer[] = "before-unload-answer";
 
 // Messages from the page's frames, the runtime's own first; the event object carries the reply channel of an
 // invoke or synchronous message and, while the sending frame exists, its routing id and renderer's id.

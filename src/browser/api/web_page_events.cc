@@ -175,6 +175,12 @@ void WebPage::TitleWasSet(content::NavigationEntry* entry) {
   } else if (web_contents()) {
     title = web_contents()->GetTitle();
   }
+  // The windows first: a window's title event comes before the page's.
+  base::WeakPtr<WebPage> alive = GetWeakPtr();
+  for (WebPageObserver& observer : observers_) {
+    observer.OnPageTitleUpdated(title, explicit_set);
+    if (!alive) return;
+  }
   Emit(page_events::kPageTitleUpdated, title, explicit_set);
 }
 

@@ -146,6 +146,8 @@ class PagePreferences : public base::SupportsUserData::Data {
   bool ignore_menu_shortcuts() const { return ignore_menu_shortcuts_; }
   void set_ignore_menu_shortcuts(bool ignore) { ignore_menu_shortcuts_ = ignore; }
   std::optional<uint32_t> background_color() const { return background_color_; }
+  // Written by the windows and views that show the page when they change its colour.
+  void set_background_color(std::optional<uint32_t> color) { background_color_ = color; }
   ImageAnimationPolicy image_animation_policy() const { return image_animation_policy_; }
   const std::optional<base::FilePath>& preload_path() const { return preload_path_; }
   bool is_webview() const { return is_webview_; }

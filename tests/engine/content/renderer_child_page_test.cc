@@ -216,9 +216,10 @@ TEST_F(RendererChildPageTest, WindowCloseRunsTheBeforeUnloadListenerAndTheLeaveP
   log->Clear();
   log->dialog_accept = false;
   Eval(page->GetPrimaryMainFrame(), u"window.close()");
-  log->RunUntil("BeforeUnloadFired 0");
+  log->RunUntil("BeforeUnloadDialogCancelled");
   base::RunLoop().RunUntilIdle();
-  EXPECT_THAT(log->lines, ElementsAre("RunBeforeUnloadDialog main", "BeforeUnloadFired 0"));
+  EXPECT_THAT(log->lines,
+              ElementsAre("RunBeforeUnloadDialog main", "BeforeUnloadFired 0", "BeforeUnloadDialogCancelled"));
 }
 
 TEST_F(RendererChildPageTest, AMissingFileAndAnUnknownSchemeCommitErrorPages) {

@@ -343,6 +343,39 @@ TEST_F(WebContentsTest, TheStandInPlaysTheHashChangeAndTheCloseSequencesOfTheTab
   EXPECT_EQ(log.lines, testing_support::CloseWithBeforeUnloadSequence());
 }
 
+// A close asked for through before-unload goes on to close the page when its listeners let it go, and is
+// cancelled, with the observers told, when they keep it.
+TEST_F(WebContentsTest, ABeforeUnloadDispatchForACloseClosesOrIsCancelled) {
+  std::unique_ptr<WebContents> page = MakePage();
+  testing_support::PageLog log(page.get());
+  Load(page.get(), WriteDocument("e.html", "(played by the stand-in)"));
+  log.RunUntil("DidStopLoading");
+  const int32_t routing_id = page->GetPrimaryMainFrame()->GetRoutingID();
+  testing_support::StandInRenderer& renderer = renderers_.last();
+  renderer.host()->BeforeUnloadListenersChanged(routing_id, true);
+  base::RunLoop().RunUntilIdle();
+  ASSERT_TRUE(page->NeedToFireBeforeUnloadOrUnloadEvents());
+
+  struct Case {
+    bool leave;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {false, {"BeforeUnloadFired 0", "BeforeUnloadDialogCancelled"}},
+      {true, {"BeforeUnloadFired 1", "CloseContents"}},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.leave);
+    renderer.before_unload = base::BindRepeating(
+        [](bool leave, base::OnceCallback<void(bool)> reply) { std::move(reply).Run(leave); }, test_case.leave);
+    log.Clear();
+    page->DispatchBeforeUnload(/*auto_cancel=*/false);
+    log.RunUntil(test_case.lines.back());
+    base::RunLoop().RunUntilIdle();
+    EXPECT_EQ(log.lines, test_case.lines);
+  }
+}
+
 TEST_F(WebContentsTest, ARendererNamingAnotherProcesssFrameIsEndedWhileTheOtherPageGoesOn) {
   std::unique_ptr<WebContents> first = MakePage();
   std::unique_ptr<WebContents> second = MakePage();

@@ -1,5 +1,6 @@
-// A browser window cannot be made before the application is ready, nor with more than one argument; once
-// ready, it is a base window (with the base window's members and events) that reaches the window list.
+// A browser window cannot be made before the application is ready, nor with more than one argument, nor from
+// options whose getters throw; once ready, it is a base window (with the base window's members and events)
+// that reaches the window list.
 'use strict';
 
 const assert = require('assert');
@@ -13,6 +14,13 @@ assert.strictEqual(BaseWindow.getAllWindows().length, 0);
 app.whenReady().then(() => {
   assert.throws(() => new BrowserWindow({}, {}), TypeError);
   assert.throws(() => BrowserWindow(), { message: "Must be called with 'new'" });
+  assert.strictEqual(BaseWindow.getAllWindows().length, 0);
+  // What the options' getters throw reaches the caller, and no window is made.
+  for (const options of [{ show: false, get webPreferences() { throw new RangeError('preferences'); } },
+                         { show: false, webPreferences: { get show() { throw new RangeError('show'); } } },
+                         { show: false, webPreferences: { get sandbox() { throw new RangeError('sandbox'); } } }]) {
+    assert.throws(() => new BrowserWindow(options), RangeError);
+  }
   assert.strictEqual(BaseWindow.getAllWindows().length, 0);
 
   // A first argument that is not an object counts as no options.

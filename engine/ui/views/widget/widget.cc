@@ -1,6 +1,7 @@
 #include "engine/ui/views/widget/widget.h"
 
 #include <utility>
+#include <vector>
 
 #include "engine/base/logging.h"
 #include "engine/base/task/main_thread.h"
@@ -96,6 +97,12 @@ void Widget::SetContentsView(View* view) {
   contents_view_ = view;
   if (!view) return;
   root_view_->AddChildView(view);
+  view->SetBoundsRect(gfx::Rect(root_view_->size()));
+}
+
+void Widget::AddViewBeneathContents(View* view) {
+  CHECK(view->owned_by_client()) << "a view beneath the contents belongs to its client";
+  root_view_->AddChildViewAt(view, 0);
   view->SetBoundsRect(gfx::Rect(root_view_->size()));
 }
 
@@ -217,7 +224,8 @@ void* Widget::GetNativeWindowProperty(const std::string& name) const {
 void Widget::OnWindowBoundsChanged(const gfx::Rect& bounds) {
   window_bounds_ = bounds;
   root_view_->SetBoundsRect(gfx::Rect(bounds.size()));
-  if (contents_view_) contents_view_->SetBoundsRect(gfx::Rect(bounds.size()));
+  // The contents view and the views beneath it fill the window.
+  for (View* child : std::vector<View*>(root_view_->children())) child->SetBoundsRect(gfx::Rect(bounds.size()));
 }
 
 void Widget::UpdateBoundsFromWindow() {

@@ -99,6 +99,9 @@ class Widget {
   // Puts `view` (owned by its client, or handed over to the root) into the root view, replacing the previous
   // contents view, and sizes it to the window.
   void SetContentsView(View* view);
+  // Puts `view` (owned by its client) into the root view beneath every view there, the contents view too;
+  // like the contents view it fills the window.
+  void AddViewBeneathContents(View* view);
   View* GetContentsView() const { return contents_view_; }
   WidgetDelegate* widget_delegate() const { return delegate_; }
 
