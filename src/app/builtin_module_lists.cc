@@ -9,6 +9,7 @@
 #include "src/renderer/api/builtin_modules.h"
 #include "src/runtime/builtin_module_registration.h"
 #include "src/runtime/test_controls_variable.h"
+#include "src/utility/api/builtin_modules.h"
 
 #if KESTRANE_WITH_TEST_CONTROLS
 #include "src/browser/test_controls/builtin_modules.h"
@@ -25,6 +26,7 @@ void InstallBuiltinModuleLists() {
   runtime::AddBuiltinModuleList(api::ArchiveBuiltinModules());
   runtime::AddBuiltinModuleList(api::CommonBuiltinModules());
   runtime::AddBuiltinModuleList(api::RendererBuiltinModules());
+  runtime::AddBuiltinModuleList(api::UtilityBuiltinModules());
 #if KESTRANE_WITH_TEST_CONTROLS
   // Only a test build has the controls, and only a process started with the variable registers them: without
   // it no script of the process can reach the record, and require('kestrane') has no name for it.

@@ -54,6 +54,7 @@
 #include "src/browser/permissions/media_capture_devices.h"
 #include "src/browser/render_process_observer.h"
 #include "src/browser/session_context_registry.h"
+#include "src/browser/utility_process_registry.h"
 #include "src/browser/window/open_window_list.h"
 #include "src/runtime/path_keys.h"
 
@@ -103,6 +104,8 @@ class BrowserProcessObject {
   }
   // The utility children that each run one service; they are asked to end when the root object goes.
   content::ServiceProcessLauncher* service_process_launcher() { return &service_process_launcher_; }
+  // The script objects of the utility children that run application scripts, by process id.
+  UtilityProcessRegistry* utility_processes() { return &utility_processes_; }
   // The machine's devices (the wake locks).
   device::DeviceService* device_service() { return &device_service_; }
 
@@ -162,6 +165,7 @@ class BrowserProcessObject {
   std::unique_ptr<BrowserApplication> application_;
   // After the application object, so that its children are asked to end first.
   content::ServiceProcessLauncher service_process_launcher_;
+  UtilityProcessRegistry utility_processes_;
   device::DeviceService device_service_;
 
   std::unique_ptr<prefs::PrefService> local_state_;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "engine/base/logging.h"
 #include "engine/base/process/command_line.h"
@@ -13,10 +14,12 @@
 #include "engine/base/values/values.h"
 #include "engine/content/browser/browser_main_runner.h"
 #include "engine/ui/resource_bundle.h"
+#include "src/browser/api/utility_process.h"
 #include "src/browser/browser_application.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/browser_process_object.h"
 #include "src/browser/icon_manager.h"
+#include "src/common/utility_ipc/script_service.h"
 #include "src/runtime/feature_list_setup.h"
 #include "src/runtime/logging_setup.h"
 #include "src/runtime/process_bindings.h"
@@ -136,6 +139,7 @@ void MainParts::WillRunMainLoop(base::RunLoop& run_loop) {
 }
 
 void MainParts::PostMainLoopRun() {
+  ShutDownUtilityProcesses();
   script_environment_->DestroyMicrotaskRunner();
 
   node::Stop(environment_.get());
@@ -143,6 +147,18 @@ void MainParts::PostMainLoopRun() {
   environment_.reset();
 
   browser_process_object_->PostMainLoopRun();
+}
+
+void MainParts::ShutDownUtilityProcesses() {
+  // Collected first: an exit listener may start another child, which then ends with the launcher.
+  std::vector<base::ProcessId> pids;
+  browser_process_object_->service_process_launcher()->ForEachLiveService(
+      [&pids](const std::string& name, const base::Process& process) {
+        if (name == utility_ipc::ScriptService::kName && process.IsValid()) pids.push_back(process.Pid());
+      });
+  for (base::ProcessId pid : pids) {
+    if (api::UtilityProcess* utility_process = api::UtilityProcess::FromProcessId(pid)) utility_process->Shutdown(0);
+  }
 }
 
 IconManager* MainParts::GetIconManager() {

@@ -17,8 +17,10 @@
 //                             launching (ready)
 //   WillRunMainLoop           the exit code becomes present (0); the main loop's quit closure goes to the
 //                             application
-//   PostMainLoopRun           shut-down: microtask runner, script environment, then the root object's own
-//                             shut-down (browsing profiles, local state)
+//   PostMainLoopRun           shut-down: every live utility child that runs a script is shut down (its
+//                             object reports its exit with 0), then the microtask runner, the script
+//                             environment, then the root object's own shut-down (browsing profiles, local
+//                             state)
 //
 // Destruction releases the script-runtime environment, the script environment (every script object goes
 // with its isolate), the process bindings and the integration, and the root object last.
@@ -78,6 +80,8 @@ class MainParts : public content::BrowserMainParts, public ExitCodeSlot {
   void PostMainLoopRun() override;
 
  private:
+  void ShutDownUtilityProcesses();
+
   std::unique_ptr<BrowserProcessObject> browser_process_object_;
   std::optional<int> exit_code_;
   std::unique_ptr<runtime::ScriptRuntimeIntegration> integration_;

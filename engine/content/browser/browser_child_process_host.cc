@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
+#include "engine/base/task/task_runner.h"
 #include "engine/content/browser/browser_child_process_observer.h"
 #include "engine/content/browser/browser_thread.h"
 
@@ -54,6 +56,29 @@ void BrowserChildProcessHost::OnChildLaunched() {
 }
 
 void BrowserChildProcessHost::OnChildExited(const ChildProcessTerminationInfo& info) {
+  if (connected_ && channel_ && !channel_->ended()) {
+    // What the child said last (a pipe closed with its reason, say) is still on its way: the end waits for the
+    // channel's end, and follows the tasks that reading it posted.
+    pending_exit_ = info;
+    channel_->set_end_callback(base::BindOnce(
+        [](base::WeakPtr<BrowserChildProcessHost> host) {
+          base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(base::BindOnce(
+              [](base::WeakPtr<BrowserChildProcessHost> host) {
+                if (host && host->pending_exit_) {
+                  ChildProcessTerminationInfo pending = *host->pending_exit_;
+                  host->pending_exit_.reset();
+                  host->ReportExit(pending);
+                }
+              },
+              host));
+        },
+        weak_factory_.GetWeakPtr()));
+    return;
+  }
+  ReportExit(info);
+}
+
+void BrowserChildProcessHost::ReportExit(const ChildProcessTerminationInfo& info) {
   const bool was_connected = connected_;
   connected_ = false;
   if (!was_connected) {  // never launched: only the owner hears of it

@@ -16,9 +16,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/base/functional/callback.h"
+#include "engine/base/memory/weak_ptr.h"
 #include "engine/content/browser/child_process_channel.h"
 #include "engine/content/browser/child_process_data.h"
 #include "engine/content/browser/child_process_launcher.h"
@@ -49,7 +51,8 @@ class BrowserChildProcessHost : private ChildProcessLauncher::Client {
   bool IsConnected() const { return connected_; }
 
   // For the host's owner, after the observers: the launch, and the child's end (not told when the host goes
-  // first). May destroy the host.
+  // first). The end is told once the child's channel has been read to its end, so that every message the
+  // child sent before it ended is handled before its end. May destroy the host.
   void set_launch_callback(base::OnceClosure callback) { launch_callback_ = std::move(callback); }
   void set_exit_callback(base::OnceCallback<void(const ChildProcessTerminationInfo&)> callback) {
     exit_callback_ = std::move(callback);
@@ -60,12 +63,17 @@ class BrowserChildProcessHost : private ChildProcessLauncher::Client {
   void OnChildLaunched() override;
   void OnChildExited(const ChildProcessTerminationInfo& info) override;
 
+  void ReportExit(const ChildProcessTerminationInfo& info);
+
   ChildProcessData data_;
   bool connected_ = false;
   std::unique_ptr<ChildProcessLauncher> launcher_;
   std::unique_ptr<ChildProcessChannel> channel_;
   base::OnceClosure launch_callback_;
   base::OnceCallback<void(const ChildProcessTerminationInfo&)> exit_callback_;
+  // An end the reaper reported while the channel was still being read.
+  std::optional<ChildProcessTerminationInfo> pending_exit_;
+  base::WeakPtrFactory<BrowserChildProcessHost> weak_factory_{this};
 };
 
 }  // namespace content

@@ -35,10 +35,22 @@ bool ChildProcessChannel::OnMessage(uint32_t ordinal, ipc::PayloadReader& payloa
   return true;
 }
 
+void ChildProcessChannel::set_end_callback(base::OnceClosure callback) {
+  if (ended_) {
+    std::move(callback).Run();
+    return;
+  }
+  end_callback_ = std::move(callback);
+}
+
 void ChildProcessChannel::OnConnectionError(bool broken, const std::string& reason) {
-  if (!broken) return;  // the child's end: the reaper reports it
-  LOG(ERROR) << "Ending child process " << launcher_->GetProcess().Pid() << ": " << reason;
-  launcher_->Terminate(kBrokenChannelExitCode);
+  if (broken) {
+    LOG(ERROR) << "Ending child process " << launcher_->GetProcess().Pid() << ": " << reason;
+    launcher_->Terminate(kBrokenChannelExitCode);
+  }
+  // Otherwise the child's end: the reaper reports it.
+  ended_ = true;
+  if (end_callback_) std::move(end_callback_).Run();
 }
 
 }  // namespace content

@@ -40,6 +40,11 @@ class ChildProcessChannel : private ipc::Connection::EndpointClient {
   // Asks the child to end with exit code 0.
   void SendShutdown();
 
+  // True once the connection has ended: everything the child sent has been read and handed on.
+  bool ended() const { return ended_; }
+  // Runs once, when the connection ends (at once when it has ended already).
+  void set_end_callback(base::OnceClosure callback);
+
  private:
   // ipc::Connection::EndpointClient, for endpoint 0:
   bool OnMessage(uint32_t ordinal, ipc::PayloadReader& payload, std::unique_ptr<ipc::Responder> responder) override;
@@ -51,6 +56,8 @@ class ChildProcessChannel : private ipc::Connection::EndpointClient {
   ipc::Connection connection_;
   base::RepeatingCallback<void(base::ProcessId)> on_hello_;
   std::optional<base::ProcessId> hello_pid_;
+  bool ended_ = false;
+  base::OnceClosure end_callback_;
 };
 
 }  // namespace content

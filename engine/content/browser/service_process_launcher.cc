@@ -21,9 +21,10 @@ BrowserChildProcessHost* ServiceProcessLauncher::LaunchHost(const std::string& i
                                                         base::UTF8ToUTF16(options.display_name));
   BrowserChildProcessHost* raw = host.get();
   raw->set_launch_callback(base::BindOnce(&ServiceProcessLauncher::OnLaunched, weak_factory_.GetWeakPtr(), id,
-                                          std::move(options.launch_callback)));
+                                          std::move(options.streams_callback), std::move(options.launch_callback)));
   raw->set_exit_callback(base::BindOnce(&ServiceProcessLauncher::OnEnded, weak_factory_.GetWeakPtr(), id));
   hosts_.emplace(id, std::move(host));
+  if (options.launch_failed_callback) launch_failed_callbacks_.emplace(id, std::move(options.launch_failed_callback));
   ChildLaunchOptions launch = std::move(options);
   launch.extra_switches.emplace_back(kServiceNameSwitch, interface_name);
   launch.extra_switches.emplace_back(kServiceSandboxTypeSwitch, std::to_string(static_cast<int32_t>(sandbox)));
@@ -31,10 +32,20 @@ BrowserChildProcessHost* ServiceProcessLauncher::LaunchHost(const std::string& i
   return raw;
 }
 
-void ServiceProcessLauncher::OnLaunched(uint64_t id, base::OnceCallback<void(const base::Process&)> callback) {
+void ServiceProcessLauncher::OnLaunched(uint64_t id,
+                                        base::OnceCallback<void(base::ScopedFD, base::ScopedFD)> streams_callback,
+                                        base::OnceCallback<void(const base::Process&)> callback) {
+  launch_failed_callbacks_.erase(id);
   auto it = hosts_.find(id);
-  if (it == hosts_.end() || !callback) return;
-  std::move(callback).Run(it->second->GetData().process);
+  if (it == hosts_.end()) return;
+  if (streams_callback) {
+    ChildProcessLauncher* launcher = it->second->launcher();
+    std::move(streams_callback).Run(launcher->TakeStdoutPipe(), launcher->TakeStderrPipe());
+    // The callback may have ended the child's host.
+    it = hosts_.find(id);
+    if (it == hosts_.end()) return;
+  }
+  if (callback) std::move(callback).Run(it->second->GetData().process);
 }
 
 void ServiceProcessLauncher::OnEnded(uint64_t id, const ChildProcessTerminationInfo& info) {
@@ -46,7 +57,14 @@ void ServiceProcessLauncher::OnEnded(uint64_t id, const ChildProcessTerminationI
   base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
       base::BindOnce([](std::unique_ptr<BrowserChildProcessHost>) {}, std::move(it->second)));
   hosts_.erase(it);
+  base::OnceClosure launch_failed;
+  if (auto failed = launch_failed_callbacks_.find(id); failed != launch_failed_callbacks_.end()) {
+    launch_failed = std::move(failed->second);
+    launch_failed_callbacks_.erase(failed);
+  }
+  base::WeakPtr<ServiceProcessLauncher> alive = weak_factory_.GetWeakPtr();
   for (ServiceProcessObserver& observer : observers_) observer.OnServiceProcessEnded(name, pid, info.exit_code);
+  if (alive && launch_failed) std::move(launch_failed).Run();
 }
 
 void ServiceProcessLauncher::ForEachLiveService(
@@ -68,6 +86,11 @@ bool ServiceProcessLauncher::ShutDown(base::ProcessId pid) {
   if (!host || !host->channel()) return false;
   host->channel()->SendShutdown();
   return true;
+}
+
+bool ServiceProcessLauncher::Terminate(base::ProcessId pid, int32_t exit_code) {
+  BrowserChildProcessHost* host = FindLiveHost(pid);
+  return host && host->Terminate(exit_code);
 }
 
 std::optional<base::ProcessId> ServiceProcessLauncher::GetHelloPid(base::ProcessId pid) const {

@@ -6,9 +6,14 @@
 //
 //   content::ChildServices services;
 //   services.Add("kestrane.test.Echo", base::BindRepeating(&BindEcho));
+//   services.AddInstanceFactory("kestrane.Script", base::BindRepeating(&MakeScriptService));
 //   return content::RunChildProcess(services);
+//
+// A service made by an instance factory belongs to the process until it says it is done (its pipe closed);
+// once the process holds no such instance any more, the main loop ends with the exit code the last one named.
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/base/functional/callback.h"
@@ -16,13 +21,38 @@
 
 namespace content {
 
+// A service instance that the child process owns (see the top of the file).
+class ChildServiceInstance {
+ public:
+  virtual ~ChildServiceInstance() = default;
+  // Set by the process once the instance is made.
+  void set_done_callback(base::OnceCallback<void(int exit_code)> done) { done_ = std::move(done); }
+
+ protected:
+  // The instance is finished: the process deletes it (in a task of its own, never inside this call) and ends
+  // with `exit_code` when no other instance is left.
+  void NotifyDone(int exit_code) {
+    if (done_) std::move(done_).Run(exit_code);
+  }
+
+ private:
+  base::OnceCallback<void(int)> done_;
+};
+
 class ChildServices {
  public:
   // Takes the endpoint of one bind request for `interface_name` (ipc::TakeReceiver); runs on the child's
   // main thread.
   using Binder = base::RepeatingCallback<void(ipc::Connection& connection, uint32_t endpoint)>;
 
+  // Makes the instance that serves one bind request for an interface name (null refuses it).
+  using InstanceFactory =
+      base::RepeatingCallback<std::unique_ptr<ChildServiceInstance>(ipc::Connection& connection, uint32_t endpoint)>;
+
   void Add(const std::string& interface_name, Binder binder) { binders_[interface_name] = std::move(binder); }
+  void AddInstanceFactory(const std::string& interface_name, InstanceFactory factory) {
+    factories_[interface_name] = std::move(factory);
+  }
   // Runs once the main loop ended, before the loop and the channel go.
   void SetMainLoopEndHook(base::RepeatingClosure hook) { main_loop_end_ = std::move(hook); }
   const base::RepeatingClosure& main_loop_end() const { return main_loop_end_; }
@@ -31,14 +61,19 @@ class ChildServices {
     auto it = binders_.find(interface_name);
     return it == binders_.end() ? nullptr : &it->second;
   }
+  const InstanceFactory* FindInstanceFactory(const std::string& interface_name) const {
+    auto it = factories_.find(interface_name);
+    return it == factories_.end() ? nullptr : &it->second;
+  }
 
  private:
   std::map<std::string, Binder> binders_;
+  std::map<std::string, InstanceFactory> factories_;
   base::RepeatingClosure main_loop_end_;
 };
 
 // Needs the process command line. Returns the exit code: 0 after Shutdown or the end of the channel, 0 at
-// once when the process was started without a channel.
+// once when the process was started without a channel, the last instance's code when the last instance is done.
 int RunChildProcess(const ChildServices& services);
 
 }  // namespace content

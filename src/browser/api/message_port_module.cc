@@ -5,7 +5,7 @@
 #include "engine/base/functional/bind.h"
 #include "engine/gin/function_template.h"
 #include "src/binding/module_exports.h"
-#include "src/browser/api/message_port.h"
+#include "src/common/api/message_port.h"
 
 namespace api {
 

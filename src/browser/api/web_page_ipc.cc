@@ -7,9 +7,9 @@
 #include "engine/content/browser/render_process_host.h"
 #include "src/binding/structured_clone.h"
 #include "src/browser/api/ipc_reply_channel.h"
-#include "src/browser/api/message_port.h"
 #include "src/browser/api/web_page.h"
 #include "src/browser/api/web_page_event_names.h"
+#include "src/common/api/message_port.h"
 
 namespace api {
 

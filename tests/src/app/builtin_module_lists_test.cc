@@ -57,6 +57,7 @@ const char* const kBrowserGroup[] = {
     "kestrane_web_contents",
     "kestrane_web_contents_view",
     "kestrane_browser_window",
+    "kestrane_utility_process",
     "kestrane_net",
 };
 const char* const kCommonGroup[] = {
@@ -72,6 +73,7 @@ const char* const kUtilityGroup[] = {
     "kestrane_event_emitter",
     "kestrane_system_preferences",
     "kestrane_net",
+    "kestrane_parent_port",
 };
 
 template <size_t... kSizes>
@@ -252,6 +254,7 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
       "    globalShortcut: ['kestrane_global_shortcut', 'globalShortcut', false],\n",
       "    ImageView: ['kestrane_image_view', 'ImageView', false],\n",
       "    ipcMain: ['kestrane_ipc_main', '*', false],\n",
+      "    openChannel: ['kestrane_message_port', 'openChannel', false],\n",
       "    nativeTheme: ['kestrane_native_theme', 'nativeTheme', false],\n",
       "    powerMonitor: ['kestrane_power_monitor', 'createPowerMonitor', true],\n",
       "    powerSaveBlocker: ['kestrane_power_save_blocker', 'powerSaveBlocker', false],\n",
@@ -265,11 +268,13 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
       "    webContents: ['kestrane_web_contents', '*', false],\n",
       "    WebContentsView: ['kestrane_web_contents_view', 'WebContentsView', false],\n",
       "    BrowserWindow: ['kestrane_browser_window', 'BrowserWindow', false],\n",
+      "    utilityProcess: ['kestrane_utility_process', '@api/utility_process', false],\n",
       "    net: ['kestrane_net', '*', false],\n",
   };
   const std::string utility =
       "    systemPreferences: ['kestrane_system_preferences', 'systemPreferences', false],\n"
-      "    net: ['kestrane_net', '*', false],\n";
+      "    net: ['kestrane_net', '*', false],\n"
+      "    parentPort: ['kestrane_parent_port', 'createParentPort', true],\n";
 
   std::string common, browser;
   for (const char* line : kCommonScriptNames) common += line;

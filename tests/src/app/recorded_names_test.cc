@@ -41,6 +41,7 @@
 #include "src/browser/api/script_layout_manager.h"
 #include "src/browser/api/system_preferences.h"
 #include "src/browser/api/top_level_window.h"
+#include "src/browser/api/utility_process.h"
 #include "src/browser/api/view.h"
 #include "src/browser/api/web_contents_module.h"
 #include "src/browser/api/web_page.h"
@@ -51,7 +52,9 @@
 #include "src/browser/contents/page_preferences.h"
 #include "src/browser/relauncher.h"
 #include "src/common/api/clipboard_module.h"
+#include "src/common/api/message_port.h"
 #include "src/common/api/native_image_texts.h"
+#include "src/common/utility_ipc/script_service.h"
 #include "src/renderer/api/context_bridge_module.h"
 #include "src/renderer/api/renderer_ipc.h"
 #include "src/renderer/api/renderer_web_frame.h"
@@ -64,6 +67,8 @@
 #include "src/runtime/logging_setup.h"
 #include "src/runtime/page_switches.h"
 #include "src/runtime/path_keys.h"
+#include "src/utility/api/parent_message_port.h"
+#include "src/utility/utility_script_service.h"
 
 namespace app {
 namespace {
@@ -626,6 +631,34 @@ constexpr RecordedName kRecordedNames[] = {
     // The renderer's frame services.
     {"renderer::kNoHiddenIpcObjectLog", renderer::kNoHiddenIpcObjectLog, 58},
     {"renderer::kNoSnapshotFileLog", renderer::kNoSnapshotFileLog, 40},
+    // Utility processes, in the main process and in the child.
+    {"api::kUtilityProcessTypeName", api::kUtilityProcessTypeName, 21},
+    {"api::kUtilityProcessCreateFunction", api::kUtilityProcessCreateFunction, 5},
+    {"api::kModulePathKey", api::kModulePathKey, 10},
+    {"api::kArgumentsKey", api::kArgumentsKey, 4},
+    {"api::kOptionsKey", api::kOptionsKey, 7},
+    {"api::kEnvironmentKey", api::kEnvironmentKey, 3},
+    {"api::kScriptRuntimeArgumentsKey", api::kScriptRuntimeArgumentsKey, 8},
+    {"api::kServiceNameKey", api::kServiceNameKey, 11},
+    {"api::kWorkingDirectoryKey", api::kWorkingDirectoryKey, 3},
+    {"api::kAuthRequestsKey", api::kAuthRequestsKey, 36},
+    {"api::kStdioKey", api::kStdioKey, 5},
+    {"api::kStdoutEvent", api::kStdoutEvent, 6},
+    {"api::kStderrEvent", api::kStderrEvent, 6},
+    {"api::kSpawnEvent", api::kSpawnEvent, 5},
+    {"api::kUtilityMessageEvent", api::kUtilityMessageEvent, 7},
+    {"api::kExitEvent", api::kExitEvent, 4},
+    {"api::kOptionsError", api::kOptionsError, 26},
+    {"api::kArgumentsError", api::kArgumentsError, 22},
+    {"api::kEnvironmentError", api::kEnvironmentError, 21},
+    {"api::kScriptRuntimeArgumentsError", api::kScriptRuntimeArgumentsError, 26},
+    {"api::kTransferListTypeError", api::kTransferListTypeError, 26},
+    {"api::kCreateParentPortFunction", api::kCreateParentPortFunction, 16},
+    {"api::kParentPortMessageEvent", api::kParentPortMessageEvent, 7},
+    {"api::kParentPortDataKey", api::kParentPortDataKey, 4},
+    {"api::kParentPortPortsKey", api::kParentPortPortsKey, 5},
+    {"utility::kScriptPathPrivateKey", utility::kScriptPathPrivateKey, 21},
+    {"utility_ipc::kScriptExitText", utility_ipc::kScriptExitText, 24},
 };
 
 TEST(RecordedNamesTest, EachNameHasItsFixedLengthAndIsRecorded) {

@@ -189,9 +189,10 @@ TEST_F(ScriptRuntimeIntegrationTest, LoadingDecoratesTheProcessRunsTheBootstrapA
   RunIn(created.context, "globalThis.runEvents = 0; process.on('run', () => ++runEvents);");
   Load(created);
 
-  // The bootstrap took its init script's id out of argv (no utility init script is built in yet).
+  // The bootstrap took its init script's id out of argv and ran that script, which stops at once here: this
+  // test registers none of the modules it uses.
   EXPECT_EQ(RunIn(created.context, "JSON.stringify(process.argv.slice(1))"), R"(["--x"])");
-  EXPECT_THAT(errors(), ElementsAre(HasSubstr("No built-in script kestrane/js2c/utility_init")));
+  EXPECT_THAT(errors(), ElementsAre(HasSubstr("Uncaught exception in the built-in script kestrane/js2c/utility_init")));
   EXPECT_EQ(RunIn(created.context, "runEvents"), "1");
 
   base::FilePath executable;

@@ -1,4 +1,4 @@
-#include "src/browser/api/message_port.h"
+#include "src/common/api/message_port.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,6 +1,7 @@
 #pragma once
 
-// The main process's end of a web message channel. A port wraps one end of a port pipe (its descriptor and a
+// The script end of a web message channel, in the main process and in utility processes (whose ports arrive
+// through the parent port). A port wraps one end of a port pipe (its descriptor and a
 // connector on it), posts structured-clone messages with ports to transfer, and turns what arrives into
 // "message" events once delivery has begun; it emits "port-closed" once, when it is shut down or its other end
 // goes. Both events come without an event object.
@@ -41,6 +42,9 @@ inline constexpr char kNotAPortSuffix[] = " is not a valid port";
 inline constexpr char kInvalidPortError[] = "An invalid port was passed in the transfer list.";
 inline constexpr char kSourcePortSuffix[] = " is the port the message is sent on.";
 inline constexpr char kNotEntangledReason[] = "no longer entangled (already transferred)";
+// The TypeError of a transfer list that is not an array of ports where a list must be given (the utility
+// process's postMessage); the renderer's IPC module raises the same text.
+inline constexpr char kTransferListTypeError[] = "Transfer lists hold ports.";
 
 class MessagePort : public gin::Wrappable<MessagePort>,
                     public binding::ExitCleanupRegistry,

@@ -1,4 +1,4 @@
-#include "src/browser/api/message_port.h"
+#include "src/common/api/message_port.h"
 
 #include <set>
 #include <string>
