@@ -25,8 +25,7 @@ void ParentPort::Initialize(ipc::MessagePortDescriptor port) {
   connector_ = std::make_unique<ipc::Connector>(port_.TakeHandleToEntangle(), utility_ipc::kParentPortConnectorName);
   connector_->PauseIncomingMethodCallProcessing();
   connector_->set_incoming_receiver(this);
-  connector_->set_connection_error_handler(
-      base::BindOnce(&ParentPort::CloseConnectorPort, weak_factory_.GetWeakPtr()));
+  connector_->set_connection_error_handler(base::BindOnce(&ParentPort::CloseConnectorPort, weak_factory_.GetWeakPtr()));
 }
 
 void ParentPort::Post(ipc::TransferableMessage message) {

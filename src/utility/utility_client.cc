@@ -14,15 +14,15 @@ UtilityClient::UtilityClient() = default;
 UtilityClient::~UtilityClient() = default;
 
 void UtilityClient::RegisterServices(content::ChildServices* services) {
-  services->AddInstanceFactory(
-      utility_ipc::ScriptService::kName,
-      base::BindRepeating(
-          [](UtilityProcessObject* root, ipc::Connection& connection,
-             uint32_t endpoint) -> std::unique_ptr<content::ChildServiceInstance> {
-            return std::make_unique<UtilityScriptService>(
-                ipc::TakeReceiver<utility_ipc::ScriptService>(connection, endpoint), root->parent_port());
-          },
-          base::Unretained(&process_object_)));
+  services->AddInstanceFactory(utility_ipc::ScriptService::kName,
+                               base::BindRepeating(
+                                   [](UtilityProcessObject* root, ipc::Connection& connection,
+                                      uint32_t endpoint) -> std::unique_ptr<content::ChildServiceInstance> {
+                                     return std::make_unique<UtilityScriptService>(
+                                         ipc::TakeReceiver<utility_ipc::ScriptService>(connection, endpoint),
+                                         root->parent_port());
+                                   },
+                                   base::Unretained(&process_object_)));
 }
 
 }  // namespace utility

@@ -27,8 +27,7 @@ UtilityScriptService::UtilityScriptService(ipc::PendingReceiver<utility_ipc::Scr
   if (!receiver.is_valid()) return;
   receiver_.Bind(std::move(receiver));
   // Unretained: the receiver is a member and runs nothing once it is gone.
-  receiver_.set_disconnect_handler(
-      base::BindOnce(&UtilityScriptService::OnServicePipeClosed, base::Unretained(this)));
+  receiver_.set_disconnect_handler(base::BindOnce(&UtilityScriptService::OnServicePipeClosed, base::Unretained(this)));
 }
 
 UtilityScriptService::~UtilityScriptService() {

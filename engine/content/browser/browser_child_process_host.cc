@@ -56,9 +56,10 @@ void BrowserChildProcessHost::OnChildLaunched() {
 }
 
 void BrowserChildProcessHost::OnChildExited(const ChildProcessTerminationInfo& info) {
-  if (connected_ && channel_ && !channel_->ended()) {
-    // What the child said last (a pipe closed with its reason, say) is still on its way: the end waits for the
-    // channel's end, and follows the tasks that reading it posted.
+  if (connected_ && channel_) {
+    // What the child said last (a pipe closed with its reason, say) may still be on its way: the end waits for
+    // the channel's end and is posted after it, so it also follows the tasks that reading the channel posted
+    // (when the channel has ended already, some of them may still be waiting behind this one).
     pending_exit_ = info;
     channel_->set_end_callback(base::BindOnce(
         [](base::WeakPtr<BrowserChildProcessHost> host) {

@@ -33,8 +33,7 @@ bool ReadEnvironment(v8::Isolate* isolate, v8::Local<v8::Value> value, std::map<
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   v8::Local<v8::Object> object = value.As<v8::Object>();
   v8::Local<v8::Array> keys;
-  if (!object
-           ->GetOwnPropertyNames(context, v8::ONLY_ENUMERABLE, v8::KeyConversionMode::kConvertToString)
+  if (!object->GetOwnPropertyNames(context, v8::ONLY_ENUMERABLE, v8::KeyConversionMode::kConvertToString)
            .ToLocal(&keys)) {
     return false;
   }
@@ -127,7 +126,8 @@ v8::Local<v8::Value> UtilityProcess::Create(binding::CallArguments* args) {
     std::vector<std::string> given_stdio;
     if (options.Get(kStdioKey, &given_stdio)) stdio = std::move(given_stdio);
     // Only the three standard streams are read; a shorter list leaves the missing ones inherited.
-    for (size_t i = 0; i < stdio.size() && i < 3; ++i) settings.stdio[static_cast<int>(i)] = StdioModeFromText(stdio[i]);
+    for (size_t i = 0; i < stdio.size() && i < 3; ++i)
+      settings.stdio[static_cast<int>(i)] = StdioModeFromText(stdio[i]);
   }
   if (!has_auth_flag) settings.params.auth_requests_through_main_process = false;
 
@@ -180,7 +180,8 @@ UtilityProcess::UtilityProcess(v8::Isolate* isolate, base::WeakPtr<browser::Brow
   auto [host_port, child_port] = ipc::MessagePortDescriptor::CreatePair();
   host_port_ = std::move(host_port);
   settings.params.parent_port = std::move(child_port);
-  connector_ = std::make_unique<ipc::Connector>(host_port_.TakeHandleToEntangle(), utility_ipc::kParentPortConnectorName);
+  connector_ =
+      std::make_unique<ipc::Connector>(host_port_.TakeHandleToEntangle(), utility_ipc::kParentPortConnectorName);
   connector_->set_incoming_receiver(this);
   connector_->set_connection_error_handler(
       base::BindOnce(&UtilityProcess::CloseConnectorPort, weak_factory_.GetWeakPtr()));
@@ -281,8 +282,7 @@ void UtilityProcess::OnServiceDisconnected(uint32_t code, const std::string& des
   HandleExit(static_cast<int32_t>(code));
 }
 
-void UtilityProcess::OnServiceProcessEnded(const std::string& interface_name, base::ProcessId pid,
-                                           int32_t exit_code) {
+void UtilityProcess::OnServiceProcessEnded(const std::string& interface_name, base::ProcessId pid, int32_t exit_code) {
   if (interface_name != utility_ipc::ScriptService::kName || pid_ == base::kNullProcessId || pid != pid_) return;
   HandleExit(exit_code);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <string>
 #include <tuple>
@@ -11,6 +12,7 @@
 #include "engine/base/task/run_loop.h"
 #include "engine/ipc/remote.h"
 #include "engine/ipc/test/test_echo.h"
+#include "tests/engine/content/child/farewell_service.h"
 #include "tests/support/child_launch_test.h"
 
 namespace content {
@@ -118,6 +120,55 @@ TEST_F(ServiceProcessLauncherTest, AFailedLaunchIsToldAsAnEndWithMinusOne) {
   ASSERT_EQ(observer_.ended.size(), 1u);
   EXPECT_EQ(std::get<2>(observer_.ended[0]), -1);
   EXPECT_TRUE(Live().empty());
+}
+
+TEST_F(ServiceProcessLauncherTest, AChildWhoseInstancesAreDoneEndsWithTheLastCodeAfterWhatItSaidLast) {
+  // Leave: the instance closes its pipe with a reason and is done with that code. Closed: the main process closes
+  // the pipe first, and the instance is done with 0.
+  struct Case {
+    const char* name;
+    bool leave;
+    std::vector<std::string> steps;
+  };
+  const Case kCases[] = {
+      {"leave", true, {"closed 5 farewell", "end 5"}},
+      {"closed by the main process", false, {"end 0"}},
+  };
+  for (const Case& test_case : kCases) {
+    SCOPED_TRACE(test_case.name);
+    std::vector<std::string> steps;
+    ipc::Remote<FarewellService> farewell;
+    base::ProcessId launched = base::kNullProcessId;
+    ServiceLaunchOptions options;
+    options.launch_callback =
+        base::BindOnce([](base::ProcessId* out, const base::Process& process) { *out = process.Pid(); }, &launched);
+    launcher_.Launch(farewell.BindNewPipeAndPassReceiver(), std::move(options), SandboxKind::kService);
+    farewell.set_disconnect_with_reason_handler(
+        base::BindOnce([](std::vector<std::string>* steps, uint32_t code,
+                          const std::string& text) { steps->push_back("closed " + std::to_string(code) + " " + text); },
+                       &steps));
+    // The launch is told after the child's Hello has started the channel; wait until then.
+    while (launched == base::kNullProcessId) base::RunLoop().RunUntilIdle();
+    if (test_case.leave) {
+      farewell->Leave(5);
+    } else {
+      farewell.reset();
+    }
+    // The child ends while this thread runs nothing: its end and its last words are both waiting when the loop
+    // runs again, and the words must be heard first.
+    usleep(300 * 1000);
+    base::RunLoop ended;
+    observer_.quit = base::BindRepeating(
+        [](RecordingObserver* observer, std::vector<std::string>* steps, base::RepeatingClosure quit) {
+          steps->push_back("end " + std::to_string(std::get<2>(observer->ended.back())));
+          quit.Run();
+        },
+        &observer_, &steps, ended.QuitClosure());
+    ended.Run();
+    base::RunLoop().RunUntilIdle();
+    EXPECT_EQ(steps, test_case.steps);
+    observer_.quit.Reset();
+  }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
-// A child process for the host tests: a renderer with --type=renderer; otherwise it serves test.Echo like a
-// utility child, or, with --misbehave=<case>, breaks the channel's rules in one way and then waits to be ended.
+// A child process for the host tests: a renderer with --type=renderer; otherwise it serves test.Echo and
+// test.Farewell (an instance the process owns) like a utility child, or, with --misbehave=<case>, breaks the
+// channel's rules in one way and then waits to be ended.
 
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "engine/ipc/pipe_endpoint.h"
 #include "engine/ipc/receiver_set.h"
 #include "engine/ipc/test/test_echo.h"
+#include "tests/engine/content/child/farewell_service.h"
 
 namespace {
 
@@ -81,5 +84,12 @@ int main(int argc, char** argv) {
                                            receivers->Add(echo, ipc::TakeReceiver<ipc::TestEcho>(connection, endpoint));
                                          },
                                          &echo, &receivers));
+  services.AddInstanceFactory(
+      content::FarewellService::kName,
+      base::BindRepeating(
+          [](ipc::Connection& connection, uint32_t endpoint) -> std::unique_ptr<content::ChildServiceInstance> {
+            return std::make_unique<content::FarewellInstance>(
+                ipc::TakeReceiver<content::FarewellService>(connection, endpoint));
+          }));
   return content::RunChildProcess(services);
 }
