@@ -10,6 +10,7 @@
 #include "engine/content/renderer/document_content_reader.h"
 #include "engine/renderer/dom/node.h"
 #include "engine/renderer/web/frame.h"
+#include "engine/renderer/web/script_text.h"
 #include "engine/renderer/web/script_world.h"
 #include "engine/renderer/web/window_page_members.h"
 
@@ -18,20 +19,6 @@ namespace content {
 namespace {
 
 constexpr char kAboutBlank[] = "about:blank";
-
-std::string Utf8(v8::Isolate* isolate, v8::Local<v8::Value> value) {
-  v8::String::Utf8Value utf8(isolate, value);
-  return *utf8 ? std::string(*utf8, utf8.length()) : std::string();
-}
-
-// The completion value as JSON; "" for a value JSON has no text for.
-std::string ToJson(v8::Local<v8::Context> context, v8::Local<v8::Value> value) {
-  if (value->IsUndefined() || value->IsFunction() || value->IsSymbol()) return std::string();
-  v8::TryCatch try_catch(context->GetIsolate());
-  v8::Local<v8::String> json;
-  if (!v8::JSON::Stringify(context, value).ToLocal(&json)) return std::string();
-  return Utf8(context->GetIsolate(), json);
-}
 
 }  // namespace
 
@@ -50,7 +37,8 @@ class ExecutionSettler {
     renderer->pending_executions_.erase(found);
     if (fulfilled) {
       std::move(reply).Run(
-          false, ToJson(context, info.Length() > 0 ? info[0] : v8::Local<v8::Value>(v8::Undefined(info.GetIsolate()))));
+          false, web::JsonTextOf(context,
+                                 info.Length() > 0 ? info[0] : v8::Local<v8::Value>(v8::Undefined(info.GetIsolate()))));
     } else {
       std::move(reply).Run(true, std::string());
     }
@@ -66,6 +54,11 @@ RendererImpl::~RendererImpl() {
 }
 
 void RendererImpl::Bind(ipc::PendingReceiver<RendererControl> receiver) { receiver_.Bind(std::move(receiver)); }
+
+const std::string* RendererImpl::SettingsJsonOf(int routing_id) const {
+  auto found = settings_.find(routing_id);
+  return found == settings_.end() ? nullptr : &found->second;
+}
 
 void RendererImpl::Init(ipc::PendingRemote<RendererHost> host, std::string renderer_preferences_json) {
   host_.Bind(std::move(host));
@@ -140,11 +133,15 @@ void RendererImpl::MaybeFinishLoad(web::Frame* frame) {
 void RendererImpl::DeleteFrame(int32_t routing_id) {
   web::Frame* frame = frames_.FromRoutingId(routing_id);
   if (!frame) return;
-  for (web::Frame* f = frame; f; f = web::NextFrameInPreOrder(f, frame)) {
+  ForgetFrames(*frame);
+  frames_.DestroyFrame(*frame);
+}
+
+void RendererImpl::ForgetFrames(web::Frame& root) {
+  for (web::Frame* f = &root; f; f = web::NextFrameInPreOrder(f, &root)) {
     FailExecutionsOf(f->routing_id());
     load_states_.erase(f->routing_id());
   }
-  frames_.DestroyFrame(*frame);
 }
 
 void RendererImpl::UpdateSettings(int32_t routing_id, std::string settings_json) {
@@ -182,7 +179,7 @@ void RendererImpl::ExecuteScript(int32_t routing_id, int32_t world_id, std::u16s
     return;
   }
   if (!wait_for_promise || !result->IsPromise()) {
-    std::move(reply).Run(false, ToJson(context, result));
+    std::move(reply).Run(false, web::JsonTextOf(context, result));
     return;
   }
   const int id = next_execution_id_++;
@@ -289,6 +286,19 @@ void RendererImpl::DidFinishFrameOwner(web::Frame& frame, dom::Node& iframe) {
   const std::string* src = iframe.GetAttribute("src");
   const net::Url url = src ? frame.url().Resolve(*src) : net::Url(kAboutBlank);
   host_->BeginNavigation(routing_id, url.is_valid() ? url.spec() : std::string(kAboutBlank));
+}
+
+void RendererImpl::DidInsertFrameOwner(web::Frame& frame, dom::Node& iframe) { DidFinishFrameOwner(frame, iframe); }
+
+void RendererImpl::DetachFrame(web::Frame& child) {
+  const int routing_id = child.routing_id();
+  const int parent_routing_id = child.parent()->routing_id();
+  ForgetFrames(child);
+  frames_.DestroyFrame(child);
+  // The main process ends its side after the renderer's: release, frame destroyed, then its frame deleted.
+  if (host_.is_bound()) host_->FrameDetached(routing_id);
+  // The parent may have waited for this frame alone to load.
+  MaybeFinishLoad(frames_.FromRoutingId(parent_routing_id));
 }
 
 std::optional<std::string> RendererImpl::LoadScript(web::Frame& frame, const net::Url& url) {

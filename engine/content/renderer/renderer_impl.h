@@ -32,6 +32,11 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
 
   void Bind(ipc::PendingReceiver<RendererControl> receiver);
   web::FrameTree& frames() { return frames_; }
+  // The engine settings the main process wrote for the frame (JSON text); null for a frame it did not make.
+  const std::string* SettingsJsonOf(int routing_id) const;
+  const std::string& renderer_preferences_json() const { return renderer_preferences_json_; }
+  // The pipe of the renderer's notices, for tests that send what a renderer should not; null before Init.
+  RendererHost* host_for_testing() { return host_.is_bound() ? host_.get() : nullptr; }
 
   // RendererControl:
   void Init(ipc::PendingRemote<RendererHost> host, std::string renderer_preferences_json) override;
@@ -58,6 +63,8 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   void CloseWindow(web::Frame& frame) override;
   void DidNavigateWithinDocument(web::Frame& frame) override;
   void BeforeUnloadListenersChanged(web::Frame& frame, bool present) override;
+  void DidInsertFrameOwner(web::Frame& frame, dom::Node& iframe) override;
+  void DetachFrame(web::Frame& child) override;
 
   // web::DocumentHost:
   void DidFinishFrameOwner(web::Frame& frame, dom::Node& iframe) override;
@@ -74,6 +81,8 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   bool DispatchMainWorldEvent(web::Frame& frame, const std::string& type);
   // Script executions waiting for a promise end empty when their frame goes.
   void FailExecutionsOf(int routing_id);
+  // The frame and its subtree are about to go: their executions fail and their load states are dropped.
+  void ForgetFrames(web::Frame& root);
 
   v8::Isolate* const isolate_;
   ipc::Connection* const connection_;

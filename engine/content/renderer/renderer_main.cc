@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/functional/bind.h"
+#include "engine/base/memory/no_destructor.h"
 #include "engine/base/process/command_line.h"
 #include "engine/content/app/child_process_clients.h"
 #include "engine/content/child/child_process_main.h"
@@ -18,7 +19,37 @@
 #include "engine/ipc/pipe_endpoint.h"
 #include "engine/renderer/web/renderer_isolate.h"
 
+#if KESTRANE_WITH_TEST_CONTROLS
+#include "engine/content/common/test/renderer_test_control.h"
+#include "engine/content/renderer/test/renderer_test_control_impl.h"
+#endif
+
 namespace content {
+namespace {
+
+#if KESTRANE_WITH_TEST_CONTROLS
+// Test builds: the renderer's test control, made with the renderer (its log starts with the first frame) and
+// gone before it.
+std::unique_ptr<RendererTestControlImpl>& TestControl() {
+  static base::NoDestructor<std::unique_ptr<RendererTestControlImpl>> control;
+  return *control;
+}
+void DidMakeRenderer(RendererImpl* renderer) { TestControl() = std::make_unique<RendererTestControlImpl>(renderer); }
+void WillDestroyRenderer() { TestControl().reset(); }
+void AddTestServices(ChildServices& services) {
+  services.Add(RendererTestControl::kName, base::BindRepeating([](ipc::Connection& connection, uint32_t endpoint) {
+                 ipc::PendingReceiver<RendererTestControl> receiver =
+                     ipc::TakeReceiver<RendererTestControl>(connection, endpoint);
+                 if (TestControl()) TestControl()->Bind(std::move(receiver));
+               }));
+}
+#else
+void DidMakeRenderer(RendererImpl*) {}
+void WillDestroyRenderer() {}
+void AddTestServices(ChildServices&) {}
+#endif
+
+}  // namespace
 
 int RunRendererProcess(ContentRendererClient* client) {
   // Without a channel there is nothing to serve: the child ends at once, before Node is started.
@@ -46,11 +77,17 @@ int RunRendererProcess(ContentRendererClient* client) {
                        if (*renderer) return;  // one renderer side per process
                        *renderer = std::make_unique<RendererImpl>(isolate, &connection);
                        (*renderer)->Bind(ipc::TakeReceiver<RendererControl>(connection, endpoint));
+                       DidMakeRenderer(renderer->get());
                      },
                      &renderer, isolate));
+    AddTestServices(services);
     // The frames go while the render thread's loop and channel still exist.
-    services.SetMainLoopEndHook(
-        base::BindRepeating([](std::unique_ptr<RendererImpl>* renderer) { renderer->reset(); }, &renderer));
+    services.SetMainLoopEndHook(base::BindRepeating(
+        [](std::unique_ptr<RendererImpl>* renderer) {
+          WillDestroyRenderer();
+          renderer->reset();
+        },
+        &renderer));
     exit_code = RunChildProcess(services);
   }
   node::TearDownOncePerProcess();

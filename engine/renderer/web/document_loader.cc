@@ -7,15 +7,11 @@
 #include "engine/renderer/dom/html_tree_builder.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_client.h"
+#include "engine/renderer/web/script_text.h"
 #include "engine/renderer/web/script_world.h"
 
 namespace web {
 namespace {
-
-std::string Utf8(v8::Isolate* isolate, v8::Local<v8::Value> value) {
-  v8::String::Utf8Value utf8(isolate, value);
-  return *utf8 ? std::string(*utf8, utf8.length()) : std::string();
-}
 
 class PageScriptRunner : public dom::TreeBuilderClient {
  public:
@@ -72,7 +68,7 @@ class PageScriptRunner : public dom::TreeBuilderClient {
     if (!try_catch.HasCaught() || !frame_.client()) return;
     v8::Local<v8::Message> message = try_catch.Message();
     int line = message.IsEmpty() ? 0 : message->GetLineNumber(context).FromMaybe(0);
-    std::string text = message.IsEmpty() ? Utf8(isolate, try_catch.Exception()) : Utf8(isolate, message->Get());
+    std::string text = message.IsEmpty() ? Utf8Of(isolate, try_catch.Exception()) : Utf8Of(isolate, message->Get());
     frame_.client()->DidAddConsoleMessage(frame_, ConsoleLevel::kError, text, line, url);
   }
 

@@ -7,6 +7,10 @@
 
 #include "engine/ipc/connection.h"
 
+namespace dom {
+class Node;
+}
+
 namespace web {
 
 class Frame;
@@ -41,6 +45,12 @@ class FrameClient {
   virtual void DidNavigateWithinDocument(Frame& frame) {}
   // The main world's window got its first before-unload listener, or lost its last.
   virtual void BeforeUnloadListenersChanged(Frame& frame, bool present) {}
+
+  // A script put `iframe` into the frame's document: it wants a child frame, as an iframe the parser finished.
+  virtual void DidInsertFrameOwner(Frame& frame, dom::Node& iframe) {}
+  // A script took the owner element of `child` out of its parent's document: the frame ends with it. The
+  // client may do more than the default, which destroys the frame (its subtree first).
+  virtual void DetachFrame(Frame& child);
 };
 
 }  // namespace web

@@ -58,6 +58,12 @@ v8::Local<v8::Context> FrameScriptContexts::ExistingContext(int world_id) const 
   return it == contexts_.end() ? v8::Local<v8::Context>() : it->second.context.Get(isolate_);
 }
 
+std::vector<int> FrameScriptContexts::WorldIds() const {
+  std::vector<int> ids;
+  for (const auto& [world_id, world] : contexts_) ids.push_back(world_id);
+  return ids;
+}
+
 v8::MaybeLocal<v8::Object> FrameScriptContexts::WrapperFor(int world_id, dom::Node& node) {
   v8::EscapableHandleScope scope(isolate_);
   v8::Local<v8::Context> context = ContextForWorld(world_id);

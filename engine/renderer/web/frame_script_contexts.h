@@ -23,6 +23,7 @@
 #include <v8.h>
 
 #include <map>
+#include <vector>
 
 #include "engine/base/checked_observer.h"
 #include "engine/base/memory/weak_ptr.h"
@@ -66,6 +67,8 @@ class FrameScriptContexts {
   // The world's context if it was made, else empty.
   v8::Local<v8::Context> ExistingContext(int world_id) const;
   bool HasContext(int world_id) const { return contexts_.count(world_id) != 0; }
+  // The worlds that have a context now, ascending.
+  std::vector<int> WorldIds() const;
 
   // The node's one wrapper in the world's context (made with the context when there is none). Empty when no
   // context can be made now.

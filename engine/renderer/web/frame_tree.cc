@@ -35,6 +35,7 @@ Frame& FrameTree::Make(int routing_id, int frame_tree_node_id) {
 Frame& FrameTree::CreateTopFrame(int routing_id, int frame_tree_node_id, Frame* opener) {
   Frame& frame = Make(routing_id, frame_tree_node_id);
   frame.opener_ = opener;
+  NotifyCreated(frame);
   return frame;
 }
 
@@ -51,7 +52,20 @@ Frame& FrameTree::CreateChildFrame(Frame& parent, dom::Node* owner_element, int 
     parent.first_child_ = &frame;
   }
   parent.last_child_ = &frame;
+  NotifyCreated(frame);
   return frame;
+}
+
+void FrameTree::NotifyCreated(Frame& frame) {
+  for (FrameTreeObserver& observer : observers_) observer.OnFrameCreated(frame);
+}
+
+std::vector<Frame*> FrameTree::TopFrames() const {
+  std::vector<Frame*> tops;
+  for (const auto& [routing_id, frame] : frames_) {
+    if (!frame->parent()) tops.push_back(frame.get());
+  }
+  return tops;
 }
 
 void FrameTree::DestroyFrame(Frame& frame) {

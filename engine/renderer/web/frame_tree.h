@@ -16,10 +16,19 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <vector>
 
+#include "engine/base/checked_observer.h"
+#include "engine/base/observer_list.h"
 #include "engine/renderer/web/frame.h"
 
 namespace web {
+
+// Hears of every frame the tree makes, once it is linked and before anyone else can reach it.
+class FrameTreeObserver : public base::CheckedObserver {
+ public:
+  virtual void OnFrameCreated(Frame& frame) {}
+};
 
 class FrameTree {
  public:
@@ -35,17 +44,24 @@ class FrameTree {
                           std::string_view name);
   void DestroyFrame(Frame& frame);
 
+  void AddObserver(FrameTreeObserver* observer) { observers_.AddObserver(observer); }
+  void RemoveObserver(FrameTreeObserver* observer) { observers_.RemoveObserver(observer); }
+
   Frame* FromRoutingId(int routing_id) const;
+  // The frames without a parent, by routing id.
+  std::vector<Frame*> TopFrames() const;
   // The first frame named `name` in `from`'s tree, in pre-order from its top; null when none.
   Frame* FindByName(Frame& from, std::string_view name) const;
   size_t size() const { return frames_.size(); }
 
  private:
   Frame& Make(int routing_id, int frame_tree_node_id);
+  void NotifyCreated(Frame& frame);
   void DestroyOne(Frame& frame);
 
   v8::Isolate* const isolate_;
   std::map<int, std::unique_ptr<Frame>> frames_;
+  base::ObserverList<FrameTreeObserver> observers_;
 };
 
 // The next frame after `frame` in pre-order, staying within `root`'s subtree.

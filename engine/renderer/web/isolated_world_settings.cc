@@ -22,6 +22,8 @@ std::optional<IsolatedWorldSettings> IsolatedWorldSettingsOf(int world_id) {
   return it->second;
 }
 
+const std::map<int, IsolatedWorldSettings>& AllIsolatedWorldSettings() { return Settings(); }
+
 void ClearIsolatedWorldSettingsForTesting() { Settings().clear(); }
 
 }  // namespace web

@@ -18,6 +18,8 @@ struct IsolatedWorldSettings {
 
 void SetIsolatedWorldSettings(int world_id, IsolatedWorldSettings settings);
 std::optional<IsolatedWorldSettings> IsolatedWorldSettingsOf(int world_id);
+// Every world's settings, by world id.
+const std::map<int, IsolatedWorldSettings>& AllIsolatedWorldSettings();
 void ClearIsolatedWorldSettingsForTesting();
 
 }  // namespace web

@@ -6,20 +6,12 @@
 
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_client.h"
+#include "engine/renderer/web/script_text.h"
+#include "engine/renderer/web/tree_mutation.h"
 #include "engine/renderer/web/window_page_members.h"
 
 namespace web {
 namespace {
-
-v8::Local<v8::String> Text(v8::Isolate* isolate, const std::string& text) {
-  return v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kNormal, static_cast<int>(text.size()))
-      .ToLocalChecked();
-}
-
-std::string Utf8(v8::Isolate* isolate, v8::Local<v8::Value> value) {
-  v8::String::Utf8Value utf8(isolate, value);
-  return *utf8 ? std::string(*utf8, utf8.length()) : std::string();
-}
 
 // The frame and world of the calling context; null when the context was released.
 Frame* CallingFrame(const v8::FunctionCallbackInfo<v8::Value>& info, int* world_id) {
@@ -59,7 +51,7 @@ void Console(const v8::FunctionCallbackInfo<v8::Value>& info) {
   std::string text;
   for (int i = 0; i < info.Length(); ++i) {
     if (i) text += ' ';
-    text += Utf8(info.GetIsolate(), info[i]);
+    text += Utf8Of(info.GetIsolate(), info[i]);
   }
   v8::Local<v8::StackTrace> stack = v8::StackTrace::CurrentStackTrace(info.GetIsolate(), 1);
   int line = 0;
@@ -67,7 +59,7 @@ void Console(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (stack->GetFrameCount() > 0) {
     v8::Local<v8::StackFrame> top = stack->GetFrame(info.GetIsolate(), 0);
     line = top->GetLineNumber();
-    source = Utf8(info.GetIsolate(), top->GetScriptName());
+    source = Utf8Of(info.GetIsolate(), top->GetScriptName());
   }
   auto level = static_cast<ConsoleLevel>(info.Data().As<v8::Int32>()->Value());
   frame->client()->DidAddConsoleMessage(*frame, level, text, line, source);
@@ -82,19 +74,19 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
   v8::HandleScope scope(isolate);
   v8::Context::Scope context_scope(context);
   v8::Local<v8::Object> global = context->Global();
-  global->Set(context, Text(isolate, "window"), global).Check();
-  global->Set(context, Text(isolate, "self"), global).Check();
+  global->Set(context, ScriptText(isolate, "window"), global).Check();
+  global->Set(context, ScriptText(isolate, "self"), global).Check();
 
   v8::Local<v8::Object> document = v8::Object::New(isolate);
   SetGetter(context, document, "URL", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
     int world = 0;
     if (Frame* frame = CallingFrame(info, &world))
-      info.GetReturnValue().Set(Text(info.GetIsolate(), frame->url().spec()));
+      info.GetReturnValue().Set(ScriptText(info.GetIsolate(), frame->url().spec()));
   });
   SetGetter(context, document, "title", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
     int world = 0;
     if (Frame* frame = CallingFrame(info, &world)) {
-      info.GetReturnValue().Set(Text(info.GetIsolate(), frame->document().title()));
+      info.GetReturnValue().Set(ScriptText(info.GetIsolate(), frame->document().title()));
     }
   });
   SetGetter(context, document, "documentElement", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -113,10 +105,22 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
     int world = 0;
     Frame* frame = CallingFrame(info, &world);
     if (!frame) return;
-    std::string id = info.Length() > 0 ? Utf8(info.GetIsolate(), info[0]) : "undefined";
+    std::string id = info.Length() > 0 ? Utf8Of(info.GetIsolate(), info[0]) : "undefined";
     info.GetReturnValue().Set(WrapperOrNull(*frame, world, frame->document().GetElementById(id)));
   });
-  global->Set(context, Text(isolate, "document"), document).Check();
+  SetFunction(context, document, "createElement", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    int world = 0;
+    Frame* frame = CallingFrame(info, &world);
+    if (!frame) return;
+    std::string name = info.Length() > 0 ? Utf8Of(info.GetIsolate(), info[0]) : "undefined";
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name.empty()) {
+      info.GetIsolate()->ThrowException(v8::Exception::Error(ScriptText(info.GetIsolate(), "An element needs a name")));
+      return;
+    }
+    info.GetReturnValue().Set(WrapperOrNull(*frame, world, &frame->document().CreateElement(name)));
+  });
+  global->Set(context, ScriptText(isolate, "document"), document).Check();
 
   SetGetter(context, global, "frameElement", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
     int world = 0;
@@ -140,7 +144,7 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
   for (const auto& entry : levels) {
     SetFunction(context, console, entry.name, &Console, v8::Integer::New(isolate, static_cast<int>(entry.level)));
   }
-  global->Set(context, Text(isolate, "console"), console).Check();
+  global->Set(context, ScriptText(isolate, "console"), console).Check();
 
   InstallWindowPageMembers(frame, context, world_id);
 }
@@ -157,24 +161,77 @@ void InstallElementMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> e
     if (node->element_namespace() == dom::ElementNamespace::kHtml) {
       std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
     }
-    info.GetReturnValue().Set(Text(info.GetIsolate(), name));
+    info.GetReturnValue().Set(ScriptText(info.GetIsolate(), name));
   });
   getter("id", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
     dom::Node* node = ThisNode(info);
     if (!node) return;
     const std::string* id = node->GetAttribute("id");
-    info.GetReturnValue().Set(Text(info.GetIsolate(), id ? *id : std::string()));
+    info.GetReturnValue().Set(ScriptText(info.GetIsolate(), id ? *id : std::string()));
   });
   getter("textContent", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
-    if (dom::Node* node = ThisNode(info)) info.GetReturnValue().Set(Text(info.GetIsolate(), node->TextContent()));
+    if (dom::Node* node = ThisNode(info)) info.GetReturnValue().Set(ScriptText(info.GetIsolate(), node->TextContent()));
+  });
+  getter("contentWindow", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    int world = 0;
+    Frame* frame = CallingFrame(info, &world);
+    dom::Node* node = ThisNode(info);
+    Frame* child = frame && node ? ChildFrameOwnedBy(*frame, *node) : nullptr;
+    v8::Local<v8::Context> child_context =
+        child ? child->script_contexts().ContextForWorld(world) : v8::Local<v8::Context>();
+    if (child_context.IsEmpty()) {
+      info.GetReturnValue().SetNull();
+      return;
+    }
+    info.GetReturnValue().Set(child_context->Global());
+  });
+  auto method = [&](const char* name, v8::FunctionCallback callback) {
+    element_template->Set(isolate, name, v8::FunctionTemplate::New(isolate, callback));
+  };
+  method("appendChild", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    int world = 0;
+    Frame* frame = CallingFrame(info, &world);
+    dom::Node* parent = ThisNode(info);
+    dom::Node* child = info.Length() > 0 ? NodeWrapperTable::NodeOf(info[0]) : nullptr;
+    if (!frame || !parent || !child || !AppendChildFromScript(*frame, *parent, *child)) {
+      info.GetIsolate()->ThrowException(
+          v8::Exception::Error(ScriptText(info.GetIsolate(), "The node cannot be appended here")));
+      return;
+    }
+    info.GetReturnValue().Set(info[0]);
+  });
+  method("removeChild", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    int world = 0;
+    Frame* frame = CallingFrame(info, &world);
+    dom::Node* parent = ThisNode(info);
+    dom::Node* child = info.Length() > 0 ? NodeWrapperTable::NodeOf(info[0]) : nullptr;
+    if (!frame || !parent || !child || child->parent() != parent) {
+      info.GetIsolate()->ThrowException(
+          v8::Exception::Error(ScriptText(info.GetIsolate(), "The node is not a child of this node")));
+      return;
+    }
+    RemoveFromScript(*frame, *child);
+    info.GetReturnValue().Set(info[0]);
+  });
+  method("remove", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    int world = 0;
+    Frame* frame = CallingFrame(info, &world);
+    if (dom::Node* node = ThisNode(info); frame && node) RemoveFromScript(*frame, *node);
+  });
+  method("setAttribute", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    dom::Node* node = ThisNode(info);
+    if (!node || !node->IsElement() || info.Length() < 2) return;
+    std::string name = Utf8Of(info.GetIsolate(), info[0]);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    node->SetAttribute(name, Utf8Of(info.GetIsolate(), info[1]));
   });
   element_template->Set(isolate, "getAttribute",
                         v8::FunctionTemplate::New(isolate, [](const v8::FunctionCallbackInfo<v8::Value>& info) {
                           dom::Node* node = ThisNode(info);
                           if (!node) return;
-                          const std::string* value = node->GetAttribute(Utf8(info.GetIsolate(), info[0]));
+                          const std::string* value = node->GetAttribute(Utf8Of(info.GetIsolate(), info[0]));
                           if (value) {
-                            info.GetReturnValue().Set(Text(info.GetIsolate(), *value));
+                            info.GetReturnValue().Set(ScriptText(info.GetIsolate(), *value));
                           } else {
                             info.GetReturnValue().SetNull();
                           }

@@ -1,8 +1,10 @@
 #pragma once
 
 // The members every frame context's global gets before anyone hears of the context: `window`, `self`,
-// `document` (URL, title, getElementById, documentElement, body), `frameElement` and `console`. Elements are
-// the world's node wrappers with tagName, id, getAttribute and textContent.
+// `document` (URL, title, getElementById, createElement, documentElement, body), `frameElement` and `console`.
+// Elements are the world's node wrappers with tagName, id, getAttribute, setAttribute, textContent,
+// appendChild, removeChild, remove and, for iframes, contentWindow (the child frame's window of the same
+// world); iframes that scripts put in or take out make and end child frames (tree_mutation.h).
 
 #include <v8.h>
 

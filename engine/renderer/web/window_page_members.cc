@@ -5,6 +5,7 @@
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_client.h"
 #include "engine/renderer/web/frame_script_contexts.h"
+#include "engine/renderer/web/script_text.h"
 #include "engine/renderer/web/script_world.h"
 
 namespace web {
@@ -51,19 +52,9 @@ constexpr char kEventSupport[] = R"js(
 })
 )js";
 
-v8::Local<v8::String> Text(v8::Isolate* isolate, const std::string& text) {
-  return v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kNormal, static_cast<int>(text.size()))
-      .ToLocalChecked();
-}
-
-std::string Utf8(v8::Isolate* isolate, v8::Local<v8::Value> value) {
-  v8::String::Utf8Value utf8(isolate, value);
-  return *utf8 ? std::string(*utf8, utf8.length()) : std::string();
-}
-
 std::string ArgumentText(const v8::FunctionCallbackInfo<v8::Value>& info, int index, const std::string& absent) {
   if (info.Length() <= index || info[index]->IsUndefined()) return absent;
-  return Utf8(info.GetIsolate(), info[index]);
+  return Utf8Of(info.GetIsolate(), info[index]);
 }
 
 Frame* CallingFrame(const v8::FunctionCallbackInfo<v8::Value>& info, int* world_id) {
@@ -77,7 +68,7 @@ Frame* CallingFrame(const v8::FunctionCallbackInfo<v8::Value>& info, int* world_
 void SetFunction(v8::Local<v8::Context> context, v8::Local<v8::Object> target, const char* name,
                  v8::FunctionCallback callback, v8::Local<v8::Value> data = {}) {
   v8::Local<v8::Function> function = v8::Function::New(context, callback, data).ToLocalChecked();
-  target->Set(context, Text(context->GetIsolate(), name), function).Check();
+  target->Set(context, ScriptText(context->GetIsolate(), name), function).Check();
 }
 
 void SetAccessor(v8::Local<v8::Context> context, v8::Local<v8::Object> target, const char* name,
@@ -86,7 +77,7 @@ void SetAccessor(v8::Local<v8::Context> context, v8::Local<v8::Object> target, c
   v8::Local<v8::Function> get = v8::Function::New(context, getter).ToLocalChecked();
   v8::Local<v8::Function> set;
   if (setter) set = v8::Function::New(context, setter).ToLocalChecked();
-  target->SetAccessorProperty(Text(isolate, name), get, set);
+  target->SetAccessorProperty(ScriptText(isolate, name), get, set);
 }
 
 void RunDialog(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -110,7 +101,7 @@ void RunDialog(const v8::FunctionCallbackInfo<v8::Value>& info) {
       return;
     case FrameClient::DialogType::kPrompt:
       if (accepted) {
-        info.GetReturnValue().Set(Text(info.GetIsolate(), text));
+        info.GetReturnValue().Set(ScriptText(info.GetIsolate(), text));
       } else {
         info.GetReturnValue().SetNull();
       }
@@ -157,12 +148,12 @@ void InstallWindowPageMembers(Frame& frame, v8::Local<v8::Context> context, int 
   SetAccessor(context, location, "href", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
     int world = 0;
     if (Frame* frame = CallingFrame(info, &world))
-      info.GetReturnValue().Set(Text(info.GetIsolate(), frame->url().spec()));
+      info.GetReturnValue().Set(ScriptText(info.GetIsolate(), frame->url().spec()));
   });
   SetAccessor(context, location, "origin", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
     int world = 0;
     if (Frame* frame = CallingFrame(info, &world)) {
-      info.GetReturnValue().Set(Text(info.GetIsolate(), frame->origin().Serialize()));
+      info.GetReturnValue().Set(ScriptText(info.GetIsolate(), frame->origin().Serialize()));
     }
   });
   SetAccessor(
@@ -172,19 +163,19 @@ void InstallWindowPageMembers(Frame& frame, v8::Local<v8::Context> context, int 
         Frame* frame = CallingFrame(info, &world);
         if (!frame) return;
         const std::string& ref = frame->url().ref();
-        info.GetReturnValue().Set(Text(info.GetIsolate(), ref.empty() ? std::string() : "#" + ref));
+        info.GetReturnValue().Set(ScriptText(info.GetIsolate(), ref.empty() ? std::string() : "#" + ref));
       },
       [](const v8::FunctionCallbackInfo<v8::Value>& info) {
         int world = 0;
         Frame* frame = CallingFrame(info, &world);
         if (!frame || info.Length() < 1) return;
-        std::string hash = Utf8(info.GetIsolate(), info[0]);
+        std::string hash = Utf8Of(info.GetIsolate(), info[0]);
         if (!hash.empty() && hash.front() == '#') hash.erase(0, 1);
         const std::string& spec = frame->url().spec();
         const net::Url url(spec.substr(0, spec.find('#')) + "#" + hash);
         if (url.is_valid() && url.spec() != spec) MoveWithinDocument(*frame, url);
       });
-  global->Set(context, Text(isolate, "location"), location).Check();
+  global->Set(context, ScriptText(isolate, "location"), location).Check();
 
   v8::Local<v8::Object> history = v8::Object::New(isolate);
   SetFunction(context, history, "pushState", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -195,19 +186,19 @@ void InstallWindowPageMembers(Frame& frame, v8::Local<v8::Context> context, int 
     const net::Url url = given.empty() ? frame->url() : frame->url().Resolve(given);
     if (!url.is_valid() || !net::Origin::Create(url).IsSameOriginWith(frame->origin())) {
       info.GetIsolate()->ThrowException(v8::Exception::Error(
-          Text(info.GetIsolate(), "A history state with a URL of another origin cannot be pushed")));
+          ScriptText(info.GetIsolate(), "A history state with a URL of another origin cannot be pushed")));
       return;
     }
     MoveWithinDocument(*frame, url);
   });
-  global->Set(context, Text(isolate, "history"), history).Check();
+  global->Set(context, ScriptText(isolate, "history"), history).Check();
 
   v8::Local<v8::Value> document;
-  if (global->Get(context, Text(isolate, "document")).ToLocal(&document) && document->IsObject()) {
+  if (global->Get(context, ScriptText(isolate, "document")).ToLocal(&document) && document->IsObject()) {
     SetAccessor(context, document.As<v8::Object>(), "readyState", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
       int world = 0;
       if (Frame* frame = CallingFrame(info, &world)) {
-        info.GetReturnValue().Set(Text(info.GetIsolate(), frame->ready_state()));
+        info.GetReturnValue().Set(ScriptText(info.GetIsolate(), frame->ready_state()));
       }
     });
   }
@@ -228,10 +219,10 @@ void InstallWindowPageMembers(Frame& frame, v8::Local<v8::Context> context, int 
     if (!frame || !frame->client()) return;
     v8::Local<v8::Message> message = v8::Exception::CreateMessage(info.GetIsolate(), info[0]);
     const int line = message->GetLineNumber(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
-    frame->client()->DidAddConsoleMessage(*frame, ConsoleLevel::kError, Utf8(info.GetIsolate(), message->Get()), line,
-                                          Utf8(info.GetIsolate(), message->GetScriptResourceName()));
+    frame->client()->DidAddConsoleMessage(*frame, ConsoleLevel::kError, Utf8Of(info.GetIsolate(), message->Get()), line,
+                                          Utf8Of(info.GetIsolate(), message->GetScriptResourceName()));
   });
-  v8::Local<v8::Script> script = v8::Script::Compile(context, Text(isolate, kEventSupport)).ToLocalChecked();
+  v8::Local<v8::Script> script = v8::Script::Compile(context, ScriptText(isolate, kEventSupport)).ToLocalChecked();
   v8::Local<v8::Function> install = script->Run(context).ToLocalChecked().As<v8::Function>();
   v8::Local<v8::Value> args[] = {global, native};
   install->Call(context, v8::Undefined(isolate), 2, args).ToLocalChecked();
@@ -245,11 +236,12 @@ bool DispatchWindowEvent(v8::Local<v8::Context> context, const std::string& type
   v8::Local<v8::Object> global = context->Global();
   v8::Local<v8::Value> event_constructor;
   v8::Local<v8::Value> dispatch;
-  if (!global->Get(context, Text(isolate, "Event")).ToLocal(&event_constructor) || !event_constructor->IsFunction() ||
-      !global->Get(context, Text(isolate, "dispatchEvent")).ToLocal(&dispatch) || !dispatch->IsFunction()) {
+  if (!global->Get(context, ScriptText(isolate, "Event")).ToLocal(&event_constructor) ||
+      !event_constructor->IsFunction() ||
+      !global->Get(context, ScriptText(isolate, "dispatchEvent")).ToLocal(&dispatch) || !dispatch->IsFunction()) {
     return false;
   }
-  v8::Local<v8::Value> type_text = Text(isolate, type);
+  v8::Local<v8::Value> type_text = ScriptText(isolate, type);
   v8::Local<v8::Object> event;
   if (!event_constructor.As<v8::Function>()->NewInstance(context, 1, &type_text).ToLocal(&event)) return false;
   v8::Local<v8::Value> event_value = event;
@@ -258,8 +250,8 @@ bool DispatchWindowEvent(v8::Local<v8::Context> context, const std::string& type
   v8::Local<v8::Value> prevented;
   v8::Local<v8::Value> return_value;
   const bool default_prevented =
-      event->Get(context, Text(isolate, "defaultPrevented")).ToLocal(&prevented) && prevented->IsTrue();
-  const bool asked = event->Get(context, Text(isolate, "returnValue")).ToLocal(&return_value) &&
+      event->Get(context, ScriptText(isolate, "defaultPrevented")).ToLocal(&prevented) && prevented->IsTrue();
+  const bool asked = event->Get(context, ScriptText(isolate, "returnValue")).ToLocal(&return_value) &&
                      !(return_value->IsString() && return_value.As<v8::String>()->Length() == 0);
   return default_prevented || asked;
 }

@@ -12,6 +12,7 @@
 #include "engine/base/memory/no_destructor.h"
 #include "engine/base/memory/weak_ptr.h"
 #include "engine/base/strings/utf_string_conversions.h"
+#include "engine/base/values/json_reader.h"
 #include "engine/base/values/values.h"
 #include "engine/content/browser/browser_context.h"
 #include "engine/content/browser/navigation_controller.h"
@@ -19,6 +20,7 @@
 #include "engine/content/browser/render_process_host.h"
 #include "engine/content/browser/web_contents.h"
 #include "engine/content/test/page_event_log.h"
+#include "engine/content/test/renderer_test_control_calls.h"
 #include "engine/content/test/test_browser_context.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/promise.h"
@@ -197,6 +199,92 @@ bool KillPageRenderer(binding::CallArguments* args, int id) {
 
 bool ClosePage(binding::CallArguments* args, int id) { return PageControls::ForIsolate(args->isolate())->Close(id); }
 
+// The renderer of the page's main frame; null when the page is unknown or has none.
+content::RenderProcessHost* RendererOf(binding::CallArguments* args, int id) {
+  ControlledPage* page = PageControls::ForIsolate(args->isolate())->Find(id);
+  return page ? page->page()->GetPrimaryMainFrameProcess() : nullptr;
+}
+
+// A promise that a renderer's answer settles; the loop stays alive until it does.
+template <typename T>
+struct PendingAnswer {
+  binding::Promise<T> promise;
+  runtime::EventLoopTaskRunner::KeepAlive keep_alive;
+};
+
+template <typename T>
+std::unique_ptr<PendingAnswer<T>> MakePendingAnswer(v8::Isolate* isolate, v8::Local<v8::Promise>* handle) {
+  binding::Promise<T> promise(isolate);
+  *handle = promise.GetHandle();
+  return std::make_unique<PendingAnswer<T>>(
+      PendingAnswer<T>{std::move(promise), runtime::EventLoopTaskRunner::KeepCurrentLoopAlive()});
+}
+
+v8::Local<v8::Promise> EvalInRenderer(binding::CallArguments* args, int id, int routing_id, int world_id,
+                                      std::string code) {
+  v8::Local<v8::Promise> handle;
+  auto pending = MakePendingAnswer<base::Value>(args->isolate(), &handle);
+  content::RenderProcessHost* process = RendererOf(args, id);
+  if (routing_id == 0) {
+    ControlledPage* page = PageControls::ForIsolate(args->isolate())->Find(id);
+    content::RenderFrameHost* main_frame = page ? page->page()->GetPrimaryMainFrame() : nullptr;
+    routing_id = main_frame ? main_frame->GetRoutingID() : 0;
+  }
+  content::EvalInRenderer(process, routing_id, world_id, base::UTF8ToUTF16(code),
+                          base::BindOnce(
+                              [](std::unique_ptr<PendingAnswer<base::Value>> pending, bool ok, std::string text) {
+                                if (!ok) {
+                                  pending->promise.RejectWithErrorMessage(text);
+                                  return;
+                                }
+                                std::optional<base::Value> value =
+                                    text.empty() ? std::nullopt : base::JSONReader::Read(text);
+                                pending->promise.Resolve(value ? std::move(*value) : base::Value());
+                              },
+                              std::move(pending)));
+  return handle;
+}
+
+v8::Local<v8::Promise> DumpRenderer(binding::CallArguments* args, int id) {
+  v8::Local<v8::Promise> handle;
+  auto pending = MakePendingAnswer<base::Value>(args->isolate(), &handle);
+  content::DumpRenderer(RendererOf(args, id),
+                        base::BindOnce(
+                            [](std::unique_ptr<PendingAnswer<base::Value>> pending, std::optional<base::Value> dump) {
+                              if (!dump) {
+                                pending->promise.RejectWithErrorMessage(content::kNoAnswer);
+                                return;
+                              }
+                              pending->promise.Resolve(*dump);
+                            },
+                            std::move(pending)));
+  return handle;
+}
+
+bool CrashPageRenderer(binding::CallArguments* args, int id) {
+  content::RenderProcessHost* process = RendererOf(args, id);
+  if (!process || process->HasExited() || !process->channel()) return false;
+  content::CrashRenderer(process);
+  return true;
+}
+
+bool ForgeRendererNotice(binding::CallArguments* args, int id, std::string notice, int routing_id,
+                         std::string argument) {
+  content::RenderProcessHost* process = RendererOf(args, id);
+  if (!process || process->HasExited() || !process->channel()) return false;
+  content::ForgeRendererNotice(process, std::move(notice), routing_id, std::move(argument));
+  return true;
+}
+
+std::vector<int> PageFrameRoutingIds(binding::CallArguments* args, int id) {
+  ControlledPage* page = PageControls::ForIsolate(args->isolate())->Find(id);
+  std::vector<int> ids;
+  if (!page) return ids;
+  page->page()->ForEachRenderFrameHost(base::BindRepeating(
+      [](std::vector<int>* ids, content::RenderFrameHost* frame) { ids->push_back(frame->GetRoutingID()); }, &ids));
+  return ids;
+}
+
 }  // namespace
 
 void AddPageControls(binding::ModuleExports& members) {
@@ -208,7 +296,12 @@ void AddPageControls(binding::ModuleExports& members) {
       .SetMethod("setPageDialogAnswer", &SetPageDialogAnswer)
       .SetMethod("pageRendererPid", &PageRendererPid)
       .SetMethod("killPageRenderer", &KillPageRenderer)
-      .SetMethod("closePage", &ClosePage);
+      .SetMethod("closePage", &ClosePage)
+      .SetMethod("evalInRenderer", &EvalInRenderer)
+      .SetMethod("dumpRenderer", &DumpRenderer)
+      .SetMethod("crashPageRenderer", &CrashPageRenderer)
+      .SetMethod("forgeRendererNotice", &ForgeRendererNotice)
+      .SetMethod("pageFrameRoutingIds", &PageFrameRoutingIds);
 }
 
 }  // namespace test_controls

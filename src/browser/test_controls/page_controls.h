@@ -12,6 +12,14 @@
 //   controls.killPageRenderer(id);   // ends the renderer with exit code 2
 //   controls.closePage(id);
 //
+// The page's renderer itself, through its test control (engine/content/common/test/renderer_test_control.h):
+//
+//   await controls.evalInRenderer(id, routingId, world, 'document.URL');  // 0: the main frame; rejects on a throw
+//   const { frames, worldSettings, log } = await controls.dumpRenderer(id);
+//   controls.pageFrameRoutingIds(id);                 // the main process's frames, pre-order
+//   controls.crashPageRenderer(id);                   // the renderer ends as by a crash
+//   controls.forgeRendererNotice(id, 'DidFinishLoad', routingId, '');   // sent as it stands
+//
 // waitForPageLog looks from just after the line an earlier wait found.
 
 #include "src/binding/module_exports.h"

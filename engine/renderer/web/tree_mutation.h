@@ -1,0 +1,26 @@
+#pragma once
+
+// Changes that scripts make to a frame's document tree, with what they do to child frames: an iframe element
+// that enters the document asks the frame's client for a child frame; a removed subtree takes along every
+// child frame whose owner element it holds (each detached through the client, in document order). A subtree
+// moved within the document loses its frames and gets new ones, as in a browser.
+//
+//   web::AppendChildFromScript(frame, *frame.document().body(), iframe);   // a child frame is asked for
+//   web::RemoveFromScript(frame, iframe);                                  // and detached again
+
+#include "engine/renderer/dom/node.h"
+
+namespace web {
+
+class Frame;
+
+// False, and nothing changes, when the tree refuses the child (dom::Node::AppendChild) or either node is not
+// of the frame's document.
+bool AppendChildFromScript(Frame& frame, dom::Node& parent, dom::Node& child);
+// Nothing for a node without a parent or of another document.
+void RemoveFromScript(Frame& frame, dom::Node& node);
+
+// The child frame of `frame` whose owner is `element`, or null.
+Frame* ChildFrameOwnedBy(Frame& frame, const dom::Node& element);
+
+}  // namespace web
