@@ -186,6 +186,27 @@ TEST_F(RendererChildPageTest, AKilledRendererIsToldAndAReloadStartsANewOneInTabl
   EXPECT_FALSE(page->IsCrashed());
 }
 
+TEST_F(RendererChildPageTest, AHundredThousandNestedElementsLoadAndGoWithoutExhaustingTheStack) {
+  // object elements keep the parser's own scope checks short (html_tree_builder_test.cc says why).
+  constexpr int kDepth = 100000;
+  std::string html;
+  for (int i = 0; i < kDepth; ++i) html += "<object>";
+  html +=
+      "<span id=deepest>x</span><script>console.log('deep ' + document.getElementById('deepest').textContent)"
+      "</script>";
+  std::unique_ptr<WebContents> page = WebContents::Create(WebContents::CreateParams(&context_));
+  testing_support::PageLog log(page.get());
+  page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(WriteDocument("deep.html", html)));
+  log.RunUntil("DidStopLoading");
+  EXPECT_THAT(log.lines, ::testing::Contains("Console main 1 deep x 1 deep.html"));
+  EXPECT_THAT(log.lines, ::testing::Contains("DidFinishLoad main"));
+  EXPECT_EQ(Eval(page->GetPrimaryMainFrame(), u"document.getElementById('deepest').textContent"), "\"x\"");
+  // The next document frees the deep one in the renderer.
+  page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(WriteDocument("flat.html", "<p>f")));
+  log.RunUntil("DidStopLoading");
+  EXPECT_EQ(Eval(page->GetPrimaryMainFrame(), u"document.body.textContent"), "\"f\"");
+}
+
 TEST_F(RendererChildSchemeTest, TwoRedirectsFromATestLoaderThenTheDocumentAndItsSubResourcesFromTheSameLoaders) {
   auto& loaders = browser_client_.loaders;
   loaders.Redirect("test://site/start", "test://site/hop");
