@@ -65,8 +65,10 @@ function getPublicModule() {
       if (exportName === '*') {
         publicModule[name] = binding;
       } else if (exportName.startsWith('@')) {
-        // The script side may need other modules of the process too.
-        publicModule[name] = require(`kestrane/js2c/${exportName.slice(1)}`)(binding, linkedBinding);
+        // The script side may need other modules of the process too, and may load much of the script runtime
+        // (the auto-updater its whole network stack): it is made when it is first read, not with the object.
+        const scriptId = `kestrane/js2c/${exportName.slice(1)}`;
+        defineMadeOnFirstUse(publicModule, name, () => require(scriptId)(binding, linkedBinding));
       } else {
         publicModule[name] = binding[exportName];
       }
