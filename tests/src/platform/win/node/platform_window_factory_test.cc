@@ -47,7 +47,7 @@ class PlatformWindowFactoryTest : public testing_support::NodeTest {
   std::vector<std::unique_ptr<PlatformWindow>> windows_;
 };
 
-TEST_F(PlatformWindowFactoryTest, PositionCentringAndShowing) {
+TEST_F(PlatformWindowFactoryTest, SizePositionCentringAndShowing) {
   struct Case {
     const char* options;
     gfx::Rect bounds;
@@ -59,6 +59,10 @@ TEST_F(PlatformWindowFactoryTest, PositionCentringAndShowing) {
       {"{x: 10, center: false, show: false}", {0, 0, 800, 600}, false},
       {"{x: 10, center: true}", {560, 220, 800, 600}, true},
       {"{x: -30, y: 40, show: 0}", {-30, 40, 800, 600}, true},
+      // The window's own size, centred as such; a side that is no positive integer keeps its default.
+      {"{width: 480, height: 320, center: true, show: false}", {720, 360, 480, 320}, false},
+      {"{width: 0, height: '320', show: false}", {0, 0, 800, 600}, false},
+      {"{width: 1000, show: false}", {0, 0, 1000, 600}, false},
   };
   for (const Case& c : kCases) {
     PlatformWindow* window = Make(c.options);
