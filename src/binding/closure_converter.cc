@@ -9,9 +9,10 @@
 
 namespace binding {
 
-namespace {
+namespace internal {
 
-void RunFunction(v8::Isolate* isolate, const scoped_refptr<RefCountedPersistent<v8::Function>>& holder) {
+void RunScriptFunction(v8::Isolate* isolate, const scoped_refptr<RefCountedPersistent<v8::Function>>& holder,
+                       const std::function<std::vector<v8::Local<v8::Value>>()>& make_arguments) {
   Locker locker(isolate);
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Function> function = holder->GetHandle(isolate);
@@ -21,15 +22,25 @@ void RunFunction(v8::Isolate* isolate, const scoped_refptr<RefCountedPersistent<
   MicrotaskGuard microtasks(isolate, context->GetMicrotaskQueue(), /*skip_checkpoint=*/false,
                             v8::MicrotasksScope::kRunMicrotasks);
   v8::Context::Scope context_scope(context);
+  std::vector<v8::Local<v8::Value>> arguments = make_arguments();
+  const int count = static_cast<int>(arguments.size());
   if (node::GetCurrentEnvironment(context)) {
     // The script runtime's own call: its ticks run afterwards and an exception reaches its uncaught handling.
     node::CallbackScope callback_scope(isolate, v8::Object::New(isolate), {0, 0});
-    (void)node::MakeCallback(isolate, function, function, 0, nullptr, {0, 0});
+    (void)node::MakeCallback(isolate, function, function, count, arguments.data(), {0, 0});
     return;
   }
   // Outside the script runtime there is no one to report an exception to.
   v8::TryCatch try_catch(isolate);
-  if (function->Call(context, function, 0, nullptr).IsEmpty()) return;
+  if (function->Call(context, function, count, arguments.data()).IsEmpty()) return;
+}
+
+}  // namespace internal
+
+namespace {
+
+void RunFunction(v8::Isolate* isolate, const scoped_refptr<RefCountedPersistent<v8::Function>>& holder) {
+  internal::RunScriptFunction(isolate, holder, [] { return std::vector<v8::Local<v8::Value>>(); });
 }
 
 }  // namespace

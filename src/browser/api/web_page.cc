@@ -5,6 +5,7 @@
 #include "engine/base/memory/supports_user_data.h"
 #include "engine/base/task/main_thread.h"
 #include "engine/base/task/task_runner.h"
+#include "engine/printing/browser/print_manager.h"
 #include "src/browser/api/page_enum_converters.h"
 #include "src/browser/api/session.h"
 #include "src/browser/browser_application.h"
@@ -179,6 +180,7 @@ void WebPage::InitWithOwnedContents(std::unique_ptr<content::WebContents> web_co
 
   contents::ApplySystemRendererPreferences(RootObject()->GetApplicationLocale(), contents->GetMutableRendererPrefs());
   if (!contents::PagePreferences::FromWebContents(contents)) contents::PagePreferences::CreateFor(contents, options);
+  printing::PrintManager::CreateForWebContents(contents);
   contents->SyncRendererPrefs();
   SetUserAgent(GetUserAgent());
   WriteEngineLink();

@@ -32,6 +32,7 @@
 #include "engine/base/files/file_path.h"
 #include "engine/base/memory/weak_ptr.h"
 #include "engine/base/observer_list.h"
+#include "engine/base/values/values.h"
 #include "engine/content/browser/web_contents.h"
 #include "engine/content/browser/web_contents_delegate.h"
 #include "engine/content/browser/web_contents_observer.h"
@@ -214,6 +215,10 @@ class WebPage : public binding::ScriptWrapperBase,
   bool IsDevToolsOpened() const { return false; }
   // browser::BackgroundThrottlingSource:
   bool GetBackgroundThrottling() const override { return background_throttling_; }
+  // Printing (web_page_printing.cc): to a printer with settings from `[options[, callback(success, reason)]]`,
+  // or to PDF bytes.
+  void Print(binding::CallArguments* args);
+  v8::Local<v8::Promise> PrintToPdf(v8::Isolate* isolate, const base::Value& options);
 
   // The dictionary the page's preferences last built for its renderer, or null.
   v8::Local<v8::Value> GetLastWebPreferences(v8::Isolate* isolate);

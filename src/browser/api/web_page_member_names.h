@@ -37,6 +37,8 @@ inline constexpr char kIsOffscreen[] = "isOffscreen";
 inline constexpr char kGetType[] = "getType";
 inline constexpr char kGetPreloadPaths[] = "_getPreloadPaths";
 inline constexpr char kGetLastWebPreferences[] = "getLastWebPreferences";
+inline constexpr char kPrint[] = "_print";
+inline constexpr char kPrintToPdf[] = "_printToPDF";
 inline constexpr char kId[] = "id";
 inline constexpr char kSession[] = "session";
 

@@ -6,6 +6,7 @@
 #include "src/binding/file_path_converter.h"
 #include "src/binding/function_template.h"
 #include "src/binding/prototype_builder.h"
+#include "src/binding/value_converter.h"
 #include "src/browser/api/page_enum_converters.h"
 #include "src/browser/api/web_page.h"
 #include "src/browser/api/web_page_member_names.h"
@@ -66,6 +67,8 @@ v8::Local<v8::Function> WebPage::GetConstructor(v8::Isolate* isolate) {
         .SetMethod(page_members::kGetType, &WebPage::GetPageTypeText)
         .SetMethod(page_members::kGetPreloadPaths, &WebPage::GetPreloadPaths)
         .SetMethod(page_members::kGetLastWebPreferences, &WebPage::GetLastWebPreferences)
+        .SetMethod(page_members::kPrint, &WebPage::Print)
+        .SetMethod(page_members::kPrintToPdf, &WebPage::PrintToPdf)
         .SetProperty(page_members::kId, &WebPage::GetId)
         .SetProperty(page_members::kSession, &WebPage::GetSession)
         .Build();

@@ -1,6 +1,7 @@
 #pragma once
 
-// Test controls of printing: the simulated print system's printers and its enumeration failures.
+// Test controls of printing: the simulated print system's printers, its enumeration failures and the jobs its
+// printers got.
 
 namespace binding {
 class ModuleExports;

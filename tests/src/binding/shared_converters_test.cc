@@ -82,6 +82,18 @@ TEST_F(SharedConvertersTest, ClosureCallsTheFunctionWithItselfAsReceiverInItsOwn
   }
 }
 
+TEST_F(SharedConvertersTest, CallbackWithArgumentsHandsThemConvertedToTheFunction) {
+  Run("globalThis.seen = []; globalThis.done = function (...args) { seen.push(args); };");
+  base::RepeatingCallback<void(bool, const std::string&)> done;
+  ASSERT_TRUE(ConvertFromScript(isolate(), Run("done").ToLocalChecked(), &done));
+  done.Run(false, "no printer");
+  done.Run(true, "");
+  EXPECT_EQ(RunToString("JSON.stringify(seen)"), R"([[false,"no printer"],[true,""]])");
+  base::RepeatingCallback<void(int)> untouched;
+  EXPECT_FALSE(ConvertFromScript(isolate(), Run("({})").ToLocalChecked(), &untouched));
+  EXPECT_TRUE(untouched.is_null());
+}
+
 TEST_F(SharedConvertersTest, UrlsComeFromAnyStringEvenOneThatDoesNotParse) {
   net::Url url;
   ASSERT_TRUE(ConvertFromScript(isolate(), Run("'HTTPS://Example.com/a/../b'").ToLocalChecked(), &url));
