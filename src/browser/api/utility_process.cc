@@ -107,7 +107,6 @@ v8::Local<v8::Value> UtilityProcess::Create(binding::CallArguments* args) {
   }
 
   std::vector<std::string> stdio(kDefaultStdio.begin(), kDefaultStdio.end());
-  bool has_auth_flag = false;
   binding::Dictionary options;
   if (dictionary.Get(kOptionsKey, &value) && value->IsObject()) {
     options = binding::Dictionary(isolate, value.As<v8::Object>());
@@ -122,14 +121,13 @@ v8::Local<v8::Value> UtilityProcess::Create(binding::CallArguments* args) {
     }
     options.Get(kServiceNameKey, &settings.service_name);
     options.Get(kWorkingDirectoryKey, &settings.working_directory);
-    has_auth_flag = options.Get(kAuthRequestsKey, &settings.params.auth_requests_through_main_process);
+    options.Get(kAuthRequestsKey, &settings.params.auth_requests_through_main_process);
     std::vector<std::string> given_stdio;
     if (options.Get(kStdioKey, &given_stdio)) stdio = std::move(given_stdio);
     // Only the three standard streams are read; a shorter list leaves the missing ones inherited.
     for (size_t i = 0; i < stdio.size() && i < 3; ++i)
       settings.stdio[static_cast<int>(i)] = StdioModeFromText(stdio[i]);
   }
-  if (!has_auth_flag) settings.params.auth_requests_through_main_process = false;
 
   browser::BrowserProcessObject* root = browser::BrowserProcessObject::Get();
   CHECK(root) << "utility processes need the main process's root object";
