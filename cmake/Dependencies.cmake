@@ -6,8 +6,12 @@ find_package(nlohmann_json 3 REQUIRED)
 
 pkg_check_modules(LIBUV REQUIRED IMPORTED_TARGET libuv)
 pkg_check_modules(LIBPSL REQUIRED IMPORTED_TARGET libpsl>=0.21)
-# Crash reports are uploaded with libcurl.
+include(${CMAKE_CURRENT_LIST_DIR}/LoadOnFirstUse.cmake)
+
+# Crash reports are uploaded with libcurl, loaded with the first upload: it brings two dozen libraries (TLS,
+# directories, authentication) that no start-up needs.
 pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)
+kestrane_load_on_first_use(LIBCURL curl)
 
 # libnode-dev ships no pkg-config file: the headers live in /usr/include/node and the library is libnode.so.
 find_path(NODE_INCLUDE_DIR node.h PATHS /usr/include/node NO_DEFAULT_PATH REQUIRED)
@@ -29,10 +33,12 @@ endif()
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
-# The system's text-rendering defaults, which pages' renderers take.
+# The system's text-rendering defaults, which pages' renderers take; loaded with the first page.
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-# The toolkit's small drawing canvas.
+kestrane_load_on_first_use(FONTCONFIG fontconfig)
+# The toolkit's small drawing canvas; loaded with the first drawing, since it brings the X11 client libraries.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+kestrane_load_on_first_use(CAIRO cairo)
 # Text shaped and laid out on cairo, for the documents the toolkit draws; PDFs read back by the printing tests.
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 if(KESTRANE_BUILD_TESTS)
