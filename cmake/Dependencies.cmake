@@ -41,6 +41,16 @@ pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 kestrane_load_on_first_use(CAIRO cairo)
 # Text shaped and laid out on cairo, for the documents the toolkit draws; PDFs read back by the printing tests.
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
+# Loaded with the first text drawn as well. The toolkit calls only pango's, pangocairo's and gobject's own
+# functions: glib and harfbuzz come with them when they load, and cairo's calls go through PkgConfig::CAIRO.
+foreach(pango_library pangocairo-1.0 pango-1.0 gobject-2.0)
+  kestrane_load_on_first_use(PANGOCAIRO ${pango_library})
+endforeach()
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  get_target_property(pango_libraries PkgConfig::PANGOCAIRO INTERFACE_LINK_LIBRARIES)
+  list(FILTER pango_libraries EXCLUDE REGEX "/lib(glib-2\\.0|harfbuzz|cairo)\\.so")
+  set_target_properties(PkgConfig::PANGOCAIRO PROPERTIES INTERFACE_LINK_LIBRARIES "${pango_libraries}")
+endif()
 if(KESTRANE_BUILD_TESTS)
   pkg_check_modules(POPPLER_CPP REQUIRED IMPORTED_TARGET poppler-cpp)
 endif()
