@@ -13,9 +13,7 @@ DocumentFetch::DocumentFetch(net::UrlLoaderFactory* factory, net::ResourceReques
     : on_redirect_(std::move(on_redirect)), on_done_(std::move(on_done)) {
   factory->CreateLoaderAndStart(loader_.BindNewPipeAndPassReceiver(), 0, 0, request,
                                 client_receiver_.BindNewPipeAndPassRemote(), net::TrafficAnnotation());
-  // A loader that goes without completing fails the fetch.
-  client_receiver_.set_disconnect_handler(
-      base::BindOnce(&DocumentFetch::Finish, base::Unretained(this), static_cast<int>(net::ERR_FAILED)));
+  client_receiver_.set_disconnect_handler(base::BindOnce(&DocumentFetch::OnLoaderGone, base::Unretained(this)));
 }
 
 DocumentFetch::~DocumentFetch() = default;
@@ -64,6 +62,12 @@ void DocumentFetch::OnComplete(const net::UrlLoaderCompletionStatus& status) {
     return;
   }
   MaybeFinish();
+}
+
+void DocumentFetch::OnLoaderGone() {
+  // A loader that goes without completing fails the fetch. One that completed may go before its body has been
+  // read to the end: the body still finishes the fetch.
+  if (!completed_) Finish(net::ERR_FAILED);
 }
 
 void DocumentFetch::MaybeFinish() {

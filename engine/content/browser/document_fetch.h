@@ -46,6 +46,7 @@ class DocumentFetch : public net::UrlLoaderClient {
 
  private:
   void OnBodyReadable();
+  void OnLoaderGone();
   void MaybeFinish();
   void Finish(int net_error);
 
