@@ -93,6 +93,9 @@ class BrowserClient : public content::ContentBrowserClient, public content::Rend
 
   // The runtime's receivers of a frame: its page messages (page_ipc::BrowserApi) for a main frame, and for
   // every frame of a page whose preferences run the script runtime in sub-frames.
+  void OverrideWebPreferences(content::WebContents* page, content::WebPreferences* preferences) override {
+    OverridePagePreferences(page, preferences);
+  }
   void RegisterAssociatedInterfaceBindersForRenderFrameHost(content::RenderFrameHost& frame,
                                                             content::AssociatedInterfaceRegistry& registry) override;
 

@@ -6,11 +6,27 @@
 
 #include "engine/content/child/child_process_main.h"
 
+namespace web {
+class Frame;
+}
+
 namespace content {
 
+// What the renderer child tells its embedder, on the render thread, in this order for a frame: made (before
+// its first document), its script contexts through the observers the client adds to it, then per document
+// the document-start hook (the document element exists, no page script has run), the document-end hook (the
+// document is parsed, before DOMContentLoaded) and the document-idle hook (the document has loaded).
 class ContentRendererClient {
  public:
   virtual ~ContentRendererClient() = default;
+  // The render thread runs: its isolate exists and is entered, no frame exists yet.
+  virtual void RenderThreadStarted() {}
+  virtual void RenderFrameCreated(web::Frame& frame) {}
+  virtual void RunScriptsAtDocumentStart(web::Frame& frame) {}
+  virtual void RunScriptsAtDocumentEnd(web::Frame& frame) {}
+  virtual void RunScriptsAtDocumentIdle(web::Frame& frame) {}
+  // Every frame has gone; the isolate is still entered and is disposed right after.
+  virtual void RenderThreadWillEnd() {}
 };
 
 class ContentUtilityClient {

@@ -22,6 +22,8 @@ class NavigationHandle;
 class NavigationThrottle;
 class RenderFrameHost;
 class RenderProcessHost;
+class WebContents;
+struct WebPreferences;
 
 // Factories by scheme; an addition never replaces a factory the map already has.
 using NonNetworkUrlLoaderFactoryMap = std::map<std::string, ipc::PendingRemote<net::UrlLoaderFactory>>;
@@ -62,6 +64,9 @@ class ContentBrowserClient {
 
   // The checks each navigation passes, asked in this order.
   virtual std::vector<std::unique_ptr<NavigationThrottle>> CreateThrottlesForNavigation(NavigationHandle* handle);
+
+  // Writes the embedder's values over the engine settings of `page`, which go to its renderer with each frame.
+  virtual void OverrideWebPreferences(WebContents* page, WebPreferences* preferences) {}
 
   // The interfaces a renderer's frame may ask its frame host for.
   virtual void RegisterAssociatedInterfaceBindersForRenderFrameHost(RenderFrameHost& frame,

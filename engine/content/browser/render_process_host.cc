@@ -9,6 +9,7 @@
 #include "engine/content/browser/browser_thread.h"
 #include "engine/content/browser/child_process_security_policy.h"
 #include "engine/content/browser/content_browser_client.h"
+#include "engine/content/browser/render_frame_host_impl.h"
 #include "engine/content/browser/renderer_host_dispatcher.h"
 #include "engine/content/common/content_client.h"
 #include "engine/content/common/process_types.h"
@@ -76,6 +77,16 @@ void RenderProcessHost::Init() {
   base::ScopedFD socket = launcher_->TakeChannel();
   if (socket.is_valid()) {
     channel_ = std::make_unique<ChildProcessChannel>(std::move(socket), launcher_.get());
+    // The renderer's frames ask their frame hosts for interfaces by routing id; an unknown frame or name is
+    // refused.
+    channel_->connection().set_bind_handler(base::BindRepeating(
+        [](int process_id, ipc::Connection* connection, uint32_t routing_id, const std::string& name,
+           uint32_t endpoint) {
+          RenderFrameHostImpl* frame =
+              routing_id == 0 ? nullptr : RenderFrameHostImpl::FromID(process_id, static_cast<int>(routing_id));
+          return frame && frame->associated_registry().TryBindInterface(name, *connection, endpoint);
+        },
+        id_, &channel_->connection()));
     ipc::BindInterface(channel_->connection(), 0, renderer_control_.BindNewPipeAndPassReceiver());
   }
   BindRendererPipes();

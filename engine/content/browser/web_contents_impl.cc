@@ -11,6 +11,8 @@
 #include "engine/base/values/values.h"
 #include "engine/content/browser/browser_thread.h"
 #include "engine/content/common/content_client.h"
+#include "engine/content/common/frame_settings_transfer.h"
+#include "engine/content/common/web_preferences.h"
 #include "engine/net/data_url.h"
 #include "engine/net/file_url_loader_factory.h"
 #include "engine/net/net_errors.h"
@@ -261,8 +263,10 @@ void WebContentsImpl::CreateRenderFrame(RenderFrameHostImpl* host, std::optional
   RenderFrameHostImpl* parent = static_cast<RenderFrameHostImpl*>(host->GetParent());
   std::optional<int32_t> parent_routing_id;
   if (parent) parent_routing_id = parent->GetRoutingID();
+  WebPreferences preferences;
+  if (ContentBrowserClient* client = BrowserClient()) client->OverrideWebPreferences(this, &preferences);
   process_->renderer()->CreateFrame(host->GetRoutingID(), host->GetFrameTreeNodeId(), parent_routing_id,
-                                    opener_routing_id, host->GetFrameName(), "{}");
+                                    opener_routing_id, host->GetFrameName(), FrameSettingsToJson(preferences));
   host->SetRenderFrameCreated(true);
 }
 

@@ -2,7 +2,8 @@
 
 // The main loop of a renderer or utility child: it connects to the main process over the channel named by
 // --ipc-channel, says Hello with its pid, serves endpoint 0 (bind requests go to the services by interface
-// name; Shutdown ends the process with 0) and returns when the main process closes the channel.
+// name, those of a frame to the frame binder; Shutdown ends the process with 0) and returns when the main process
+// closes the channel.
 //
 //   content::ChildServices services;
 //   services.Add("kestrane.test.Echo", base::BindRepeating(&BindEcho));
@@ -44,6 +45,9 @@ class ChildServices {
   // Takes the endpoint of one bind request for `interface_name` (ipc::TakeReceiver); runs on the child's
   // main thread.
   using Binder = base::RepeatingCallback<void(ipc::Connection& connection, uint32_t endpoint)>;
+  // Takes a bind request for an interface of the frame `routing_id` (never 0); false leaves it unserved.
+  using FrameBinder = base::RepeatingCallback<bool(uint32_t routing_id, const std::string& interface_name,
+                                                   ipc::Connection& connection, uint32_t endpoint)>;
 
   // Makes the instance that serves one bind request for an interface name (null refuses it).
   using InstanceFactory =
@@ -53,6 +57,9 @@ class ChildServices {
   void AddInstanceFactory(const std::string& interface_name, InstanceFactory factory) {
     factories_[interface_name] = std::move(factory);
   }
+  // Requests for a frame's interfaces (a routing id other than 0) go here; without it they are refused.
+  void SetFrameBinder(FrameBinder binder) { frame_binder_ = std::move(binder); }
+  const FrameBinder& frame_binder() const { return frame_binder_; }
   // Runs once the main loop ended, before the loop and the channel go.
   void SetMainLoopEndHook(base::RepeatingClosure hook) { main_loop_end_ = std::move(hook); }
   const base::RepeatingClosure& main_loop_end() const { return main_loop_end_; }
@@ -69,6 +76,7 @@ class ChildServices {
  private:
   std::map<std::string, Binder> binders_;
   std::map<std::string, InstanceFactory> factories_;
+  FrameBinder frame_binder_;
   base::RepeatingClosure main_loop_end_;
 };
 

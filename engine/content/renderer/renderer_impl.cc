@@ -8,6 +8,8 @@
 #include "engine/base/task/task_runner.h"
 #include "engine/content/common/document_content_json.h"
 #include "engine/content/renderer/document_content_reader.h"
+#include "engine/content/app/child_process_clients.h"
+#include "engine/content/common/frame_settings_transfer.h"
 #include "engine/renderer/dom/node.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/script_text.h"
@@ -45,8 +47,8 @@ class ExecutionSettler {
   }
 };
 
-RendererImpl::RendererImpl(v8::Isolate* isolate, ipc::Connection* connection)
-    : isolate_(isolate), connection_(connection), frames_(isolate) {}
+RendererImpl::RendererImpl(v8::Isolate* isolate, ipc::Connection* connection, ContentRendererClient* client)
+    : isolate_(isolate), connection_(connection), client_(client), frames_(isolate) {}
 
 RendererImpl::~RendererImpl() {
   for (auto& [id, pending] : pending_executions_) std::move(pending.second).Run(true, std::string());
@@ -78,9 +80,24 @@ void RendererImpl::CreateFrame(int32_t routing_id, int32_t frame_tree_node_id, s
     frame = &frames_.CreateTopFrame(routing_id, frame_tree_node_id, opener);
     frame->set_name(name);
   }
-  frame->set_client(this);
-  settings_[routing_id] = std::move(settings_json);
-  load_states_[routing_id] = LoadState();
+  DidCreateFrame(*frame, FrameSettingsFromJson(settings_json));
+}
+
+void RendererImpl::DidCreateFrame(web::Frame& frame, const web::FrameSettings& settings) {
+  frame.set_client(this);
+  frame.set_settings(settings);
+  load_states_[frame.routing_id()] = LoadState();
+  if (client_) client_->RenderFrameCreated(frame);
+}
+
+bool RendererImpl::BindFrameInterface(uint32_t routing_id, const std::string& name, ipc::Connection& connection,
+                                      uint32_t endpoint) {
+  web::Frame* frame = frames_.FromRoutingId(static_cast<int>(routing_id));
+  return frame && frame->DispatchInterfaceRequest(name, connection, endpoint);
+}
+
+void RendererImpl::DidCreateDocumentElement(web::Frame& frame) {
+  if (client_) client_->RunScriptsAtDocumentStart(frame);
 }
 
 void RendererImpl::CommitNavigation(int32_t routing_id, int64_t navigation_id, std::string url, std::string mime_type,
@@ -104,6 +121,10 @@ void RendererImpl::CommitNavigation(int32_t routing_id, int64_t navigation_id, s
   web::LoadHtmlDocument(*frame, document_url, std::string_view(reinterpret_cast<const char*>(body.data()), body.size()),
                         this);
   if (!alive || frames_.FromRoutingId(routing_id) != frame) return;
+  if (client_) {
+    client_->RunScriptsAtDocumentEnd(*frame);
+    if (!alive || frames_.FromRoutingId(routing_id) != frame) return;
+  }
   host_->TitleChanged(routing_id, base::UTF8ToUTF16(frame->document().title()));
   DispatchMainWorldEvent(*frame, "DOMContentLoaded");
   if (!alive || frames_.FromRoutingId(routing_id) != frame) return;
@@ -126,6 +147,10 @@ void RendererImpl::MaybeFinishLoad(web::Frame* frame) {
     DispatchMainWorldEvent(*frame, "load");
     if (!alive || frames_.FromRoutingId(routing_id) != frame) return;
     host_->DidFinishLoad(routing_id);
+    if (client_) {
+      client_->RunScriptsAtDocumentIdle(*frame);
+      if (!alive || frames_.FromRoutingId(routing_id) != frame) return;
+    }
     frame = frame->parent();
   }
 }
@@ -145,7 +170,7 @@ void RendererImpl::ForgetFrames(web::Frame& root) {
 }
 
 void RendererImpl::UpdateSettings(int32_t routing_id, std::string settings_json) {
-  if (frames_.FromRoutingId(routing_id)) settings_[routing_id] = std::move(settings_json);
+  if (web::Frame* frame = frames_.FromRoutingId(routing_id)) frame->set_settings(FrameSettingsFromJson(settings_json));
 }
 
 void RendererImpl::UpdateRendererPreferences(std::string renderer_preferences_json) {
@@ -251,8 +276,8 @@ web::Frame* RendererImpl::OpenWindow(web::Frame& opener, const std::string& url,
   if (!ids || std::get<0>(*ids) == 0 || frames_.FromRoutingId(std::get<0>(*ids))) return nullptr;
   web::Frame& opened = frames_.CreateTopFrame(std::get<0>(*ids), std::get<1>(*ids), &opener);
   opened.set_name(name);
-  opened.set_client(this);
-  load_states_[opened.routing_id()] = LoadState();
+  // The opened page's frames take its opener's settings until the main process sends the page's own.
+  DidCreateFrame(opened, opener.settings());
   return &opened;
 }
 
@@ -281,8 +306,10 @@ void RendererImpl::DidFinishFrameOwner(web::Frame& frame, dom::Node& iframe) {
   if (!ids || std::get<0>(*ids) == 0) return;
   const auto [routing_id, frame_tree_node_id] = *ids;
   web::Frame& child = frames_.CreateChildFrame(frame, &iframe, routing_id, frame_tree_node_id, name);
-  child.set_client(this);
-  load_states_[routing_id] = LoadState();
+  // A frame of the same page: the same settings.
+  DidCreateFrame(child, frame.settings());
+  base::WeakPtr<RendererImpl> alive = weak_factory_.GetWeakPtr();
+  if (!alive || frames_.FromRoutingId(routing_id) != &child) return;
   const std::string* src = iframe.GetAttribute("src");
   const net::Url url = src ? frame.url().Resolve(*src) : net::Url(kAboutBlank);
   host_->BeginNavigation(routing_id, url.is_valid() ? url.spec() : std::string(kAboutBlank));

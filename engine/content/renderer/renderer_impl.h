@@ -21,11 +21,13 @@
 
 namespace content {
 
+class ContentRendererClient;
+
 class RendererImpl : public RendererControl, public web::FrameClient, public web::DocumentHost {
  public:
   // `isolate` is entered and locked on this thread for the object's life; `connection` (the channel to the
-  // main process) outlives the object.
-  RendererImpl(v8::Isolate* isolate, ipc::Connection* connection);
+  // main process) and `client` (the embedder's, may be null) outlive the object.
+  RendererImpl(v8::Isolate* isolate, ipc::Connection* connection, ContentRendererClient* client);
   RendererImpl(const RendererImpl&) = delete;
   RendererImpl& operator=(const RendererImpl&) = delete;
   ~RendererImpl() override;
@@ -37,6 +39,9 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   const std::string& renderer_preferences_json() const { return renderer_preferences_json_; }
   // The pipe of the renderer's notices, for tests that send what a renderer should not; null before Init.
   RendererHost* host_for_testing() { return host_.is_bound() ? host_.get() : nullptr; }
+  // A bind request of the main process for an interface of the frame `routing_id`: false when the frame is
+  // unknown or none of its observers serves the interface.
+  bool BindFrameInterface(uint32_t routing_id, const std::string& name, ipc::Connection& connection, uint32_t endpoint);
 
   // RendererControl:
   void Init(ipc::PendingRemote<RendererHost> host, std::string renderer_preferences_json) override;
@@ -67,6 +72,7 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   void DetachFrame(web::Frame& child) override;
 
   // web::DocumentHost:
+  void DidCreateDocumentElement(web::Frame& frame) override;
   void DidFinishFrameOwner(web::Frame& frame, dom::Node& iframe) override;
   std::optional<std::string> LoadScript(web::Frame& frame, const net::Url& url) override;
 
@@ -77,6 +83,8 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
     bool loaded = false;
   };
   void MaybeFinishLoad(web::Frame* frame);
+  // Every frame made here: it reports to this object, then the client hears of it.
+  void DidCreateFrame(web::Frame& frame, const web::FrameSettings& settings);
   // Tells the main world's listeners of `type`, when the frame's main world has a context.
   bool DispatchMainWorldEvent(web::Frame& frame, const std::string& type);
   // Script executions waiting for a promise end empty when their frame goes.
@@ -86,11 +94,11 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
 
   v8::Isolate* const isolate_;
   ipc::Connection* const connection_;
+  ContentRendererClient* const client_;
   web::FrameTree frames_;
   ipc::Receiver<RendererControl> receiver_{this};
   ipc::Remote<RendererHost> host_;
   std::map<int, LoadState> load_states_;
-  std::map<int, std::string> settings_;
   std::string renderer_preferences_json_;
   int next_execution_id_ = 1;
   // The pending executions by id, with the routing id of their frame.

@@ -48,23 +48,22 @@ void DidMakeRenderer(RendererImpl*) {}
 void WillDestroyRenderer() {}
 void AddTestServices(ChildServices&) {}
 #endif
+constexpr int kPlatformWorkerThreads = 4;
 
 }  // namespace
 
 int RunRendererProcess(ContentRendererClient* client) {
-  // Without a channel there is nothing to serve: the child ends at once, before Node is started.
+  // Without a channel there is nothing to serve: the child ends at once, before the script engine is started.
   if (!base::CommandLine::ForCurrentProcess()->HasSwitch(ipc::kChannelSwitch)) return 0;
-  const std::vector<std::string> args = {base::CommandLine::ForCurrentProcess()->GetProgram().value()};
-  std::unique_ptr<node::InitializationResult> node_init =
-      node::InitializeOncePerProcess(args, {node::ProcessInitializationFlags::kNoPrintHelpOrVersionOutput,
-                                            node::ProcessInitializationFlags::kNoStdioInitialization});
-  if (node_init->early_return() || !node_init->platform()) {
-    for (const std::string& error : node_init->errors()) std::fprintf(stderr, "%s\n", error.c_str());
-    return node_init->exit_code() ? node_init->exit_code() : 1;
-  }
+  // The script engine and its platform belong to the render thread; the embedder's script runtime, when its
+  // client starts one, initialises itself on them without touching either.
+  std::unique_ptr<node::MultiIsolatePlatform> platform =
+      node::MultiIsolatePlatform::Create(kPlatformWorkerThreads, node::GetTracingController());
+  v8::V8::InitializePlatform(platform.get());
+  v8::V8::Initialize();
   int exit_code = 0;
   {
-    web::RendererIsolate renderer_isolate(node_init->platform(), uv_default_loop());
+    web::RendererIsolate renderer_isolate(platform.get(), uv_default_loop());
     v8::Isolate* isolate = renderer_isolate.isolate();
     v8::Locker locker(isolate);
     v8::Isolate::Scope isolate_scope(isolate);
@@ -72,25 +71,35 @@ int RunRendererProcess(ContentRendererClient* client) {
     ChildServices services;
     services.Add(RendererControl::kName,
                  base::BindRepeating(
-                     [](std::unique_ptr<RendererImpl>* renderer, v8::Isolate* isolate, ipc::Connection& connection,
-                        uint32_t endpoint) {
+                     [](std::unique_ptr<RendererImpl>* renderer, v8::Isolate* isolate, ContentRendererClient* client,
+                        ipc::Connection& connection, uint32_t endpoint) {
                        if (*renderer) return;  // one renderer side per process
-                       *renderer = std::make_unique<RendererImpl>(isolate, &connection);
+                       *renderer = std::make_unique<RendererImpl>(isolate, &connection, client);
                        (*renderer)->Bind(ipc::TakeReceiver<RendererControl>(connection, endpoint));
                        DidMakeRenderer(renderer->get());
+                       if (client) client->RenderThreadStarted();
                      },
-                     &renderer, isolate));
+                     &renderer, isolate, client));
     AddTestServices(services);
-    // The frames go while the render thread's loop and channel still exist.
-    services.SetMainLoopEndHook(base::BindRepeating(
-        [](std::unique_ptr<RendererImpl>* renderer) {
-          WillDestroyRenderer();
-          renderer->reset();
+    services.SetFrameBinder(base::BindRepeating(
+        [](std::unique_ptr<RendererImpl>* renderer, uint32_t routing_id, const std::string& name,
+           ipc::Connection& connection, uint32_t endpoint) {
+          return *renderer && (*renderer)->BindFrameInterface(routing_id, name, connection, endpoint);
         },
         &renderer));
+    // The frames go while the render thread's loop and channel still exist.
+    services.SetMainLoopEndHook(base::BindRepeating(
+        [](std::unique_ptr<RendererImpl>* renderer, ContentRendererClient* client) {
+          if (!*renderer) return;
+          WillDestroyRenderer();
+          renderer->reset();
+          if (client) client->RenderThreadWillEnd();
+        },
+        &renderer, client));
     exit_code = RunChildProcess(services);
   }
-  node::TearDownOncePerProcess();
+  v8::V8::Dispose();
+  v8::V8::DisposePlatform();
   return exit_code;
 }
 

@@ -18,7 +18,9 @@ class PageScriptRunner : public dom::TreeBuilderClient {
   PageScriptRunner(Frame& frame, DocumentHost* host) : frame_(frame), document_(&frame.document()), host_(host) {}
 
   dom::BuildStep ElementInserted(dom::Node& element) override {
-    if (element.parent() == &document_->root()) frame_.NotifyDocumentElementCreated();
+    if (element.parent() != &document_->root()) return StillOurs();
+    frame_.NotifyDocumentElementCreated();
+    if (host_ && IsStillOurDocument()) host_->DidCreateDocumentElement(frame_);
     return StillOurs();
   }
 

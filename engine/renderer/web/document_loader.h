@@ -24,6 +24,8 @@ class Frame;
 class DocumentHost {
  public:
   virtual ~DocumentHost() = default;
+  // The document element exists and the frame's observers heard of it; no page script has run yet.
+  virtual void DidCreateDocumentElement(Frame& frame) {}
   virtual void DidFinishFrameOwner(Frame& frame, dom::Node& iframe) {}
   // The text of a script's src, or none when it could not be loaded.
   virtual std::optional<std::string> LoadScript(Frame& frame, const net::Url& url) { return std::nullopt; }

@@ -48,6 +48,13 @@ void Frame::CommitDocument(const net::Url& url) {
   for (FrameObserver& observer : observers_) observer.DidClearWindowObject();
 }
 
+bool Frame::DispatchInterfaceRequest(const std::string& name, ipc::Connection& connection, uint32_t endpoint) {
+  for (FrameObserver& observer : observers_) {
+    if (observer.OnInterfaceRequest(name, connection, endpoint)) return true;
+  }
+  return false;
+}
+
 void Frame::NotifyDocumentElementCreated() {
   for (FrameObserver& observer : observers_) observer.DidCreateDocumentElement();
 }

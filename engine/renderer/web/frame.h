@@ -110,6 +110,9 @@ class Frame {
   const std::string& ready_state() const { return ready_state_; }
   void set_ready_state(std::string state) { ready_state_ = std::move(state); }
   void NotifyDocumentElementCreated();
+  // Hands the main process's request for the frame's interface `name` to the observers in order; false when
+  // none took it.
+  bool DispatchInterfaceRequest(const std::string& name, ipc::Connection& connection, uint32_t endpoint);
 
  private:
   friend class FrameTree;

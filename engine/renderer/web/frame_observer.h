@@ -1,8 +1,13 @@
 #pragma once
 
 // Hears what happens to one frame: its script contexts (created, installed, about to be released), its
-// window object cleared for a new document, its document element made, and its end.
+// window object cleared for a new document, its document element made, the main process's requests for its
+// interfaces, and its end.
 
+#include <cstdint>
+#include <string>
+
+#include "engine/ipc/connection.h"
 #include "engine/renderer/web/frame_script_contexts.h"
 
 namespace web {
@@ -14,6 +19,11 @@ class FrameObserver : public ScriptContextObserver {
   virtual void DidCreateDocumentElement() {}
   // The frame's contexts were released; the frame is deleted right after every observer heard this.
   virtual void OnFrameDestroyed() {}
+  // The main process asks the frame for the interface `name` on `endpoint` of `connection`: true when this
+  // observer took it (ipc::TakeReceiver); the first observer that does serves it.
+  virtual bool OnInterfaceRequest(const std::string& name, ipc::Connection& connection, uint32_t endpoint) {
+    return false;
+  }
 };
 
 }  // namespace web

@@ -3,6 +3,14 @@
 #include "engine/base/logging.h"
 
 namespace web {
+namespace {
+
+RendererIsolate* g_current = nullptr;
+
+}  // namespace
+
+// static
+RendererIsolate* RendererIsolate::Current() { return g_current; }
 
 RendererIsolate::RendererIsolate(node::MultiIsolatePlatform* platform, uv_loop_t* loop)
     : platform_(platform), loop_(loop), allocator_(node::ArrayBufferAllocator::Create()) {
@@ -12,9 +20,12 @@ RendererIsolate::RendererIsolate(node::MultiIsolatePlatform* platform, uv_loop_t
   node::IsolateSettings settings;
   settings.policy = v8::MicrotasksPolicy::kScoped;
   node::SetIsolateUpForNode(isolate_, settings);
+  CHECK(!g_current) << "one renderer isolate per process";
+  g_current = this;
 }
 
 RendererIsolate::~RendererIsolate() {
+  g_current = nullptr;
   bool platform_finished = false;
   platform_->AddIsolateFinishedCallback(
       isolate_, [](void* finished) { *static_cast<bool*>(finished) = true; }, &platform_finished);

@@ -26,6 +26,10 @@ class RendererIsolate {
   ~RendererIsolate();
 
   v8::Isolate* isolate() const { return isolate_; }
+  node::MultiIsolatePlatform* platform() const { return platform_; }
+  node::ArrayBufferAllocator* allocator() const { return allocator_.get(); }
+  // The process's renderer isolate while it exists, else null.
+  static RendererIsolate* Current();
 
  private:
   node::MultiIsolatePlatform* const platform_;

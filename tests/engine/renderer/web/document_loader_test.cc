@@ -63,6 +63,33 @@ TEST_F(DocumentLoaderTest, PageScriptsRunInOrderAndSeeOnlyTheElementsBeforeThem)
   EXPECT_EQ(Eval(top, kMainWorldId, "window === self && self === globalThis && frameElement === null"), "true");
 }
 
+// The host hears of the document element after the frame's observers and before any page script: the moment
+// the runtime's document-start work is done in.
+TEST_F(DocumentLoaderTest, TheHostHearsOfTheDocumentElementBeforeThePageScripts) {
+  class StartRecorder : public DocumentHost, public FrameObserver {
+   public:
+    void DidCreateDocumentElement() override { steps.push_back("observer"); }
+    void DidCreateDocumentElement(Frame& frame) override {
+      v8::Local<v8::Context> context = frame.script_contexts().ContextForWorld(kMainWorldId);
+      v8::Context::Scope scope(context);
+      v8::Local<v8::Value> ran;
+      const bool script_ran =
+          context->Global()->Get(context, v8::String::NewFromUtf8Literal(context->GetIsolate(), "ran")).ToLocal(&ran) &&
+          ran->IsTrue();
+      steps.push_back(script_ran ? "host after a script" : "host");
+    }
+    std::vector<std::string> steps;
+  };
+  FrameTree frames(isolate());
+  Frame& top = frames.CreateTopFrame(1, 1, nullptr);
+  StartRecorder recorder;
+  top.AddObserver(&recorder);
+  LoadHtmlDocument(top, net::Url("file:///app/index.html"), "<html><body><script>var ran = true;</script>", &recorder);
+  top.RemoveObserver(&recorder);
+  EXPECT_EQ(recorder.steps, (std::vector<std::string>{"observer", "host"}));
+  EXPECT_EQ(Eval(top, kMainWorldId, "ran"), "true");
+}
+
 TEST_F(DocumentLoaderTest, ConsoleCallsAndUncaughtExceptionsReachTheClient) {
   FrameTree frames(isolate());
   Frame& top = frames.CreateTopFrame(1, 1, nullptr);

@@ -1,0 +1,49 @@
+#include "engine/content/common/frame_settings_transfer.h"
+
+#include <optional>
+
+#include "engine/base/values/json_reader.h"
+#include "engine/base/values/json_writer.h"
+#include "engine/base/values/values.h"
+
+namespace content {
+namespace {
+
+// The keys, and the field each fills on either side.
+struct SettingKey {
+  const char* key;
+  bool WebPreferences::*preference;
+  bool web::FrameSettings::*setting;
+};
+
+constexpr SettingKey kKeys[] = {
+    {"contextIsolation", &WebPreferences::context_isolation, &web::FrameSettings::context_isolation},
+    {"isWebView", &WebPreferences::is_webview, &web::FrameSettings::is_web_view},
+    {"embedderWindowHidden", &WebPreferences::embedder_window_hidden, &web::FrameSettings::embedder_window_hidden},
+    {"scriptRuntimeInPage", &WebPreferences::script_runtime_in_page, &web::FrameSettings::script_runtime_in_page},
+    {"scriptRuntimeInSubFrames", &WebPreferences::script_runtime_in_sub_frames,
+     &web::FrameSettings::script_runtime_in_sub_frames},
+    {"embeddedViewElement", &WebPreferences::embedded_view_element, &web::FrameSettings::embedded_view_element},
+};
+
+}  // namespace
+
+std::string FrameSettingsToJson(const WebPreferences& preferences) {
+  base::Value::Dict dict;
+  for (const SettingKey& key : kKeys) dict.Set(key.key, preferences.*key.preference);
+  std::string json;
+  base::JSONWriter::Write(base::Value(std::move(dict)), &json);
+  return json;
+}
+
+web::FrameSettings FrameSettingsFromJson(std::string_view json) {
+  web::FrameSettings settings;
+  std::optional<base::Value> value = base::JSONReader::Read(json);
+  if (!value || !value->is_dict()) return settings;
+  for (const SettingKey& key : kKeys) {
+    settings.*key.setting = value->GetDict().FindBool(key.key).value_or(false);
+  }
+  return settings;
+}
+
+}  // namespace content

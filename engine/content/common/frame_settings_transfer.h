@@ -1,0 +1,18 @@
+#pragma once
+
+// The embedder's part of a page's engine settings on its way to the renderer with every frame the main
+// process makes there: written as a JSON object of booleans, read back into the frame's web::FrameSettings.
+// A key that is missing or not a boolean reads as false.
+
+#include <string>
+#include <string_view>
+
+#include "engine/content/common/web_preferences.h"
+#include "engine/renderer/web/frame.h"
+
+namespace content {
+
+std::string FrameSettingsToJson(const WebPreferences& preferences);
+web::FrameSettings FrameSettingsFromJson(std::string_view json);
+
+}  // namespace content
