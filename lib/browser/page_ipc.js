@@ -15,13 +15,27 @@
 'use strict';
 
 const { EventEmitter } = require('events');
+const fs = require('fs');
+
+// A preload script as the renderer gets it: its path and its text (read here, archives included, since a
+// sandboxed renderer reads no file), or the reason it could not be read.
+function preloadScript(path) {
+  try {
+    return { path, source: fs.readFileSync(path, 'utf8') };
+  } catch (error) {
+    return { path, error: errorText(error) };
+  }
+}
 
 // The runtime's own messages by channel, each answering (event, page, ...args) with a value.
 const internalHandlers = new Map([
   // A renderer starting a page's scripts asks for the page's settings and preload scripts.
   [
     'page-setup',
-    (event, page) => ({ webPreferences: page.getLastWebPreferences(), preloads: page._getPreloadPaths() }),
+    (event, page) => ({
+      webPreferences: page.getLastWebPreferences(),
+      preloads: page._getPreloadPaths().map(preloadScript),
+    }),
   ],
 ]);
 

@@ -149,6 +149,8 @@ content::ContentBrowserClient* MainDelegate::CreateContentBrowserClient() {
 }
 
 content::ContentRendererClient* MainDelegate::CreateContentRendererClient() {
+  // One client per process: an earlier one goes first.
+  renderer_client_.reset();
   if (runtime::IsRendererSandboxed(*base::CommandLine::ForCurrentProcess())) {
     renderer_client_ = std::make_unique<renderer::SandboxedRendererClient>();
   } else {

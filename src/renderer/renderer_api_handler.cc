@@ -8,6 +8,7 @@
 #include "engine/base/files/file.h"
 #include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
+#include "engine/ipc/pipe_endpoint.h"
 #include "engine/renderer/web/frame.h"
 #include "src/binding/microtask_guard.h"
 #include "src/binding/structured_clone.h"
@@ -76,6 +77,12 @@ void RendererApiHandler::Bind(ipc::PendingReceiver<page_ipc::RendererApi> receiv
 }
 
 void RendererApiHandler::OnDisconnected() { receiver_.reset(); }
+
+bool RendererApiHandler::OnInterfaceRequest(const std::string& name, ipc::Connection& connection, uint32_t endpoint) {
+  if (name != page_ipc::RendererApi::kName) return false;
+  BindRendererApi(ipc::TakeReceiver<page_ipc::RendererApi>(connection, endpoint));
+  return true;
+}
 
 void RendererApiHandler::DidCreateDocumentElement() {
   document_ready_ = true;

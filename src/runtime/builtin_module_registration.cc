@@ -69,6 +69,13 @@ void RegisterBuiltinModules() {
   if (IsUtilityProcess()) RegisterGroup(ModuleGroup::kUtility);
 }
 
+const node::node_module* FindRegisteredModule(std::string_view name) {
+  for (const node::node_module* record : RegisteredRecords()) {
+    if (name == record->nm_modname) return record;
+  }
+  return nullptr;
+}
+
 std::vector<std::string> RegisteredModuleNames() {
   std::vector<std::string> names;
   for (const node::node_module* record : RegisteredRecords()) names.push_back(record->nm_modname);

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace runtime {
@@ -83,6 +84,10 @@ void RegisterModuleRecord(node::node_module* record);
 // Registers the records of every module this process's type may load, from the lists handed in (see above).
 // Call once per process, before node::InitializeOncePerProcess.
 void RegisterBuiltinModules();
+
+// The record registered in this process under `name`, or null (for a process without the script runtime's
+// environments, whose scripts reach the modules through the runtime's own loader).
+const node::node_module* FindRegisteredModule(std::string_view name);
 
 // The names of the records registered in this process, in the order they were registered.
 std::vector<std::string> RegisteredModuleNames();

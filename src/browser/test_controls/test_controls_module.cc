@@ -10,6 +10,7 @@
 #include "src/browser/test_controls/page_controls.h"
 #include "src/browser/test_controls/power_controls.h"
 #include "src/browser/test_controls/printing_controls.h"
+#include "src/browser/test_controls/renderer_ipc_controls.h"
 #include "src/browser/test_controls/screen_controls.h"
 #include "src/browser/test_controls/shell_controls.h"
 #include "src/browser/test_controls/shortcut_controls.h"
@@ -47,6 +48,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddDesktopCaptureControls(members);
     AddBaseWindowControls(members);
     AddAppControls(members);
+    AddRendererIpcControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }

@@ -271,6 +271,12 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
       "    utilityProcess: ['kestrane_utility_process', '@api/utility_process', false],\n",
       "    net: ['kestrane_net', '*', false],\n",
   };
+  const std::string renderer =
+      "    webUtils: ['kestrane_web_utils', '*', false],\n"
+      "    contextBridge: ['kestrane_context_bridge', '@api/context_bridge', false],\n"
+      "    crashReporter: ['kestrane_renderer_crash_reporter', '*', false],\n"
+      "    ipcRenderer: ['kestrane_renderer_ipc', '@api/ipc_renderer', false],\n"
+      "    webFrame: ['kestrane_web_frame', 'pageFrame', false],\n";
   const std::string utility =
       "    systemPreferences: ['kestrane_system_preferences', 'systemPreferences', false],\n"
       "    net: ['kestrane_net', '*', false],\n"
@@ -279,13 +285,13 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
   std::string common, browser;
   for (const char* line : kCommonScriptNames) common += line;
   for (const char* line : kBrowserScriptNames) browser += line;
-  EXPECT_NE(
-      table->source.find("  browser: {\n" + browser +
-                         // A test build's table names the test-only module too, which the entry registers
-                         // only when asked to.
-                         "    testControls: ['kestrane_test_controls', 'controls', false],\n" + common + "  },\n" +
-                         "  renderer: {\n" + common + "  },\n" + "  utility: {\n" + common + utility + "  },\n"),
-      std::string::npos)
+  EXPECT_NE(table->source.find("  browser: {\n" + browser +
+                               // A test build's table names the test-only module too, which the entry registers
+                               // only when asked to.
+                               "    testControls: ['kestrane_test_controls', 'controls', false],\n" + common +
+                               "  },\n" + "  renderer: {\n" + common + renderer + "  },\n" + "  utility: {\n" + common +
+                               utility + "  },\n"),
+            std::string::npos)
       << table->source;
   EXPECT_EQ(table->source.find("kestrane_common_crash_reporter"), std::string::npos) << table->source;
 }

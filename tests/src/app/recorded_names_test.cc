@@ -62,7 +62,11 @@
 #include "src/renderer/api/web_utils_module.h"
 #include "src/renderer/context_bridge/bridge_errors.h"
 #include "src/renderer/context_bridge/hidden_keys.h"
+#include "src/renderer/frame_script_observer.h"
 #include "src/renderer/renderer_api_handler.h"
+#include "src/renderer/renderer_client_core.h"
+#include "src/renderer/sandboxed_renderer_client.h"
+#include "src/renderer/script_integrated_renderer_client.h"
 #include "src/runtime/crash_keys.h"
 #include "src/runtime/crash_reporter_client.h"
 #include "src/runtime/logging_setup.h"
@@ -706,6 +710,22 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kParentPortPortsKey", api::kParentPortPortsKey, 5},
     {"utility::kScriptPathPrivateKey", utility::kScriptPathPrivateKey, 21},
     {"utility_ipc::kScriptExitText", utility_ipc::kScriptExitText, 24},
+    // The renderer clients: process properties and events of a frame's runtime, the sandbox's binding.
+    {"renderer::kIsMainFrameProperty", renderer::kIsMainFrameProperty, 11},
+    {"renderer::kContextIsolatedProperty", renderer::kContextIsolatedProperty, 15},
+    {"renderer::kContextIdProperty", renderer::kContextIdProperty, 9},
+    {"renderer::kWebViewMarkKey", renderer::kWebViewMarkKey, 9},
+    {"renderer::kIsolatedWorldName", renderer::kIsolatedWorldName, 25},
+    {"renderer::kDocumentStartEvent", renderer::kDocumentStartEvent, 14},
+    {"renderer::kDocumentEndEvent", renderer::kDocumentEndEvent, 12},
+    {"renderer::kLoadedEvent", renderer::kLoadedEvent, 6},
+    {"renderer::kSandboxBindingParameter", renderer::kSandboxBindingParameter, 7},
+    {"renderer::kModuleGetterName", renderer::kModuleGetterName, 3},
+    {"renderer::kCompileFunctionName", renderer::kCompileFunctionName, 19},
+    {"renderer::kBindingProcessKey", renderer::kBindingProcessKey, 7},
+    {"renderer::kUptimeMethod", renderer::kUptimeMethod, 6},
+    {"renderer::kHiddenEventFunctionKey", renderer::kHiddenEventFunctionKey, 18},
+    {"renderer::kModuleCacheKey", renderer::kModuleCacheKey, 20},
 };
 
 TEST(RecordedNamesTest, EachNameHasItsFixedLengthAndIsRecorded) {

@@ -1,0 +1,57 @@
+#include "src/browser/test_controls/renderer_ipc_controls.h"
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "engine/base/memory/no_destructor.h"
+#include "engine/content/browser/global_routing_id.h"
+#include "engine/content/browser/render_frame_host.h"
+#include "engine/content/browser/web_contents.h"
+#include "engine/ipc/remote.h"
+#include "src/binding/call_arguments.h"
+#include "src/binding/structured_clone.h"
+#include "src/browser/api/web_page.h"
+#include "src/common/page_ipc/renderer_api.h"
+
+namespace test_controls {
+namespace {
+
+// One pipe per frame, kept while it lives, so that messages keep their order.
+std::map<content::GlobalRenderFrameHostId, ipc::Remote<page_ipc::RendererApi>>& Pipes() {
+  static base::NoDestructor<std::map<content::GlobalRenderFrameHostId, ipc::Remote<page_ipc::RendererApi>>> pipes;
+  return *pipes;
+}
+
+// The main frame's pipe of the page `page_id`; null when the page or its renderer frame is gone.
+ipc::Remote<page_ipc::RendererApi>* MainFramePipe(int32_t page_id) {
+  api::WebPage* page = api::WebPage::FromId(page_id);
+  content::WebContents* contents = page ? page->web_contents() : nullptr;
+  content::RenderFrameHost* frame = contents ? contents->GetPrimaryMainFrame() : nullptr;
+  if (!frame || !frame->IsRenderFrameLive()) return nullptr;
+  ipc::Remote<page_ipc::RendererApi>& pipe = Pipes()[frame->GetGlobalId()];
+  if (!pipe.is_bound() || !pipe.is_connected()) {
+    pipe.reset();
+    frame->GetRemoteAssociatedInterfaces().GetInterface(pipe.BindNewPipeAndPassReceiver());
+  }
+  return &pipe;
+}
+
+// sendToPageFrame(pageId, internal, channel, value): whether the message went out.
+bool SendToPageFrame(v8::Isolate* isolate, int32_t page_id, bool internal, const std::string& channel,
+                     v8::Local<v8::Value> value) {
+  ipc::CloneableMessage message;
+  if (!binding::SerializeValue(isolate, value, &message)) return false;
+  ipc::Remote<page_ipc::RendererApi>* pipe = MainFramePipe(page_id);
+  if (!pipe) return false;
+  (*pipe)->Message(internal, channel, std::move(message));
+  return true;
+}
+
+}  // namespace
+
+void AddRendererIpcControls(binding::ModuleExports& members) {
+  members.SetMethod("sendToPageFrame", &SendToPageFrame);
+}
+
+}  // namespace test_controls

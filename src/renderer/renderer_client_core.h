@@ -1,0 +1,79 @@
+#pragma once
+
+// What the renderer's two clients share: the frame services every frame gets, the world the runtime lives in
+// for a frame, the choice of the frames that get the runtime at all, and the process-object properties both
+// set. The frame's FrameScriptObserver tells the client of the script contexts that concern it
+// (DidCreateScriptContext, WillReleaseScriptContext), which each client handles its own way.
+//
+// One client per renderer process (RendererClientCore::Get), made by the main delegate before the render thread
+// starts. Renderer main thread only.
+
+#include <v8.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/content/app/child_process_clients.h"
+
+namespace gin {
+class IsolateHolder;
+}
+
+namespace web {
+class Frame;
+}
+
+namespace renderer {
+
+// Process-object properties set for a frame's context, and the hidden mark of a web-view element (recorded in
+// docs/api.md).
+inline constexpr char kIsMainFrameProperty[] = "isMainFrame";
+inline constexpr char kContextIsolatedProperty[] = "contextIsolated";
+inline constexpr char kContextIdProperty[] = "contextId";
+inline constexpr char kWebViewMarkKey[] = "isWebView";
+// The switch whose value starts every context id of the process.
+inline constexpr char kRendererClientIdSwitch[] = "renderer-client-id";
+
+class RendererClientCore : public content::ContentRendererClient {
+ public:
+  RendererClientCore();
+  RendererClientCore(const RendererClientCore&) = delete;
+  RendererClientCore& operator=(const RendererClientCore&) = delete;
+  ~RendererClientCore() override;
+
+  // The process's client, or null.
+  static RendererClientCore* Get();
+
+  // content::ContentRendererClient: the script bindings' per-isolate data, which goes again before the
+  // isolate.
+  void RenderThreadStarted() override;
+  void RenderThreadWillEnd() override;
+  // The frame's observer, then its frame services.
+  void RenderFrameCreated(web::Frame& frame) override;
+
+  // A context of the runtime's world of `frame` was made (the frame observer decided it concerns the client),
+  // or is about to be released.
+  virtual void DidCreateScriptContext(v8::Local<v8::Context> context, web::Frame& frame) = 0;
+  virtual void WillReleaseScriptContext(v8::Local<v8::Context> context, web::Frame& frame) = 0;
+
+  // The world the runtime's scripts use in `frame`: the isolated world under context isolation, else the main
+  // world.
+  static int RuntimeWorldId(const web::Frame& frame);
+  // That world's context of `frame` when it exists, else empty.
+  static v8::Local<v8::Context> GetContext(web::Frame& frame);
+  // The top frame, and sub-frames of pages that allow the runtime in them, except frames of web-view elements.
+  static bool ShouldLoadScriptRuntime(web::Frame& frame);
+  // Whether the element holding `frame` carries the hidden web-view mark; never for a top frame.
+  static bool IsWebViewFrame(web::Frame& frame);
+
+  // Defines the read-only main-frame flag, context-isolation flag and a new context id on `process`.
+  void BindProcess(v8::Isolate* isolate, v8::Local<v8::Object> process, web::Frame& frame);
+
+ private:
+  const std::string renderer_client_id_;
+  std::unique_ptr<gin::IsolateHolder> isolate_holder_;
+  uint64_t next_context_number_ = 0;
+};
+
+}  // namespace renderer
