@@ -101,10 +101,10 @@ void RendererClientCore::BindProcess(v8::Isolate* isolate, v8::Local<v8::Object>
             ->DefineOwnProperty(context, Text(isolate, kContextIsolatedProperty),
                                 v8::Boolean::New(isolate, frame.settings().context_isolation), read_only)
             .FromMaybe(false));
-  CHECK(process
-            ->DefineOwnProperty(context, Text(isolate, kContextIdProperty), Text(isolate, context_id.c_str()),
-                                read_only)
-            .FromMaybe(false));
+  CHECK(
+      process
+          ->DefineOwnProperty(context, Text(isolate, kContextIdProperty), Text(isolate, context_id.c_str()), read_only)
+          .FromMaybe(false));
 }
 
 }  // namespace renderer

@@ -155,8 +155,7 @@ void InvokeHiddenEventFunction(v8::Local<v8::Context> context, const char* event
   static_cast<void>(function.As<v8::Function>()->Call(context, function, std::size(argv), argv));
 }
 
-SandboxedRendererClient::SandboxedRendererClient()
-    : metrics_(runtime::ProcessMetrics::CreateCurrentProcessMetrics()) {}
+SandboxedRendererClient::SandboxedRendererClient() : metrics_(runtime::ProcessMetrics::CreateCurrentProcessMetrics()) {}
 
 void SandboxedRendererClient::RenderThreadStarted() {
   RendererClientCore::RenderThreadStarted();
@@ -173,17 +172,19 @@ double SandboxedRendererClient::GetUptime() const {
 void SandboxedRendererClient::InitializeBindings(v8::Local<v8::Object> binding, v8::Local<v8::Context> context,
                                                  web::Frame& frame) {
   v8::Isolate* isolate = context->GetIsolate();
-  CHECK(binding->Set(context, Text(isolate, kModuleGetterName), NewFunction(context, &GetBuiltinModule)).FromMaybe(false));
-  CHECK(binding->Set(context, Text(isolate, kCompileFunctionName), NewFunction(context, &CompileScript)).FromMaybe(false));
+  CHECK(binding->Set(context, Text(isolate, kModuleGetterName), NewFunction(context, &GetBuiltinModule))
+            .FromMaybe(false));
+  CHECK(binding->Set(context, Text(isolate, kCompileFunctionName), NewFunction(context, &CompileScript))
+            .FromMaybe(false));
   v8::Local<v8::Object> process = v8::Object::New(isolate);
   CHECK(binding->Set(context, Text(isolate, kBindingProcessKey), process).FromMaybe(false));
 
   runtime::ProcessBindings::BindTo(binding::Dictionary(isolate, process), metrics_.get());
   BindProcess(isolate, process, frame);
-  CHECK(process
-            ->Set(context, Text(isolate, kUptimeMethod),
-                  NewFunction(context, &Uptime, v8::External::New(isolate, this)))
-            .FromMaybe(false));
+  CHECK(
+      process
+          ->Set(context, Text(isolate, kUptimeMethod), NewFunction(context, &Uptime, v8::External::New(isolate, this)))
+          .FromMaybe(false));
   const std::vector<std::string>& argv = base::CommandLine::ForCurrentProcess()->argv();
   v8::Local<v8::Array> arguments = v8::Array::New(isolate, static_cast<int>(argv.size()));
   for (size_t index = 0; index < argv.size(); ++index) {

@@ -126,6 +126,8 @@ void ScriptIntegratedRendererClient::RunScriptsAtDocumentStart(web::Frame& frame
   EmitOnFrame(frame, kDocumentStartEvent);
 }
 
-void ScriptIntegratedRendererClient::RunScriptsAtDocumentEnd(web::Frame& frame) { EmitOnFrame(frame, kDocumentEndEvent); }
+void ScriptIntegratedRendererClient::RunScriptsAtDocumentEnd(web::Frame& frame) {
+  EmitOnFrame(frame, kDocumentEndEvent);
+}
 
 }  // namespace renderer

@@ -60,6 +60,8 @@ class IpcReplyChannel : public gin::Wrappable<IpcReplyChannel> {
   void ReplyWithError(std::string_view text);
 
   bool answered() const { return !reply_; }
+  // Destroys the answer unrun, as a channel that loses its message does (test controls only).
+  void DropAnswerForTesting() { reply_.Reset(); }
   base::WeakPtr<IpcReplyChannel> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
 
  private:

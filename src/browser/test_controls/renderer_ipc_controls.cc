@@ -8,9 +8,11 @@
 #include "engine/content/browser/global_routing_id.h"
 #include "engine/content/browser/render_frame_host.h"
 #include "engine/content/browser/web_contents.h"
+#include "engine/gin/converter.h"
 #include "engine/ipc/remote.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/structured_clone.h"
+#include "src/browser/api/ipc_reply_channel.h"
 #include "src/browser/api/web_page.h"
 #include "src/common/page_ipc/renderer_api.h"
 
@@ -48,10 +50,19 @@ bool SendToPageFrame(v8::Isolate* isolate, int32_t page_id, bool internal, const
   return true;
 }
 
+// dropReply(replyChannel): the invoke's or synchronous message's answer goes unrun, so its pipe tells the
+// renderer that no reply comes; false for a channel that has answered.
+bool DropReply(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  api::IpcReplyChannel* channel = nullptr;
+  if (!gin::ConvertFromV8(isolate, value, &channel) || !channel || channel->answered()) return false;
+  channel->DropAnswerForTesting();
+  return true;
+}
+
 }  // namespace
 
 void AddRendererIpcControls(binding::ModuleExports& members) {
-  members.SetMethod("sendToPageFrame", &SendToPageFrame);
+  members.SetMethod("sendToPageFrame", &SendToPageFrame).SetMethod("dropReply", &DropReply);
 }
 
 }  // namespace test_controls

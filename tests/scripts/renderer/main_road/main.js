@@ -1,7 +1,8 @@
 // The main road of a page's scripts, with the sandbox on and off and context isolation on: the preload publishes
 // an API, the page calls it, the preload invokes, the main process's handler answers and the page's promise
 // resolves; the main process sends to the page and the page's callback gets it. The page itself sees neither
-// require nor process.
+// require nor process. Without context isolation and with the script runtime allowed, the page itself can
+// require('kestrane').
 'use strict';
 
 const path = require('path');
@@ -40,8 +41,27 @@ function runPage(options) {
   });
 }
 
+function runScriptRuntimePage() {
+  return new Promise((resolve) => {
+    const page = new webContents.WebContents({ nodeIntegration: true, contextIsolation: false });
+    const onReport = (event, record) => {
+      if (event.sender !== page) return;
+      ipcMain.removeListener('report', onReport);
+      check.expect(
+        JSON.stringify(record) === JSON.stringify({ answer: 2, requireType: 'function', processType: 'object' }),
+        `the page with the script runtime reports ${JSON.stringify(record)}`
+      );
+      page.destroy();
+      resolve();
+    };
+    ipcMain.on('report', onReport);
+    page._loadURL(pathToFileURL(path.join(__dirname, 'node_page.html')).href, {});
+  });
+}
+
 app.whenReady().then(async () => {
   await runPage({ sandbox: true });
   await runPage({ sandbox: false });
+  await runScriptRuntimePage();
   check.pass();
 });
