@@ -6,10 +6,10 @@
 #include "engine/base/logging.h"
 #include "engine/base/strings/utf_string_conversions.h"
 #include "engine/base/task/task_runner.h"
-#include "engine/content/common/document_content_json.h"
-#include "engine/content/renderer/document_content_reader.h"
 #include "engine/content/app/child_process_clients.h"
+#include "engine/content/common/document_content_json.h"
 #include "engine/content/common/frame_settings_transfer.h"
+#include "engine/content/renderer/document_content_reader.h"
 #include "engine/renderer/dom/node.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/script_text.h"
@@ -69,7 +69,11 @@ void RendererImpl::Init(ipc::PendingRemote<RendererHost> host, std::string rende
 
 void RendererImpl::CreateFrame(int32_t routing_id, int32_t frame_tree_node_id, std::optional<int32_t> parent_routing_id,
                                std::optional<int32_t> opener_routing_id, std::string name, std::string settings_json) {
-  if (frames_.FromRoutingId(routing_id)) return;  // a main frame this renderer already made itself
+  if (frames_.FromRoutingId(routing_id)) {
+    // A main frame this renderer made itself (window.open): it takes its page's own settings now.
+    UpdateSettings(routing_id, std::move(settings_json));
+    return;
+  }
   web::Frame* opener = opener_routing_id ? frames_.FromRoutingId(*opener_routing_id) : nullptr;
   web::Frame* frame = nullptr;
   if (parent_routing_id) {
@@ -81,6 +85,7 @@ void RendererImpl::CreateFrame(int32_t routing_id, int32_t frame_tree_node_id, s
     frame->set_name(name);
   }
   DidCreateFrame(*frame, FrameSettingsFromJson(settings_json));
+  settings_[routing_id] = std::move(settings_json);
 }
 
 void RendererImpl::DidCreateFrame(web::Frame& frame, const web::FrameSettings& settings) {
@@ -166,11 +171,15 @@ void RendererImpl::ForgetFrames(web::Frame& root) {
   for (web::Frame* f = &root; f; f = web::NextFrameInPreOrder(f, &root)) {
     FailExecutionsOf(f->routing_id());
     load_states_.erase(f->routing_id());
+    settings_.erase(f->routing_id());
   }
 }
 
 void RendererImpl::UpdateSettings(int32_t routing_id, std::string settings_json) {
-  if (web::Frame* frame = frames_.FromRoutingId(routing_id)) frame->set_settings(FrameSettingsFromJson(settings_json));
+  web::Frame* frame = frames_.FromRoutingId(routing_id);
+  if (!frame) return;
+  frame->set_settings(FrameSettingsFromJson(settings_json));
+  settings_[routing_id] = std::move(settings_json);
 }
 
 void RendererImpl::UpdateRendererPreferences(std::string renderer_preferences_json) {

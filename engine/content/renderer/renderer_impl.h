@@ -99,6 +99,8 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   ipc::Receiver<RendererControl> receiver_{this};
   ipc::Remote<RendererHost> host_;
   std::map<int, LoadState> load_states_;
+  // Per frame the settings text the main process sent for it last (none for frames this renderer made).
+  std::map<int, std::string> settings_;
   std::string renderer_preferences_json_;
   int next_execution_id_ = 1;
   // The pending executions by id, with the routing id of their frame.
