@@ -1,6 +1,9 @@
 #include "engine/renderer/web/frame_script_contexts.h"
 
+#include <string>
+
 #include "engine/base/logging.h"
+#include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/window_global.h"
 
 namespace web {
@@ -38,6 +41,14 @@ v8::Local<v8::Context> FrameScriptContexts::ContextForWorld(int world_id) {
   v8::Local<v8::Context> context = v8::Context::New(isolate_);
   context->SetAlignedPointerInEmbedderData(kOwnerSlot, this);
   context->SetEmbedderData(kWorldIdSlot, v8::Integer::New(isolate_, world_id));
+  // Contexts of one world whose documents share an origin reach each other's globals (a frame's
+  // contentWindow); any other pair keeps the engine's own refusal.
+  if (frame_ && !frame_->origin().opaque()) {
+    const std::string token = std::to_string(world_id) + " " + frame_->origin().Serialize();
+    context->SetSecurityToken(v8::String::NewFromUtf8(isolate_, token.data(), v8::NewStringType::kInternalized,
+                                                      static_cast<int>(token.size()))
+                                  .ToLocalChecked());
+  }
   contexts_[world_id].context.Reset(isolate_, context);
   if (frame_) InstallWindowGlobal(*frame_, context, world_id);
 

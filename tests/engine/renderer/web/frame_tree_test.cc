@@ -148,5 +148,45 @@ TEST_F(FrameTreeTest, AnObserverThatDestroysItsFrameInTheNoticeEndsItOnce) {
   EXPECT_EQ(frames.size(), 0u);
 }
 
+// A frame's global is reachable from another frame's context of the same world when both documents share an
+// origin; another world, another origin or an opaque origin keeps the engine's refusal.
+TEST_F(FrameTreeTest, GlobalsAreReachableAcrossFramesOfOneWorldAndOrigin) {
+  FrameTree frames(isolate());
+  Frame& top = frames.CreateTopFrame(1, 1, nullptr);
+  Frame& child = frames.CreateChildFrame(top, nullptr, 2, 2, "child");
+  const struct {
+    const char* top_url;
+    const char* child_url;
+    int child_world;
+    bool reachable;
+  } kCases[] = {
+      {"file:///app/index.html", "file:///app/child.html", kMainWorldId, true},
+      {"file:///app/index.html", "file:///app/child.html", 999, false},
+      {"https://a.test/", "https://b.test/", kMainWorldId, false},
+      {"data:text/html,a", "data:text/html,a", kMainWorldId, false},
+  };
+  for (const auto& test_case : kCases) {
+    SCOPED_TRACE(std::string(test_case.top_url) + " " + test_case.child_url + " world " +
+                 std::to_string(test_case.child_world));
+    top.CommitDocument(net::Url(test_case.top_url));
+    child.CommitDocument(net::Url(test_case.child_url));
+    v8::Local<v8::Context> child_context = child.script_contexts().ContextForWorld(test_case.child_world);
+    {
+      v8::Context::Scope scope(child_context);
+      ASSERT_TRUE(child_context->Global()
+                      ->Set(child_context, v8::String::NewFromUtf8Literal(isolate(), "mark"),
+                            v8::String::NewFromUtf8Literal(isolate(), "child"))
+                      .FromMaybe(false));
+    }
+    v8::Local<v8::Context> top_context = top.script_contexts().ContextForWorld(kMainWorldId);
+    v8::Context::Scope scope(top_context);
+    v8::TryCatch try_catch(isolate());
+    v8::Local<v8::Value> mark;
+    const bool read =
+        child_context->Global()->Get(top_context, v8::String::NewFromUtf8Literal(isolate(), "mark")).ToLocal(&mark);
+    EXPECT_EQ(read && mark->IsString(), test_case.reachable);
+  }
+}
+
 }  // namespace
 }  // namespace web
