@@ -96,8 +96,8 @@ int RunChildProcess(const ChildServices& services) {
   ServiceInstances instances(run_loop.QuitClosure());
   connection.set_control_client(&control);
   connection.set_bind_handler(base::BindRepeating(
-      [](const ChildServices* services, ServiceInstances* instances, ipc::Connection* connection,
-         uint32_t routing_id, const std::string& name, uint32_t endpoint) {
+      [](const ChildServices* services, ServiceInstances* instances, ipc::Connection* connection, uint32_t routing_id,
+         const std::string& name, uint32_t endpoint) {
         if (routing_id != 0) {
           return services->frame_binder() && services->frame_binder().Run(routing_id, name, *connection, endpoint);
         }

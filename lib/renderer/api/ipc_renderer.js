@@ -1,8 +1,8 @@
 // The script side of the renderer's IPC module: require('kestrane').ipcRenderer, an event emitter over the
 // module's IPC object. What a call sends is the array of its arguments; the main process's messages arrive as
 // (event, ...args) on their channel, event.ports holding posted ports. An invoke resolves with the main
-// handler's value and rejects with its error; a synchronous send returns the listener's value (null when no
-// answer came) and throws the error the main process gave instead.
+// handler's value and rejects with its error (a call the IPC object refuses throws at once); a synchronous send
+// returns the listener's value (null when no answer came) and throws the error the main process gave instead.
 //
 // Returns makeIpcRenderer(ipcModule, loadModule).
 
@@ -36,8 +36,9 @@ return function makeIpcRenderer(ipcModule, loadModule) {
   ipcRenderer.sendToHost = function sendToHost(channel, ...args) {
     ipc.sendToHost(channel, args);
   };
-  ipcRenderer.invoke = async function invoke(channel, ...args) {
-    return unwrap(await ipc.invoke(false, channel, args));
+  // What the IPC object throws (a closed connection, a value that cannot be cloned) is thrown here too.
+  ipcRenderer.invoke = function invoke(channel, ...args) {
+    return ipc.invoke(false, channel, args).then(unwrap);
   };
   ipcRenderer.postMessage = function postMessage(channel, message, transfer) {
     ipc.postMessage(channel, message, transfer);

@@ -33,6 +33,7 @@
 #include "engine/base/memory/weak_ptr.h"
 #include "engine/base/observer_list.h"
 #include "engine/base/values/values.h"
+#include "engine/content/browser/global_routing_id.h"
 #include "engine/content/browser/web_contents.h"
 #include "engine/content/browser/web_contents_delegate.h"
 #include "engine/content/browser/web_contents_observer.h"
@@ -191,6 +192,9 @@ class WebPage : public binding::ScriptWrapperBase,
                         IpcReplyChannel::ReplyCallback reply, content::RenderFrameHost* sender);
   void OnIpcPostMessage(const std::string& channel, ipc::TransferableMessage message, content::RenderFrameHost* sender);
   void OnIpcMessageHost(const std::string& channel, ipc::CloneableMessage message, content::RenderFrameHost* sender);
+  // The frame's pipe closed (its document or the frame itself went in the renderer): the answers its messages
+  // still await can reach nobody, so they count as given and a later reply is refused.
+  void OnIpcSenderGone(const content::GlobalRenderFrameHostId& sender);
 
   // The window side (web_page_window.cc). The windows that show the page hear of it through these
   // observers; removing one from an empty list does nothing.
@@ -297,7 +301,12 @@ class WebPage : public binding::ScriptWrapperBase,
   // Set while the page owns its engine page.
   std::unique_ptr<content::WebContents> owned_contents_;
   bool in_teardown_ = false;
-  std::vector<base::WeakPtr<IpcReplyChannel>> pending_replies_;
+  // The answers still awaited, with the frame whose message awaits each.
+  struct PendingReply {
+    base::WeakPtr<IpcReplyChannel> channel;
+    content::GlobalRenderFrameHostId sender;
+  };
+  std::vector<PendingReply> pending_replies_;
   base::ObserverList<WebPageObserver> observers_;
   base::WeakPtr<browser::PlatformWindow> owner_window_;
   // Goes after the engine page, as the view that shows it.

@@ -29,8 +29,9 @@ gin::Handle<binding::EventObject> WebPage::CreateIpcEvent(content::RenderFrameHo
     auto [channel_object, channel] = IpcReplyChannel::Create(isolate_, std::move(reply));
     if (channel) {
       details.Set(page_events::kIpcReplyChannelKey, channel_object);
-      // Answered with the never-answered error when the page goes first.
-      pending_replies_.push_back(channel->GetWeakPtr());
+      // Answered with the never-answered error when the page or the sender's pipe goes first.
+      pending_replies_.push_back(
+          {channel->GetWeakPtr(), sender ? sender->GetGlobalId() : content::GlobalRenderFrameHostId()});
     }
   }
   if (sender) {
@@ -55,7 +56,7 @@ bool WebPage::EmitIpcEvent(std::string_view name, content::RenderFrameHost* send
   v8::Context::Scope context_scope(context);
   // Answered channels leave the list of pending ones.
   std::erase_if(pending_replies_,
-                [](const base::WeakPtr<IpcReplyChannel>& pending) { return !pending || pending->answered(); });
+                [](const PendingReply& pending) { return !pending.channel || pending.channel->answered(); });
   gin::Handle<binding::EventObject> event = CreateIpcEvent(sender, std::move(reply));
   if (event.IsEmpty()) return false;
   v8::Local<v8::Value> arguments = binding::DeserializeValue(isolate_, message);
@@ -119,9 +120,21 @@ void WebPage::OnIpcMessageHost(const std::string& channel, ipc::CloneableMessage
 }
 
 void WebPage::AnswerPendingReplies() {
-  std::vector<base::WeakPtr<IpcReplyChannel>> pending = std::move(pending_replies_);
-  for (const base::WeakPtr<IpcReplyChannel>& channel : pending) {
-    if (channel) channel->ReplyWithError(kNeverAnsweredError);
+  std::vector<PendingReply> pending = std::move(pending_replies_);
+  for (const PendingReply& reply : pending) {
+    if (reply.channel) reply.channel->ReplyWithError(kNeverAnsweredError);
+  }
+}
+
+void WebPage::OnIpcSenderGone(const content::GlobalRenderFrameHostId& sender) {
+  std::vector<PendingReply> gone;
+  std::erase_if(pending_replies_, [&](PendingReply& pending) {
+    if (pending.sender != sender) return false;
+    gone.push_back(std::move(pending));
+    return true;
+  });
+  for (const PendingReply& reply : gone) {
+    if (reply.channel) reply.channel->ReplyWithError(kNeverAnsweredError);
   }
 }
 

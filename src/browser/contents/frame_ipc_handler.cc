@@ -22,7 +22,11 @@ FrameIpcHandler::FrameIpcHandler(content::RenderFrameHost* frame, ipc::PendingRe
   receiver_.Bind(std::move(receiver));
   receiver_.set_disconnect_handler(base::BindOnce(
       [](base::WeakPtr<FrameIpcHandler> handler) {
-        if (handler) delete handler.get();
+        if (!handler) return;
+        if (api::WebPage* page = api::WebPage::FromEngineContents(handler->web_contents())) {
+          page->OnIpcSenderGone(handler->sender_id_);
+        }
+        delete handler.get();
       },
       weak_factory_.GetWeakPtr()));
 }

@@ -6,7 +6,8 @@
 // to that page (null otherwise).
 //
 // A message that finds no page object is dropped, except that an invoke or a synchronous message is answered
-// with the page-gone error: the renderer gets exactly one answer for every message that waits for one.
+// with the page-gone error: the renderer gets exactly one answer for every message that waits for one. When the
+// pipe closes, the answers its messages still await are given up: nobody can receive them any more.
 //
 // Main (UI) thread only.
 
