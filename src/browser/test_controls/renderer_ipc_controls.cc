@@ -1,9 +1,13 @@
 #include "src/browser/test_controls/renderer_ipc_controls.h"
 
+#include <fcntl.h>
+
 #include <map>
 #include <string>
 #include <utility>
 
+#include "engine/base/files/scoped_fd.h"
+#include "engine/base/functional/bind.h"
 #include "engine/base/memory/no_destructor.h"
 #include "engine/content/browser/global_routing_id.h"
 #include "engine/content/browser/render_frame_host.h"
@@ -11,6 +15,7 @@
 #include "engine/gin/converter.h"
 #include "engine/ipc/remote.h"
 #include "src/binding/call_arguments.h"
+#include "src/binding/promise.h"
 #include "src/binding/structured_clone.h"
 #include "src/browser/api/ipc_reply_channel.h"
 #include "src/browser/api/web_page.h"
@@ -59,10 +64,29 @@ bool DropReply(v8::Isolate* isolate, v8::Local<v8::Value> value) {
   return true;
 }
 
+// takePageHeapSnapshot(pageId, path): a promise of whether the page's renderer wrote its heap snapshot into
+// the file at `path`, made (or emptied) here and handed over open, as the page's snapshot operation does.
+v8::Local<v8::Promise> TakePageHeapSnapshot(v8::Isolate* isolate, int32_t page_id, const std::string& path) {
+  binding::Promise<bool> promise(isolate);
+  v8::Local<v8::Promise> handle = promise.GetHandle();
+  ipc::Remote<page_ipc::RendererApi>* pipe = MainFramePipe(page_id);
+  base::ScopedFD file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (!pipe || !file.is_valid()) {
+    promise.Resolve(false);
+    return handle;
+  }
+  (*pipe)->TakeHeapSnapshot(
+      std::move(file), base::BindOnce([](binding::Promise<bool> promise, bool written) { promise.Resolve(written); },
+                                      std::move(promise)));
+  return handle;
+}
+
 }  // namespace
 
 void AddRendererIpcControls(binding::ModuleExports& members) {
-  members.SetMethod("sendToPageFrame", &SendToPageFrame).SetMethod("dropReply", &DropReply);
+  members.SetMethod("sendToPageFrame", &SendToPageFrame)
+      .SetMethod("dropReply", &DropReply)
+      .SetMethod("takePageHeapSnapshot", &TakePageHeapSnapshot);
 }
 
 }  // namespace test_controls
