@@ -1,0 +1,102 @@
+#include "src/renderer/frame_script_observer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/renderer/web/frame.h"
+#include "engine/renderer/web/frame_tree.h"
+#include "src/renderer/renderer_client_core.h"
+#include "src/renderer/world_ids.h"
+#include "tests/support/node_test_fixture.h"
+
+namespace renderer {
+namespace {
+
+// Records the contexts the frame observer hands it that it takes, as both clients decide, as "<routing id>:<world>".
+class RecordingClient : public RendererClientCore {
+ public:
+  void DidCreateScriptContext(v8::Local<v8::Context> context, web::Frame& frame) override {
+    if (!ShouldLoadScriptRuntime(frame)) return;
+    created.push_back(std::to_string(frame.routing_id()) + ":" +
+                      std::to_string(web::FrameScriptContexts::WorldIdOf(context)));
+  }
+  void WillReleaseScriptContext(v8::Local<v8::Context> context, web::Frame& frame) override {
+    released.push_back(std::to_string(frame.routing_id()) + ":" +
+                       std::to_string(web::FrameScriptContexts::WorldIdOf(context)));
+  }
+  std::vector<std::string> created;
+  std::vector<std::string> released;
+};
+
+using FrameScriptObserverTest = testing_support::NodeTest;
+
+// Which world of which frame a client takes for each document: the runtime's world of frames that may have the
+// runtime (not a sub-frame while it shows the blank page); the main world's context is made for every document,
+// the isolated world's right after it under context isolation.
+TEST_F(FrameScriptObserverTest, TheRuntimeWorldOfFramesThatMayHaveTheRuntimeReachesTheClient) {
+  const struct {
+    const char* name;
+    bool context_isolation;
+    bool sub_frames;
+    const char* child_url;
+    std::vector<std::string> created;
+  } kCases[] = {
+      {"isolation", true, false, "file:///app/child.html", {"1:999"}},
+      {"no isolation", false, false, "file:///app/child.html", {"1:0"}},
+      {"isolation, sub-frames", true, true, "file:///app/child.html", {"1:999", "2:999"}},
+      {"no isolation, sub-frames", false, true, "file:///app/child.html", {"1:0", "2:0"}},
+      {"sub-frames, a blank sub-frame", true, true, "about:blank", {"1:999"}},
+  };
+  for (const auto& test_case : kCases) {
+    SCOPED_TRACE(test_case.name);
+    RecordingClient client;
+    web::FrameTree frames(isolate());
+    web::FrameSettings settings;
+    settings.context_isolation = test_case.context_isolation;
+    settings.script_runtime_in_sub_frames = test_case.sub_frames;
+    web::Frame& top = frames.CreateTopFrame(1, 1, nullptr);
+    web::Frame& child = frames.CreateChildFrame(top, nullptr, 2, 2, "child");
+    for (web::Frame* frame : {&top, &child}) {
+      frame->set_settings(settings);
+      frame->AddOwnedObserver(std::make_unique<FrameScriptObserver>(*frame, client));
+    }
+    top.CommitDocument(net::Url("file:///app/index.html"));
+    child.CommitDocument(net::Url(test_case.child_url));
+    EXPECT_EQ(client.created, test_case.created);
+    // Every document has its main world's context; the isolated world's only where the client got it.
+    EXPECT_TRUE(top.script_contexts().HasContext(kMainWorldId) && child.script_contexts().HasContext(kMainWorldId));
+    EXPECT_EQ(top.script_contexts().HasContext(kIsolatedWorldId), test_case.context_isolation);
+
+    // A new document releases what the client got, and gives it the new document's context.
+    top.CommitDocument(net::Url("file:///app/next.html"));
+    EXPECT_EQ(client.released, (std::vector<std::string>{test_case.created[0]}));
+    EXPECT_EQ(client.created.size(), test_case.created.size() + 1);
+  }
+}
+
+// The context ids of the process count from 1 over every context.
+TEST_F(FrameScriptObserverTest, ContextIdsCountFromOne) {
+  RecordingClient client;
+  web::FrameTree frames(isolate());
+  web::Frame& top = frames.CreateTopFrame(1, 1, nullptr);
+  top.CommitDocument(net::Url("file:///app/index.html"));
+  v8::Local<v8::Context> context = top.script_contexts().ContextForWorld(kMainWorldId);
+  v8::Context::Scope scope(context);
+  std::vector<std::string> ids;
+  for (int i = 0; i < 2; ++i) {
+    v8::Local<v8::Object> process = v8::Object::New(isolate());
+    client.BindProcess(isolate(), process, top);
+    v8::Local<v8::Value> id =
+        process->Get(context, v8::String::NewFromUtf8Literal(isolate(), "contextId")).ToLocalChecked();
+    ids.push_back(ToUtf8(id));
+    v8::Local<v8::Value> main_frame =
+        process->Get(context, v8::String::NewFromUtf8Literal(isolate(), "isMainFrame")).ToLocalChecked();
+    EXPECT_TRUE(main_frame->IsTrue());
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"-1", "-2"}));
+}
+
+}  // namespace
+}  // namespace renderer
