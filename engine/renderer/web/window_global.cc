@@ -169,9 +169,27 @@ void InstallElementMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> e
     const std::string* id = node->GetAttribute("id");
     info.GetReturnValue().Set(ScriptText(info.GetIsolate(), id ? *id : std::string()));
   });
-  getter("textContent", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
-    if (dom::Node* node = ThisNode(info)) info.GetReturnValue().Set(ScriptText(info.GetIsolate(), node->TextContent()));
-  });
+  // Setting the text replaces the element's children (child frames among them) with one text node.
+  element_template->SetAccessorProperty(
+      v8::String::NewFromUtf8(isolate, "textContent").ToLocalChecked(),
+      v8::FunctionTemplate::New(isolate,
+                                [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+                                  if (dom::Node* node = ThisNode(info)) {
+                                    info.GetReturnValue().Set(ScriptText(info.GetIsolate(), node->TextContent()));
+                                  }
+                                }),
+      v8::FunctionTemplate::New(isolate, [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+        int world = 0;
+        Frame* frame = CallingFrame(info, &world);
+        dom::Node* node = ThisNode(info);
+        if (!frame || !node || info.Length() < 1) return;
+        const std::string text = info[0]->IsNullOrUndefined() ? std::string() : Utf8Of(info.GetIsolate(), info[0]);
+        while (dom::Node* child = node->first_child()) {
+          RemoveFromScript(*frame, *child);
+          if (node->first_child() == child) return;  // a node that cannot leave (the script moved it back)
+        }
+        if (!text.empty()) AppendChildFromScript(*frame, *node, node->document().CreateText(text));
+      }));
   getter("contentWindow", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
     int world = 0;
     Frame* frame = CallingFrame(info, &world);

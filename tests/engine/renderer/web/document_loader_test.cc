@@ -63,6 +63,23 @@ TEST_F(DocumentLoaderTest, PageScriptsRunInOrderAndSeeOnlyTheElementsBeforeThem)
   EXPECT_EQ(Eval(top, kMainWorldId, "window === self && self === globalThis && frameElement === null"), "true");
 }
 
+TEST_F(DocumentLoaderTest, SettingTextContentReplacesTheChildrenWithOneTextNode) {
+  FrameTree frames(isolate());
+  Frame& top = frames.CreateTopFrame(1, 1, nullptr);
+  LoadHtmlDocument(top, net::Url("file:///app/index.html"), "<h1 id=h>old <b id=b>bold</b></h1>");
+  const struct {
+    const char* value;
+    const char* text;
+  } cases[] = {{"'new text'", "new text"}, {"42", "42"}, {"''", ""}, {"null", ""}};
+  for (const auto& c : cases) {
+    Eval(top, kMainWorldId, std::string("document.getElementById('h').textContent = ") + c.value);
+    EXPECT_EQ(Eval(top, kMainWorldId, "document.getElementById('h').textContent"), c.text) << c.value;
+  }
+  EXPECT_EQ(Eval(top, kMainWorldId, "document.getElementById('b') === null"), "true") << "the old children left";
+  Eval(top, 999, "document.getElementById('h').textContent = 'from another world'");
+  EXPECT_EQ(Eval(top, kMainWorldId, "document.getElementById('h').textContent"), "from another world");
+}
+
 // The host hears of the document element after the frame's observers and before any page script: the moment
 // the runtime's document-start work is done in.
 TEST_F(DocumentLoaderTest, TheHostHearsOfTheDocumentElementBeforeThePageScripts) {
