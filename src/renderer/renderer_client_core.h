@@ -32,6 +32,11 @@ inline constexpr char kIsMainFrameProperty[] = "isMainFrame";
 inline constexpr char kContextIsolatedProperty[] = "contextIsolated";
 inline constexpr char kContextIdProperty[] = "contextId";
 inline constexpr char kWebViewMarkKey[] = "isWebView";
+// The events of a frame's runtime on its process object, in both clients.
+inline constexpr char kLoadedEvent[] = "loaded";
+inline constexpr char kDocumentStartEvent[] = "document-start";
+inline constexpr char kDocumentEndEvent[] = "document-end";
+inline constexpr char kExitEvent[] = "exit";
 // The switch whose value starts every context id of the process.
 inline constexpr char kRendererClientIdSwitch[] = "renderer-client-id";
 

@@ -223,7 +223,7 @@ void SandboxedRendererClient::DidCreateScriptContext(v8::Local<v8::Context> cont
 void SandboxedRendererClient::WillReleaseScriptContext(v8::Local<v8::Context> context, web::Frame& frame) {
   if (runtime_frames_.erase(&frame) == 0) return;
   v8::MicrotasksScope microtasks(context->GetIsolate(), v8::MicrotasksScope::kDoNotRunMicrotasks);
-  InvokeHiddenEventFunction(context, "exit");
+  InvokeHiddenEventFunction(context, kExitEvent);
 }
 
 void SandboxedRendererClient::EmitProcessEvent(web::Frame& frame, const char* event) {
@@ -236,9 +236,9 @@ void SandboxedRendererClient::EmitProcessEvent(web::Frame& frame, const char* ev
 }
 
 void SandboxedRendererClient::RunScriptsAtDocumentStart(web::Frame& frame) {
-  EmitProcessEvent(frame, "document-start");
+  EmitProcessEvent(frame, kDocumentStartEvent);
 }
 
-void SandboxedRendererClient::RunScriptsAtDocumentEnd(web::Frame& frame) { EmitProcessEvent(frame, "document-end"); }
+void SandboxedRendererClient::RunScriptsAtDocumentEnd(web::Frame& frame) { EmitProcessEvent(frame, kDocumentEndEvent); }
 
 }  // namespace renderer

@@ -39,7 +39,6 @@ inline constexpr char kUptimeMethod[] = "uptime";
 inline constexpr char kHiddenEventFunctionKey[] = "kestrane:emitEvent";
 inline constexpr char kModuleCacheKey[] = "kestrane:moduleCache";
 inline constexpr char kNoSuchModuleFormat[] = "No such built-in module: %s";
-inline constexpr char kLoadedEvent[] = "loaded";
 
 class SandboxedRendererClient : public RendererClientCore {
  public:

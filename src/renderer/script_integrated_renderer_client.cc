@@ -69,6 +69,11 @@ void ScriptIntegratedRendererClient::DidCreateScriptContext(v8::Local<v8::Contex
   process_bindings_->BindProcess(isolate, process);
   BindProcess(isolate, process, frame);
   integration_->LoadEnvironment(environment.get());
+  {
+    // A frame's environment tells it is loaded under the name the sandboxed client uses too.
+    node::CallbackScope callback_scope(environment.get(), process, node::async_context{0, 0});
+    binding::EmitEvent(isolate, process, kLoadedEvent);
+  }
 
   if (!current_environment_ && environments_.count(environment.get())) {
     current_environment_ = environment.get();

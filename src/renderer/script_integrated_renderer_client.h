@@ -25,11 +25,6 @@ class ScriptRuntimeIntegration;
 
 namespace renderer {
 
-// Events on a frame environment's process object (recorded in docs/api.md).
-inline constexpr char kDocumentStartEvent[] = "document-start";
-inline constexpr char kDocumentEndEvent[] = "document-end";
-inline constexpr char kExitEvent[] = "exit";
-
 class ScriptIntegratedRendererClient : public RendererClientCore {
  public:
   ScriptIntegratedRendererClient();

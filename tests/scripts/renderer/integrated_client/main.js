@@ -1,5 +1,5 @@
 // The script-integrated client: the frame environment's process object has the three frame properties and type
-// "renderer"; the engine's globals are kept under their kept names; a second document gets a new environment
+// "renderer" and hears loaded, document start and document end; the engine's globals are kept under their kept names; a second document gets a new environment
 // whose timer fires; a sub-frame of a page that does not allow the runtime in sub-frames gets none, one of a page
 // that does gets its own; context ids count from 1.
 'use strict';
@@ -39,6 +39,7 @@ app.whenReady().then(async () => {
                  JSON.stringify(report));
     check.expect(report.readOnly, 'the context id can be changed');
     for (const [name, present, same] of report.kept) check.expect(present && same, `${name} was not kept`);
+    check.expect(report.events.join() === 'loaded,document-start,document-end', `events ${report.events}`);
   }
   check.expect(/-1$/.test(first.contextId), `the first context id is ${first.contextId}`);
   check.expect(first.contextId !== next.contextId, `both documents have the context id ${first.contextId}`);

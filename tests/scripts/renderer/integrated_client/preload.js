@@ -3,12 +3,16 @@
 const { ipcRenderer } = require('kestrane');
 const { setTimeout } = require('timers');
 
+const events = [];
+for (const name of ['loaded', 'document-start', 'document-end']) process.on(name, () => events.push(name));
+
 const kept = ['fetch', 'Response', 'FormData', 'Request', 'Headers', 'EventSource'].map((name) => [
   name,
   `blink${name}` in globalThis,
   globalThis[`blink${name}`] === globalThis[name],
 ]);
-setTimeout(() => {
+// After the document's end, from a timer of this environment's own.
+process.once('document-end', () => setTimeout(() => {
   ipcRenderer.send('environment', {
     url: document.URL,
     type: process.type,
@@ -17,5 +21,6 @@ setTimeout(() => {
     contextId: process.contextId,
     readOnly: !Object.getOwnPropertyDescriptor(process, 'contextId').writable,
     kept,
+    events,
   });
-}, 1);
+}, 1));
