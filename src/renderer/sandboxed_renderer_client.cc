@@ -21,8 +21,6 @@
 namespace renderer {
 namespace {
 
-// The module's-name Error is formatted into a buffer of this size, the terminating NUL included.
-constexpr size_t kModuleErrorBufferSize = 1024;
 constexpr char kProcessTypeText[] = "renderer";
 // A built-in script may ask for the script runtime's event emitter; the sandbox has its own.
 constexpr char kEventsModuleName[] = "events";
@@ -35,20 +33,6 @@ v8::Local<v8::String> Text(v8::Isolate* isolate, std::string_view text) {
 
 v8::Local<v8::Private> PrivateKey(v8::Isolate* isolate, const char* name) {
   return v8::Private::ForApi(isolate, Text(isolate, name));
-}
-
-// The Error text for an unknown module: the name only ever fills the format's one field, and a text longer than
-// the buffer is cut before the character that would not fit whole.
-std::string NoSuchModuleMessage(const std::string& name) {
-  const int written = std::snprintf(nullptr, 0, kNoSuchModuleFormat, name.c_str());
-  if (written < 0) return std::string();
-  std::string text(static_cast<size_t>(written) + 1, '\0');
-  std::snprintf(text.data(), text.size(), kNoSuchModuleFormat, name.c_str());
-  text.resize(static_cast<size_t>(written));
-  size_t length = std::min(text.size(), kModuleErrorBufferSize - 1);
-  while (length < text.size() && length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-  text.resize(length);
-  return text;
 }
 
 // binding.get(name): the exports of a registered module, kept per context on its global.
@@ -140,6 +124,18 @@ v8::Local<v8::Function> NewFunction(v8::Local<v8::Context> context, v8::Function
 }
 
 }  // namespace
+
+std::string NoSuchModuleMessage(const std::string& name) {
+  const int written = std::snprintf(nullptr, 0, kNoSuchModuleFormat, name.c_str());
+  if (written < 0) return std::string();
+  std::string text(static_cast<size_t>(written) + 1, '\0');
+  std::snprintf(text.data(), text.size(), kNoSuchModuleFormat, name.c_str());
+  text.resize(static_cast<size_t>(written));
+  size_t length = std::min(text.size(), kModuleErrorBufferSize - 1);
+  while (length < text.size() && length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  text.resize(length);
+  return text;
+}
 
 void InvokeHiddenEventFunction(v8::Local<v8::Context> context, const char* event) {
   v8::Isolate* isolate = context->GetIsolate();

@@ -17,8 +17,10 @@
 
 #include <v8.h>
 
+#include <cstddef>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "src/renderer/renderer_client_core.h"
 
@@ -66,6 +68,13 @@ class SandboxedRendererClient : public RendererClientCore {
   const std::unique_ptr<runtime::ProcessMetrics> metrics_;
   std::set<web::Frame*> runtime_frames_;
 };
+
+// The module's-name Error is formatted into a buffer of this size, the terminating NUL included.
+inline constexpr size_t kModuleErrorBufferSize = 1024;
+
+// The Error text for a module name the getter does not know: the name only ever fills the format's one field,
+// and a text longer than the buffer is cut before the character that would not fit whole.
+std::string NoSuchModuleMessage(const std::string& name);
 
 // Calls the hidden event function of `context`'s global with `event`; nothing when there is none.
 void InvokeHiddenEventFunction(v8::Local<v8::Context> context, const char* event);
