@@ -45,6 +45,9 @@ namespace browser {
 
 class OpenWindowList;
 
+// Thrown by the module functions that need a ready application (the frame handles' lookups among them).
+inline constexpr char kApplicationNotReadyMessage[] = "The application is not ready yet";
+
 class BrowserApplication : public OpenWindowListObserver, private gin::PerIsolateData::DisposeObserver {
  public:
   // `window_list` outlives the application object.

@@ -58,6 +58,13 @@ class RenderFrameHost {
   virtual const net::Origin& GetLastCommittedOrigin() const = 0;
   virtual const std::string& GetFrameName() const = 0;
 
+  // As the frame's document sees its page: shown, or hidden (also while its window is covered).
+  enum class PageVisibilityState { kVisible = 0, kHidden = 1, kHiddenButPainting = 2 };
+  virtual PageVisibilityState GetVisibilityState() const = 0;
+
+  // Loads the frame's document again; false when the frame has no renderer or no document to load.
+  virtual bool Reload() = 0;
+
   // Marks the frame as activated by the user, as a click or a key would; it stays so.
   virtual void NotifyUserActivation() = 0;
   virtual bool HasStickyUserActivation() const = 0;

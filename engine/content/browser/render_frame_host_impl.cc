@@ -94,6 +94,21 @@ void RenderFrameHostImpl::SetLastCommitted(const net::Url& url, const net::Origi
   last_committed_origin_ = origin;
 }
 
+RenderFrameHost::PageVisibilityState RenderFrameHostImpl::GetVisibilityState() const {
+  return page_->GetVisibility() == WebContents::Visibility::kVisible ? PageVisibilityState::kVisible
+                                                                     : PageVisibilityState::kHidden;
+}
+
+bool RenderFrameHostImpl::Reload() {
+  if (!live_ || !last_committed_url_.is_valid()) return false;
+  if (!node_->parent()) {
+    page_->GetController().Reload(ReloadType::kNormal, false);
+    return true;
+  }
+  return static_cast<bool>(
+      page_->StartNavigation(node_, NavigationController::LoadURLParams(last_committed_url_), nullptr));
+}
+
 void RenderFrameHostImpl::ExecuteJavaScript(const std::u16string& code, int world_id, bool has_user_gesture,
                                             bool wait_for_promise, JavaScriptResultCallback callback) {
   RendererControl* renderer = live_ && process_ ? process_->renderer() : nullptr;

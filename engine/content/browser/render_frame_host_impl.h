@@ -42,6 +42,8 @@ class RenderFrameHostImpl : public RenderFrameHost, private AssociatedInterfaceP
   const net::Url& GetLastCommittedURL() const override { return last_committed_url_; }
   const net::Origin& GetLastCommittedOrigin() const override { return last_committed_origin_; }
   const std::string& GetFrameName() const override;
+  PageVisibilityState GetVisibilityState() const override;
+  bool Reload() override;
   void NotifyUserActivation() override { user_activated_ = true; }
   bool HasStickyUserActivation() const override { return user_activated_; }
   void ExecuteJavaScript(const std::u16string& code, int world_id, bool has_user_gesture, bool wait_for_promise,

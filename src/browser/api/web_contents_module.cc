@@ -5,6 +5,7 @@
 
 #include "src/binding/call_arguments.h"
 #include "src/binding/module_exports.h"
+#include "src/browser/api/frame_handle.h"
 #include "src/browser/api/web_page.h"
 
 namespace api {
@@ -20,8 +21,13 @@ v8::Local<v8::Value> PageFromId(v8::Isolate* isolate, int32_t id) {
   return WrapperOrUndefined(isolate, WebPage::FromId(id));
 }
 
-// No script object of a frame exists yet, so no argument converts to one.
-void PageFromFrameHandle(binding::CallArguments* args) { args->SkipAndThrowError(); }
+// The page of a frame handle's frame; undefined when the frame has gone or its page has no page object.
+v8::Local<v8::Value> PageFromFrameHandle(v8::Isolate* isolate, FrameHandle* handle) {
+  WebPage* page = WebPage::FromEngineContents(content::WebContents::FromRenderFrameHost(handle->render_frame_host()));
+  v8::Local<v8::Object> wrapper = page ? page->GetWrapper() : v8::Local<v8::Object>();
+  if (wrapper.IsEmpty()) return v8::Undefined(isolate);
+  return wrapper;
+}
 
 // The engine keeps no developer-tools targets yet: no id names one.
 v8::Local<v8::Value> PageFromDevToolsTargetId(v8::Isolate* isolate, const std::string& /*target_id*/) {

@@ -6,6 +6,7 @@
 #include "engine/base/task/main_thread.h"
 #include "engine/base/task/task_runner.h"
 #include "engine/printing/browser/print_manager.h"
+#include "src/browser/api/frame_converters.h"
 #include "src/browser/api/page_enum_converters.h"
 #include "src/browser/api/session.h"
 #include "src/browser/browser_application.h"
@@ -139,6 +140,7 @@ WebPage::WebPage(v8::Isolate* isolate, content::WebContents* web_contents)
   DCHECK_ON_MAIN_THREAD();
   id_ = PageIds()->Add(this);
   IpcReplyChannel::PrepareErrorRecords(isolate);
+  InstallFrameObjectResolver();
   session_context_ = static_cast<browser::SessionContext*>(web_contents->GetBrowserContext());
   auto [session, unused] = Session::CreateFrom(isolate, session_context_);
   session_.Reset(isolate, session);
@@ -150,6 +152,7 @@ WebPage::WebPage(v8::Isolate* isolate, binding::Dictionary options) : isolate_(i
   DCHECK_ON_MAIN_THREAD();
   id_ = PageIds()->Add(this);
   IpcReplyChannel::PrepareErrorRecords(isolate);
+  InstallFrameObjectResolver();
   options.Get(kBackgroundThrottlingOption, &background_throttling_);
   v8::Local<v8::Value> type;
   if (options.Get(kPageTypeOption, &type)) PageTypeFromOptionValue(isolate, type, &type_);
@@ -212,6 +215,7 @@ void WebPage::WebContentsDestroyed() { HandleEngineContentsDestroyed(); }
 
 void WebPage::HandleEngineContentsDestroyed() {
   PageIds()->Remove(id_);
+  DestroyFrameHandles();
   AnswerPendingReplies();
   Observe(nullptr);
   binding::Locker locker(isolate_);

@@ -224,6 +224,9 @@ class WebPage : public binding::ScriptWrapperBase,
   void Print(binding::CallArguments* args);
   v8::Local<v8::Promise> PrintToPdf(v8::Isolate* isolate, const base::Value& options);
 
+  // The main frame's handle, or null (web_page_frames.cc).
+  v8::Local<v8::Value> GetMainFrame(v8::Isolate* isolate);
+
   // The dictionary the page's preferences last built for its renderer, or null.
   v8::Local<v8::Value> GetLastWebPreferences(v8::Isolate* isolate);
 
@@ -240,6 +243,11 @@ class WebPage : public binding::ScriptWrapperBase,
 
  protected:
   // content::WebContentsObserver:
+  // The frames' handles follow their frames (web_page_frames.cc).
+  void RenderFrameCreated(content::RenderFrameHost* frame) override;
+  void RenderFrameDeleted(content::RenderFrameHost* frame) override;
+  void RenderFrameHostChanged(content::RenderFrameHost* old_host, content::RenderFrameHost* new_host) override;
+  void FrameDeleted(int frame_tree_node_id) override;
   void DidStartLoading() override;
   void DidStopLoading() override;
   void DidStartNavigation(content::NavigationHandle* handle) override;
@@ -289,6 +297,8 @@ class WebPage : public binding::ScriptWrapperBase,
   void EmitLoadWarning(const std::string& url, const std::string& description);
   // The engine page's destroyed notice, also run directly by teardown for engine pages the page gives back.
   void HandleEngineContentsDestroyed();
+  // The frames go with the engine page: their handles are destroyed.
+  void DestroyFrameHandles();
 
   v8::Isolate* const isolate_;
   PageType type_;

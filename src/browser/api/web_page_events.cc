@@ -18,6 +18,7 @@
 #include "engine/net/net_errors.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/process_exit_status_converter.h"
+#include "src/browser/api/frame_handle.h"
 #include "src/browser/api/web_page.h"
 #include "src/browser/api/web_page_event_names.h"
 #include "src/runtime/process_warning.h"
@@ -145,7 +146,10 @@ void WebPage::EmitLoadWarning(const std::string& url, const std::string& descrip
 }
 
 void WebPage::DOMContentLoaded(content::RenderFrameHost* frame) {
-  if (!frame->GetParent()) Emit(page_events::kDomReady);
+  // The frame's handle hears of it first, for every frame.
+  base::WeakPtr<WebPage> alive = GetWeakPtr();
+  if (FrameHandle* handle = FrameHandle::FromRenderFrameHost(frame)) handle->DOMContentLoaded();
+  if (alive && !frame->GetParent()) Emit(page_events::kDomReady);
 }
 
 void WebPage::DidFinishLoad(content::RenderFrameHost* frame, const net::Url& /*validated_url*/) {

@@ -41,5 +41,6 @@ inline constexpr char kPrint[] = "_print";
 inline constexpr char kPrintToPdf[] = "_printToPDF";
 inline constexpr char kId[] = "id";
 inline constexpr char kSession[] = "session";
+inline constexpr char kMainFrame[] = "mainFrame";
 
 }  // namespace api::page_members

@@ -71,6 +71,7 @@ v8::Local<v8::Function> WebPage::GetConstructor(v8::Isolate* isolate) {
         .SetMethod(page_members::kPrintToPdf, &WebPage::PrintToPdf)
         .SetProperty(page_members::kId, &WebPage::GetId)
         .SetProperty(page_members::kSession, &WebPage::GetSession)
+        .SetProperty(page_members::kMainFrame, &WebPage::GetMainFrame)
         .Build();
     data->SetFunctionTemplate(&kWrapperInfo, class_template);
   }

@@ -219,3 +219,26 @@ v8::Local<v8::Value> OpenChannel(gin::Arguments* args) {
 
 }  // namespace message_port
 }  // namespace api
+
+namespace binding {
+
+bool Converter<api::MessagePort::MessagePortList>::FromScript(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                                              api::MessagePort::MessagePortList* out) {
+  if (value.IsEmpty() || !value->IsArray()) return false;
+  std::vector<v8::Local<v8::Value>> elements;
+  if (!gin::ConvertFromV8(isolate, value, &elements)) return false;
+  api::MessagePort::MessagePortList ports;
+  for (v8::Local<v8::Value> element : elements) {
+    if (!api::IsWrappedObject(element)) return false;
+    v8::Local<v8::Object> object = element.As<v8::Object>();
+    if (object->GetAlignedPointerFromInternalField(gin::kWrapperInfoField) != &api::MessagePort::kWrapperInfo) {
+      return false;
+    }
+    ports.emplace_back(object,
+                       static_cast<api::MessagePort*>(gin::UnwrapWrappable(object, &api::MessagePort::kWrapperInfo)));
+  }
+  *out = std::move(ports);
+  return true;
+}
+
+}  // namespace binding

@@ -30,6 +30,7 @@
 #include "engine/gin/wrappable.h"
 #include "engine/ipc/connector.h"
 #include "engine/ipc/message_port_descriptor.h"
+#include "src/binding/converter.h"
 #include "src/binding/exit_cleanup_registry.h"
 
 namespace api {
@@ -107,3 +108,14 @@ v8::Local<v8::Value> OpenChannel(gin::Arguments* args);
 
 }  // namespace message_port
 }  // namespace api
+
+namespace binding {
+
+// A transfer list: an array whose every element is a message port's script object; the list holds (object,
+// native port) in order, the port null when the one behind the object is gone.
+template <>
+struct Converter<api::MessagePort::MessagePortList> {
+  static bool FromScript(v8::Isolate* isolate, v8::Local<v8::Value> value, api::MessagePort::MessagePortList* out);
+};
+
+}  // namespace binding

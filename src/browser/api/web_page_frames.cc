@@ -1,0 +1,42 @@
+// The page's frames as their handles: the engine's notices about the frames of the page keep each frame's
+// handle on its frame, and the handles go with the frames' nodes and with the page.
+
+#include "engine/content/browser/render_frame_host.h"
+#include "src/browser/api/frame_converters.h"
+#include "src/browser/api/frame_handle.h"
+#include "src/browser/api/web_page.h"
+
+namespace api {
+
+v8::Local<v8::Value> WebPage::GetMainFrame(v8::Isolate* isolate) {
+  if (!web_contents()) return v8::Null(isolate);
+  return binding::ConvertToScript(isolate, web_contents()->GetPrimaryMainFrame());
+}
+
+void WebPage::RenderFrameCreated(content::RenderFrameHost* frame) {
+  // A handle made before its frame's renderer was there hands the renderer its end now.
+  if (FrameHandle* handle = FrameHandle::FromRenderFrameHost(frame)) handle->GetRendererApi();
+}
+
+void WebPage::RenderFrameDeleted(content::RenderFrameHost* frame) {
+  FrameHandle* handle = FrameHandle::FromRenderFrameHost(frame);
+  // A handle that already follows a newer frame of its node stays as it is.
+  if (handle && handle->IsCurrentFrame(frame)) handle->MarkRenderFrameDisposed();
+}
+
+void WebPage::RenderFrameHostChanged(content::RenderFrameHost* /*old_host*/, content::RenderFrameHost* new_host) {
+  if (FrameHandle* handle = FrameHandle::FromRenderFrameHost(new_host)) handle->UpdateRenderFrameHost(new_host);
+}
+
+void WebPage::FrameDeleted(int frame_tree_node_id) {
+  if (FrameHandle* handle = FrameHandle::FromFrameTreeNodeId(frame_tree_node_id)) handle->Destroyed();
+}
+
+void WebPage::DestroyFrameHandles() {
+  if (!web_contents()) return;
+  web_contents()->ForEachRenderFrameHost(base::BindRepeating([](content::RenderFrameHost* frame) {
+    if (FrameHandle* handle = FrameHandle::FromRenderFrameHost(frame)) handle->Destroyed();
+  }));
+}
+
+}  // namespace api
