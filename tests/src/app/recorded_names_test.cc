@@ -431,6 +431,7 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::page_members::kGetLastWebPreferences", api::page_members::kGetLastWebPreferences, 21},
     {"api::page_members::kId", api::page_members::kId, 2},
     {"api::page_members::kSession", api::page_members::kSession, 7},
+    {"api::page_members::kMainFrame", api::page_members::kMainFrame, 9},
     {"api::page_members::kLoadUrl", api::page_members::kLoadUrl, 8},
     {"api::page_members::kReload", api::page_members::kReload, 6},
     {"api::page_members::kReloadIgnoringCache", api::page_members::kReloadIgnoringCache, 19},
