@@ -10,6 +10,12 @@
 # its own that the package's index imports by relative path, so resolution exercises package lookups, the
 # exports map, package scopes and real paths, not only reads. BENCH_RUNS (default 15) runs of each,
 # alternating, after one unmeasured run. It judges nothing.
+#
+# A third series is the yardstick of the mechanism: the folder again, with module customization hooks
+# registered (module.register, through --import) that only pass every call on. The hooks run on a thread of
+# their own and every resolution and load crosses to it and back, which is what the archive's hooks cost
+# beyond their own work; with node (NODE, default the one on PATH) the same two series show the same for the
+# plain script runtime.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 kestrane=${1:-${KESTRANE_BUILD_DIR:-$top/build}/src/app/kestrane}
@@ -50,9 +56,16 @@ echo "modules: $count (+ $packages package.json files); archive: $(stat -c %s "$
 
 folder_main=$tree/main.mjs
 archive_main=$work/app.pelk/main.mjs
+echo "export const resolve = (specifier, context, next) => next(specifier, context);
+export const load = (url, context, next) => next(url, context);" > "$work/pass_through_hooks.mjs"
+echo "import { register } from 'node:module';
+register(new URL('./pass_through_hooks.mjs', import.meta.url));" > "$work/register_pass_through.mjs"
+hooks_switch="--import=$work/register_pass_through.mjs"
+node=${NODE:-$(command -v node || true)}
 "$kestrane" "$folder_main" >/dev/null
 "$kestrane" "$archive_main" >/dev/null
-folder_times=() archive_times=() folder_process=() archive_process=()
+"$kestrane" "$hooks_switch" "$folder_main" >/dev/null
+folder_times=() archive_times=() folder_process=() archive_process=() hooks_times=() node_times=() node_hooks_times=()
 for ((i = 0; i < runs; i++)); do
   start=$EPOCHREALTIME
   folder_times+=("$("$kestrane" "$folder_main")")
@@ -61,6 +74,11 @@ for ((i = 0; i < runs; i++)); do
   end=$EPOCHREALTIME
   folder_process+=("$(awk -v a="$start" -v b="$middle" 'BEGIN { print (b - a) * 1000 }')")
   archive_process+=("$(awk -v a="$middle" -v b="$end" 'BEGIN { print (b - a) * 1000 }')")
+  hooks_times+=("$("$kestrane" "$hooks_switch" "$folder_main")")
+  if [ -n "$node" ]; then
+    node_times+=("$("$node" "$folder_main")")
+    node_hooks_times+=("$("$node" "$hooks_switch" "$folder_main")")
+  fi
 done
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 folder=$(median "${folder_times[@]}")
@@ -71,3 +89,13 @@ folder=$(median "${folder_process[@]}")
 archive=$(median "${archive_process[@]}")
 printf 'whole process, median: folder %.1f ms, archive %.1f ms, ratio archive/folder %.3f\n' \
   "$folder" "$archive" "$(awk -v a="$archive" -v f="$folder" 'BEGIN { print a / f }')"
+hooks=$(median "${hooks_times[@]}")
+folder=$(median "${folder_times[@]}")
+printf 'pass-through hooks on the folder, median: %s ms, ratio to the folder %.3f\n' \
+  "$hooks" "$(awk -v h="$hooks" -v f="$folder" 'BEGIN { print h / f }')"
+if [ -n "$node" ]; then
+  plain=$(median "${node_times[@]}")
+  hooked=$(median "${node_hooks_times[@]}")
+  printf 'node on the folder, median: %s ms, with pass-through hooks %s ms, ratio %.3f\n' \
+    "$plain" "$hooked" "$(awk -v h="$hooked" -v f="$plain" 'BEGIN { print h / f }')"
+fi
