@@ -1,5 +1,6 @@
 #include "engine/base/values/values.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -66,20 +67,37 @@ Value::Dict::~Dict() = default;
 
 Value::Dict Value::Dict::Clone() const {
   Dict copy;
-  for (const auto& [key, value] : storage_) {
-    copy.storage_.emplace_hint(copy.storage_.end(), key, value.Clone());
-  }
+  copy.storage_.reserve(storage_.size());
+  for (const auto& [key, value] : storage_) copy.storage_.emplace_back(key, std::make_unique<Value>(value->Clone()));
   return copy;
 }
 
+namespace {
+
+template <typename Iterator>
+Iterator LowerBoundOf(Iterator begin, Iterator end, std::string_view key) {
+  return std::lower_bound(begin, end, key,
+                          [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });
+}
+
+}  // namespace
+
+Value::Dict::Storage::iterator Value::Dict::LowerBound(std::string_view key) {
+  return LowerBoundOf(storage_.begin(), storage_.end(), key);
+}
+
+Value::Dict::Storage::const_iterator Value::Dict::LowerBound(std::string_view key) const {
+  return LowerBoundOf(storage_.begin(), storage_.end(), key);
+}
+
 const Value* Value::Dict::Find(std::string_view key) const {
-  auto it = storage_.find(key);
-  return it == storage_.end() ? nullptr : &it->second;
+  auto it = LowerBound(key);
+  return it == storage_.end() || it->first != key ? nullptr : it->second.get();
 }
 
 Value* Value::Dict::Find(std::string_view key) {
-  auto it = storage_.find(key);
-  return it == storage_.end() ? nullptr : &it->second;
+  auto it = LowerBound(key);
+  return it == storage_.end() || it->first != key ? nullptr : it->second.get();
 }
 
 std::optional<bool> Value::Dict::FindBool(std::string_view key) const {
@@ -133,14 +151,15 @@ Value::List* Value::Dict::FindList(std::string_view key) {
 }
 
 Value* Value::Dict::Set(std::string_view key, Value&& value) {
-  auto it = storage_.lower_bound(key);
+  // Keys that come in ascending order (copies, sorted sources) append without a search.
+  auto it = storage_.empty() || storage_.back().first < key ? storage_.end() : LowerBound(key);
   if (it != storage_.end() && it->first == key) {
     // Moved out first: `value` may live inside the value it replaces.
     Value incoming(std::move(value));
-    it->second = std::move(incoming);
-    return &it->second;
+    *it->second = std::move(incoming);
+    return it->second.get();
   }
-  return &storage_.emplace_hint(it, std::string(key), std::move(value))->second;
+  return storage_.emplace(it, std::string(key), std::make_unique<Value>(std::move(value)))->second.get();
 }
 
 Value* Value::Dict::Set(std::string_view key, bool value) { return Set(key, Value(value)); }
@@ -154,16 +173,16 @@ Value* Value::Dict::Set(std::string_view key, Dict&& value) { return Set(key, Va
 Value* Value::Dict::Set(std::string_view key, List&& value) { return Set(key, Value(std::move(value))); }
 
 bool Value::Dict::Remove(std::string_view key) {
-  auto it = storage_.find(key);
-  if (it == storage_.end()) return false;
+  auto it = LowerBound(key);
+  if (it == storage_.end() || it->first != key) return false;
   storage_.erase(it);
   return true;
 }
 
 std::optional<Value> Value::Dict::Extract(std::string_view key) {
-  auto it = storage_.find(key);
-  if (it == storage_.end()) return std::nullopt;
-  std::optional<Value> result(std::move(it->second));
+  auto it = LowerBound(key);
+  if (it == storage_.end() || it->first != key) return std::nullopt;
+  std::optional<Value> result(std::move(*it->second));
   storage_.erase(it);
   return result;
 }
@@ -173,7 +192,7 @@ std::string Value::Dict::DebugString() const { return DebugText(*this); }
 bool operator==(const Value::Dict& a, const Value::Dict& b) {
   if (a.storage_.size() != b.storage_.size()) return false;
   for (auto ia = a.storage_.begin(), ib = b.storage_.begin(); ia != a.storage_.end(); ++ia, ++ib) {
-    if (ia->first != ib->first || !(ia->second == ib->second)) return false;
+    if (ia->first != ib->first || !(*ia->second == *ib->second)) return false;
   }
   return true;
 }

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <iosfwd>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,11 +32,12 @@ class Value {
 
   enum class Type : unsigned char { NONE = 0, BOOLEAN, INTEGER, DOUBLE, STRING, BINARY, DICT, LIST };
 
-  // A dictionary of owned values under string keys. The map's nodes never move, so a Value* handed out by Find
-  // or Set stays valid while other keys are added or removed.
+  // A dictionary of owned values under string keys: one array of entries sorted by key, so that a lookup is a
+  // binary search and a walk reads the keys in order. Each value has an allocation of its own, so a Value*
+  // handed out by Find or Set stays valid while other keys are added or removed.
   class Dict {
    private:
-    using Storage = std::map<std::string, Value, std::less<>>;
+    using Storage = std::vector<std::pair<std::string, std::unique_ptr<Value>>>;
 
     template <typename StorageIterator, typename ValueRef>
     class IteratorImpl {
@@ -53,7 +53,7 @@ class Value {
       template <typename OtherIterator, typename OtherRef>
       IteratorImpl(const IteratorImpl<OtherIterator, OtherRef>& other) : it_(other.it_) {}
 
-      value_type operator*() const { return {it_->first, it_->second}; }
+      value_type operator*() const { return {it_->first, *it_->second}; }
       // `it->first` and `it->second` work through a pair held by the proxy.
       struct ArrowProxy {
         value_type pair;
@@ -95,7 +95,9 @@ class Value {
     size_t size() const { return storage_.size(); }
     bool empty() const { return storage_.empty(); }
     void clear() { storage_.clear(); }
-    bool contains(std::string_view key) const { return storage_.find(key) != storage_.end(); }
+    bool contains(std::string_view key) const { return Find(key) != nullptr; }
+    // Room for `capacity` keys without growing again.
+    void reserve(size_t capacity) { storage_.reserve(capacity); }
 
     iterator begin() { return iterator(storage_.begin()); }
     iterator end() { return iterator(storage_.end()); }
@@ -143,6 +145,10 @@ class Value {
     friend bool operator==(const Dict& a, const Dict& b);
 
    private:
+    // The first entry whose key is not less than `key`.
+    Storage::iterator LowerBound(std::string_view key);
+    Storage::const_iterator LowerBound(std::string_view key) const;
+
     Storage storage_;
   };
 
