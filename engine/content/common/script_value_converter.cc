@@ -1,12 +1,17 @@
 #include "engine/content/common/script_value_converter.h"
 
+#include <v8-value-serializer.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "engine/content/common/script_value_wire_reader.h"
+#include "engine/content/common/script_value_wire_writer.h"
 
 namespace content {
 
@@ -19,8 +24,8 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
-v8::Local<v8::String> NewString(v8::Isolate* isolate, std::string_view text,
-                                v8::NewStringType type = v8::NewStringType::kNormal) {
+v8::Local<v8::String> NewString(v8::Isolate* isolate, std::string_view text) {
+  constexpr v8::NewStringType type = v8::NewStringType::kNormal;
   v8::Local<v8::String> result;
   const int length = static_cast<int>(text.size());
   // ASCII is its own one-byte form: no UTF-8 decoding.
@@ -31,79 +36,46 @@ v8::Local<v8::String> NewString(v8::Isolate* isolate, std::string_view text,
   return made ? result : v8::Local<v8::String>();
 }
 
-// One conversion towards script. Keys are internalized, so that objects made with the same keys in the same
-// order share their shape; each distinct key is made once per conversion.
-class ToScriptConversion {
- public:
-  explicit ToScriptConversion(v8::Local<v8::Context> context) : context_(context), isolate_(context->GetIsolate()) {}
-
-  v8::Local<v8::Value> Convert(const base::Value& value) {
-    switch (value.type()) {
-      case base::Value::Type::NONE:
-        return v8::Null(isolate_);
-      case base::Value::Type::BOOLEAN:
-        return v8::Boolean::New(isolate_, value.GetBool());
-      case base::Value::Type::INTEGER:
-        return v8::Integer::New(isolate_, value.GetInt());
-      case base::Value::Type::DOUBLE:
-        return v8::Number::New(isolate_, value.GetDouble());
-      case base::Value::Type::STRING:
-        return NewString(isolate_, value.GetString());
-      case base::Value::Type::BINARY:
-        return BlobToScript(value.GetBlob());
-      case base::Value::Type::DICT:
-        return ConvertDict(value.GetDict());
-      case base::Value::Type::LIST:
-        return ConvertList(value.GetList());
+v8::Local<v8::Value> ScalarToScript(v8::Isolate* isolate, const base::Value& value) {
+  switch (value.type()) {
+    case base::Value::Type::NONE:
+      return v8::Null(isolate);
+    case base::Value::Type::BOOLEAN:
+      return v8::Boolean::New(isolate, value.GetBool());
+    case base::Value::Type::INTEGER:
+      return v8::Integer::New(isolate, value.GetInt());
+    case base::Value::Type::DOUBLE:
+      return v8::Number::New(isolate, value.GetDouble());
+    case base::Value::Type::STRING:
+      return NewString(isolate, value.GetString());
+    case base::Value::Type::BINARY: {
+      const base::Value::BlobStorage& blob = value.GetBlob();
+      v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate, blob.size());
+      if (!blob.empty()) std::memcpy(buffer->GetBackingStore()->Data(), blob.data(), blob.size());
+      return buffer;
     }
+    case base::Value::Type::DICT:
+    case base::Value::Type::LIST:
+      break;
+  }
+  return {};
+}
+
+// Objects and arrays are written in the engine's serialization format and read back by its deserializer
+// (see script_value_wire_writer.h).
+v8::Local<v8::Value> ContainerToScript(const std::vector<uint8_t>& bytes, v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::EscapableHandleScope scope(isolate);
+  v8::TryCatch try_catch(isolate);
+  v8::ValueDeserializer deserializer(isolate, bytes.data(), bytes.size());
+  v8::Local<v8::Value> result;
+  if (!deserializer.ReadHeader(context).FromMaybe(false) || !deserializer.ReadValue(context).ToLocal(&result)) {
+    // Too long a string, too deep a nesting: nothing is made. A terminating isolate stays terminating.
+    if (try_catch.HasTerminated()) try_catch.ReThrow();
     return {};
   }
-
-  v8::Local<v8::Value> ConvertDict(const base::Value::Dict& dict) {
-    v8::EscapableHandleScope scope(isolate_);
-    v8::Local<v8::Object> object = v8::Object::New(isolate_);
-    for (const auto& [key, value] : dict) {
-      v8::Local<v8::String> name = Key(key);
-      v8::Local<v8::Value> converted = Convert(value);
-      if (name.IsEmpty() || converted.IsEmpty() ||
-          !object->CreateDataProperty(context_, name, converted).FromMaybe(false)) {
-        return {};
-      }
-    }
-    return scope.Escape(object);
-  }
-
- private:
-  v8::Local<v8::Value> ConvertList(const base::Value::List& list) {
-    v8::EscapableHandleScope scope(isolate_);
-    v8::Local<v8::Array> array = v8::Array::New(isolate_, static_cast<int>(list.size()));
-    uint32_t index = 0;
-    for (const base::Value& element : list) {
-      v8::Local<v8::Value> converted = Convert(element);
-      if (converted.IsEmpty() || !array->CreateDataProperty(context_, index++, converted).FromMaybe(false)) return {};
-    }
-    return scope.Escape(array);
-  }
-
-  v8::Local<v8::Value> BlobToScript(const base::Value::BlobStorage& blob) {
-    v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate_, blob.size());
-    if (!blob.empty()) std::memcpy(buffer->GetBackingStore()->Data(), blob.data(), blob.size());
-    return buffer;
-  }
-
-  v8::Local<v8::String> Key(const std::string& key) {
-    auto found = keys_.find(key);
-    if (found != keys_.end()) return found->second.Get(isolate_);
-    v8::Local<v8::String> name = NewString(isolate_, key, v8::NewStringType::kInternalized);
-    if (!name.IsEmpty()) keys_.emplace(key, v8::Global<v8::String>(isolate_, name));
-    return name;
-  }
-
-  v8::Local<v8::Context> context_;
-  v8::Isolate* isolate_;
-  // Views of the keys of the value being converted, which outlives the conversion.
-  std::unordered_map<std::string_view, v8::Global<v8::String>> keys_;
-};
+  return scope.Escape(result);
+}
 
 std::string StringToUtf8(v8::Isolate* isolate, v8::Local<v8::String> text) {
   // One pass into room for the longest encoding (three bytes per UTF-16 unit), then trimmed.
@@ -203,6 +175,7 @@ class FromScriptConversion {
     }
     base::Value::Dict dict;
     uint32_t count = keys->Length();
+    dict.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
       v8::Local<v8::Value> key;
       v8::Local<v8::Value> element;
@@ -223,24 +196,84 @@ class FromScriptConversion {
   std::vector<v8::Local<v8::Object>> ancestors_;
 };
 
+// Serializes `value` with the engine's serializer and reads the generic value from its bytes (see
+// script_value_wire_reader.h). Unsupported when the serializer refuses something the walk converts (a
+// function, a symbol, a proxy, a wrapped native object, ...) or the reader leaves something to the walk;
+// failed when script run by the serializer (a getter) threw, which the walk would run into as well.
+class SerializedRead final : public v8::ValueSerializer::Delegate {
+ public:
+  explicit SerializedRead(v8::Isolate* isolate) : isolate_(isolate) {}
+
+  WireReadResult Read(v8::Local<v8::Value> value, v8::Local<v8::Context> context, base::Value* out,
+                      bool* script_threw) {
+    v8::ValueSerializer serializer(isolate_, this);
+    serializer.WriteHeader();
+    if (!serializer.WriteValue(context, value).FromMaybe(false)) {
+      *script_threw = !refused_;
+      return WireReadResult::kUnsupported;
+    }
+    std::pair<uint8_t*, size_t> bytes = serializer.Release();
+    WireReadResult result = ReadScriptWireValue({bytes.first, bytes.second}, ScriptValueConverter::kMaxDepth, out);
+    std::free(bytes.first);
+    return result;
+  }
+
+  void ThrowDataCloneError(v8::Local<v8::String> message) override { Refuse(); }
+  v8::Maybe<bool> WriteHostObject(v8::Isolate* isolate, v8::Local<v8::Object> object) override {
+    Refuse();
+    return v8::Nothing<bool>();
+  }
+  v8::Maybe<uint32_t> GetSharedArrayBufferId(v8::Isolate* isolate,
+                                             v8::Local<v8::SharedArrayBuffer> shared_array_buffer) override {
+    Refuse();
+    return v8::Nothing<uint32_t>();
+  }
+
+ private:
+  // The serializer expects an exception once it has been refused; the caller's try-catch takes it.
+  void Refuse() {
+    refused_ = true;
+    isolate_->ThrowException(v8::Null(isolate_));
+  }
+
+  v8::Isolate* const isolate_;
+  bool refused_ = false;
+};
+
 }  // namespace
 
 v8::Local<v8::Value> ScriptValueConverter::ToScript(const base::Value& value, v8::Local<v8::Context> context) const {
-  return ToScriptConversion(context).Convert(value);
+  if (!value.is_dict() && !value.is_list()) return ScalarToScript(context->GetIsolate(), value);
+  return ContainerToScript(WriteScriptWireValue(value), context);
 }
 
 v8::Local<v8::Value> ScriptValueConverter::ToScript(const base::Value::Dict& dict,
                                                     v8::Local<v8::Context> context) const {
-  return ToScriptConversion(context).ConvertDict(dict);
+  return ContainerToScript(WriteScriptWireValue(dict), context);
 }
 
 std::optional<base::Value> ScriptValueConverter::FromScript(v8::Local<v8::Value> value,
                                                             v8::Local<v8::Context> context) const {
   if (value.IsEmpty()) return std::nullopt;
   // A throwing getter or proxy trap fails the conversion; its exception must not reach the caller's script.
-  v8::TryCatch try_catch(context->GetIsolate());
-  FromScriptConversion conversion(context);
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::TryCatch try_catch(isolate);
   base::Value result;
+  // Objects and arrays go through the engine's native walk first; the walk here takes what it leaves.
+  if (value->IsObject()) {
+    bool script_threw = false;
+    switch (SerializedRead(isolate).Read(value, context, &result, &script_threw)) {
+      case WireReadResult::kValue:
+        return result;
+      case WireReadResult::kTooDeep:
+        return std::nullopt;
+      case WireReadResult::kUnsupported:
+        if (script_threw || try_catch.HasTerminated()) return std::nullopt;
+        try_catch.Reset();
+        break;
+    }
+  }
+  FromScriptConversion conversion(context);
   if (conversion.Convert(value, &result) != FromScriptConversion::Outcome::kValue) return std::nullopt;
   return result;
 }

@@ -17,6 +17,11 @@
 // (a cycle through its ancestors; the same object twice side by side is fine) or that is nested deeper than
 // kMaxDepth does not convert, nor does anything whose getter throws (the exception is swallowed).
 //
+// Objects go through the engine's serializer first, which reads plain data natively; what it refuses (a
+// function, a symbol, a proxy, a wrapped native object) or what reads differently that way (an object met
+// twice, Dates, holes, ...) is converted again property by property, so a getter inside such a value runs
+// twice.
+//
 // A converter holds no state between calls; each call needs a current context of `context`'s isolate.
 
 #include <v8.h>

@@ -43,12 +43,32 @@ TEST_F(ValueAndTimeConverterTest, ScriptValuesBecomeGenericValues) {
       // The same object twice side by side is not a cycle.
       {"(() => { const shared = { v: 1 }; return [shared, { shared }]; })()", R"([{"v":1},{"shared":{"v":1}}])"},
       {"new Date(0)", "{}"},
+      {"new SharedArrayBuffer(2)", "{}"},
+      // Text of every width: Latin-1, UTF-16 with a pair, a lone surrogate replaced.
+      {"['caf\\u00e9', '\\ud83d\\ude00', 'a\\ud800b']",
+       "[\"caf\xC3\xA9\",\"\xF0\x9F\x98\x80\",\"a\xEF\xBF\xBD"
+       "b\"]"},
+      // A whole number held as a double is an integer; -0 is not.
+      {"[1.5, 3, -0]", "[1.5,3,-0.0]"},
+      // Holes read as what the prototype has; an array's named properties are not elements.
+      {"[1, , 3]", "[1,null,3]"},
+      {"Object.assign([1, 2], { extra: 3 })", "[1,2]"},
+      {"({ 4294967294: 'a', 5: 'b', 'x y': null })", R"({"4294967294":"a","5":"b","x y":null})"},
   };
   for (const Case& c : cases) {
     base::Value value;
     ASSERT_TRUE(ConvertFromScript(isolate(), Run(c.source).ToLocalChecked(), &value)) << c.source;
     EXPECT_EQ(Json(value), c.json) << c.source;
   }
+}
+
+TEST_F(ValueAndTimeConverterTest, GettersRunOnceForAPlainValue) {
+  Run("globalThis.calls = 0; globalThis.counted = { get g() { return ++calls; }, list: [{ get h() { return ++calls; } "
+      "}] };");
+  base::Value value;
+  ASSERT_TRUE(ConvertFromScript(isolate(), Run("counted").ToLocalChecked(), &value));
+  EXPECT_EQ(Json(value), R"({"g":1,"list":[{"h":2}]})");
+  EXPECT_EQ(RunToString("String(calls)"), "2");
 }
 
 TEST_F(ValueAndTimeConverterTest, BuffersAndViewsBecomeBinaryCopiesOfTheBytesTheyCover) {
@@ -59,6 +79,13 @@ TEST_F(ValueAndTimeConverterTest, BuffersAndViewsBecomeBinaryCopiesOfTheBytesThe
     ASSERT_TRUE(value.is_blob()) << source;
     EXPECT_EQ(value.GetBlob(), (base::Value::BlobStorage{1, 2, 3})) << source;
   }
+  // Inside other values, each view with its own bytes.
+  base::Value value;
+  ASSERT_TRUE(ConvertFromScript(
+      isolate(), Run("[new Uint8Array([7, 8]).subarray(1), { e: new Uint16Array([258]) }]").ToLocalChecked(), &value));
+  ASSERT_TRUE(value.is_list() && value.GetList().size() == 2u);
+  EXPECT_EQ(value.GetList()[0].GetBlob(), (base::Value::BlobStorage{8}));
+  EXPECT_EQ(*value.GetList()[1].GetDict().FindBlob("e"), (base::Value::BlobStorage{2, 1}));
 }
 
 TEST_F(ValueAndTimeConverterTest, RefusedValuesLeaveTheTargetUnchanged) {
@@ -106,6 +133,36 @@ TEST_F(ValueAndTimeConverterTest, ValuesRoundTripThroughScript) {
   base::Value again;
   ASSERT_TRUE(ConvertFromScript(isolate(), Run("back").ToLocalChecked(), &again));
   EXPECT_EQ(value, again);
+}
+
+TEST_F(ValueAndTimeConverterTest, GenericValuesBecomeScriptValuesOfEveryKind) {
+  base::Value::Dict dict;
+  dict.Set("\xC3\xA9", "\xC3\xBC\xFF");  // a non-ASCII key; invalid UTF-8 becomes U+FFFD
+  dict.Set("blob", base::Value::BlobStorage{1, 2, 255});
+  dict.Set("empty", base::Value::List());
+  base::Value::List list;
+  list.Append(std::numeric_limits<int>::min());
+  list.Append(-0.0);
+  list.Append(0.1);
+  list.Append(base::Value::Dict());
+  list.Append(base::Value());
+  dict.Set("list", std::move(list));
+  SetGlobal("made", ConvertToScript(isolate(), base::Value(std::move(dict))));
+  EXPECT_EQ(RunToString(R"(JSON.stringify(Object.keys(made)) + ' ' + made['\u00e9'] + ' ' +
+                           (made.blob instanceof ArrayBuffer) + new Uint8Array(made.blob).join() + ' ' +
+                           JSON.stringify(made.list) + Object.is(made.list[1], -0) + ' ' +
+                           (Object.getPrototypeOf(made.list[3]) === Object.prototype))"),
+            "[\"blob\",\"empty\",\"list\",\"\u00e9\"] \u00fc\ufffd true1,2,255 [-2147483648,0,0.1,{},null]true true");
+  // Records of the same keys share their shape, as literals do: the second is read like the first.
+  base::Value::List records;
+  for (int i = 0; i < 3; ++i) {
+    base::Value::Dict record;
+    record.Set("id", i);
+    record.Set("name", "n" + std::to_string(i));
+    records.Append(std::move(record));
+  }
+  SetGlobal("records", ConvertToScript(isolate(), base::Value(std::move(records))));
+  EXPECT_EQ(RunToString("records.map((r) => r.id + r.name).join()"), "0n0,1n1,2n2");
 }
 
 TEST_F(ValueAndTimeConverterTest, EngineTimesBecomeDatesOfMillisecondsSinceTheUnixEpoch) {
