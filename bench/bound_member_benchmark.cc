@@ -5,7 +5,10 @@
 // Each is measured once bound through binding::CreateMemberFunctionTemplate and once as a plain
 // v8::FunctionTemplate callback that makes the same argument checks and conversions by hand. The plain method
 // comes twice: reading the receiver's field unchecked, and making the receiver checks a bound member makes
-// (a live native object, an instance of the class). Reports calls per second (items_per_second).
+// (a live native object, an instance of the class). The plain forms convert the text the usual way (measure
+// the UTF-8 form, then write it); the module function comes once more converting it as the binding layer does
+// (binding::Converter<std::string>), so that the pair compares the calls alone. Reports calls per second
+// (items_per_second).
 
 #include <benchmark/benchmark.h>
 #include <node.h>
@@ -23,6 +26,7 @@
 #include "engine/gin/errors.h"
 #include "engine/gin/per_isolate_data.h"
 #include "src/binding/call_arguments.h"
+#include "src/binding/converter.h"
 #include "src/binding/function_template.h"
 #include "src/binding/prototype_builder.h"
 #include "src/binding/script_wrapper_base.h"
@@ -62,6 +66,16 @@ void PlainModuleFunction(const v8::FunctionCallbackInfo<v8::Value>& info) {
   int32_t number;
   std::string text;
   if (ReadArguments(info, &number, &text)) Consume(number, text);
+}
+
+void PlainModuleFunctionWithBindingText(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  std::string text;
+  if (info.Length() < 2 || !info[0]->IsInt32() ||
+      !binding::Converter<std::string>::FromScript(isolate, info[1], &text)) {
+    return gin::ThrowTypeError(isolate, "bad arguments");
+  }
+  Consume(info[0].As<v8::Int32>()->Value(), text);
 }
 
 void PlainMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -123,6 +137,9 @@ class Environment {
         binding::CreateMemberFunctionTemplate(isolate, &Consume, nullptr)->GetFunction(context()).ToLocalChecked());
     SetGlobal("plainModule",
               v8::FunctionTemplate::New(isolate, &PlainModuleFunction)->GetFunction(context()).ToLocalChecked());
+    SetGlobal("plainModuleBindingText", v8::FunctionTemplate::New(isolate, &PlainModuleFunctionWithBindingText)
+                                            ->GetFunction(context())
+                                            .ToLocalChecked());
 
     // A class whose objects are made natively and bound to their wrappers, with both forms of the method.
     v8::Local<v8::FunctionTemplate> counter_class = v8::FunctionTemplate::New(isolate);
@@ -161,11 +178,15 @@ void RunCalls(benchmark::State& state, const std::string& call) {
 
 void BM_ModuleFunction_Bound(benchmark::State& state) { RunCalls(state, "boundModule(i, 'label text')"); }
 void BM_ModuleFunction_Plain(benchmark::State& state) { RunCalls(state, "plainModule(i, 'label text')"); }
+void BM_ModuleFunction_PlainBindingText(benchmark::State& state) {
+  RunCalls(state, "plainModuleBindingText(i, 'label text')");
+}
 void BM_Method_Bound(benchmark::State& state) { RunCalls(state, "counter.boundRecord(i, 'label text')"); }
 void BM_Method_Plain(benchmark::State& state) { RunCalls(state, "counter.plainRecord(i, 'label text')"); }
 void BM_Method_PlainChecked(benchmark::State& state) { RunCalls(state, "counter.plainCheckedRecord(i, 'label text')"); }
 BENCHMARK(BM_ModuleFunction_Bound);
 BENCHMARK(BM_ModuleFunction_Plain);
+BENCHMARK(BM_ModuleFunction_PlainBindingText);
 BENCHMARK(BM_Method_Bound);
 BENCHMARK(BM_Method_Plain);
 BENCHMARK(BM_Method_PlainChecked);

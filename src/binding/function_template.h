@@ -18,6 +18,7 @@
 #include <v8.h>
 
 #include <cstddef>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -31,6 +32,7 @@
 #include "src/binding/function_data_holder.h"
 #include "src/binding/invoker_options.h"
 #include "src/binding/microtask_guard.h"
+#include "src/binding/process_policy.h"
 #include "src/binding/receiver_class_cache.h"
 
 namespace binding {
@@ -72,8 +74,7 @@ decltype(auto) PassArgument(Stored&& stored) {
 }
 
 // The queue of the context the receiver was made in (the current context's for an object without one), for
-// the guard of a call on it; null when the process's microtasks are explicit, since the guard then does not
-// use it (see process_policy.h).
+// the guard of a call on it where microtasks are not explicit (see process_policy.h).
 v8::MicrotaskQueue* MicrotaskQueueOf(v8::Isolate* isolate, v8::Local<v8::Object> holder);
 
 template <typename Signature>
@@ -104,8 +105,12 @@ struct Dispatcher<R(Params...)> {
     // template's data, and with it the holder, from being collected): it runs without a reference of its own.
     const base::RepeatingCallback<R(Params...)>& callback = holder->callback();
     v8::Isolate* isolate = args->isolate();
-    MicrotaskGuard microtasks(isolate, MicrotaskQueueOf(isolate, args->GetHolder()), /*skip_checkpoint=*/true,
-                              v8::MicrotasksScope::kRunMicrotasks);
+    // Where microtasks are explicit, a guard that skips its checkpoint does nothing: none is made.
+    std::optional<MicrotaskGuard> microtasks;
+    if (!GetProcessPolicy().explicit_microtasks) {
+      microtasks.emplace(isolate, MicrotaskQueueOf(isolate, args->GetHolder()), /*skip_checkpoint=*/true,
+                         v8::MicrotasksScope::kRunMicrotasks);
+    }
     if constexpr (std::is_void_v<R>) {
       callback.RunUnretained(PassArgument<Params>(std::get<Indices>(holders).value())...);
     } else {

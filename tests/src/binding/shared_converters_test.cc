@@ -21,6 +21,28 @@ namespace {
 
 using SharedConvertersTest = testing_support::BindingTest;
 
+TEST_F(SharedConvertersTest, TextsBecomeUtf8WhateverTheirFormInTheEngine) {
+  struct Case {
+    const char* source;
+    const char* expected;
+  } cases[] = {
+      {"'plain ascii'", "plain ascii"},
+      {"''", ""},
+      {"'caf\\u00e9'", "caf\xC3\xA9"},                                         // one byte per character, not ASCII
+      {"'\\u20ac\\ud83d\\ude00'", "\xE2\x82\xAC\xF0\x9F\x98\x80"},             // two bytes per unit, a pair
+      {"'a\\udc00'", "a\xEF\xBF\xBD"},                                         // a lone surrogate
+      {"'left '.repeat(3) + 'right'.repeat(2)", "left left left rightright"},  // a concatenation
+  };
+  for (const Case& c : cases) {
+    std::string text = "previous";
+    ASSERT_TRUE(Converter<std::string>::FromScript(isolate(), Run(c.source).ToLocalChecked(), &text)) << c.source;
+    EXPECT_EQ(text, c.expected) << c.source;
+  }
+  std::string kept = "kept";
+  EXPECT_FALSE(Converter<std::string>::FromScript(isolate(), Run("7").ToLocalChecked(), &kept));
+  EXPECT_EQ(kept, "kept");
+}
+
 TEST_F(SharedConvertersTest, PathsComeFromStringsAndNullKeepsTheTarget) {
   const base::FilePath previous("/previous");
   struct Case {
