@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "engine/base/time.h"
+#include "engine/ui/events/event_constants.h"
 #include "engine/ui/events/keycodes/keyboard_codes.h"
 
 namespace ui {
@@ -46,5 +47,10 @@ class Accelerator {
   base::TimeTicks time_stamp_;
   std::optional<char16_t> shifted_char_;
 };
+
+// The event flags of a key press that matches `accelerator`: its keyboard modifiers.
+inline int EventFlagsFromAccelerator(const Accelerator& accelerator) {
+  return accelerator.modifiers() & (EF_SHIFT_DOWN | EF_CONTROL_DOWN | EF_ALT_DOWN | EF_COMMAND_DOWN | EF_ALTGR_DOWN);
+}
 
 }  // namespace ui
