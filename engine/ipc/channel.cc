@@ -235,7 +235,15 @@ bool Channel::ReadFrameBlocking(Frame* frame) {
   while (true) {
     if (!broken_) {
       const FrameReader::Status status = reader_.Next(frame);
-      if (status == FrameReader::Status::kFrame) return true;
+      if (status == FrameReader::Status::kFrame) {
+        // The read may have taken later frames with this one: they must not wait for the socket to become
+        // readable again, which it may never do.
+        if (read_watch_) {
+          base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
+              base::BindOnce(&Channel::DeliverFrames, weak_factory_.GetWeakPtr()));
+        }
+        return true;
+      }
       if (status == FrameReader::Status::kBroken) Fail(Error::kBrokenFrame, reader_.error());
     }
     if (broken_) {

@@ -65,6 +65,7 @@ class Channel {
   base::ScopedFD TakeSocket();
 
   // False when the channel ended before a frame came; the delegate then hears the error as usual, later.
+  // Frames the read took beyond the one returned reach the delegate from a task posted now, in order.
   bool ReadFrameBlocking(Frame* frame);
 
   bool is_broken() const { return broken_; }

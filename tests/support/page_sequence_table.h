@@ -4,10 +4,26 @@
 // renderer child and the pages with the stand-in renderer, which plays the same renderer notices, must both
 // give exactly these lines. The documents of each sequence are named in its comment.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 namespace testing_support {
+
+// How often each sequence is played, by the renderer child and by the stand-in alike.
+inline constexpr int kGoldenRuns = 50;
+
+// Plays a sequence kGoldenRuns times: every run's log must be `table`, line for line. `play` makes a fresh
+// page, plays the sequence and returns the page's log.
+template <typename Play>
+void ExpectEveryRunGives(const std::vector<std::string>& table, Play play) {
+  for (int run = 0; run < kGoldenRuns; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const std::vector<std::string> lines = play();
+    ASSERT_EQ(lines, table);
+  }
+}
 
 // index.html: <title>T</title><script>console.error('x')</script><iframe src=inner.html></iframe>
 //             <script src=s.js></script>; s.js logs "src " + document.title; inner.html: <p>inner.
@@ -64,6 +80,40 @@ inline std::vector<std::string> KilledAndReloadedSequence(const std::string& nam
           "DOMContentLoaded main",
           "DidFinishLoad main",
           "DidStopLoading"};
+}
+
+// test://site/start redirects to test://site/hop, which redirects to test://site/page.html (<p>page).
+inline std::vector<std::string> TwoRedirectsSequence() {
+  return {"DidStartLoading",
+          "DidStartNavigation main test://site/start",
+          "RenderFrameCreated main",
+          "RenderFrameHostChanged old main",
+          "DidRedirectNavigation main test://site/hop",
+          "DidRedirectNavigation main test://site/page.html",
+          "ReadyToCommitNavigation main test://site/page.html",
+          "NavigationEntryCommitted",
+          "DidFinishNavigation main test://site/page.html committed=1 error=0",
+          "TitleWasSet",
+          "DOMContentLoaded main",
+          "DidFinishLoad main",
+          "DidStopLoading"};
+}
+
+// A loaded page's script calls window.open('f2.html', 'second'); the new page (a foreground tab, 3) loads
+// f2.html (<p>second) in the same renderer.
+inline std::vector<std::string> WindowOpenSequence() {
+  return {"IsWebContentsCreationOverridden main f2.html second",
+          "WebContentsCreated f2.html",
+          "AddNewContents f2.html 3",
+          "opened DidStartLoading",
+          "opened DidStartNavigation main f2.html",
+          "opened ReadyToCommitNavigation main f2.html",
+          "opened NavigationEntryCommitted",
+          "opened DidFinishNavigation main f2.html committed=1 error=0",
+          "opened TitleWasSet",
+          "opened DOMContentLoaded main",
+          "opened DidFinishLoad main",
+          "opened DidStopLoading"};
 }
 
 // d.html loaded, then its script sets location.hash: a same-document move, no loading notices.

@@ -40,11 +40,14 @@ TEST_F(RendererChildPageTest, APageWithAnIframeAndScriptsLoadsInTheChild) {
   const net::Url url = WriteDocument(
       "index.html",
       "<title>T</title><script>console.error('x')</script><iframe src=inner.html></iframe><script src=s.js></script>");
-  std::unique_ptr<WebContents> page = WebContents::Create(WebContents::CreateParams(&context_));
-  testing_support::PageLog log(page.get());
-  page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(url));
-  log.RunUntil("DidStopLoading");
-  EXPECT_EQ(log.lines, testing_support::MainFrameAndIframeSequence());
+  std::unique_ptr<WebContents> page;
+  testing_support::ExpectEveryRunGives(testing_support::MainFrameAndIframeSequence(), [&] {
+    page = WebContents::Create(WebContents::CreateParams(&context_));
+    testing_support::PageLog log(page.get());
+    page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(url));
+    log.RunUntil("DidStopLoading");
+    return log.lines;
+  });
   EXPECT_EQ(page->GetTitle(), u"T");
 
   RenderFrameHost* main_frame = page->GetPrimaryMainFrame();
@@ -67,10 +70,13 @@ TEST_F(RendererChildPageTest, APageWithAnIframeAndScriptsLoadsInTheChild) {
 
 TEST_F(RendererChildPageTest, AHashChangeIsASameDocumentNavigationWithoutLoadingNotices) {
   std::unique_ptr<testing_support::PageLog> log;
-  std::unique_ptr<WebContents> page = LoadedPage(&context_, WriteDocument("d.html", "<p>d"), &log);
-  EXPECT_EQ(Eval(page->GetPrimaryMainFrame(), u"location.hash = 'x'; location.hash"), "\"#x\"");
-  log->RunUntil("DidFinishNavigation main d.html committed=1 error=0");
-  EXPECT_EQ(log->lines, testing_support::HashChangeSequence("d.html"));
+  std::unique_ptr<WebContents> page;
+  testing_support::ExpectEveryRunGives(testing_support::HashChangeSequence("d.html"), [&] {
+    page = LoadedPage(&context_, WriteDocument("d.html", "<p>d"), &log);
+    EXPECT_EQ(Eval(page->GetPrimaryMainFrame(), u"location.hash = 'x'; location.hash"), "\"#x\"");
+    log->RunUntil("DidFinishNavigation main d.html committed=1 error=0");
+    return log->lines;
+  });
   EXPECT_EQ(page->GetLastCommittedURL().ref(), "x");
   EXPECT_EQ(page->GetController().GetEntryCount(), 2);
   EXPECT_EQ(Eval(page->GetPrimaryMainFrame(), u"history.pushState(null, '', 'e.html'); document.URL"),
@@ -111,16 +117,13 @@ TEST_F(RendererChildPageTest, DialogsBlockThePageUntilTheDelegateAnswers) {
 TEST_F(RendererChildPageTest, WindowOpenMakesAPageInTheSameRendererThatLoads) {
   WriteDocument("f2.html", "<p>second");
   std::unique_ptr<testing_support::PageLog> log;
-  std::unique_ptr<WebContents> page = LoadedPage(&context_, WriteDocument("f.html", "<p>f"), &log);
-  EXPECT_EQ(Eval(page->GetPrimaryMainFrame(), u"window.open('f2.html', 'second') !== null"), "true");
-  log->RunUntil("opened DidStopLoading");
-  EXPECT_THAT(
-      log->lines,
-      ElementsAre("IsWebContentsCreationOverridden main f2.html second", "WebContentsCreated f2.html",
-                  "AddNewContents f2.html 3", "opened DidStartLoading", "opened DidStartNavigation main f2.html",
-                  "opened ReadyToCommitNavigation main f2.html", "opened NavigationEntryCommitted",
-                  "opened DidFinishNavigation main f2.html committed=1 error=0", "opened TitleWasSet",
-                  "opened DOMContentLoaded main", "opened DidFinishLoad main", "opened DidStopLoading"));
+  std::unique_ptr<WebContents> page;
+  testing_support::ExpectEveryRunGives(testing_support::WindowOpenSequence(), [&] {
+    page = LoadedPage(&context_, WriteDocument("f.html", "<p>f"), &log);
+    EXPECT_EQ(Eval(page->GetPrimaryMainFrame(), u"window.open('f2.html', 'second') !== null"), "true");
+    log->RunUntil("opened DidStopLoading");
+    return log->lines;
+  });
   ASSERT_EQ(log->opened_pages.size(), 1u);
   WebContents* opened = log->opened_pages.front().get();
   EXPECT_EQ(opened->GetPrimaryMainFrameProcess(), page->GetPrimaryMainFrameProcess());
@@ -129,13 +132,16 @@ TEST_F(RendererChildPageTest, WindowOpenMakesAPageInTheSameRendererThatLoads) {
 
 TEST_F(RendererChildPageTest, WindowCloseRunsTheBeforeUnloadListenerAndTheLeavePageDialogFirst) {
   std::unique_ptr<testing_support::PageLog> log;
-  std::unique_ptr<WebContents> page = LoadedPage(
-      &context_,
-      WriteDocument("g.html", "<script>addEventListener('beforeunload', (e) => e.preventDefault())</script>"), &log);
-  EXPECT_TRUE(page->NeedToFireBeforeUnloadOrUnloadEvents());
-  Eval(page->GetPrimaryMainFrame(), u"window.close()");
-  log->RunUntil("CloseContents");
-  EXPECT_EQ(log->lines, testing_support::CloseWithBeforeUnloadSequence());
+  std::unique_ptr<WebContents> page;
+  const net::Url url =
+      WriteDocument("g.html", "<script>addEventListener('beforeunload', (e) => e.preventDefault())</script>");
+  testing_support::ExpectEveryRunGives(testing_support::CloseWithBeforeUnloadSequence(), [&] {
+    page = LoadedPage(&context_, url, &log);
+    EXPECT_TRUE(page->NeedToFireBeforeUnloadOrUnloadEvents());
+    Eval(page->GetPrimaryMainFrame(), u"window.close()");
+    log->RunUntil("CloseContents");
+    return log->lines;
+  });
 
   // Answered "stay": the page is not closed.
   log->Clear();
@@ -160,14 +166,17 @@ TEST_F(RendererChildPageTest, AMissingFileAndAnUnknownSchemeCommitErrorPages) {
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.url.spec());
-    std::unique_ptr<WebContents> page = WebContents::Create(WebContents::CreateParams(&context_));
-    testing_support::PageLog log(page.get());
-    page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(test_case.url));
-    log.RunUntil("DidStopLoading");
     std::vector<std::string> expected =
         testing_support::MissingFileSequence(testing_support::PageLog::Short(test_case.url));
     expected[6] = test_case.finish;  // the table's is the missing file's
-    EXPECT_EQ(log.lines, expected);
+    std::unique_ptr<WebContents> page;
+    testing_support::ExpectEveryRunGives(expected, [&] {
+      page = WebContents::Create(WebContents::CreateParams(&context_));
+      testing_support::PageLog log(page.get());
+      page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(test_case.url));
+      log.RunUntil("DidStopLoading");
+      return log.lines;
+    });
     EXPECT_EQ(Eval(page->GetPrimaryMainFrame(), u"document.body === null"), "true");
   }
 }
@@ -175,13 +184,17 @@ TEST_F(RendererChildPageTest, AMissingFileAndAnUnknownSchemeCommitErrorPages) {
 TEST_F(RendererChildPageTest, AKilledRendererIsToldAndAReloadStartsANewOneInTableOrder) {
   const net::Url url = WriteDocument("a.html", "<p>a");
   std::unique_ptr<testing_support::PageLog> log;
-  std::unique_ptr<WebContents> page = LoadedPage(&context_, url, &log);
-  const base::ProcessId first_pid = page->GetPrimaryMainFrameProcess()->GetPid();
-  page->GetPrimaryMainFrameProcess()->Shutdown(2);
-  log->RunUntil("PrimaryMainFrameRenderProcessGone 2");
-  page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(url));
-  log->RunUntil("DidStopLoading");
-  EXPECT_EQ(log->lines, testing_support::KilledAndReloadedSequence("a.html"));
+  std::unique_ptr<WebContents> page;
+  base::ProcessId first_pid = 0;
+  testing_support::ExpectEveryRunGives(testing_support::KilledAndReloadedSequence("a.html"), [&] {
+    page = LoadedPage(&context_, url, &log);
+    first_pid = page->GetPrimaryMainFrameProcess()->GetPid();
+    page->GetPrimaryMainFrameProcess()->Shutdown(2);
+    log->RunUntil("PrimaryMainFrameRenderProcessGone 2");
+    page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(url));
+    log->RunUntil("DidStopLoading");
+    return log->lines;
+  });
   EXPECT_NE(page->GetPrimaryMainFrameProcess()->GetPid(), first_pid);
   EXPECT_FALSE(page->IsCrashed());
 }
@@ -205,6 +218,20 @@ TEST_F(RendererChildPageTest, AHundredThousandNestedElementsLoadAndGoWithoutExha
   page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(WriteDocument("flat.html", "<p>f")));
   log.RunUntil("DidStopLoading");
   EXPECT_EQ(Eval(page->GetPrimaryMainFrame(), u"document.body.textContent"), "\"f\"");
+}
+
+TEST_F(RendererChildSchemeTest, TheTwoRedirectSequenceOfTheTable) {
+  auto& loaders = browser_client_.loaders;
+  loaders.Redirect("test://site/start", "test://site/hop");
+  loaders.Redirect("test://site/hop", "test://site/page.html");
+  loaders.Serve("test://site/page.html", "text/html", "<p>page");
+  testing_support::ExpectEveryRunGives(testing_support::TwoRedirectsSequence(), [&] {
+    std::unique_ptr<WebContents> page = WebContents::Create(WebContents::CreateParams(&context_));
+    testing_support::PageLog log(page.get());
+    page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(net::Url("test://site/start")));
+    log.RunUntil("DidStopLoading");
+    return log.lines;
+  });
 }
 
 TEST_F(RendererChildSchemeTest, TwoRedirectsFromATestLoaderThenTheDocumentAndItsSubResourcesFromTheSameLoaders) {

@@ -21,29 +21,12 @@
 #include "engine/content/browser/web_contents.h"
 #include "engine/content/test/test_browser_context.h"
 #include "engine/net/file_url.h"
+#include "tests/engine/content/test_scheme_browser_client.h"
 #include "tests/support/child_launch_test.h"
 #include "tests/support/page_test_harness.h"
 #include "tests/support/test_url_loader_factory.h"
 
 namespace content {
-
-// Serves the "test" scheme from a test's table, for documents and sub-resources alike.
-class TestSchemeBrowserClient : public ContentBrowserClient {
- public:
-  ipc::PendingRemote<net::UrlLoaderFactory> CreateNonNetworkNavigationLoaderFactory(const std::string& scheme,
-                                                                                    int) override {
-    return scheme == "test" ? loaders.MakeRemote() : ipc::PendingRemote<net::UrlLoaderFactory>();
-  }
-  void RegisterNonNetworkSubresourceLoaderFactories(int, int, NonNetworkUrlLoaderFactoryMap* factories) override {
-    factories->emplace("test", loaders.MakeRemote());
-  }
-  void WillCreateURLLoaderFactory(BrowserContext*, RenderFrameHost*, int, UrlLoaderFactoryType type,
-                                  ipc::PendingRemote<net::UrlLoaderFactory>*) override {
-    wrapped.push_back(type == UrlLoaderFactoryType::kNavigation ? "navigation" : "sub-resource");
-  }
-  testing_support::TestUrlLoaderFactory loaders;
-  std::vector<std::string> wrapped;
-};
 
 template <typename BrowserClient>
 class RendererChildTest : public testing_support::ChildLaunchTest<BrowserClient> {

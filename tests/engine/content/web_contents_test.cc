@@ -22,6 +22,7 @@
 #include "engine/content/browser/web_contents_delegate.h"
 #include "engine/content/test/test_browser_context.h"
 #include "engine/net/file_url.h"
+#include "tests/engine/content/test_scheme_browser_client.h"
 #include "tests/support/child_launch_test.h"
 #include "tests/support/page_sequence_table.h"
 #include "tests/support/page_test_harness.h"
@@ -31,10 +32,11 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class WebContentsTest : public testing_support::ChildLaunchTest<ContentBrowserClient> {
+template <typename BrowserClient>
+class WebContentsTestBase : public testing_support::ChildLaunchTest<BrowserClient> {
  protected:
   void SetUp() override {
-    ChildLaunchTest::SetUp();
+    testing_support::ChildLaunchTest<BrowserClient>::SetUp();
     base::ThreadPoolInstance::Create("WebContentsTest");
     base::ThreadPoolInstance::Get()->Start({2});
     ASSERT_TRUE(pages_dir_.CreateUniqueTempDir());
@@ -45,7 +47,7 @@ class WebContentsTest : public testing_support::ChildLaunchTest<ContentBrowserCl
     base::ThreadPoolInstance::Get()->Shutdown();
     base::RunLoop().RunUntilIdle();
     base::ThreadPoolInstance::Destroy();
-    ChildLaunchTest::TearDown();
+    testing_support::ChildLaunchTest<BrowserClient>::TearDown();
   }
 
   net::Url WriteDocument(const std::string& name, const std::string& html) {
@@ -64,6 +66,9 @@ class WebContentsTest : public testing_support::ChildLaunchTest<ContentBrowserCl
   testing_support::StandInRenderers renderers_;
   base::ScopedTempDir pages_dir_;
 };
+
+using WebContentsTest = WebContentsTestBase<ContentBrowserClient>;
+using WebContentsSchemeTest = WebContentsTestBase<TestSchemeBrowserClient>;
 
 TEST_F(WebContentsTest, AFirstLoadStartsARendererAndTellsObserversInTableOrder) {
   const net::Url url = WriteDocument("a.html", "<p>a");
@@ -87,11 +92,13 @@ TEST_F(WebContentsTest, AFirstLoadStartsARendererAndTellsObserversInTableOrder) 
 
 TEST_F(WebContentsTest, AMissingFileCommitsAnErrorPageWithoutDomReadyOrFinishLoad) {
   const net::Url url = net::FilePathToFileUrl(pages_dir_.GetPath().Append("missing.html"));
-  std::unique_ptr<WebContents> page = MakePage();
-  testing_support::PageLog log(page.get());
-  Load(page.get(), url);
-  log.RunUntil("DidStopLoading");
-  EXPECT_EQ(log.lines, testing_support::MissingFileSequence("missing.html"));
+  testing_support::ExpectEveryRunGives(testing_support::MissingFileSequence("missing.html"), [&] {
+    std::unique_ptr<WebContents> page = MakePage();
+    testing_support::PageLog log(page.get());
+    Load(page.get(), url);
+    log.RunUntil("DidStopLoading");
+    return log.lines;
+  });
 }
 
 // The stand-in plays what a renderer tells for index.html of the table: its commit, its two console messages,
@@ -100,46 +107,49 @@ TEST_F(WebContentsTest, TheStandInPlaysTheMainFrameAndIframeSequenceOfTheTable) 
   const net::Url url = WriteDocument("index.html", "(played by the stand-in)");
   const net::Url inner = WriteDocument("inner.html", "(played by the stand-in)");
   const net::Url script = WriteDocument("s.js", "");
-  std::unique_ptr<WebContents> page = MakePage();
-  testing_support::PageLog log(page.get());
   struct Play {
     testing_support::StandInRenderers* renderers;
     net::Url url, inner, script;
     int32_t main_routing_id = 0;
   } play{&renderers_, url, inner, script};
-  renderers_.SetUpNext(base::BindRepeating(
-      [](Play* play, testing_support::StandInRenderer* renderer) {
-        renderer->on_commit = base::BindRepeating(
-            [](Play* play, testing_support::StandInRenderer* renderer, int32_t routing_id, int64_t navigation_id,
-               const std::string& url, bool) {
-              RendererHost* host = renderer->host();
-              host->DidCommitNavigation(routing_id, navigation_id, url);
-              if (url != play->url.spec()) {  // the iframe's document
-                host->TitleChanged(routing_id, u"");
-                host->DOMContentLoaded(routing_id);
-                host->DidFinishLoad(routing_id);
-                host->DidFinishLoad(play->main_routing_id);
-                return;
-              }
-              play->main_routing_id = routing_id;
-              host->DidAddConsoleMessage(routing_id, 3, u"x", 1, base::UTF8ToUTF16(url));
-              host->CreateChildFrame(routing_id, "",
-                                     base::BindOnce(
-                                         [](Play* play, RendererHost* host, int32_t child_routing_id, int32_t) {
-                                           host->BeginNavigation(child_routing_id, play->inner.spec());
-                                           host->DidAddConsoleMessage(play->main_routing_id, 1, u"src T", 1,
-                                                                      base::UTF8ToUTF16(play->script.spec()));
-                                           host->TitleChanged(play->main_routing_id, u"T");
-                                           host->DOMContentLoaded(play->main_routing_id);
-                                         },
-                                         play, host));
-            },
-            play, renderer);
-      },
-      &play));
-  Load(page.get(), url);
-  log.RunUntil("DidStopLoading");
-  EXPECT_EQ(log.lines, testing_support::MainFrameAndIframeSequence());
+  std::unique_ptr<WebContents> page;
+  testing_support::ExpectEveryRunGives(testing_support::MainFrameAndIframeSequence(), [&] {
+    page = MakePage();
+    testing_support::PageLog log(page.get());
+    renderers_.SetUpNext(base::BindRepeating(
+        [](Play* play, testing_support::StandInRenderer* renderer) {
+          renderer->on_commit = base::BindRepeating(
+              [](Play* play, testing_support::StandInRenderer* renderer, int32_t routing_id, int64_t navigation_id,
+                 const std::string& url, bool) {
+                RendererHost* host = renderer->host();
+                host->DidCommitNavigation(routing_id, navigation_id, url);
+                if (url != play->url.spec()) {  // the iframe's document
+                  host->TitleChanged(routing_id, u"");
+                  host->DOMContentLoaded(routing_id);
+                  host->DidFinishLoad(routing_id);
+                  host->DidFinishLoad(play->main_routing_id);
+                  return;
+                }
+                play->main_routing_id = routing_id;
+                host->DidAddConsoleMessage(routing_id, 3, u"x", 1, base::UTF8ToUTF16(url));
+                host->CreateChildFrame(routing_id, "",
+                                       base::BindOnce(
+                                           [](Play* play, RendererHost* host, int32_t child_routing_id, int32_t) {
+                                             host->BeginNavigation(child_routing_id, play->inner.spec());
+                                             host->DidAddConsoleMessage(play->main_routing_id, 1, u"src T", 1,
+                                                                        base::UTF8ToUTF16(play->script.spec()));
+                                             host->TitleChanged(play->main_routing_id, u"T");
+                                             host->DOMContentLoaded(play->main_routing_id);
+                                           },
+                                           play, host));
+              },
+              play, renderer);
+        },
+        &play));
+    Load(page.get(), url);
+    log.RunUntil("DidStopLoading");
+    return log.lines;
+  });
   EXPECT_EQ(page->GetTitle(), u"T");
 }
 
@@ -291,20 +301,25 @@ TEST_F(WebContentsTest, ScriptExecutionAnswersOnceAndFailsWhenTheRendererGoes) {
 
 TEST_F(WebContentsTest, AReloadAfterTheRendererWentStartsANewOneWithTheSwapInOrder) {
   const net::Url url = WriteDocument("a.html", "<p>a");
-  std::unique_ptr<WebContents> page = MakePage();
-  testing_support::PageLog log(page.get());
-  Load(page.get(), url);
-  log.RunUntil("DidStopLoading");
-  const GlobalRenderFrameHostId old_id = page->GetPrimaryMainFrame()->GetGlobalId();
-  log.Clear();
-  page->GetPrimaryMainFrameProcess()->Shutdown(2);
-  log.RunUntil("PrimaryMainFrameRenderProcessGone " + std::to_string(base::TERMINATION_STATUS_PROCESS_WAS_KILLED));
-  EXPECT_EQ(RenderFrameHost::FromID(old_id), nullptr);
-
-  Load(page.get(), url);
-  log.RunUntil("DidStopLoading");
-  EXPECT_EQ(renderers_.size(), 2u);
-  EXPECT_EQ(log.lines, testing_support::KilledAndReloadedSequence("a.html"));
+  std::unique_ptr<WebContents> page;
+  GlobalRenderFrameHostId old_id;
+  size_t renderers_before = 0;
+  testing_support::ExpectEveryRunGives(testing_support::KilledAndReloadedSequence("a.html"), [&] {
+    page = MakePage();
+    testing_support::PageLog log(page.get());
+    renderers_before = renderers_.size();
+    Load(page.get(), url);
+    log.RunUntil("DidStopLoading");
+    old_id = page->GetPrimaryMainFrame()->GetGlobalId();
+    log.Clear();
+    page->GetPrimaryMainFrameProcess()->Shutdown(2);
+    log.RunUntil("PrimaryMainFrameRenderProcessGone " + std::to_string(base::TERMINATION_STATUS_PROCESS_WAS_KILLED));
+    EXPECT_EQ(RenderFrameHost::FromID(old_id), nullptr);
+    Load(page.get(), url);
+    log.RunUntil("DidStopLoading");
+    return log.lines;
+  });
+  EXPECT_EQ(renderers_.size() - renderers_before, 2u);
   EXPECT_FALSE(page->IsCrashed());
   RenderFrameHost* main_frame = page->GetPrimaryMainFrame();
   EXPECT_NE(main_frame->GetGlobalId(), old_id);
@@ -313,34 +328,81 @@ TEST_F(WebContentsTest, AReloadAfterTheRendererWentStartsANewOneWithTheSwapInOrd
 }
 
 TEST_F(WebContentsTest, TheStandInPlaysTheHashChangeAndTheCloseSequencesOfTheTable) {
-  std::unique_ptr<WebContents> page = MakePage();
-  testing_support::PageLog log(page.get());
   const net::Url url = WriteDocument("d.html", "(played by the stand-in)");
-  Load(page.get(), url);
-  log.RunUntil("DidStopLoading");
-  const int32_t routing_id = page->GetPrimaryMainFrame()->GetRoutingID();
-  testing_support::StandInRenderer& renderer = renderers_.last();
-
-  log.Clear();
-  renderer.host()->DidCommitSameDocumentNavigation(routing_id, url.spec() + "#x");
-  log.RunUntil("DidFinishNavigation main d.html committed=1 error=0");
-  EXPECT_EQ(log.lines, testing_support::HashChangeSequence("d.html"));
+  std::unique_ptr<WebContents> page;
+  std::unique_ptr<testing_support::PageLog> log;
+  int32_t routing_id = 0;
+  testing_support::ExpectEveryRunGives(testing_support::HashChangeSequence("d.html"), [&] {
+    page = MakePage();
+    log = std::make_unique<testing_support::PageLog>(page.get());
+    Load(page.get(), url);
+    log->RunUntil("DidStopLoading");
+    routing_id = page->GetPrimaryMainFrame()->GetRoutingID();
+    log->Clear();
+    renderers_.last().host()->DidCommitSameDocumentNavigation(routing_id, url.spec() + "#x");
+    log->RunUntil("DidFinishNavigation main d.html committed=1 error=0");
+    return log->lines;
+  });
 
   // The renderer's side of a close with a listener that asks: it asks for the leave-page dialog before it
   // answers the before-unload request.
-  renderer.host()->BeforeUnloadListenersChanged(routing_id, true);
-  renderer.before_unload = base::BindRepeating(
-      [](RendererHost* host, int32_t routing_id, base::OnceCallback<void(bool)> reply) {
-        host->RunJavaScriptDialog(routing_id, 3, u"", u"",
-                                  base::BindOnce([](base::OnceCallback<void(bool)> reply, bool leave,
-                                                    std::u16string) { std::move(reply).Run(leave); },
-                                                 std::move(reply)));
-      },
-      renderer.host(), routing_id);
-  log.Clear();
-  renderer.host()->CloseWindow(routing_id);
-  log.RunUntil("CloseContents");
-  EXPECT_EQ(log.lines, testing_support::CloseWithBeforeUnloadSequence());
+  testing_support::ExpectEveryRunGives(testing_support::CloseWithBeforeUnloadSequence(), [&] {
+    page = MakePage();
+    log = std::make_unique<testing_support::PageLog>(page.get());
+    Load(page.get(), url);
+    log->RunUntil("DidStopLoading");
+    routing_id = page->GetPrimaryMainFrame()->GetRoutingID();
+    testing_support::StandInRenderer& renderer = renderers_.last();
+    renderer.host()->BeforeUnloadListenersChanged(routing_id, true);
+    renderer.before_unload = base::BindRepeating(
+        [](RendererHost* host, int32_t routing_id, base::OnceCallback<void(bool)> reply) {
+          host->RunJavaScriptDialog(routing_id, 3, u"", u"",
+                                    base::BindOnce([](base::OnceCallback<void(bool)> reply, bool leave,
+                                                      std::u16string) { std::move(reply).Run(leave); },
+                                                   std::move(reply)));
+        },
+        renderer.host(), routing_id);
+    log->Clear();
+    renderer.host()->CloseWindow(routing_id);
+    log->RunUntil("CloseContents");
+    return log->lines;
+  });
+}
+
+TEST_F(WebContentsTest, TheStandInPlaysTheWindowOpenSequenceOfTheTable) {
+  const net::Url url = WriteDocument("f.html", "(played by the stand-in)");
+  const net::Url opened_url = WriteDocument("f2.html", "(played by the stand-in)");
+  std::unique_ptr<WebContents> page;
+  std::unique_ptr<testing_support::PageLog> log;
+  testing_support::ExpectEveryRunGives(testing_support::WindowOpenSequence(), [&] {
+    page = MakePage();
+    log = std::make_unique<testing_support::PageLog>(page.get());
+    Load(page.get(), url);
+    log->RunUntil("DidStopLoading");
+    log->Clear();
+    // The renderer's window.open: the ids of the new page's main frame come back, and its load follows.
+    renderers_.last().host()->OpenWindow(page->GetPrimaryMainFrame()->GetRoutingID(), opened_url.spec(), "second", "",
+                                         false,
+                                         base::BindOnce([](int32_t routing_id, int32_t) { EXPECT_NE(routing_id, 0); }));
+    log->RunUntil("opened DidStopLoading");
+    return log->lines;
+  });
+  ASSERT_EQ(log->opened_pages.size(), 1u);
+  EXPECT_EQ(log->opened_pages.front()->GetPrimaryMainFrameProcess(), page->GetPrimaryMainFrameProcess());
+}
+
+TEST_F(WebContentsSchemeTest, TheTwoRedirectSequenceOfTheTable) {
+  auto& loaders = browser_client_.loaders;
+  loaders.Redirect("test://site/start", "test://site/hop");
+  loaders.Redirect("test://site/hop", "test://site/page.html");
+  loaders.Serve("test://site/page.html", "text/html", "(played by the stand-in)");
+  testing_support::ExpectEveryRunGives(testing_support::TwoRedirectsSequence(), [&] {
+    std::unique_ptr<WebContents> page = MakePage();
+    testing_support::PageLog log(page.get());
+    Load(page.get(), net::Url("test://site/start"));
+    log.RunUntil("DidStopLoading");
+    return log.lines;
+  });
 }
 
 // A close asked for through before-unload goes on to close the page when its listeners let it go, and is

@@ -376,6 +376,35 @@ TEST_F(SyncCallTest, ADroppedResponderFailsTheCallAndTheNextOneSucceeds) {
   EXPECT_EQ(CallSync(2, "later"), "re:later");
 }
 
+// Keeps the ordinals of the frames it is given.
+class OrdinalRecorder : public Channel::Delegate {
+ public:
+  void OnFrameReceived(Frame frame) override { ordinals.push_back(frame.header.ordinal); }
+  void OnChannelError(Channel::Error, const std::string&) override {}
+  std::vector<uint32_t> ordinals;
+};
+
+TEST(ChannelTest, FramesThatABlockingReadTookAlongReachTheDelegateWithoutMoreBytes) {
+  base::SingleThreadTaskExecutor executor;
+  auto [sending_socket, receiving_socket] = Channel::CreateSocketPair();
+  OrdinalRecorder sent, received;
+  Channel sender(std::move(sending_socket), &sent);
+  Channel receiver(std::move(receiving_socket), &received);
+  sender.Start();
+  receiver.Start();
+  for (uint32_t ordinal = 1; ordinal <= 3; ++ordinal) {
+    Frame frame;
+    frame.header.ordinal = ordinal;
+    sender.Send(std::move(frame));
+  }
+  // All three are in the socket: one read takes them, the blocking read gives the first.
+  Frame first;
+  ASSERT_TRUE(receiver.ReadFrameBlocking(&first));
+  EXPECT_EQ(first.header.ordinal, 1u);
+  base::RunLoop().RunUntilIdle();
+  EXPECT_EQ(received.ordinals, (std::vector<uint32_t>{2, 3}));
+}
+
 TEST_F(SyncCallTest, TheParentsDeathEndsTheWait) {
   StartChild();
   // The parent goes before it can answer; the call sees the end of the socket.
