@@ -19,12 +19,7 @@ constexpr char kFileScheme[] = "file";
 // Appends the schemes of `switch_name`, as the main process joined them, behind what `list` holds.
 void AppendSchemesFromSwitch(const base::CommandLine& command_line, const char* switch_name,
                              std::vector<std::string>* list) {
-  if (!command_line.HasSwitch(switch_name)) return;
-  for (std::string& scheme : base::SplitString(command_line.GetSwitchValueASCII(switch_name),
-                                               std::string_view(&content::kSchemeListSeparator, 1),
-                                               base::TRIM_WHITESPACE, base::SPLIT_WANT_NONEMPTY)) {
-    list->push_back(std::move(scheme));
-  }
+  for (std::string& scheme : runtime::SchemesFromSwitch(command_line, switch_name)) list->push_back(std::move(scheme));
 }
 
 }  // namespace

@@ -192,21 +192,6 @@ std::string BrowserClient::GetUserAgent() const {
 
 std::string_view BrowserClient::ProductToken() { return kProductToken; }
 
-ipc::PendingRemote<net::UrlLoaderFactory> BrowserClient::CreateNonNetworkNavigationLoaderFactory(
-    const std::string& scheme, int frame_tree_node_id) {
-  if (scheme == "file" && fuses::kFileSchemePrivileges) return archive::ArchiveUrlLoaderFactory::Create();
-  return {};
-}
-
-void BrowserClient::RegisterNonNetworkSubresourceLoaderFactories(int render_process_id, int render_frame_id,
-                                                                 content::NonNetworkUrlLoaderFactoryMap* factories) {
-  if (!content::RenderProcessHost::FromID(render_process_id)) return;
-  // An addition never replaces a factory the map has.
-  if (fuses::kFileSchemePrivileges && !factories->count("file")) {
-    factories->emplace("file", archive::ArchiveUrlLoaderFactory::Create());
-  }
-}
-
 void BrowserClient::OverridePagePreferences(content::WebContents* page, content::WebPreferences* prefs) {
   prefs->javascript_can_access_clipboard = true;
   prefs->custom_scheme_file_access_blocked = true;

@@ -30,6 +30,7 @@
 //
 // Main (UI) thread only, except LocaleForCurrentThread.
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,7 @@
 #include "engine/content/browser/render_process_host_observer.h"
 
 namespace content {
+class BrowserContext;
 class RenderProcessHost;
 class WebContents;
 struct WebPreferences;
@@ -84,12 +86,29 @@ class BrowserClient : public content::ContentBrowserClient, public content::Rend
   std::unique_ptr<content::BrowserMainParts> MakeMainParts(const content::ContentMainParams& params) override;
   void AddChildProcessSwitches(base::CommandLine* command_line, int child_process_id) override;
   void OnProcessLaunching(content::RenderProcessHost* host) override;
-  // Documents and sub-resources of "file" URLs: the archive-aware factory while the file-scheme fuse is on
-  // (the engine's own file loader otherwise); no other scheme yet.
+  // Schemes, URL-loader factories and process policy (browser_client_schemes.cc). Documents and
+  // sub-resources of "file" URLs come from the archive-aware factory while the file-scheme fuse is on (the
+  // engine's own file loader otherwise); entry-scheme URLs (content::kExtensionScheme) from the engine's
+  // entry factories. A map of factories only gains schemes it has no factory for.
   ipc::PendingRemote<net::UrlLoaderFactory> CreateNonNetworkNavigationLoaderFactory(const std::string& scheme,
                                                                                     int frame_tree_node_id) override;
   void RegisterNonNetworkSubresourceLoaderFactories(int render_process_id, int render_frame_id,
                                                     content::NonNetworkUrlLoaderFactoryMap* factories) override;
+  void RegisterNonNetworkWorkerLoaderFactories(content::BrowserContext* context,
+                                               content::NonNetworkUrlLoaderFactoryMap* factories) override;
+  // The standard schemes scripts registered (the main process's --privileged-standard, in order), then
+  // "devtools", then "chrome".
+  void ListStandardAndUiSchemes(std::vector<std::string>* schemes) override;
+  void ListDevtoolsScheme(std::vector<std::string>* schemes) override;
+  // "chrome" while `ui_scheme_allowed`; the entry scheme always.
+  bool IsPrivilegedUiScheme(const std::string& scheme, bool ui_scheme_allowed) override;
+  // Records the entry of `site_url` (if any) as served by the process; nothing for an in-memory profile.
+  void NoteSiteProcess(content::BrowserContext* context, const net::Url& site_url, int process_id) override;
+  // A process that serves an entry fits entry-scheme URLs only; any other process only other URLs.
+  bool IsProcessSuitableForUrl(content::RenderProcessHost* host, const net::Url& site_url) override;
+  bool IsRegistryEntryUrl(content::BrowserContext* context, const net::Url& url) override;
+  // The MIME types the profile's entries handle, and the internal plugin's.
+  std::set<std::string> GetExternalHandlerMimeTypes(content::BrowserContext* context) override;
 
   // The runtime's receivers of a frame: its page messages (page_ipc::BrowserApi) for a main frame, and for
   // every frame of a page whose preferences run the script runtime in sub-frames.

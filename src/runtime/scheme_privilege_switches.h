@@ -5,6 +5,11 @@
 // (engine/content/common/content_switches.h). The main process appends them to its own command line; the browser client
 // copies them to child processes.
 
+#include <string>
+#include <vector>
+
+#include "engine/base/process/command_line.h"
+
 namespace runtime {
 
 inline constexpr char kTrustworthySchemesSwitch[] = "privileged-trustworthy";
@@ -15,5 +20,8 @@ inline constexpr char kWorkerSchemesSwitch[] = "privileged-workers";
 inline constexpr char kStandardSchemesSwitch[] = "privileged-standard";
 inline constexpr char kStreamingSchemesSwitch[] = "privileged-streaming";
 inline constexpr char kCodeCacheSchemesSwitch[] = "privileged-code-cache";
+
+// The schemes one of the switches lists, in order: pieces trimmed, empty ones dropped; none without it.
+std::vector<std::string> SchemesFromSwitch(const base::CommandLine& command_line, const char* switch_name);
 
 }  // namespace runtime

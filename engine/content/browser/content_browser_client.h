@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/content/app/content_main_params.h"
 #include "engine/content/common/associated_interfaces.h"
 #include "engine/ipc/pending_remote.h"
+#include "engine/net/url.h"
 #include "engine/net/url_loader_factory.h"
 
 namespace content {
@@ -57,6 +59,9 @@ class ContentBrowserClient {
   // Adds factories for one frame's sub-resources by scheme (the engine serves the rest as for navigations).
   virtual void RegisterNonNetworkSubresourceLoaderFactories(int render_process_id, int render_frame_id,
                                                             NonNetworkUrlLoaderFactoryMap* factories) {}
+  // Factories by scheme for a worker's main resource in `context`.
+  virtual void RegisterNonNetworkWorkerLoaderFactories(BrowserContext* context,
+                                                       NonNetworkUrlLoaderFactoryMap* factories) {}
   // Every factory that serves a frame passes here once before use; the client may put its own in front.
   virtual void WillCreateURLLoaderFactory(BrowserContext* browser_context, RenderFrameHost* frame,
                                           int render_process_id, UrlLoaderFactoryType type,
@@ -71,6 +76,23 @@ class ContentBrowserClient {
   // The interfaces a renderer's frame may ask its frame host for.
   virtual void RegisterAssociatedInterfaceBindersForRenderFrameHost(RenderFrameHost& frame,
                                                                     AssociatedInterfaceRegistry& registry) {}
+
+  // Scheme lists the engine takes at start: the standard schemes beyond its own followed by its user-interface
+  // schemes, and the schemes of its developer tools (both appended to).
+  virtual void ListStandardAndUiSchemes(std::vector<std::string>* schemes) {}
+  virtual void ListDevtoolsScheme(std::vector<std::string>* schemes) {}
+  // Whether pages of `scheme` are the engine's privileged user-interface pages; `ui_scheme_allowed` says whether
+  // the engine's own user-interface scheme may be one.
+  virtual bool IsPrivilegedUiScheme(const std::string& scheme, bool ui_scheme_allowed) { return false; }
+
+  // Process policy. A site of `context` (its URL) was given the renderer `process_id`.
+  virtual void NoteSiteProcess(BrowserContext* context, const net::Url& site_url, int process_id) {}
+  // Whether the renderer of `host` may serve a page of `site_url`.
+  virtual bool IsProcessSuitableForUrl(RenderProcessHost* host, const net::Url& site_url) { return true; }
+  // Whether `url` names an entry of the engine's entry registry of `context`.
+  virtual bool IsRegistryEntryUrl(BrowserContext* context, const net::Url& url) { return false; }
+  // The MIME types that are handled outside the page in `context`.
+  virtual std::set<std::string> GetExternalHandlerMimeTypes(BrowserContext* context) { return {}; }
 
   // window.open from `opener`: false refuses it before any page is made.
   virtual bool CanCreateWindow(RenderFrameHost* opener, const net::Url& target_url) { return true; }

@@ -33,8 +33,10 @@ RenderProcessHost::RendererStandIn& StandIn() {
 
 void RenderProcessHost::SetRendererStandInForTesting(RendererStandIn stand_in) { StandIn() = std::move(stand_in); }
 
-RenderProcessHost::RenderProcessHost()
-    : id_(GenerateChildProcessId()), dispatcher_(std::make_unique<RendererHostDispatcher>(this)) {
+RenderProcessHost::RenderProcessHost(BrowserContext* context)
+    : id_(GenerateChildProcessId()),
+      browser_context_(context),
+      dispatcher_(std::make_unique<RendererHostDispatcher>(this)) {
   DCHECK_CURRENTLY_ON(BrowserThread::UI);
   LiveHosts().emplace(id_, this);
   ChildProcessSecurityPolicy::GetInstance()->Add(id_);

@@ -27,6 +27,7 @@
 
 namespace content {
 
+class BrowserContext;
 class RendererHostDispatcher;
 
 class RenderProcessHost : private ChildProcessLauncher::Client {
@@ -37,7 +38,8 @@ class RenderProcessHost : private ChildProcessLauncher::Client {
       base::RepeatingCallback<void(RenderProcessHost* host, ipc::PendingReceiver<RendererControl> control)>;
   static void SetRendererStandInForTesting(RendererStandIn stand_in);
 
-  RenderProcessHost();
+  // `context`, the browsing context of the pages the renderer serves, may be null; it outlives the host.
+  explicit RenderProcessHost(BrowserContext* context = nullptr);
   RenderProcessHost(const RenderProcessHost&) = delete;
   RenderProcessHost& operator=(const RenderProcessHost&) = delete;
   ~RenderProcessHost() override;
@@ -51,6 +53,7 @@ class RenderProcessHost : private ChildProcessLauncher::Client {
   void Init();
 
   int GetID() const { return id_; }
+  BrowserContext* GetBrowserContext() const { return browser_context_; }
   // Set once Init has run; invalid when the launch failed.
   const base::Process& GetProcess() const;
   bool IsInitialized() const { return launcher_ != nullptr; }
@@ -92,6 +95,7 @@ class RenderProcessHost : private ChildProcessLauncher::Client {
   void ReportStandInExit(int exit_code, base::TerminationStatus status);
 
   const int id_;
+  BrowserContext* const browser_context_;
   bool ready_ = false;
   bool exited_ = false;
   int next_routing_id_ = 1;

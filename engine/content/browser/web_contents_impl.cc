@@ -280,7 +280,7 @@ bool WebContentsImpl::EnsureRenderer() {
     ended_process = std::move(process_);
   }
   if (!process_) {
-    process_ = std::make_shared<RenderProcessHost>();
+    process_ = std::make_shared<RenderProcessHost>(browser_context_);
     process_->AddObserver(this);
     process_->Init();
   }
@@ -338,6 +338,9 @@ base::WeakPtr<NavigationHandle> WebContentsImpl::StartNavigation(FrameTreeNode* 
   }
   if (node->IsMainFrame() && !EnsureRenderer()) return nullptr;
   if (!handle) return nullptr;
+  if (ContentBrowserClient* client = BrowserClient(); client && node->IsMainFrame()) {
+    client->NoteSiteProcess(browser_context_, params.url, process_->GetID());
+  }
   StartFetch(node);
   return handle;
 }

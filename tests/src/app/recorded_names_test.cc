@@ -11,6 +11,8 @@
 
 #include "engine/base/files/file_path.h"
 #include "engine/base/files/file_util.h"
+#include "engine/content/common/url_constants.h"
+#include "src/app/content_client.h"
 #include "src/app/crash_handler_entry.h"
 #include "src/app/main_delegate.h"
 #include "src/app/process_entry.h"
@@ -393,6 +395,9 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kStopRefusedError", api::kStopRefusedError, 22},
     {"api::kNoTemporaryTraceFileError", api::kNoTemporaryTraceFileError, 46},
     {"browser::kProductToken", browser::kProductToken, 21},
+    // The engine's entry scheme, and the internal plugin's MIME type every profile handles outside the page.
+    {"content::kExtensionScheme", content::kExtensionScheme, 16},
+    {"app::kPdfViewerMimeType", kPdfViewerMimeType, 31},
     // Pages.
     {"api::kCurrentTabDispositionText", api::kCurrentTabDispositionText, 7},
     {"api::kOtherDispositionText", api::kOtherDispositionText, 5},
