@@ -24,14 +24,18 @@ std::map<int, RenderProcessHost*>& LiveHosts() {
   return *hosts;
 }
 
+#if KESTRANE_WITH_TEST_CONTROLS
 RenderProcessHost::RendererStandIn& StandIn() {
   static base::NoDestructor<RenderProcessHost::RendererStandIn> stand_in;
   return *stand_in;
 }
+#endif
 
 }  // namespace
 
+#if KESTRANE_WITH_TEST_CONTROLS
 void RenderProcessHost::SetRendererStandInForTesting(RendererStandIn stand_in) { StandIn() = std::move(stand_in); }
+#endif
 
 RenderProcessHost::RenderProcessHost(BrowserContext* context)
     : id_(GenerateChildProcessId()),
@@ -62,6 +66,7 @@ RenderProcessHost* RenderProcessHost::FromID(int id) {
 void RenderProcessHost::Init() {
   DCHECK_CURRENTLY_ON(BrowserThread::UI);
   CHECK(!launcher_ && !is_stand_in_) << "a renderer host launches once";
+#if KESTRANE_WITH_TEST_CONTROLS
   if (StandIn()) {
     is_stand_in_ = true;
     StandIn().Run(this, renderer_control_.BindNewPipeAndPassReceiver());
@@ -70,6 +75,7 @@ void RenderProcessHost::Init() {
         base::BindOnce(&RenderProcessHost::OnChildLaunched, weak_factory_.GetWeakPtr()));
     return;
   }
+#endif
   ContentClient* content_client = GetContentClient();
   CHECK(content_client && content_client->browser()) << "renderers are launched by the main process";
 

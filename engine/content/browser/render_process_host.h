@@ -32,11 +32,13 @@ class RendererHostDispatcher;
 
 class RenderProcessHost : private ChildProcessLauncher::Client {
  public:
-  // Stands in for the renderer child in tests: takes the renderer's control pipe. The host reports itself
-  // ready from a task of its own and has no process; Shutdown reports the exit it asks for.
+#if KESTRANE_WITH_TEST_CONTROLS
+  // Test builds: stands in for the renderer child in tests: takes the renderer's control pipe. The host reports
+  // itself ready from a task of its own and has no process; Shutdown reports the exit it asks for.
   using RendererStandIn =
       base::RepeatingCallback<void(RenderProcessHost* host, ipc::PendingReceiver<RendererControl> control)>;
   static void SetRendererStandInForTesting(RendererStandIn stand_in);
+#endif
 
   // `context`, the browsing context of the pages the renderer serves, may be null; it outlives the host.
   explicit RenderProcessHost(BrowserContext* context = nullptr);
