@@ -69,6 +69,7 @@
 #include "src/renderer/renderer_client_core.h"
 #include "src/renderer/sandboxed_renderer_client.h"
 #include "src/renderer/script_integrated_renderer_client.h"
+#include "src/renderer/text_check/script_text_checker.h"
 #include "src/runtime/crash_keys.h"
 #include "src/runtime/crash_reporter_client.h"
 #include "src/runtime/logging_setup.h"
@@ -732,6 +733,10 @@ constexpr RecordedName kRecordedNames[] = {
     {"renderer::kUptimeMethod", renderer::kUptimeMethod, 6},
     {"renderer::kHiddenEventFunctionKey", renderer::kHiddenEventFunctionKey, 18},
     {"renderer::kModuleCacheKey", renderer::kModuleCacheKey, 20},
+    // The script spell-check provider.
+    {"text_check::kProviderFunctionName", text_check::kProviderFunctionName, 10},
+    {"text_check::kWordIteratorFailedLog", text_check::kWordIteratorFailedLog, 43},
+    {"text_check::kPartIteratorFailedLog", text_check::kPartIteratorFailedLog, 42},
 };
 
 TEST(RecordedNamesTest, EachNameHasItsFixedLengthAndIsRecorded) {
