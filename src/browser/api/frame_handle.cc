@@ -9,6 +9,7 @@
 #include "engine/base/memory/no_destructor.h"
 #include "engine/base/strings/utf_string_conversions.h"
 #include "engine/content/browser/render_process_host.h"
+#include "engine/content/browser/web_contents.h"
 #include "engine/gin/per_isolate_data.h"
 #include "src/binding/event_emission.h"
 #include "src/binding/event_emitter_template.h"
@@ -20,8 +21,8 @@
 #include "src/binding/structured_clone.h"
 #include "src/binding/value_converter.h"
 #include "src/browser/api/frame_converters.h"
-#include "src/common/api/message_port.h"
 #include "src/browser/browser_application.h"
+#include "src/common/api/message_port.h"
 
 namespace api {
 namespace {
@@ -115,10 +116,7 @@ v8::Local<v8::FunctionTemplate> FrameHandle::GetClassTemplate(v8::Isolate* isola
 }
 
 FrameHandle::FrameHandle(v8::Isolate* isolate, content::RenderFrameHost* frame)
-    : isolate_(isolate),
-      frame_tree_node_id_(frame->GetFrameTreeNodeId()),
-      render_frame_host_(frame),
-      global_id_(frame->GetGlobalId()) {
+    : isolate_(isolate), frame_tree_node_id_(frame->GetFrameTreeNodeId()), render_frame_host_(frame) {
   // An id already registered keeps its handle.
   Registry().emplace(frame_tree_node_id_, this);
 }
@@ -132,8 +130,11 @@ FrameHandle::~FrameHandle() {
 
 content::RenderFrameHost* FrameHandle::render_frame_host() const {
   if (disposed_ || !render_frame_host_) return nullptr;
-  // The engine's lookup, not the pointer kept: a frame whose page went without telling this handle is gone.
-  return content::RenderFrameHost::FromID(global_id_) == render_frame_host_ ? render_frame_host_ : nullptr;
+  // The engine's lookup, not only the pointer kept: a frame whose node or page went without telling this
+  // handle is gone.
+  content::WebContents* page = content::WebContents::FromFrameTreeNodeId(frame_tree_node_id_);
+  content::RenderFrameHost* current = page ? page->UnsafeFindFrameByFrameTreeNodeId(frame_tree_node_id_) : nullptr;
+  return current == render_frame_host_ ? render_frame_host_ : nullptr;
 }
 
 void FrameHandle::MarkRenderFrameDisposed() {
@@ -146,7 +147,6 @@ void FrameHandle::MarkRenderFrameDisposed() {
 void FrameHandle::UpdateRenderFrameHost(content::RenderFrameHost* frame) {
   disposed_ = false;
   render_frame_host_ = frame;
-  global_id_ = frame->GetGlobalId();
   renderer_api_.reset();
   renderer_end_.reset();
   GetRendererApi();

@@ -26,7 +26,6 @@
 #include <utility>
 
 #include "engine/base/memory/weak_ptr.h"
-#include "engine/content/browser/global_routing_id.h"
 #include "engine/content/browser/render_frame_host.h"
 #include "engine/gin/wrapper_info.h"
 #include "engine/ipc/pending_receiver.h"
@@ -124,8 +123,6 @@ class FrameHandle : public binding::ScriptWrapperBase {
   ipc::PendingReceiver<page_ipc::RendererApi> renderer_end_;
   const int32_t frame_tree_node_id_;
   content::RenderFrameHost* render_frame_host_;
-  // Where the engine finds `render_frame_host_` while it lives.
-  content::GlobalRenderFrameHostId global_id_;
   bool disposed_ = false;
   base::WeakPtrFactory<FrameHandle> weak_factory_{this};
 };
