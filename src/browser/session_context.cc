@@ -1,6 +1,12 @@
 #include "src/browser/session_context.h"
 
+#include "engine/base/files/file_util.h"
 #include "engine/base/files/path_service.h"
+#include "engine/base/task/scoped_allow_blocking.h"
+#include "engine/base/task/thread_pool.h"
+#include "engine/prefs/pref_json_store.h"
+#include "engine/prefs/pref_registry_simple.h"
+#include "src/browser/devtools/devtools_file_systems.h"
 #include "src/runtime/path_keys.h"
 
 namespace browser {
@@ -8,6 +14,7 @@ namespace browser {
 SessionContext::SessionContext(Key key) : key_(std::move(key)) {}
 
 SessionContext::~SessionContext() {
+  CommitPrefs();
   DestroyKeyedServices();
   if (destruction_callback_) std::move(destruction_callback_).Run();
 }
@@ -39,6 +46,28 @@ base::FilePath SessionContext::GetPath() const {
   if (!base::PathService::Get(runtime::DIR_SESSION_DATA, &user_data)) return {};
   if (partition().empty()) return user_data;
   return user_data.Append("Partitions").Append(PartitionFolderName(partition()));
+}
+
+prefs::PrefService* SessionContext::GetPrefs() {
+  if (prefs_) return prefs_.get();
+  auto registry = base::MakeRefCounted<prefs::PrefRegistrySimple>();
+  registry->RegisterDictionaryPref(devtools::kFileSystemPathsPref);
+  const base::FilePath folder = GetPath();
+  auto store =
+      base::MakeRefCounted<prefs::JsonPrefStore>(folder.empty() ? base::FilePath() : folder.Append("Preferences"),
+                                                 base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()}));
+  if (!folder.empty()) {
+    // A profile's settings are read once, before anything uses them; its folder is made for their writes.
+    base::ScopedAllowBlocking allow_blocking;
+    base::CreateDirectory(folder);
+    store->ReadPrefs();
+  }
+  prefs_ = std::make_unique<prefs::PrefService>(std::move(registry), std::move(store), nullptr);
+  return prefs_.get();
+}
+
+void SessionContext::CommitPrefs() {
+  if (prefs_ && !GetPath().empty()) prefs_->CommitPendingWrite();
 }
 
 }  // namespace browser

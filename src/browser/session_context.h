@@ -16,6 +16,7 @@
 #include "engine/base/files/file_path.h"
 #include "engine/base/functional/callback.h"
 #include "engine/content/browser/browser_context.h"
+#include "engine/prefs/pref_service.h"
 
 namespace browser {
 
@@ -35,11 +36,17 @@ class SessionContext : public content::BrowserContext {
   bool IsOffTheRecord() const override { return key_.second; }
   base::FilePath GetPath() const override;
 
+  // The profile's preferences, made on first use: read from "Preferences" in its folder for a profile on disk,
+  // kept in memory only otherwise. CommitPrefs writes the changes of a profile on disk (on the worker pool).
+  prefs::PrefService* GetPrefs();
+  void CommitPrefs();
+
   // Runs when the profile is destroyed.
   void SetDestructionCallbackForTesting(base::OnceClosure callback) { destruction_callback_ = std::move(callback); }
 
  private:
   const Key key_;
+  std::unique_ptr<prefs::PrefService> prefs_;
   base::OnceClosure destruction_callback_;
 };
 

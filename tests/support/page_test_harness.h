@@ -81,6 +81,10 @@ class StandInRenderer : public content::RendererControl {
   void GetDocumentContent(int32_t, base::OnceCallback<void(std::string)> reply) override {
     std::move(reply).Run(document_content_json);
   }
+  // The stand-in's agent knows no method.
+  void DispatchAgentMessage(int32_t, std::string, base::OnceCallback<void(std::string)> reply) override {
+    std::move(reply).Run(R"({"id":0,"error":{"message":"no agent"}})");
+  }
 
   content::RendererHost* host() { return host_.get(); }
 

@@ -97,4 +97,37 @@ bool ChildProcessSecurityPolicy::CanCommitURL(int child_id, std::string_view url
   return !origin.empty() && child->second.commit_origins.count(origin);
 }
 
+void ChildProcessSecurityPolicy::GrantFileSystem(int child_id, const std::string& file_system_id,
+                                                 FileSystemPermission permission) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  auto child = children_.find(child_id);
+  if (child == children_.end() || file_system_id.empty()) return;
+  child->second.file_systems[file_system_id] |= permission;
+}
+
+int ChildProcessSecurityPolicy::FileSystemPermissions(int child_id, const std::string& file_system_id) const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  auto child = children_.find(child_id);
+  if (child == children_.end()) return 0;
+  auto found = child->second.file_systems.find(file_system_id);
+  return found == child->second.file_systems.end() ? 0 : found->second;
+}
+
+void ChildProcessSecurityPolicy::GrantReadWritePath(int child_id, std::string_view path) {
+  Grant(child_id, &ChildGrants::paths, std::string(path));
+}
+
+bool ChildProcessSecurityPolicy::CanReadWritePath(int child_id, std::string_view path) const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  auto child = children_.find(child_id);
+  if (child == children_.end()) return false;
+  for (const std::string& granted : child->second.paths) {
+    if (path == granted || (path.size() > granted.size() && path.substr(0, granted.size()) == granted &&
+                            (granted.back() == '/' || path[granted.size()] == '/'))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace content

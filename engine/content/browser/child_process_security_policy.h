@@ -37,6 +37,20 @@ class ChildProcessSecurityPolicy {
   // Committing an origin's documents includes requesting from it.
   void GrantCommitOrigin(int child_id, std::string_view origin);
 
+  // What a child may do in an isolated file system (isolated_file_system_registry.h), by its id.
+  enum FileSystemPermission : int {
+    kReadFileSystem = 1,
+    kWriteFileSystem = 2,
+    kCreateFileSystemFile = 4,
+    kCopyIntoFileSystem = 8
+  };
+  void GrantFileSystem(int child_id, const std::string& file_system_id, FileSystemPermission permission);
+  // The FileSystemPermission bits of the child in that file system; 0 for none.
+  int FileSystemPermissions(int child_id, const std::string& file_system_id) const;
+  // Reading and writing the file or folder at `path` and everything below it.
+  void GrantReadWritePath(int child_id, std::string_view path);
+  bool CanReadWritePath(int child_id, std::string_view path) const;
+
   bool CanRequestURL(int child_id, std::string_view url) const;
   bool CanCommitURL(int child_id, std::string_view url) const;
 
@@ -48,6 +62,8 @@ class ChildProcessSecurityPolicy {
     std::set<std::string> request_schemes;
     std::set<std::string> request_origins;
     std::set<std::string> commit_origins;
+    std::map<std::string, int> file_systems;
+    std::set<std::string> paths;
   };
 
   ChildProcessSecurityPolicy();

@@ -48,12 +48,15 @@ class RendererControl {
   virtual void DispatchBeforeUnload(int32_t routing_id, base::OnceCallback<void(bool)> reply) = 0;
   // What the frame's document shows, for drawing it (document_content_json.h); "" for a frame it does not have.
   virtual void GetDocumentContent(int32_t routing_id, base::OnceCallback<void(std::string)> reply) = 0;
+  // One message of the debugging protocol for the frame's agent (devtools_agent_host.h): its reply, as JSON.
+  virtual void DispatchAgentMessage(int32_t routing_id, std::string message,
+                                    base::OnceCallback<void(std::string)> reply) = 0;
 
-  using Methods =
-      ipc::MethodList<&RendererControl::Init, &RendererControl::CreateFrame, &RendererControl::CommitNavigation,
-                      &RendererControl::DeleteFrame, &RendererControl::UpdateSettings,
-                      &RendererControl::UpdateRendererPreferences, &RendererControl::ExecuteScript,
-                      &RendererControl::DispatchBeforeUnload, &RendererControl::GetDocumentContent>;
+  using Methods = ipc::MethodList<&RendererControl::Init, &RendererControl::CreateFrame,
+                                  &RendererControl::CommitNavigation, &RendererControl::DeleteFrame,
+                                  &RendererControl::UpdateSettings, &RendererControl::UpdateRendererPreferences,
+                                  &RendererControl::ExecuteScript, &RendererControl::DispatchBeforeUnload,
+                                  &RendererControl::GetDocumentContent, &RendererControl::DispatchAgentMessage>;
 };
 
 class RendererHost {
@@ -135,6 +138,10 @@ class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
   }
   void GetDocumentContent(int32_t routing_id, base::OnceCallback<void(std::string)> reply) override {
     Post(&RendererControl::GetDocumentContent, routing_id, std::move(reply));
+  }
+  void DispatchAgentMessage(int32_t routing_id, std::string message,
+                            base::OnceCallback<void(std::string)> reply) override {
+    Post(&RendererControl::DispatchAgentMessage, routing_id, std::move(message), std::move(reply));
   }
 };
 

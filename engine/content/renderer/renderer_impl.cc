@@ -9,6 +9,7 @@
 #include "engine/content/app/child_process_clients.h"
 #include "engine/content/common/document_content_json.h"
 #include "engine/content/common/frame_settings_transfer.h"
+#include "engine/content/renderer/devtools_agent.h"
 #include "engine/content/renderer/document_content_reader.h"
 #include "engine/renderer/dom/node.h"
 #include "engine/renderer/web/frame.h"
@@ -253,6 +254,28 @@ bool RendererImpl::DispatchMainWorldEvent(web::Frame& frame, const std::string& 
 void RendererImpl::GetDocumentContent(int32_t routing_id, base::OnceCallback<void(std::string)> reply) {
   web::Frame* frame = frames_.FromRoutingId(routing_id);
   std::move(reply).Run(frame ? DocumentContentToJson(ReadDocumentContent(frame->document())) : std::string());
+}
+
+void RendererImpl::DispatchAgentMessage(int32_t routing_id, std::string message,
+                                        base::OnceCallback<void(std::string)> reply) {
+  std::optional<AgentRequest> request = ParseAgentRequest(message);
+  if (!request) return std::move(reply).Run(AgentError(0, "a message needs an id and a method"));
+  web::Frame* frame = frames_.FromRoutingId(routing_id);
+  if (!frame) return std::move(reply).Run(AgentError(request->id, "no such frame"));
+  if (request->method == kAgentEvaluateMethod) {
+    ExecuteScript(routing_id, web::kMainWorldId, base::UTF8ToUTF16(request->expression), false, false,
+                  base::BindOnce(&AgentEvaluationReply, request->id, std::move(reply)));
+    return;
+  }
+  if (request->method == kAgentNodeForLocationMethod) {
+    return std::move(reply).Run(
+        AgentNodeForLocation(request->id, ReadDocumentContent(frame->document()), request->x, request->y));
+  }
+  if (request->method == kAgentReloadMethod) {
+    if (host_.is_bound()) host_->BeginNavigation(routing_id, frame->url().spec());
+    return std::move(reply).Run(AgentResult(request->id));
+  }
+  std::move(reply).Run(AgentError(request->id, "'" + request->method + "' wasn't found"));
 }
 
 void RendererImpl::DispatchBeforeUnload(int32_t routing_id, base::OnceCallback<void(bool)> reply) {

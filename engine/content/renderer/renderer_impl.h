@@ -56,6 +56,8 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
                      bool wait_for_promise, base::OnceCallback<void(bool, std::string)> reply) override;
   void DispatchBeforeUnload(int32_t routing_id, base::OnceCallback<void(bool)> reply) override;
   void GetDocumentContent(int32_t routing_id, base::OnceCallback<void(std::string)> reply) override;
+  void DispatchAgentMessage(int32_t routing_id, std::string message,
+                            base::OnceCallback<void(std::string)> reply) override;
 
   // web::FrameClient:
   void DidAddConsoleMessage(web::Frame& frame, web::ConsoleLevel level, const std::string& text, int line,

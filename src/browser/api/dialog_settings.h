@@ -37,6 +37,8 @@ struct DialogSettings {
   int32_t properties = 0;
   bool shows_tag_field = true;
   bool security_scoped_bookmarks = false;
+  // The dialog is for an offscreen page.
+  bool offscreen = false;
 };
 
 struct MessageBoxSettings {

@@ -5,6 +5,7 @@
 #include "engine/base/memory/supports_user_data.h"
 #include "engine/base/task/main_thread.h"
 #include "engine/base/task/task_runner.h"
+#include "engine/base/task/thread_pool.h"
 #include "engine/printing/browser/print_manager.h"
 #include "src/browser/api/frame_converters.h"
 #include "src/browser/api/page_enum_converters.h"
@@ -184,6 +185,8 @@ void WebPage::InitWithOwnedContents(std::unique_ptr<content::WebContents> web_co
   contents::ApplySystemRendererPreferences(RootObject()->GetApplicationLocale(), contents->GetMutableRendererPrefs());
   if (!contents::PagePreferences::FromWebContents(contents)) contents::PagePreferences::CreateFor(contents, options);
   printing::PrintManager::CreateForWebContents(contents);
+  devtools_host_ = std::make_unique<devtools::DevToolsHost>(contents, this);
+  file_task_runner_ = base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()});
   contents->SyncRendererPrefs();
   SetUserAgent(GetUserAgent());
   WriteEngineLink();
@@ -203,6 +206,9 @@ WebPage::~WebPage() {
   }
   // No posted task or callback reaches the page from here on.
   weak_factory_.InvalidateWeakPtrs();
+  // The front end goes before the page it inspects.
+  devtools_host_.reset();
+  devtools_page_.Reset();
   // The engine page goes; its destroyed notice finishes what is left (HandleEngineContentsDestroyed).
   owned_contents_.reset();
   if (web_contents()) HandleEngineContentsDestroyed();

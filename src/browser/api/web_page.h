@@ -22,6 +22,7 @@
 #include <v8.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@
 #include "engine/base/files/file_path.h"
 #include "engine/base/memory/weak_ptr.h"
 #include "engine/base/observer_list.h"
+#include "engine/base/task/task_runner.h"
 #include "engine/base/values/values.h"
 #include "engine/content/browser/global_routing_id.h"
 #include "engine/content/browser/web_contents.h"
@@ -53,6 +55,7 @@
 #include "src/browser/api/page_type.h"
 #include "src/browser/api/web_page_observer.h"
 #include "src/browser/window/platform_window.h"
+#include "src/browser/devtools/devtools_host.h"
 
 namespace browser {
 class SessionContext;
@@ -91,7 +94,8 @@ class WebPage : public binding::ScriptWrapperBase,
                 public binding::ExitCleanupRegistry,
                 public content::WebContentsObserver,
                 public content::WebContentsDelegate,
-                public browser::BackgroundThrottlingSource {
+                public browser::BackgroundThrottlingSource,
+                public devtools::DevToolsHost::Delegate {
  public:
   static inline gin::WrapperInfo kWrapperInfo;
   static constexpr char kClassName[] = "WebContents";
@@ -215,10 +219,28 @@ class WebPage : public binding::ScriptWrapperBase,
   // The page's draggable regions in its view's coordinates; null while it has none.
   const gfx::Region* GetDraggableRegion() const { return draggable_region_.get(); }
   void SetDraggableRegion(std::unique_ptr<gfx::Region> region) { draggable_region_ = std::move(region); }
-  // Pages have no developer tools yet.
-  bool IsDevToolsOpened() const { return false; }
   // browser::BackgroundThrottlingSource:
   bool GetBackgroundThrottling() const override { return background_throttling_; }
+  // Developer tools (web_page_devtools.cc); nothing for a remote page, which has no host.
+  void OpenDevTools(binding::CallArguments* args);
+  void CloseDevTools();
+  bool IsDevToolsOpened();
+  bool IsDevToolsFocused();
+  void ToggleDevTools();
+  std::u16string GetDevToolsTitle();
+  void SetDevToolsTitle(const std::u16string& title);
+  void InspectElement(int32_t x, int32_t y);
+  void InspectSharedWorkerById(const std::string& id);
+  // [{ id, url }] of the shared workers' agents.
+  v8::Local<v8::Value> GetAllSharedWorkers(v8::Isolate* isolate);
+  void InspectSharedWorker();
+  void InspectServiceWorker();
+  // Null for a remote page.
+  devtools::DevToolsHost* devtools_host() const { return devtools_host_.get(); }
+  // The front end's folders (web_page_devtools_files.cc): a path, not empty.
+  void AddDevToolsFileSystem(binding::CallArguments* args);
+  void RemoveDevToolsFileSystem(binding::CallArguments* args);
+
   // Printing (web_page_printing.cc): to a printer with settings from `[options[, callback(success, reason)]]`,
   // or to PDF bytes.
   void Print(binding::CallArguments* args);
@@ -268,6 +290,15 @@ class WebPage : public binding::ScriptWrapperBase,
   // prevents it keeps the page.
   void BeforeUnloadFired(content::WebContents* source, bool proceed, bool* proceed_to_fire_unload) override;
 
+  // devtools::DevToolsHost::Delegate:
+  void DevToolsOpened() override;
+  void DevToolsClosed() override;
+  void DevToolsAddFileSystem(const std::string& type, const base::FilePath& path) override;
+  void DevToolsRemoveFileSystem(const base::FilePath& path) override;
+  void DevToolsRequestFileSystems() override;
+  void DevToolsSaveToFile(const std::string& url, const std::string& content, bool save_as, bool base64) override;
+  void DevToolsAppendToFile(const std::string& url, const std::string& content) override;
+
  private:
   friend class WebPageTemplate;
 
@@ -295,6 +326,10 @@ class WebPage : public binding::ScriptWrapperBase,
   void AnswerPendingReplies();
   // The process warning of a failed load.
   void EmitLoadWarning(const std::string& url, const std::string& description);
+  // "DevToolsAPI".`function`(...arguments) on the front end, when there is one.
+  void CallFrontEnd(const std::string& function, std::vector<base::Value> arguments);
+  // Opens the front end with the default options and attaches it to the first agent of `type` (and `id`).
+  void InspectWorker(const std::string& type, const std::string& id);
   // The engine page's destroyed notice, also run directly by teardown for engine pages the page gives back.
   void HandleEngineContentsDestroyed();
   // The frames go with the engine page: their handles are destroyed.
@@ -317,6 +352,12 @@ class WebPage : public binding::ScriptWrapperBase,
     content::GlobalRenderFrameHostId sender;
   };
   std::vector<PendingReply> pending_replies_;
+  // The host of the developer-tools front end (not for remote pages) and the front end's page object.
+  std::unique_ptr<devtools::DevToolsHost> devtools_host_;
+  v8::Global<v8::Object> devtools_page_;
+  // The front end's saved files by URL, and the runner their writes go to, in posting order.
+  std::map<std::string, base::FilePath> saved_files_;
+  scoped_refptr<base::SequencedTaskRunner> file_task_runner_;
   base::ObserverList<WebPageObserver> observers_;
   base::WeakPtr<browser::PlatformWindow> owner_window_;
   // Goes after the engine page, as the view that shows it.

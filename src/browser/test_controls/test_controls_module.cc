@@ -7,6 +7,7 @@
 #include "src/browser/test_controls/clipboard_controls.h"
 #include "src/browser/test_controls/desktop_capture_controls.h"
 #include "src/browser/test_controls/device_controls.h"
+#include "src/browser/test_controls/devtools_controls.h"
 #include "src/browser/test_controls/page_controls.h"
 #include "src/browser/test_controls/power_controls.h"
 #include "src/browser/test_controls/printing_controls.h"
@@ -41,6 +42,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddWindowControls(members);
     AddSystemSettingsControls(members);
     AddPrintingControls(members);
+    AddDevToolsControls(members);
     AddShellControls(members);
     AddPageControls(members);
     AddPowerControls(members);

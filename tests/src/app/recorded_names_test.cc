@@ -47,12 +47,15 @@
 #include "src/browser/api/view.h"
 #include "src/browser/api/web_contents_module.h"
 #include "src/browser/api/web_page.h"
+#include "src/browser/api/web_page_devtools_names.h"
 #include "src/browser/api/web_page_event_names.h"
 #include "src/browser/api/web_page_member_names.h"
 #include "src/browser/api/web_page_print_names.h"
 #include "src/browser/badging/badge_manager.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/contents/page_preferences.h"
+#include "src/browser/devtools/devtools_file_systems.h"
+#include "src/browser/devtools/devtools_host.h"
 #include "src/browser/relauncher.h"
 #include "src/common/api/clipboard_module.h"
 #include "src/common/api/message_port.h"
@@ -453,6 +456,35 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::page_members::kGetHistoryEntryAtIndex", api::page_members::kGetHistoryEntryAtIndex, 26},
     {"api::page_members::kGetHistoryLength", api::page_members::kGetHistoryLength, 14},
     {"api::page_members::kClearHistory", api::page_members::kClearHistory, 13},
+    {"api::page_members::kOpenDevTools", api::page_members::kOpenDevTools, 12},
+    {"api::page_members::kCloseDevTools", api::page_members::kCloseDevTools, 13},
+    {"api::page_members::kIsDevToolsOpened", api::page_members::kIsDevToolsOpened, 16},
+    {"api::page_members::kIsDevToolsFocused", api::page_members::kIsDevToolsFocused, 17},
+    {"api::page_members::kGetDevToolsTitle", api::page_members::kGetDevToolsTitle, 16},
+    {"api::page_members::kSetDevToolsTitle", api::page_members::kSetDevToolsTitle, 16},
+    {"api::page_members::kToggleDevTools", api::page_members::kToggleDevTools, 14},
+    {"api::page_members::kInspectElement", api::page_members::kInspectElement, 14},
+    {"api::page_members::kInspectServiceWorker", api::page_members::kInspectServiceWorker, 20},
+    {"api::page_members::kInspectSharedWorker", api::page_members::kInspectSharedWorker, 19},
+    {"api::page_members::kInspectSharedWorkerById", api::page_members::kInspectSharedWorkerById, 23},
+    {"api::page_members::kGetAllSharedWorkers", api::page_members::kGetAllSharedWorkers, 19},
+    {"api::page_devtools::kModeOption", api::page_devtools::kModeOption, 4},
+    {"api::page_devtools::kActivateOption", api::page_devtools::kActivateOption, 8},
+    {"api::page_devtools::kDevToolsOpenedEvent", api::page_devtools::kDevToolsOpenedEvent, 15},
+    {"api::page_devtools::kDevToolsClosedEvent", api::page_devtools::kDevToolsClosedEvent, 15},
+    {"api::page_devtools::kSetInspectedTabIdFunction", api::page_devtools::kSetInspectedTabIdFunction, 17},
+    {"devtools::kUndockedState", devtools::kUndockedState, 6},
+    {"api::page_members::kAddDevToolsFileSystem", api::page_members::kAddDevToolsFileSystem, 12},
+    {"api::page_members::kRemoveDevToolsFileSystem", api::page_members::kRemoveDevToolsFileSystem, 15},
+    {"api::page_devtools::kEmptyPathMessage", api::page_devtools::kEmptyPathMessage, 20},
+    {"api::page_devtools::kFileSystemRemovedFunction", api::page_devtools::kFileSystemRemovedFunction, 17},
+    {"api::page_devtools::kFileSystemsLoadedFunction", api::page_devtools::kFileSystemsLoadedFunction, 17},
+    {"devtools::kFileSystemPathsPref", devtools::kFileSystemPathsPref, 26},
+    {"devtools::kFileSystemTypeKey", devtools::kFileSystemTypeKey, 4},
+    {"devtools::kFileSystemNameKey", devtools::kFileSystemNameKey, 14},
+    {"devtools::kFileSystemRootUrlKey", devtools::kFileSystemRootUrlKey, 7},
+    {"devtools::kFileSystemPathKey", devtools::kFileSystemPathKey, 14},
+    {"devtools::kBadBase64Log", devtools::kBadBase64Log, 28},
     {"api::page_members::kPrint", api::page_members::kPrint, 6},
     {"api::page_members::kPrintToPdf", api::page_members::kPrintToPdf, 11},
     {"api::page_print::kSilentOption", api::page_print::kSilentOption, 6},

@@ -106,12 +106,30 @@ async function main() {
   const labPages = readPdf(lab.pdf);
   check.expect(labPages.sizes.every(([width, height]) => width > height), `landscape job ${labPages.sizes}`);
 
-  const doomed = new webContents.WebContents({});
-  await loaded(doomed, url);
-  const pending = doomed._printToPDF({});
-  doomed.destroy();
-  const outcome = await pending.then(() => 'resolved', (error) => error.message);
-  check.expect(outcome.startsWith('Failed to generate PDF: '), `pending PDF of a destroyed page: ${outcome}`);
+  // A page destroyed while its PDF is pending: the promise rejects, never resolves after the page went. The
+  // renderer may answer before the destruction; such a round proves nothing and is run again.
+  let rejectedWhilePending = false;
+  for (let round = 0; round < 10 && !rejectedWhilePending; ++round) {
+    const doomed = new webContents.WebContents({});
+    await loaded(doomed, url);
+    let destroyed = false;
+    doomed.once('destroyed', () => { destroyed = true; });
+    const pending = doomed._printToPDF({}).then(() => ({ resolved: true, destroyed }),
+                                                 (error) => ({ message: error.message, destroyed }));
+    const pendingPrint = printed(doomed, {});
+    doomed.destroy();
+    const outcome = await pending;
+    check.expect(!(outcome.resolved && outcome.destroyed), 'a PDF resolved after its page went');
+    if (!outcome.resolved) {
+      check.expect(outcome.message.startsWith('Failed to generate PDF: '), `pending PDF: ${outcome.message}`);
+      rejectedWhilePending = true;
+    }
+    const [printedGone, goneReason] = await pendingPrint;
+    // Gone before the printer was found, or while the job ran; or the job was done first.
+    check.expect(printedGone || ['closed', 'The page went before it was printed'].includes(goneReason),
+                 `pending print of a destroyed page: ${goneReason}`);
+  }
+  check.expect(rejectedWhilePending, 'no PDF was pending when its page went');
 
   fs.rmSync(folder, { recursive: true, force: true });
   check.pass();

@@ -1,0 +1,92 @@
+#include "src/browser/test_controls/devtools_controls.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/content/browser/devtools_agent_host.h"
+#include "engine/win/file_dialog_queue.h"
+#include "src/binding/dictionary.h"
+#include "src/binding/module_exports.h"
+#include "src/binding/value_converter.h"
+#include "src/browser/api/web_page.h"
+
+namespace test_controls {
+
+namespace {
+
+// A worker's agent of `type` ("shared_worker", "service_worker") for `url`; its id.
+std::string AddDevToolsWorker(const std::string& type, const std::string& url) {
+  return content::DevToolsAgentHost::CreateWorkerForTesting(type, net::Url(url))->GetId();
+}
+
+void RemoveDevToolsWorkers() { content::DevToolsAgentHost::RemoveWorkersForTesting(); }
+
+// A request of the page `id`'s front end, as the front end sends it: (method, [arguments]). False when the page
+// has no host or the host does not know the request.
+bool SendDevToolsFrontEndRequest(v8::Isolate* isolate, int32_t id, const std::string& method,
+                                 v8::Local<v8::Value> arguments) {
+  api::WebPage* page = api::WebPage::FromId(id);
+  devtools::DevToolsHost* host = page ? page->devtools_host() : nullptr;
+  base::Value list;
+  if (!host || !binding::ConvertFromScript(isolate, arguments, &list) || !list.is_list()) return false;
+  return host->HandleFrontEndRequest(method, list.GetList());
+}
+
+// The next file dialog's answer: an array of paths, or null for a cancel.
+void QueueFileDialogAnswer(v8::Isolate* isolate, v8::Local<v8::Value> answer) {
+  std::vector<base::FilePath> paths;
+  if (answer->IsNullOrUndefined()) return win::FileDialogQueue::Get()->PushAnswer(std::nullopt);
+  std::vector<std::string> texts;
+  binding::ConvertFromScript(isolate, answer, &texts);
+  for (const std::string& text : texts) paths.emplace_back(text);
+  win::FileDialogQueue::Get()->PushAnswer(std::move(paths));
+}
+
+// The file dialogs shown so far: [{save, title, defaultPath, properties}].
+v8::Local<v8::Value> GetFileDialogsShown(v8::Isolate* isolate) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  std::vector<win::FileDialogRecord> shown = win::FileDialogQueue::Get()->shown();
+  v8::Local<v8::Array> list = v8::Array::New(isolate, static_cast<int>(shown.size()));
+  for (size_t i = 0; i < shown.size(); ++i) {
+    binding::Dictionary record = binding::Dictionary::CreateEmpty(isolate);
+    record.Set("save", shown[i].save);
+    record.Set("title", shown[i].title);
+    record.Set("defaultPath", shown[i].default_path.value());
+    record.Set("properties", shown[i].properties);
+    list->Set(context, static_cast<uint32_t>(i), record.GetHandle()).Check();
+  }
+  return list;
+}
+
+void ResetFileDialogs() { win::FileDialogQueue::Get()->Reset(); }
+
+// What the front end of the page `id` was told and reported: {sent, reported, dockState, canDock, agentType};
+// null for a page without a host.
+v8::Local<v8::Value> GetDevToolsRecord(v8::Isolate* isolate, int32_t id) {
+  api::WebPage* page = api::WebPage::FromId(id);
+  devtools::DevToolsHost* host = page ? page->devtools_host() : nullptr;
+  if (!host) return v8::Null(isolate);
+  binding::Dictionary record = binding::Dictionary::CreateEmpty(isolate);
+  record.Set("sent", host->sent_calls());
+  record.Set("reported", host->reported_calls());
+  record.Set("dockState", host->dock_state());
+  record.Set("canDock", host->can_dock());
+  record.Set("agentType", host->agent() ? host->agent()->GetType() : std::string());
+  return record.GetHandle();
+}
+
+}  // namespace
+
+void AddDevToolsControls(binding::ModuleExports& members) {
+  members.SetMethod("addDevToolsWorker", &AddDevToolsWorker)
+      .SetMethod("removeDevToolsWorkers", &RemoveDevToolsWorkers)
+      .SetMethod("devToolsRecord", &GetDevToolsRecord)
+      .SetMethod("devToolsFrontEndRequest", &SendDevToolsFrontEndRequest)
+      .SetMethod("queueFileDialogAnswer", &QueueFileDialogAnswer)
+      .SetMethod("fileDialogsShown", &GetFileDialogsShown)
+      .SetMethod("resetFileDialogs", &ResetFileDialogs);
+}
+
+}  // namespace test_controls
