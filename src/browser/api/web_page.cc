@@ -187,6 +187,7 @@ void WebPage::InitWithOwnedContents(std::unique_ptr<content::WebContents> web_co
   printing::PrintManager::CreateForWebContents(contents);
   devtools_host_ = std::make_unique<devtools::DevToolsHost>(contents, this);
   file_task_runner_ = base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()});
+  indexer_ = base::MakeRefCounted<devtools::FileSystemIndexer>();
   contents->SyncRendererPrefs();
   SetUserAgent(GetUserAgent());
   WriteEngineLink();

@@ -54,8 +54,10 @@
 #include "src/browser/api/ipc_reply_channel.h"
 #include "src/browser/api/page_type.h"
 #include "src/browser/api/web_page_observer.h"
-#include "src/browser/window/platform_window.h"
 #include "src/browser/devtools/devtools_host.h"
+#include "src/browser/devtools/eye_dropper.h"
+#include "src/browser/devtools/file_system_indexer.h"
+#include "src/browser/window/platform_window.h"
 
 namespace browser {
 class SessionContext;
@@ -237,6 +239,8 @@ class WebPage : public binding::ScriptWrapperBase,
   void InspectServiceWorker();
   // Null for a remote page.
   devtools::DevToolsHost* devtools_host() const { return devtools_host_.get(); }
+  // The front end's eye dropper while it is active.
+  devtools::EyeDropper* eye_dropper() const { return eye_dropper_.get(); }
   // The front end's folders (web_page_devtools_files.cc): a path, not empty.
   void AddDevToolsFileSystem(binding::CallArguments* args);
   void RemoveDevToolsFileSystem(binding::CallArguments* args);
@@ -298,6 +302,10 @@ class WebPage : public binding::ScriptWrapperBase,
   void DevToolsRequestFileSystems() override;
   void DevToolsSaveToFile(const std::string& url, const std::string& content, bool save_as, bool base64) override;
   void DevToolsAppendToFile(const std::string& url, const std::string& content) override;
+  void DevToolsIndexPath(int request_id, const std::string& path, const std::string& excluded_json) override;
+  void DevToolsStopIndexing(int request_id) override;
+  void DevToolsSearchInPath(int request_id, const std::string& path, const std::string& query) override;
+  void DevToolsSetEyeDropperActive(bool active) override;
 
  private:
   friend class WebPageTemplate;
@@ -326,6 +334,14 @@ class WebPage : public binding::ScriptWrapperBase,
   void AnswerPendingReplies();
   // The process warning of a failed load.
   void EmitLoadWarning(const std::string& url, const std::string& description);
+  // The answers of indexing, searching and the eye dropper (web_page_devtools_indexing.cc).
+  void OnDevToolsIndexingTotalWork(int request_id, const std::string& path, int total);
+  void OnDevToolsIndexingWorked(int request_id, const std::string& path, int worked);
+  void OnDevToolsIndexingDone(int request_id, const std::string& path);
+  void OnDevToolsSearchCompleted(int request_id, const std::string& path, std::vector<std::string> files);
+  void OnDevToolsColorPicked(int red, int green, int blue, int alpha);
+  // The page whose profile holds the front end's folders: the DevTools page, else this one.
+  content::WebContents* DevToolsProfilePage() const;
   // "DevToolsAPI".`function`(...arguments) on the front end, when there is one.
   void CallFrontEnd(const std::string& function, std::vector<base::Value> arguments);
   // Opens the front end with the default options and attaches it to the first agent of `type` (and `id`).
@@ -358,6 +374,10 @@ class WebPage : public binding::ScriptWrapperBase,
   // The front end's saved files by URL, and the runner their writes go to, in posting order.
   std::map<std::string, base::FilePath> saved_files_;
   scoped_refptr<base::SequencedTaskRunner> file_task_runner_;
+  // The front end's folder indexing by request id, and its eye dropper.
+  scoped_refptr<devtools::FileSystemIndexer> indexer_;
+  std::map<int, scoped_refptr<devtools::FileSystemIndexer::Job>> indexing_jobs_;
+  std::unique_ptr<devtools::EyeDropper> eye_dropper_;
   base::ObserverList<WebPageObserver> observers_;
   base::WeakPtr<browser::PlatformWindow> owner_window_;
   // Goes after the engine page, as the view that shows it.

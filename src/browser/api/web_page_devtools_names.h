@@ -25,5 +25,15 @@ inline constexpr char kFileSystemsLoadedFunction[] = "fileSystemsLoaded";
 inline constexpr char kSavedUrlFunction[] = "savedURL";
 inline constexpr char kCanceledSaveUrlFunction[] = "canceledSaveURL";
 inline constexpr char kAppendedToUrlFunction[] = "appendedToURL";
+inline constexpr char kIndexingTotalWorkFunction[] = "indexingTotalWorkCalculated";
+inline constexpr char kIndexingWorkedFunction[] = "indexingWorked";
+inline constexpr char kIndexingDoneFunction[] = "indexingDone";
+inline constexpr char kSearchCompletedFunction[] = "searchCompleted";
+// The picked colour, {r, g, b, a}.
+inline constexpr char kEyeDropperPickedColorFunction[] = "eyeDropperPickedColor";
+inline constexpr char kRedKey[] = "r";
+inline constexpr char kGreenKey[] = "g";
+inline constexpr char kBlueKey[] = "b";
+inline constexpr char kAlphaKey[] = "a";
 
 }  // namespace api::page_devtools

@@ -181,6 +181,7 @@ bool DevToolsHost::HandleFrontEndRequest(const std::string& method, const base::
   auto text = [&](size_t i) -> const std::string* {
     return i < arguments.size() ? arguments[i].GetIfString() : nullptr;
   };
+  auto number = [&](size_t i) { return i < arguments.size() ? arguments[i].GetIfInt() : std::nullopt; };
   auto flag = [&](size_t i) { return i < arguments.size() && arguments[i].GetIfBool().value_or(false); };
   if (method == "addFileSystem") {
     const std::string* type = text(0);
@@ -193,6 +194,14 @@ bool DevToolsHost::HandleFrontEndRequest(const std::string& method, const base::
     delegate_->DevToolsSaveToFile(*text(0), *text(1), flag(2), flag(3));
   } else if (method == "append" && text(0) && text(1)) {
     delegate_->DevToolsAppendToFile(*text(0), *text(1));
+  } else if (method == "indexPath" && number(0) && text(1) && text(2)) {
+    delegate_->DevToolsIndexPath(*number(0), *text(1), *text(2));
+  } else if (method == "stopIndexing" && number(0)) {
+    delegate_->DevToolsStopIndexing(*number(0));
+  } else if (method == "searchInPath" && number(0) && text(1) && text(2)) {
+    delegate_->DevToolsSearchInPath(*number(0), *text(1), *text(2));
+  } else if (method == "setEyeDropperActive") {
+    delegate_->DevToolsSetEyeDropperActive(flag(0));
   } else {
     return false;
   }

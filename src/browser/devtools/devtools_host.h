@@ -49,6 +49,11 @@ class DevToolsHost : public content::DevToolsAgentHostClient,
     virtual void DevToolsRequestFileSystems() = 0;
     virtual void DevToolsSaveToFile(const std::string& url, const std::string& content, bool save_as, bool base64) = 0;
     virtual void DevToolsAppendToFile(const std::string& url, const std::string& content) = 0;
+    // Indexing and searching an added folder, and the eye dropper.
+    virtual void DevToolsIndexPath(int request_id, const std::string& path, const std::string& excluded_json) = 0;
+    virtual void DevToolsStopIndexing(int request_id) = 0;
+    virtual void DevToolsSearchInPath(int request_id, const std::string& path, const std::string& query) = 0;
+    virtual void DevToolsSetEyeDropperActive(bool active) = 0;
   };
 
   DevToolsHost(content::WebContents* inspected, Delegate* delegate);
@@ -83,8 +88,9 @@ class DevToolsHost : public content::DevToolsAgentHostClient,
   void CallFrontendFunction(const std::string& object, const std::string& function, std::vector<base::Value> arguments);
 
   // A request of the front end: addFileSystem(type), removeFileSystem(path), requestFileSystems(),
-  // save(url, content, saveAs, base64), append(url, content); false for another name or arguments of other
-  // types. The built-in front end sends them as console messages "DevToolsHost [name, args]".
+  // save(url, content, saveAs, base64), append(url, content), indexPath(requestId, path, excludedFoldersJson),
+  // stopIndexing(requestId), searchInPath(requestId, path, query), setEyeDropperActive(active); false for another name
+  // or arguments of other types. The built-in front end sends them as console messages "DevToolsHost [name, args]".
   bool HandleFrontEndRequest(const std::string& method, const base::Value::List& arguments);
 
   // Each call made, as `object.function(JSON arguments)`, and each the front end reported, in order.

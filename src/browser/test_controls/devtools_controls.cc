@@ -62,6 +62,15 @@ v8::Local<v8::Value> GetFileDialogsShown(v8::Isolate* isolate) {
 
 void ResetFileDialogs() { win::FileDialogQueue::Get()->Reset(); }
 
+// A colour the eye dropper of the page `id`'s front end picks; false without an active eye dropper.
+bool PickEyeDropperColor(int32_t id, int32_t red, int32_t green, int32_t blue, int32_t alpha) {
+  api::WebPage* page = api::WebPage::FromId(id);
+  devtools::EyeDropper* eye_dropper = page ? page->eye_dropper() : nullptr;
+  if (!eye_dropper) return false;
+  eye_dropper->PickColor(red, green, blue, alpha);
+  return true;
+}
+
 // What the front end of the page `id` was told and reported: {sent, reported, dockState, canDock, agentType};
 // null for a page without a host.
 v8::Local<v8::Value> GetDevToolsRecord(v8::Isolate* isolate, int32_t id) {
@@ -86,7 +95,8 @@ void AddDevToolsControls(binding::ModuleExports& members) {
       .SetMethod("devToolsFrontEndRequest", &SendDevToolsFrontEndRequest)
       .SetMethod("queueFileDialogAnswer", &QueueFileDialogAnswer)
       .SetMethod("fileDialogsShown", &GetFileDialogsShown)
-      .SetMethod("resetFileDialogs", &ResetFileDialogs);
+      .SetMethod("resetFileDialogs", &ResetFileDialogs)
+      .SetMethod("pickEyeDropperColor", &PickEyeDropperColor);
 }
 
 }  // namespace test_controls

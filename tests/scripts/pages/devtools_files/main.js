@@ -138,6 +138,44 @@ async function firstRun() {
   request(page, 'save', 'https://example.test/d.js', 'x', false, false);
   check.expect(sentTo(page, 'canceledSaveURL').some(([url]) => url === 'https://example.test/d.js'), 'a cancelled save');
 
+  // Indexing and searching an added folder (leaving out an excluded one); a folder not added is answered at once.
+  fs.writeFileSync(path.join(zeta, 'a.txt'), 'a needle here');
+  fs.mkdirSync(path.join(zeta, 'skip'));
+  fs.writeFileSync(path.join(zeta, 'skip', 'b.txt'), 'another needle');
+  request(page, 'indexPath', 7, zeta, JSON.stringify([path.join(zeta, 'skip')]));
+  request(page, 'indexPath', 7, zeta, '[]');
+  request(page, 'indexPath', 11, zeta, 'not json');
+  request(page, 'stopIndexing', 11);
+  request(page, 'indexPath', 8, root, '[]');
+  check.expect(sentTo(page, 'indexingDone').some(([id, donePath]) => id === 8 && donePath === root),
+               'a folder not added was indexed');
+  await waitFor(() => reported().includes(JSON.stringify(['indexingDone', [7, zeta]])), 'the indexing');
+  check.expect(reported().includes(JSON.stringify(['indexingTotalWorkCalculated', [7, zeta, 1]])) &&
+               reported().includes(JSON.stringify(['indexingWorked', [7, zeta, 1]])), 'the indexing work');
+  // One job per id; a stopped job says nothing more (a later job's answers come after anything it had sent).
+  request(page, 'indexPath', 12, zeta, 'not json');
+  await waitFor(() => reported().includes(JSON.stringify(['indexingDone', [12, zeta]])), 'the last indexing');
+  check.expect(reported().filter((call) => call.startsWith('["indexingTotalWorkCalculated",[7,')).length === 1,
+               'two jobs of one id');
+  check.expect(!reported().some((call) => call.includes('[11,')), 'a stopped job went on');
+  check.expect(reported().includes(JSON.stringify(['indexingTotalWorkCalculated', [12, zeta, 2]])),
+               'text that is no JSON excluded something');
+  request(page, 'searchInPath', 9, zeta, 'needle');
+  request(page, 'searchInPath', 10, root, 'needle');
+  check.expect(sentTo(page, 'searchCompleted').some(([id, , files]) => id === 10 && files.length === 0),
+               'a folder not added was searched');
+  const hits = [path.join(zeta, 'a.txt'), path.join(zeta, 'skip', 'b.txt')];
+  await waitFor(() => reported().includes(JSON.stringify(['searchCompleted', [9, zeta, hits]])), 'the search');
+  // The eye dropper: each picked colour reaches the front end while it is active.
+  request(page, 'setEyeDropperActive', true);
+  request(page, 'setEyeDropperActive', true);
+  check.expect(testControls.pickEyeDropperColor(page.id, 1, 2, 3, 4), 'no eye dropper');
+  check.expect(sentTo(page, 'eyeDropperPickedColor').length === 1 &&
+               JSON.stringify(sentTo(page, 'eyeDropperPickedColor')[0]) === '[{"a":4,"b":3,"g":2,"r":1}]',
+               `picked ${JSON.stringify(sentTo(page, 'eyeDropperPickedColor'))}`);
+  request(page, 'setEyeDropperActive', false);
+  check.expect(!testControls.pickEyeDropperColor(page.id, 1, 2, 3, 4), 'the eye dropper outlived its end');
+
   // The profile's preference is on disk; a second run of the application finds the folders again.
   await waitFor(() => preferencesFile() && fs.readFileSync(preferencesFile(), 'utf8').includes(alpha), 'the preference');
   const second = spawnSync(process.execPath, [__dirname], {
