@@ -68,6 +68,13 @@ void DevToolsHost::SetExternalDevToolsWebContents(content::WebContents* web_cont
 }
 
 void DevToolsHost::ShowDevTools(bool activate) {
+  if (external_ && !front_end_ready_) {
+    // Someone else's page is the front end: it is shown already, so it is attached and announced at once.
+    front_end_ready_ = true;
+    AttachToAgentHost(content::DevToolsAgentHost::GetOrCreateFor(inspected_));
+    delegate_->DevToolsOpened();
+    return;
+  }
   if (GetDevToolsWebContents()) {
     if (activate) focused_ = true;
     return;

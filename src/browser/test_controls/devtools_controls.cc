@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/browser/child_process_security_policy.h"
 #include "engine/content/browser/devtools_agent_host.h"
 #include "engine/win/file_dialog_queue.h"
 #include "src/binding/dictionary.h"
@@ -62,6 +63,25 @@ v8::Local<v8::Value> GetFileDialogsShown(v8::Isolate* isolate) {
 
 void ResetFileDialogs() { win::FileDialogQueue::Get()->Reset(); }
 
+// Makes the page `front_end_id` the external DevTools page of the page `id` (as a page's member will); false when
+// either has no host or is gone.
+bool SetExternalDevToolsPage(int32_t id, int32_t front_end_id) {
+  api::WebPage* page = api::WebPage::FromId(id);
+  api::WebPage* front_end = api::WebPage::FromId(front_end_id);
+  if (!page || !page->devtools_host() || !front_end || !front_end->web_contents()) return false;
+  page->devtools_host()->SetExternalDevToolsWebContents(front_end->web_contents());
+  return true;
+}
+
+// The file-system permission bits (read 1, write 2, create 4, copy into 8) of a renderer child in the file system
+// named `file_system_name` ("<origin>:Isolated_<id>").
+int32_t GetFileSystemPermissions(int32_t child_id, const std::string& file_system_name) {
+  const size_t mark = file_system_name.rfind(":Isolated_");
+  if (mark == std::string::npos) return 0;
+  return content::ChildProcessSecurityPolicy::GetInstance()->FileSystemPermissions(
+      child_id, file_system_name.substr(mark + sizeof(":Isolated_") - 1));
+}
+
 // A colour the eye dropper of the page `id`'s front end picks; false without an active eye dropper.
 bool PickEyeDropperColor(int32_t id, int32_t red, int32_t green, int32_t blue, int32_t alpha) {
   api::WebPage* page = api::WebPage::FromId(id);
@@ -96,7 +116,9 @@ void AddDevToolsControls(binding::ModuleExports& members) {
       .SetMethod("queueFileDialogAnswer", &QueueFileDialogAnswer)
       .SetMethod("fileDialogsShown", &GetFileDialogsShown)
       .SetMethod("resetFileDialogs", &ResetFileDialogs)
-      .SetMethod("pickEyeDropperColor", &PickEyeDropperColor);
+      .SetMethod("pickEyeDropperColor", &PickEyeDropperColor)
+      .SetMethod("setExternalDevToolsPage", &SetExternalDevToolsPage)
+      .SetMethod("fileSystemPermissions", &GetFileSystemPermissions);
 }
 
 }  // namespace test_controls

@@ -138,6 +138,29 @@ async function firstRun() {
   request(page, 'save', 'https://example.test/d.js', 'x', false, false);
   check.expect(sentTo(page, 'canceledSaveURL').some(([url]) => url === 'https://example.test/d.js'), 'a cancelled save');
 
+  // Only the built-in front end's renderer may use the folders: the managed front end got the four grants, an
+  // external front end (a page from a file URL) gets the description and no grant.
+  const frontEnd = webContents.getAllWebContents().find((other) => other.getType() === 'remote');
+  check.expect(testControls.fileSystemPermissions(frontEnd.getProcessId(), added[1].fileSystemName) === 15,
+               'the built-in front end has no grants');
+  const inspected = new webContents.WebContents({ partition: 'persist:tools' });
+  const external = new webContents.WebContents({ partition: 'persist:tools' });
+  await new Promise((resolve) => {
+    external.once('did-finish-load', resolve);
+    external._loadURL(pathToFileURL(path.join(__dirname, 'index.html')).href, {});
+  });
+  check.expect(testControls.setExternalDevToolsPage(inspected.id, external.id), 'no external front end');
+  inspected.openDevTools();
+  const externalFolder = folder('external');
+  inspected.addWorkSpace(externalFolder);
+  const [externalAdded] = sentTo(inspected, 'fileSystemAdded');
+  check.expect(externalAdded && externalAdded[1].fileSystemPath === externalFolder, 'the external front end heard nothing');
+  check.expect(testControls.fileSystemPermissions(external.getProcessId(), externalAdded[1].fileSystemName) === 0,
+               'an external front end from a file URL got grants');
+  inspected.removeWorkSpace(externalFolder);
+  inspected.destroy();
+  external.destroy();
+
   // Indexing and searching an added folder (leaving out an excluded one); a folder not added is answered at once.
   fs.writeFileSync(path.join(zeta, 'a.txt'), 'a needle here');
   fs.mkdirSync(path.join(zeta, 'skip'));
