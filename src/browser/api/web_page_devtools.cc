@@ -12,6 +12,7 @@
 #include "src/browser/api/web_page.h"
 #include "src/browser/api/web_page_devtools_names.h"
 #include "src/browser/api/web_page_member_names.h"
+#include "src/browser/window/platform_window_link.h"
 
 namespace api {
 
@@ -120,6 +121,12 @@ void WebPage::DevToolsOpened() {
   arguments.emplace_back(id_);
   devtools_host_->CallFrontendFunction(devtools::kFrontEndObject, page_devtools::kSetInspectedTabIdFunction,
                                        std::move(arguments));
+  // A front end without a window of its own is shown in the inspected page's.
+  WebPage* front_end_page = FromEngineContents(front_end);
+  if (front_end_page && owner_window() && !browser::PlatformWindowLink::FromWebContents(front_end)) {
+    browser::PlatformWindowLink::CreateForWebContents(front_end, owner_window()->GetWeakPtr());
+    front_end_page->SetOwnerWindow(owner_window());
+  }
   Emit(page_devtools::kDevToolsOpenedEvent);
 }
 

@@ -5,7 +5,7 @@
 
 const path = require('path');
 const { pathToFileURL } = require('url');
-const { app, webContents, testControls } = require('kestrane');
+const { app, BrowserWindow, webContents, testControls } = require('kestrane');
 const check = require('../../browser_road/support/check')('pages_devtools');
 
 function waitFor(condition, what) {
@@ -97,10 +97,24 @@ async function main() {
   check.expect(testControls.devToolsRecord(page.id).agentType === 'service_worker', 'not attached to the service worker');
   testControls.removeDevToolsWorkers();
 
+  // A page in a window docks its front end by default; a page without one cannot.
+  const win = new BrowserWindow({ show: false });
+  const windowPage = win.webContents;
+  await new Promise((resolve) => {
+    windowPage.once('did-finish-load', resolve);
+    windowPage._loadURL(pathToFileURL(path.join(__dirname, 'index.html')).href, {});
+  });
+  const windowOpened = event(windowPage, 'devtools-opened');
+  windowPage.openDevTools();
+  await windowOpened;
+  check.expect(testControls.devToolsRecord(windowPage.id).canDock, 'a window page opened its front end undocked');
+  windowPage.closeDevTools();
+  win.destroy();
+
   const gone = event(page, 'destroyed');
   page.destroy();
   await gone;
-  check.expect(webContents.getAllWebContents().length === 0, 'the front end outlived its page');
+  await waitFor(() => webContents.getAllWebContents().length === 0, 'the front ends to go with their pages');
   check.pass();
 }
 
