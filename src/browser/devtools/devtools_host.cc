@@ -97,10 +97,12 @@ void DevToolsHost::CloseDevTools() {
   queued_calls_.clear();
   external_ = nullptr;
   Observe(nullptr);
-  // The DevTools page goes here, and its page object with it.
+  // The DevTools page goes here, and its page object with it: a listener of that page's end may end the
+  // inspected page, and this host with it.
+  base::WeakPtr<DevToolsHost> alive = weak_factory_.GetWeakPtr();
   std::unique_ptr<content::WebContents> managed = std::move(managed_);
   managed.reset();
-  delegate_->DevToolsClosed();
+  if (alive) delegate_->DevToolsClosed();
 }
 
 void DevToolsHost::SetDockState(const std::string& state) {

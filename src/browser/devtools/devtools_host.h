@@ -19,6 +19,7 @@
 
 #include "engine/base/files/file_path.h"
 #include "engine/base/memory/ref_counted.h"
+#include "engine/base/memory/weak_ptr.h"
 #include "engine/base/values/values.h"
 #include "engine/content/browser/devtools_agent_host.h"
 #include "engine/content/browser/web_contents.h"
@@ -127,6 +128,7 @@ class DevToolsHost : public content::DevToolsAgentHostClient,
   std::vector<std::string> queued_calls_;
   std::vector<std::string> sent_calls_;
   std::vector<std::string> reported_calls_;
+  base::WeakPtrFactory<DevToolsHost> weak_factory_{this};
 };
 
 }  // namespace devtools

@@ -111,6 +111,25 @@ async function main() {
   windowPage.closeDevTools();
   win.destroy();
 
+  // An embedded web view goes at once when destroyed: ending it from its front end's end, while its tools
+  // close, leaves nothing behind.
+  const guest = new webContents.WebContents({ type: 'webview' });
+  await new Promise((resolve) => {
+    guest.once('did-finish-load', resolve);
+    guest._loadURL(pathToFileURL(path.join(__dirname, 'index.html')).href, {});
+  });
+  const before = frontEnds();
+  const guestOpened = event(guest, 'devtools-opened');
+  guest.openDevTools();
+  await guestOpened;
+  check.expect(!testControls.devToolsRecord(guest.id).canDock, 'an embedded web view docks its front end');
+  const guestFrontEnd = frontEnds().find((candidate) => !before.includes(candidate));
+  let guestClosedHeard = false;
+  guest.once('devtools-closed', () => { guestClosedHeard = true; });
+  guestFrontEnd.once('destroyed', () => guest.destroy());
+  guest.closeDevTools();
+  check.expect(guest.isPageDestroyed() && !guestClosedHeard, `destroyed ${guest.isPageDestroyed()}, closed heard ${guestClosedHeard}`);
+
   const gone = event(page, 'destroyed');
   page.destroy();
   await gone;
