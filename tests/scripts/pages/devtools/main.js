@@ -130,6 +130,28 @@ async function main() {
   guest.closeDevTools();
   check.expect(guest.isPageDestroyed() && !guestClosedHeard, `destroyed ${guest.isPageDestroyed()}, closed heard ${guestClosedHeard}`);
 
+  // Embedded web views ended from their own opened and closed events: no later event, nothing left.
+  for (const name of ['devtools-opened', 'devtools-closed']) {
+    const view = new webContents.WebContents({ type: 'webview' });
+    await new Promise((resolve) => {
+      view.once('did-finish-load', resolve);
+      view._loadURL(pathToFileURL(path.join(__dirname, 'index.html')).href, {});
+    });
+    const seen = [];
+    for (const heard of ['devtools-opened', 'devtools-closed', 'destroyed']) view.on(heard, () => seen.push(heard));
+    view.once(name, () => view.destroy());
+    const ended = event(view, 'destroyed');
+    view.openDevTools();
+    if (name === 'devtools-closed') {
+      await event(view, 'devtools-opened');
+      view.closeDevTools();
+    }
+    await ended;
+    const expected = name === 'devtools-opened' ? ['devtools-opened', 'destroyed']
+                                                : ['devtools-opened', 'devtools-closed', 'destroyed'];
+    check.expectSteps(seen, expected);
+  }
+
   const gone = event(page, 'destroyed');
   page.destroy();
   await gone;
