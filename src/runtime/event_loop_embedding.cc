@@ -32,6 +32,7 @@ EventLoopEmbedding::~EventLoopEmbedding() {
     uv_async_send(wakeup_handle_);
     CHECK_EQ(uv_thread_join(&embed_thread_), 0);
   }
+  StopWatching();
   uv_sem_destroy(&embed_semaphore_);
   if (poll_descriptor_ >= 0) close(poll_descriptor_);
 
@@ -41,7 +42,7 @@ EventLoopEmbedding::~EventLoopEmbedding() {
   } else {
     delete wakeup_handle_;
   }
-  if (polling_started_) base::CurrentThread::RemoveTaskObserver(this);
+  if (polling_started_ && !watched_by_task_loop_) base::CurrentThread::RemoveTaskObserver(this);
 }
 
 void EventLoopEmbedding::SetEnvironment(node::Environment* environment,
@@ -51,11 +52,34 @@ void EventLoopEmbedding::SetEnvironment(node::Environment* environment,
   context_ = environment ? std::move(context) : nullptr;
   isolate_ = environment ? v8::Isolate::GetCurrent() : nullptr;
   CHECK(!environment_ || (context_ && isolate_)) << "an environment needs its context and the current isolate";
+  // Without an environment the loop does not run; the task loop watches it again once there is one (a renderer
+  // moves from a released frame's environment to the next frame's).
+  if (!environment_) {
+    StopWatching();
+  } else if (polling_started_ && watched_by_task_loop_ && !watching_) {
+    CHECK(base::RunLoop::SetWaitSourceForCurrentThread(this));
+    watching_ = true;
+  }
+}
+
+bool EventLoopEmbedding::WatchFromTaskLoop() {
+  DCHECK_ON_MAIN_THREAD();
+  if (watched_by_task_loop_) return true;
+  if (polling_started_ || embed_thread_started_) return false;
+  // Tried now, so that the caller can still choose the embed thread; set again when polling starts.
+  if (!base::RunLoop::SetWaitSourceForCurrentThread(this)) return false;
+  base::RunLoop::SetWaitSourceForCurrentThread(nullptr);
+  watched_by_task_loop_ = true;
+  // As with the embed thread, the handle keeps the loop alive, so that its timeout never reads "ready" for a
+  // loop that has nothing left to do.
+  CHECK_EQ(uv_async_init(loop_, wakeup_handle_, nullptr), 0);
+  wakeup_handle_initialized_ = true;
+  return true;
 }
 
 void EventLoopEmbedding::PrepareEmbedThread() {
   DCHECK_ON_MAIN_THREAD();
-  if (polling_started_ || embed_thread_started_) return;
+  if (polling_started_ || embed_thread_started_ || watched_by_task_loop_) return;
   // Without a callback: the handle only ends a wait of the embed thread; the loop run that follows just
   // drains it.
   CHECK_EQ(uv_async_init(loop_, wakeup_handle_, nullptr), 0);
@@ -80,6 +104,15 @@ void EventLoopEmbedding::StartPolling() {
   if (polling_started_) return;
   polling_started_ = true;
   main_task_runner_ = base::SingleThreadTaskRunner::CurrentDefaultHandle::Get();
+  if (watched_by_task_loop_) {
+    RunOnce();
+    // Without an environment the loop never runs, as with the embed thread.
+    if (environment_ && !context_->IsEmpty()) {
+      CHECK(base::RunLoop::SetWaitSourceForCurrentThread(this));
+      watching_ = true;
+    }
+    return;
+  }
   base::CurrentThread::AddTaskObserver(this);
   RunOnce();
   // The caller may go on running script before its task loop starts (the main process makes the application
@@ -153,6 +186,8 @@ void EventLoopEmbedding::RunOnce() {
     if (!has_live_work) base::RunLoop(base::RunLoop::Type::kNestableTasksAllowed).RunUntilIdle();
   }
 
+  // The task loop asks the loop's timeout itself, right before its next wait.
+  if (watched_by_task_loop_) return;
   if (has_ready_work) {
     // Still busy: the next run comes after the engine tasks queued meanwhile, and this thread keeps the turn.
     main_task_runner_->PostTask(base::BindOnce(&EventLoopEmbedding::RunOnceTask, weak_factory_.GetWeakPtr()));
@@ -177,6 +212,24 @@ bool EventLoopEmbedding::HasReadyWork() {
 void EventLoopEmbedding::RunOnceTask() {
   RunOnce();
   run_once_task_just_ran_ = true;
+}
+
+int EventLoopEmbedding::descriptor() const { return uv_backend_fd(loop_); }
+
+int EventLoopEmbedding::NextTimeoutMs() {
+  uv_update_time(loop_);
+  return uv_backend_timeout(loop_);
+}
+
+void EventLoopEmbedding::Run() {
+  RunOnce();
+  if (!environment_ || context_->IsEmpty()) StopWatching();
+}
+
+void EventLoopEmbedding::StopWatching() {
+  if (!watching_) return;
+  watching_ = false;
+  base::RunLoop::SetWaitSourceForCurrentThread(nullptr);
 }
 
 void EventLoopEmbedding::DidProcessTask() {

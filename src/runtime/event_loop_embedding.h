@@ -27,6 +27,13 @@
 // Main thread only, except where a member says otherwise; destroyed on the main thread. Destruction ends the
 // embed thread promptly (also from inside its wait) and runs the event loop no more: run-once tasks still
 // queued are bound to a weak pointer and do nothing.
+//
+// Where the thread's task loop can wait on a descriptor itself (base::WaitSource), WatchFromTaskLoop takes the
+// embed thread's place: the task loop waits on the loop's backend descriptor together with its own queue, with
+// the loop's timeout computed right before each wait, and runs the run-once task when the descriptor is
+// readable or the timeout has passed, taking turns with the queued tasks. No hand-over, no second thread: the
+// loop is touched on the main thread only, the wait always knows what the last task did to the loop, and the
+// same bound keeps engine tasks from waiting for more than kMaxLoopRunsPerTask loop runs.
 
 #include <node.h>
 #include <uv.h>
@@ -40,10 +47,11 @@
 #include "engine/base/memory/weak_ptr.h"
 #include "engine/base/task/task_observer.h"
 #include "engine/base/task/task_runner.h"
+#include "engine/base/task/wait_source.h"
 
 namespace runtime {
 
-class EventLoopEmbedding : private base::TaskObserver {
+class EventLoopEmbedding : private base::TaskObserver, private base::WaitSource {
  public:
   // `loop` must outlive the embedding.
   explicit EventLoopEmbedding(uv_loop_t* loop);
@@ -57,8 +65,14 @@ class EventLoopEmbedding : private base::TaskObserver {
   void SetEnvironment(node::Environment* environment, std::shared_ptr<const v8::Global<v8::Context>> context);
 
   // Starts the embed thread, which waits for its first turn. Once: later calls, and calls after polling has
-  // started, do nothing.
+  // started or after WatchFromTaskLoop, do nothing.
   void PrepareEmbedThread();
+
+  // Instead of PrepareEmbedThread: from StartPolling on, while there is an environment, the thread's task loop
+  // waits on the event loop itself.
+  // Returns false, and changes nothing, when that loop cannot wait on a descriptor (PrepareEmbedThread is the
+  // way then), or when the embed thread or polling has started. Later calls return what the first returned.
+  bool WatchFromTaskLoop();
 
   // Remembers the calling thread's task runner as the one run-once tasks go to, and runs the loop once right
   // here, which gives the embed thread its first turn. Once: later calls do nothing. Without an environment
@@ -101,10 +115,20 @@ class EventLoopEmbedding : private base::TaskObserver {
   void WillProcessTask() override {}
   void DidProcessTask() override;
 
+  // base::WaitSource, while the thread's task loop watches the event loop:
+  int descriptor() const override;
+  int NextTimeoutMs() override;
+  void Run() override;
+  void StopWatching();
+
   uv_loop_t* const loop_;
   scoped_refptr<base::SingleThreadTaskRunner> main_task_runner_;
   bool polling_started_ = false;
   bool embed_thread_started_ = false;
+  // WatchFromTaskLoop succeeded; from StartPolling until the environment goes, the thread's task loop has this
+  // as its wait source (`watching_`).
+  bool watched_by_task_loop_ = false;
+  bool watching_ = false;
   std::atomic<bool> embed_closed_{false};
 
   // Initialised on the loop by PrepareEmbedThread; freed by its close callback.

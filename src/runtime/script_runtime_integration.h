@@ -97,8 +97,11 @@ class ScriptRuntimeIntegration {
   // Main process only (other kinds return at once), before polling starts: runs the event loop in blocking
   // turns until the stop flag is set or the loop has no work left (see EventLoopEmbedding::RunStartupLoop).
   void RunStartupLoop();
-  // See EventLoopEmbedding.
-  void PrepareEmbedThread() { event_loop_embedding_->PrepareEmbedThread(); }
+  // See EventLoopEmbedding: the thread's task loop watches the event loop itself where it can, else an embed
+  // thread does.
+  void PrepareEmbedThread() {
+    if (!event_loop_embedding_->WatchFromTaskLoop()) event_loop_embedding_->PrepareEmbedThread();
+  }
   void StartPolling() { event_loop_embedding_->StartPolling(); }
 
   void SetFusesForTesting(const Fuses& fuses) { fuses_ = fuses; }

@@ -82,4 +82,12 @@ bool RunLoop::AnyQuitCalled() const {
   return state_->quit.load(std::memory_order_acquire) || state_->quit_when_idle.load(std::memory_order_acquire);
 }
 
+// static
+bool RunLoop::SetWaitSourceForCurrentThread(WaitSource* source) {
+  // Removing one after the thread's executor has gone removes nothing.
+  if (!t_delegate && !source) return true;
+  CHECK(t_delegate) << "a wait source needs a task executor on its thread";
+  return t_delegate->SetWaitSource(source);
+}
+
 }  // namespace base

@@ -22,6 +22,8 @@
 
 namespace base {
 
+class WaitSource;
+
 class RunLoop {
  public:
   enum class Type { kDefault, kNestableTasksAllowed };
@@ -41,6 +43,9 @@ class RunLoop {
     virtual void WaitForWork(bool tasks_allowed) = 0;
     // Any thread: makes the current or the next WaitForWork return.
     virtual void WakeUp() = 0;
+    // Sets the thread's wait source (engine/base/task/wait_source.h), or removes it with null. Returns false
+    // when this task source cannot wait on a descriptor.
+    virtual bool SetWaitSource(WaitSource* source) { return false; }
 
    private:
     friend class RunLoop;
@@ -67,6 +72,11 @@ class RunLoop {
   RepeatingClosure QuitWhenIdleClosure();
 
   bool AnyQuitCalled() const;
+
+  // Work beside the queue for the current thread's task loop (engine/base/task/wait_source.h); null removes it.
+  // Not owned: remove it before it goes. Returns false, and changes nothing, when the thread's task loop cannot
+  // wait on a descriptor.
+  static bool SetWaitSourceForCurrentThread(WaitSource* source);
 
  private:
   // Shared with the quit closures, which may outlive the loop.

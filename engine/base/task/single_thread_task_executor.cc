@@ -1,5 +1,9 @@
 #include "engine/base/task/single_thread_task_executor.h"
 
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -9,9 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/files/eintr_wrapper.h"
+#include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
 #include "engine/base/task/current_thread.h"
 #include "engine/base/task/run_loop.h"
+#include "engine/base/task/wait_source.h"
 #include "engine/base/time.h"
 
 namespace base {
@@ -95,10 +102,61 @@ class TaskQueueRunner final : public SingleThreadTaskRunner {
     wake_pending_ = false;
   }
 
+  // Like WaitForWork with tasks allowed, but blocks in `epoll_set`, which holds the wake-up descriptor, also
+  // for at most `timeout_ms` (-1: no limit).
+  void WaitForWorkOrDescriptors(int epoll_set, int timeout_ms) {
+    {
+      std::lock_guard lock(mutex_);
+      if (wake_pending_ || !immediate_.empty()) {
+        wake_pending_ = false;
+        return;
+      }
+      if (!delayed_.empty()) {
+        TimeDelta until_due = delayed_.front().due - TimeTicks::Now();
+        if (!until_due.is_positive()) return;
+        // Rounded up, so that the wait does not end just before the task is due; capped as WaitForWork is.
+        int64_t due_ms = std::min<int64_t>((until_due.InMicroseconds() + 999) / 1000, 3'600'000);
+        if (timeout_ms < 0 || due_ms < timeout_ms) timeout_ms = static_cast<int>(due_ms);
+      }
+      waiting_ = true;
+      waiting_on_descriptors_ = true;
+    }
+    epoll_event events[2];
+    int result = epoll_wait(epoll_set, events, 2, timeout_ms);
+    if (result < 0 && errno != EINTR) PLOG(FATAL) << "waiting for tasks and descriptors failed";
+    std::lock_guard lock(mutex_);
+    waiting_ = false;
+    waiting_on_descriptors_ = false;
+    if (wake_written_) {
+      uint64_t count;
+      CHECK_EQ(RetryOnInterrupt([&] { return read(wake_descriptor_, &count, sizeof(count)); }),
+               static_cast<ssize_t>(sizeof(count)));
+      wake_written_ = false;
+    }
+    wake_pending_ = false;
+  }
+
+  bool HasQueuedTasks() {
+    std::lock_guard lock(mutex_);
+    return !immediate_.empty() || !deferred_non_nestable_.empty() ||
+           (!delayed_.empty() && delayed_.front().due <= TimeTicks::Now());
+  }
+
+  // The descriptor that a post or a wake-up makes readable while WaitForWorkOrDescriptors blocks; made on the
+  // first call, kept by the queue.
+  int WakeUpDescriptor() {
+    std::lock_guard lock(mutex_);
+    if (wake_descriptor_ < 0) {
+      wake_descriptor_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+      if (wake_descriptor_ < 0) PLOG(FATAL) << "no wake-up descriptor for the task loop";
+    }
+    return wake_descriptor_;
+  }
+
   void WakeUp() {
     std::lock_guard lock(mutex_);
     wake_pending_ = true;
-    if (waiting_) work_posted_.notify_one();
+    WakeWaiterLocked();
   }
 
   // Rejects posts from now on. The queued tasks are handed to the caller, to be destroyed outside the lock:
@@ -124,7 +182,21 @@ class TaskQueueRunner final : public SingleThreadTaskRunner {
     bool nestable = true;
   };
 
-  ~TaskQueueRunner() override = default;
+  ~TaskQueueRunner() override {
+    if (wake_descriptor_ >= 0) close(wake_descriptor_);
+  }
+
+  void WakeWaiterLocked() {
+    if (!waiting_) return;
+    if (!waiting_on_descriptors_) {
+      work_posted_.notify_one();
+    } else if (!wake_written_) {
+      const uint64_t one = 1;
+      CHECK_EQ(RetryOnInterrupt([&] { return write(wake_descriptor_, &one, sizeof(one)); }),
+               static_cast<ssize_t>(sizeof(one)));
+      wake_written_ = true;
+    }
+  }
 
   static bool RunsBefore(const PendingTask& a, const PendingTask& b) {
     return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
@@ -145,7 +217,7 @@ class TaskQueueRunner final : public SingleThreadTaskRunner {
         } else {
           immediate_.push_back(std::move(pending));
         }
-        if (waiting_) work_posted_.notify_one();
+        WakeWaiterLocked();
         return true;
       }
     }
@@ -161,6 +233,10 @@ class TaskQueueRunner final : public SingleThreadTaskRunner {
   uint64_t next_sequence_ = 0;
   bool accepting_ = true;
   bool waiting_ = false;
+  // The waiter blocks in WaitForWorkOrDescriptors: wake it through the descriptor, once per wait.
+  bool waiting_on_descriptors_ = false;
+  bool wake_written_ = false;
+  int wake_descriptor_ = -1;
   bool wake_pending_ = false;
 
   // Non-nestable tasks met by a nested loop, for the outermost loop; executor thread only.
@@ -172,20 +248,93 @@ class TaskQueueRunner final : public SingleThreadTaskRunner {
 class SingleThreadTaskExecutor::LoopDelegate final : public RunLoop::Delegate {
  public:
   explicit LoopDelegate(internal::TaskQueueRunner* runner) : runner_(runner) {}
-
-  bool RunOneReadyTask(bool nested) override {
-    OnceClosure task;
-    if (!runner_->TakeReadyTask(nested, &task)) return false;
-    CurrentThread::RunTask(std::move(task));
-    return true;
+  ~LoopDelegate() override {
+    if (source_set_ >= 0) close(source_set_);
+    if (wait_set_ >= 0) close(wait_set_);
   }
 
-  void WaitForWork(bool tasks_allowed) override { runner_->WaitForWork(tasks_allowed); }
+  bool RunOneReadyTask(bool nested) override {
+    // The source and the queue take turns while both have work: after a run of the source, the tasks queued
+    // by then go first, and a turn marker posted behind them gives the source its next turn.
+    if (source_turn_ && RunSourceIfDue()) return true;
+    OnceClosure task;
+    if (runner_->TakeReadyTask(nested, &task)) {
+      CurrentThread::RunTask(std::move(task));
+      return true;
+    }
+    // Nothing queued: no task waits for the source.
+    return RunSourceIfDue();
+  }
+
+  void WaitForWork(bool tasks_allowed) override {
+    if (!source_ || !tasks_allowed || source_running_) {
+      runner_->WaitForWork(tasks_allowed);
+      return;
+    }
+    const int timeout_ms = source_->NextTimeoutMs();
+    if (timeout_ms == 0) return;
+    runner_->WaitForWorkOrDescriptors(wait_set_, timeout_ms);
+  }
 
   void WakeUp() override { runner_->WakeUp(); }
 
+  bool SetWaitSource(WaitSource* source) override {
+    for (int* set : {&source_set_, &wait_set_}) {
+      if (*set >= 0) close(*set);
+      *set = -1;
+    }
+    source_ = source;
+    if (!source_) return true;
+    // The source's descriptor alone, to see without blocking whether it is ready; with the queue's wake-up
+    // descriptor, to block on both.
+    source_set_ = epoll_create1(EPOLL_CLOEXEC);
+    wait_set_ = epoll_create1(EPOLL_CLOEXEC);
+    if (source_set_ < 0 || wait_set_ < 0) PLOG(FATAL) << "no epoll set for the task loop";
+    epoll_event readable{};
+    readable.events = EPOLLIN;
+    for (int set : {source_set_, wait_set_}) {
+      if (epoll_ctl(set, EPOLL_CTL_ADD, source_->descriptor(), &readable) != 0) {
+        PLOG(FATAL) << "the task loop cannot watch descriptor " << source_->descriptor();
+      }
+    }
+    if (epoll_ctl(wait_set_, EPOLL_CTL_ADD, runner_->WakeUpDescriptor(), &readable) != 0) {
+      PLOG(FATAL) << "the task loop cannot watch its wake-up descriptor";
+    }
+    return true;
+  }
+
  private:
+  bool RunSourceIfDue() {
+    if (!source_ || source_running_) return false;
+    if (source_->NextTimeoutMs() != 0) {
+      epoll_event event;
+      if (RetryOnInterrupt([&] { return epoll_wait(source_set_, &event, 1, 0); }) <= 0) return false;
+    }
+    source_running_ = true;
+    CurrentThread::RunTask(BindOnce(&WaitSource::Run, Unretained(source_)));
+    source_running_ = false;
+    const uint64_t turn = ++source_turns_;
+    source_turn_ = !runner_->HasQueuedTasks();
+    if (!source_turn_) {
+      runner_->PostTask(BindOnce(
+          [](LoopDelegate* delegate, uint64_t turn) {
+            // A marker of an earlier turn, overtaken by a run with the queue empty, changes nothing.
+            if (turn == delegate->source_turns_) delegate->source_turn_ = true;
+          },
+          Unretained(this), turn));
+    }
+    return true;
+  }
+
   internal::TaskQueueRunner* const runner_;
+  WaitSource* source_ = nullptr;
+  int source_set_ = -1;
+  int wait_set_ = -1;
+  bool source_running_ = false;
+  // Whether the source may run before the next queued task; runs of the source counted, to know the turn
+  // marker of the last one.
+  bool source_turn_ = true;
+  uint64_t source_turns_ = 0;
 };
 
 SingleThreadTaskExecutor::SingleThreadTaskExecutor()

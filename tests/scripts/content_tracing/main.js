@@ -31,6 +31,12 @@ async function rejectionOf(promise) {
 }
 
 const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// A loop run's slice is complete when the run ends, and the run that fires a timer is still going when the timer's
+// promise settles. An answer of the engine settles in a task of its own, once that run has ended.
+const delayPastALoopRun = async (ms) => {
+  await delay(ms);
+  await contentTracing.getTraceBufferUsage();
+};
 
 function eventsOf(file) {
   const trace = JSON.parse(fs.readFileSync(file, 'utf8'));
@@ -70,7 +76,7 @@ async function run() {
                'the start resolved with a value');
   const second = await rejectionOf(contentTracing.startRecording({ categoryFilter: '*', traceOptions: '' }));
   check.expect(second instanceof Error, `a start while recording gave ${second}`);
-  await delay(20);
+  await delayPastALoopRun(20);
   const usage = await contentTracing.getTraceBufferUsage();
   check.expect(usage.percentage > 0 && usage.percentage <= 1 && usage.value > 0,
                `buffer usage ${JSON.stringify(usage)}`);
@@ -84,7 +90,7 @@ async function run() {
   const named = path.join(tmp, 'named-trace.json');
   for (const [target, expected] of [[named, named], [42, undefined], [null, undefined], ['', undefined]]) {
     await contentTracing.startRecording({ categoryFilter: 'kestrane', traceOptions: 'record-continuously' });
-    await delay(5);
+    await delayPastALoopRun(5);
     const written = await contentTracing.stopRecording(target);
     check.expect(expected === undefined ? path.dirname(written) === tmp && written !== named : written === expected,
                  `a stop with ${target} wrote ${written}`);
@@ -109,7 +115,7 @@ async function run() {
   check.expect(refusedStop instanceof Error && refusedStop.message === 'Failed to stop tracing',
                `a refused stop gave ${refusedStop}`);
   testControls.setTracingRefusals(false, false);
-  await delay(5);
+  await delayPastALoopRun(5);
   check.expect(hasRuntimeSlice(eventsOf(await contentTracing.stopRecording(named))), 'the stop after the refusal');
   fs.rmSync(named);
 

@@ -579,5 +579,153 @@ TEST_F(EventLoopEmbeddingTest, IntegrationEndsItsEmbedThreadOfEveryKindWithoutEn
   }
 }
 
+// The same guarantees when the thread's task loop watches the event loop itself: no embed thread ever waits.
+
+// What a script starts, from an engine task or right after polling starts, runs when it is due, not when a far
+// timer of the environment would end a wait.
+struct WatchCase {
+  const char* name;
+  const char* source;
+  bool from_engine_task;
+};
+
+void PrintTo(const WatchCase& test_case, std::ostream* out) { *out << test_case.name; }
+
+class EventLoopEmbeddingWatchTest : public EventLoopEmbeddingTest, public testing::WithParamInterface<WatchCase> {};
+
+TEST_P(EventLoopEmbeddingWatchTest, WhatScriptStartsRunsOnTheMainThreadWithoutAnEmbedThread) {
+  Run("globalThis.farTimerFired = false;"
+      "globalThis.farTimer = setTimeout(() => { globalThis.farTimerFired = true; quit(); }, 5000)");
+  RecordedEmbedding* embedding = CreateEmbedding();
+  ASSERT_TRUE(embedding->WatchFromTaskLoop());
+  embedding->PrepareEmbedThread();  // does nothing now
+  embedding->StartPolling();
+  if (GetParam().from_engine_task) {
+    PostToMainThread(ScriptTask(GetParam().source));
+  } else {
+    Run(GetParam().source);
+  }
+  RunUntilQuit();
+  EXPECT_EQ(records_, 1);
+  EXPECT_EQ(records_off_main_thread_, 0);
+  EXPECT_EQ(RunToString("globalThis.farTimerFired"), "false");
+  EXPECT_EQ(polls_.Get(&PollRecord::started), 0);
+  Run("clearTimeout(globalThis.farTimer)");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Callbacks, EventLoopEmbeddingWatchTest,
+    testing::Values(WatchCase{"TimerFromAnEngineTask", "setTimeout(() => { record(); quit(); }, 10)", true},
+                    WatchCase{"ImmediateBeforeTheTaskLoop", "setImmediate(() => { record(); quit(); })", false},
+                    WatchCase{"ZeroTimeoutBeforeTheTaskLoop", "setTimeout(() => { record(); quit(); }, 0)", false},
+                    WatchCase{"TimerFromAnImmediateBeforeTheTaskLoop",
+                              "setImmediate(() => setTimeout(() => { record(); quit(); }, 1))", false}),
+    [](const testing::TestParamInfo<WatchCase>& info) { return info.param.name; });
+
+TEST_F(EventLoopEmbeddingTest, WatchedByTheTaskLoopTenThousandTimersInterleavedWithEngineTasksAllFire) {
+  constexpr int kTimers = 10000;
+  Run("let started = 0; globalThis.startTimer = () => setTimeout(() => record(), started++ % 7);");
+  RecordedEmbedding* embedding = CreateEmbedding();
+  ASSERT_TRUE(embedding->WatchFromTaskLoop());
+  embedding->StartPolling();
+  PostScriptTaskChain("startTimer()", kTimers);
+
+  RunUntilQuit(kTimers);
+  EXPECT_EQ(records_, kTimers);
+  EXPECT_EQ(records_off_main_thread_, 0);
+}
+
+TEST_F(EventLoopEmbeddingTest, WatchedByTheTaskLoopAnEngineTaskPostedDuringASpinRunsWithinTheBound) {
+  const std::vector<int> post_at = {1, 2, 100, 1000};
+  std::vector<int> turns_at_post;
+  std::vector<int> turns_at_run;
+  OnImmediate([&](int immediate) {
+    if (std::find(post_at.begin(), post_at.end(), immediate) == post_at.end()) return;
+    turns_at_post.push_back(loop_turns_);
+    PostToMainThread(base::BindOnce([&] {
+      turns_at_run.push_back(loop_turns_);
+      Run("record()");
+    }));
+  });
+  RecordedEmbedding* embedding = CreateEmbedding();
+  ASSERT_TRUE(embedding->WatchFromTaskLoop());
+  embedding->StartPolling();
+  PostToMainThread(ScriptTask(kImmediateSpin));
+
+  RunUntilQuit(static_cast<int>(post_at.size()));
+  Run("globalThis.spinning = false");
+  ASSERT_EQ(turns_at_run.size(), post_at.size());
+  for (size_t i = 0; i < post_at.size(); ++i) {
+    SCOPED_TRACE(post_at[i]);
+    EXPECT_LE(turns_at_run[i] - turns_at_post[i], EventLoopEmbedding::kMaxLoopRunsPerTask);
+  }
+  EXPECT_EQ(polls_.Get(&PollRecord::started), 0);
+}
+
+TEST_F(EventLoopEmbeddingTest, WatchedByTheTaskLoopDestructionOrTheEnvironmentsEndStopsTheLoopRuns) {
+  struct Case {
+    const char* name;
+    int stop_at;             // the immediate whose callback posts the engine task that stops the runs
+    bool clear_environment;  // instead of destroying the embedding
+  };
+  const Case cases[] = {
+      {"destroyed in the first run", 1, false},
+      {"destroyed deep inside a spin", 500, false},
+      {"environment cleared inside a spin", 500, true},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    int turns_at_stop = -1;
+    OnImmediate([&](int immediate) {
+      if (immediate != test_case.stop_at) return;
+      PostToMainThread(base::BindOnce([&] {
+        if (test_case.clear_environment) {
+          embedding_->SetEnvironment(nullptr, nullptr);
+        } else {
+          embedding_.reset();
+        }
+        turns_at_stop = loop_turns_;
+        Run("quit()");
+      }));
+    });
+    RecordedEmbedding* embedding = CreateEmbedding();
+    ASSERT_TRUE(embedding->WatchFromTaskLoop());
+    embedding->StartPolling();
+    PostToMainThread(ScriptTask(kImmediateSpin));
+
+    RunUntilQuit();
+    base::RunLoop().RunUntilIdle();  // the task loop no longer runs the event loop
+    EXPECT_EQ(loop_turns_, turns_at_stop);
+    embedding_.reset();
+    Run("globalThis.spinning = false");
+    uv_run(event_loop(), UV_RUN_NOWAIT);  // the last immediate sees the flag
+  }
+}
+
+// A renderer moves from a released frame's environment to the next frame's: the loop runs again for that one.
+TEST_F(EventLoopEmbeddingTest, WatchedByTheTaskLoopTheLoopRunsAgainForTheNextEnvironment) {
+  RecordedEmbedding* embedding = CreateEmbedding();
+  ASSERT_TRUE(embedding->WatchFromTaskLoop());
+  embedding->StartPolling();
+  embedding->SetEnvironment(nullptr, nullptr);
+  base::RunLoop().RunUntilIdle();
+  embedding->SetEnvironment(env(), context_holder_);
+  PostToMainThread(ScriptTask("setTimeout(() => { record(); quit(); }, 10)"));
+  RunUntilQuit();
+  EXPECT_EQ(records_, 1);
+  EXPECT_EQ(polls_.Get(&PollRecord::started), 0);
+}
+
+TEST_F(EventLoopEmbeddingTest, WatchFromTaskLoopIsRefusedOnceTheEmbedThreadOrPollingHasStarted) {
+  RecordedEmbedding* embedding = CreateEmbedding();
+  embedding->PrepareEmbedThread();
+  EXPECT_FALSE(embedding->WatchFromTaskLoop());
+  embedding->StartPolling();
+  EXPECT_FALSE(embedding->WatchFromTaskLoop());
+  PostToMainThread(ScriptTask("setTimeout(() => quit(), 10)"));
+  RunUntilQuit();
+  EXPECT_GE(polls_.Get(&PollRecord::finished), 1);
+}
+
 }  // namespace
 }  // namespace runtime
