@@ -30,6 +30,7 @@
 #include "src/archive/archive_url_loader_factory.h"
 #include "src/browser/browser_process_object.h"
 #include "src/browser/contents/frame_ipc_handler.h"
+#include "src/browser/contents/frame_utility_handler.h"
 #include "src/browser/contents/page_preferences.h"
 #include "src/browser/main_parts.h"
 #include "src/browser/render_process_observer.h"
@@ -223,6 +224,12 @@ void BrowserClient::OverridePagePreferences(content::WebContents* page, content:
 
 void BrowserClient::RegisterAssociatedInterfaceBindersForRenderFrameHost(
     content::RenderFrameHost& frame, content::AssociatedInterfaceRegistry& registry) {
+  // Page services for every frame; the handler finds the frame again for each request.
+  registry.AddInterface<page_ipc::FrameUtilityApi>(base::BindRepeating(
+      [](content::GlobalRenderFrameHostId id, ipc::PendingReceiver<page_ipc::FrameUtilityApi> receiver) {
+        contents::FrameUtilityHandler::Create(id, std::move(receiver));
+      },
+      frame.GetGlobalId()));
   if (frame.GetParent()) {
     contents::PagePreferences* preferences =
         contents::PagePreferences::FromWebContents(content::WebContents::FromRenderFrameHost(&frame));

@@ -110,8 +110,9 @@ class BrowserClient : public content::ContentBrowserClient, public content::Rend
   // The MIME types the profile's entries handle, and the internal plugin's.
   std::set<std::string> GetExternalHandlerMimeTypes(content::BrowserContext* context) override;
 
-  // The runtime's receivers of a frame: its page messages (page_ipc::BrowserApi) for a main frame, and for
-  // every frame of a page whose preferences run the script runtime in sub-frames.
+  // The runtime's receivers of a frame: its page services (page_ipc::FrameUtilityApi) for every frame; its page
+  // messages (page_ipc::BrowserApi) for a main frame, and for every frame of a page whose preferences run the
+  // script runtime in sub-frames.
   void OverrideWebPreferences(content::WebContents* page, content::WebPreferences* preferences) override {
     OverridePagePreferences(page, preferences);
   }

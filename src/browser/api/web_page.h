@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "engine/base/files/file_path.h"
+#include "engine/base/functional/callback.h"
 #include "engine/base/memory/weak_ptr.h"
 #include "engine/base/observer_list.h"
 #include "engine/base/task/task_runner.h"
@@ -201,6 +202,12 @@ class WebPage : public binding::ScriptWrapperBase,
   // The frame's pipe closed (its document or the frame itself went in the renderer): the answers its messages
   // still await can reach nobody, so they count as given and a later reply is refused.
   void OnIpcSenderGone(const content::GlobalRenderFrameHostId& sender);
+
+  // The zoom requests of the page's renderer frames (web_page_renderer_zoom.cc). A temporary level applies at
+  // once, brought within the page's zoom range (the levels of the factors 0.25, the smallest a page
+  // takes, to 5); a level that is not a number is refused. The query answers the page's level.
+  void SetTemporaryZoomLevel(double level);
+  void GetZoomLevelForRenderer(base::OnceCallback<void(double)> reply);
 
   // The window side (web_page_window.cc). The windows that show the page hear of it through these
   // observers; removing one from an empty list does nothing.

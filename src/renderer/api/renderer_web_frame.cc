@@ -213,9 +213,6 @@ v8::Local<v8::Value> FrameObjectOrNull(v8::Isolate* isolate, web::Frame* frame) 
   return object.ToV8();
 }
 
-double ZoomLevelToZoomFactor(double level) { return std::pow(1.2, level); }
-double ZoomFactorToZoomLevel(double factor) { return std::log(factor) / std::log(1.2); }
-
 namespace {
 
 // A fresh pipe to the main process's page services of `frame`, for one request; unbound when the frame has no

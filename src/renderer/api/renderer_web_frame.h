@@ -27,6 +27,7 @@
 #include "engine/renderer/web/frame_observer.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/error_raiser.h"
+#include "src/common/api/page_zoom.h"
 
 namespace web {
 class Frame;
@@ -54,9 +55,6 @@ inline constexpr char kResultNotCopiedMessage[] =
     "The result could not be copied into the world that had asked for it.";
 inline constexpr char kSetZoomLevelName[] = "setZoomLevel";
 inline constexpr char kGetZoomLevelName[] = "getZoomLevel";
-inline constexpr char kZoomFactorTooSmallMessage[] = "The zoom factor must be 0.25 or more, not less";
-// The smallest zoom factor a page takes; the page object's zoom-factor setter uses the same bound.
-inline constexpr double kMinimumZoomFactor = 0.25;
 inline constexpr char kReadPreferenceName[] = "preferenceOfPage";
 inline constexpr char kIsWebViewPreference[] = "isWebView";
 inline constexpr char kHiddenPagePreference[] = "hiddenPage";
@@ -139,10 +137,6 @@ class RendererWebFrame : public gin::Wrappable<RendererWebFrame>, public web::Fr
 // Whether the main process's spell checker takes `word` as correctly spelled, with its suggestions when it does
 // not (into `suggestions` when given); false when no main process answers.
 bool CheckWordSpelling(web::Frame& frame, const std::string& word, std::vector<std::string>* suggestions);
-
-// The engine's conversions between zoom levels and zoom factors: each level step is a factor of 1.2.
-double ZoomLevelToZoomFactor(double level);
-double ZoomFactorToZoomLevel(double factor);
 
 // A new frame object for `frame` (null for none or a frame of another process).
 v8::Local<v8::Value> FrameObjectOrNull(v8::Isolate* isolate, web::Frame* frame);
