@@ -1,6 +1,7 @@
 // A sub-frame removed while its invoke is under way: its invoke settles with the IPC module's Error, every
 // method of its IPC object throws that Error and sends nothing, the top frame goes on working, and the late
-// reply to the sub-frame's invoke is refused.
+// reply to the sub-frame's invoke is refused; the sub-frame's web-frame object throws an Error naming the
+// member read, except for a lookup that needs no frame of its own.
 'use strict';
 
 const path = require('path');
@@ -46,6 +47,11 @@ app.whenReady().then(async () => {
       check.expect(outcome === kUnbound, `${label}: ${name} after the removal: ${outcome}`);
     }
     check.expect(Object.keys(report.attempts).length === 5, `${label}: ${JSON.stringify(report.attempts)}`);
+    for (const member of ['parent', 'getZoomLevel']) {
+      const expected = `The frame of this web-frame object went, so ${member} can no longer run`;
+      check.expect(report.frameErrors[member] === expected, `${label}: ${member}: ${report.frameErrors[member]}`);
+    }
+    check.expect(report.stillFinds, `${label}: the removed frame's object no longer finds the top frame`);
     check.expect(report.pending === `rejected: ${kUnbound}`, `${label}: the pending invoke ${report.pending}`);
     check.expect(report.top === 'pong', `${label}: the top frame's invoke gave ${report.top}`);
     check.expect(slowReply !== undefined && slowReply.sendReply({ result: 'late' }) === false,

@@ -1,7 +1,7 @@
 // In the sub-frame: hands its IPC object to the top frame's isolated world. In the top frame: when told, makes
 // the sub-frame invoke, removes the sub-frame, then tries every method of the sub-frame's IPC object and
-// invokes from the top frame itself.
-const { ipcRenderer } = require('kestrane');
+// invokes from the top frame itself, and reads members of the sub-frame's web-frame object.
+const { ipcRenderer, webFrame } = require('kestrane');
 
 if (!process.isMainFrame) {
   globalThis.childIpc = ipcRenderer;
@@ -10,6 +10,7 @@ if (!process.isMainFrame) {
   ipcRenderer.on('remove-child', async () => {
     const iframe = document.getElementById('child');
     const childIpc = iframe.contentWindow.childIpc;
+    const childFrame = webFrame.firstChild;
     const pending = childIpc.invoke('slow').then(
       () => 'resolved',
       (error) => `rejected: ${error.message}`
@@ -31,7 +32,24 @@ if (!process.isMainFrame) {
         attempts[name] = error.message;
       }
     }
-    ipcRenderer.send('removed', { attempts, pending: await pending, top: await ipcRenderer.invoke('ping') });
+    // The sub-frame's web-frame object: its frame's members name themselves in the Error; a lookup that needs
+    // no frame of its own still works.
+    const frameErrors = {};
+    for (const [name, read] of [['parent', () => childFrame.parent], ['getZoomLevel', () => childFrame.getZoomLevel()]]) {
+      try {
+        frameErrors[name] = `read ${read()}`;
+      } catch (error) {
+        frameErrors[name] = error instanceof Error ? error.message : `threw ${error}`;
+      }
+    }
+    const topFound = childFrame.frameByRoutingId(webFrame.routingId);
+    ipcRenderer.send('removed', {
+      attempts,
+      frameErrors,
+      stillFinds: topFound !== null && topFound.routingId === webFrame.routingId,
+      pending: await pending,
+      top: await ipcRenderer.invoke('ping'),
+    });
   });
   ipcRenderer.send('ready', 'top');
 }
