@@ -11,7 +11,9 @@
 #include "engine/base/memory/no_destructor.h"
 #include "engine/content/browser/global_routing_id.h"
 #include "engine/content/browser/render_frame_host.h"
+#include "engine/content/browser/render_process_host.h"
 #include "engine/content/browser/web_contents.h"
+#include "engine/content/test/renderer_test_control_calls.h"
 #include "engine/gin/converter.h"
 #include "engine/ipc/remote.h"
 #include "src/binding/call_arguments.h"
@@ -81,12 +83,25 @@ v8::Local<v8::Promise> TakePageHeapSnapshot(v8::Isolate* isolate, int32_t page_i
   return handle;
 }
 
+// navigatePageFrame(pageId, routingId, url): the frame of the page's renderer asks to show `url`, as a link
+// in it would; false when the page has no live renderer. The frame keeps its routing id and gets a new
+// document, so its earlier script contexts are released.
+bool NavigatePageFrame(int32_t page_id, int32_t routing_id, const std::string& url) {
+  api::WebPage* page = api::WebPage::FromId(page_id);
+  content::WebContents* contents = page ? page->web_contents() : nullptr;
+  content::RenderProcessHost* process = contents ? contents->GetPrimaryMainFrameProcess() : nullptr;
+  if (!process || process->HasExited() || !process->channel()) return false;
+  content::ForgeRendererNotice(process, "BeginNavigation", routing_id, url);
+  return true;
+}
+
 }  // namespace
 
 void AddRendererIpcControls(binding::ModuleExports& members) {
   members.SetMethod("sendToPageFrame", &SendToPageFrame)
       .SetMethod("dropReply", &DropReply)
-      .SetMethod("takePageHeapSnapshot", &TakePageHeapSnapshot);
+      .SetMethod("takePageHeapSnapshot", &TakePageHeapSnapshot)
+      .SetMethod("navigatePageFrame", &NavigatePageFrame);
 }
 
 }  // namespace test_controls
