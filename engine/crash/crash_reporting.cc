@@ -201,4 +201,17 @@ bool InitializeCrashReporting(bool initial_client, std::string_view process_type
   return true;
 }
 
+bool WriteReportWithoutCrashing() {
+  const ReportSettings* settings = g_settings.load(std::memory_order_acquire);
+  if (!settings) return false;
+  CrashSignalInfo info;
+  info.process_id = getpid();
+  info.thread_id = CurrentThreadId();
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  info.time = now.tv_sec;
+  WriteReportFile(*settings, info);
+  return true;
+}
+
 }  // namespace crash

@@ -32,4 +32,8 @@ inline constexpr char kMainProcessType[] = "browser";
 // False, with nothing installed or changed, when the type is not enabled or there is no usable directory.
 bool InitializeCrashReporting(bool initial_client, std::string_view process_type);
 
+// Writes a report of the running process as if it had crashed (signal number 0, no signal name) and goes on;
+// for a process about to be ended on request. False when reporting has not started.
+bool WriteReportWithoutCrashing();
+
 }  // namespace crash

@@ -20,6 +20,12 @@ inline constexpr int kBadgeSaturatedDescriptionMessageId = 52363;
 inline constexpr int kBadgeWithoutNumberDescriptionMessageId = 52364;
 inline constexpr int kBadgeCountDescriptionMessageId = 52365;
 
+// The default font families of web pages, one message per (family, script): the families of a Linux
+// desktop's usual fonts. Messages kDefaultFontMessageIdBase to kDefaultFontMessageIdBase +
+// kDefaultFontMessageCount - 1.
+inline constexpr int kDefaultFontMessageIdBase = 13000;
+inline constexpr int kDefaultFontMessageCount = 35;
+
 // The built-in text of `message_id`; null when none is built in.
 const std::u16string* FindBuiltinString(int message_id);
 

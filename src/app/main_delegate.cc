@@ -12,6 +12,7 @@
 #include "engine/base/process/environment.h"
 #include "engine/base/process/stack_dumping.h"
 #include "engine/content/common/content_switches.h"
+#include "engine/content/common/process_dump.h"
 #include "engine/crash/crash_reporting.h"
 #include "src/app/content_client.h"
 #include "src/browser/browser_client.h"
@@ -107,7 +108,10 @@ void MainDelegate::PreSandboxStartup() {
 
   if (!runtime::IsBrowserProcess()) {
     runtime::CrashReporterClient::Create();
-    crash::InitializeCrashReporting(/*initial_client=*/false, process_type);
+    if (crash::InitializeCrashReporting(/*initial_client=*/false, process_type)) {
+      // A renderer the main process ends on purpose leaves a report first.
+      content::SetProcessDumpWriter([] { crash::WriteReportWithoutCrashing(); });
+    }
   }
   runtime::SetProcessTypeCrashKey(command_line);
   runtime::SetPlatformCrashKey();

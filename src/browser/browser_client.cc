@@ -29,6 +29,7 @@
 #include "engine/ui/native_theme/native_theme.h"
 #include "src/archive/archive_url_loader_factory.h"
 #include "src/browser/browser_process_object.h"
+#include "src/browser/contents/default_font_families.h"
 #include "src/browser/contents/frame_ipc_handler.h"
 #include "src/browser/contents/frame_utility_handler.h"
 #include "src/browser/contents/page_preferences.h"
@@ -219,7 +220,20 @@ void BrowserClient::OverridePagePreferences(content::WebContents* page, content:
   prefs->preferred_color_scheme = theme->ShouldUseDarkColors() ? 0 : 1;
 
   contents::PagePreferences* page_preferences = contents::PagePreferences::FromWebContents(page);
+  contents::ApplyDefaultFontFamilies(prefs);
   if (page_preferences && renderer_prefs) page_preferences->OverrideWebkitPrefs(prefs, renderer_prefs);
+}
+
+bool BrowserClient::CanCreateWindow(content::RenderFrameHost* opener, const content::OpenWindowRequest& request) {
+  contents::PagePreferences* preferences =
+      contents::PagePreferences::FromWebContents(content::WebContents::FromRenderFrameHost(opener));
+  if (preferences && preferences->disable_popups()) return false;
+  if (process_object_) {
+    for (RenderProcessObserver& observer : process_object_->render_process_observers()) {
+      observer.OnOpenWindowRequest(opener, request);
+    }
+  }
+  return true;
 }
 
 void BrowserClient::RegisterAssociatedInterfaceBindersForRenderFrameHost(

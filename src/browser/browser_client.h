@@ -110,6 +110,10 @@ class BrowserClient : public content::ContentBrowserClient, public content::Rend
   // The MIME types the profile's entries handle, and the internal plugin's.
   std::set<std::string> GetExternalHandlerMimeTypes(content::BrowserContext* context) override;
 
+  // A page whose preferences block new windows opens none; for any other, the render-process observers hear
+  // of the request first.
+  bool CanCreateWindow(content::RenderFrameHost* opener, const content::OpenWindowRequest& request) override;
+
   // The runtime's receivers of a frame: its page services (page_ipc::FrameUtilityApi) for every frame; its page
   // messages (page_ipc::BrowserApi) for a main frame, and for every frame of a page whose preferences run the
   // script runtime in sub-frames.

@@ -9,6 +9,7 @@
 //   page->GetController().LoadURLWithParams(...);
 //   log.RunUntil("DidStopLoading");
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -85,6 +86,16 @@ class StandInRenderer : public content::RendererControl {
   void DispatchAgentMessage(int32_t, std::string, base::OnceCallback<void(std::string)> reply) override {
     std::move(reply).Run(R"({"id":0,"error":{"message":"no agent"}})");
   }
+  // Keys: none is handled unless `handled_keys` names it. Text: `find_matches` per search.
+  void DispatchKeyEvent(int32_t, std::string type, std::string key, std::string, int32_t,
+                        base::OnceCallback<void(bool)> reply) override {
+    calls.push_back("DispatchKeyEvent " + type + " " + key);
+    std::move(reply).Run(std::find(handled_keys.begin(), handled_keys.end(), key) != handled_keys.end());
+  }
+  void FindText(int32_t, std::u16string, bool, base::OnceCallback<void(int32_t)> reply) override {
+    std::move(reply).Run(find_matches);
+  }
+  void CrashProcess(int32_t exit_code) override { calls.push_back("CrashProcess " + std::to_string(exit_code)); }
 
   content::RendererHost* host() { return host_.get(); }
 
@@ -97,6 +108,8 @@ class StandInRenderer : public content::RendererControl {
   // What every frame's document shows (engine/content/common/document_content_json.h); "" for nothing.
   std::string document_content_json;
   bool hold_executions = false;
+  std::vector<std::string> handled_keys;
+  int32_t find_matches = 0;
   std::vector<base::OnceCallback<void(bool, std::string)>> held_executions;
   std::vector<std::string> calls;
 

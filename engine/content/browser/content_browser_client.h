@@ -12,7 +12,10 @@
 #include "engine/base/process/command_line.h"
 #include "engine/content/app/content_main_params.h"
 #include "engine/content/common/associated_interfaces.h"
+#include "engine/content/common/referrer.h"
+#include "engine/content/common/window_open_disposition.h"
 #include "engine/ipc/pending_remote.h"
+#include "engine/net/resource_request_body.h"
 #include "engine/net/url.h"
 #include "engine/net/url_loader_factory.h"
 
@@ -32,6 +35,18 @@ using NonNetworkUrlLoaderFactoryMap = std::map<std::string, ipc::PendingRemote<n
 
 // What a frame's factory serves.
 enum class UrlLoaderFactoryType { kNavigation = 0, kDocumentSubResource = 1 };
+
+// What a frame's window.open asks for.
+struct OpenWindowRequest {
+  net::Url target_url;
+  std::string frame_name;
+  WindowOpenDisposition disposition = WindowOpenDisposition::kNewForegroundTab;
+  // The features text as the page gave it.
+  std::string raw_features;
+  Referrer referrer;
+  scoped_refptr<net::ResourceRequestBody> body;
+  bool user_gesture = false;
+};
 
 class ContentBrowserClient {
  public:
@@ -95,7 +110,7 @@ class ContentBrowserClient {
   virtual std::set<std::string> GetExternalHandlerMimeTypes(BrowserContext* context) { return {}; }
 
   // window.open from `opener`: false refuses it before any page is made.
-  virtual bool CanCreateWindow(RenderFrameHost* opener, const net::Url& target_url) { return true; }
+  virtual bool CanCreateWindow(RenderFrameHost* opener, const OpenWindowRequest& request) { return true; }
 };
 
 }  // namespace content

@@ -1,8 +1,29 @@
 #include "engine/content/browser/render_view_host_impl.h"
 
+#include <algorithm>
+
+#include "engine/base/functional/bind.h"
+#include "engine/content/browser/render_process_host.h"
 #include "engine/content/browser/web_contents_view.h"
+#include "engine/content/common/renderer_interfaces.h"
 
 namespace content {
+namespace {
+
+// The document's name of a keyboard event's type.
+const char* DocumentKeyEventType(int32_t type) {
+  switch (type) {
+    case InputEvent::kRawKeyDown:
+    case InputEvent::kKeyDown:
+      return "keydown";
+    case InputEvent::kKeyUp:
+      return "keyup";
+    default:
+      return "keypress";
+  }
+}
+
+}  // namespace
 
 RenderWidgetHostImpl::RenderWidgetHostImpl(RenderProcessHost* process, int routing_id, WebContentsView* contents_view,
                                            bool hidden)
@@ -29,6 +50,50 @@ void RenderWidgetHostImpl::Focus() {
 
 void RenderWidgetHostImpl::Blur() {
   if (view_) view_->Blur();
+}
+
+void RenderWidgetHostImpl::AddInputEventObserver(InputEventObserver* observer) {
+  if (std::find(input_observers_.begin(), input_observers_.end(), observer) == input_observers_.end()) {
+    input_observers_.push_back(observer);
+  }
+}
+
+void RenderWidgetHostImpl::RemoveInputEventObserver(InputEventObserver* observer) {
+  std::erase(input_observers_, observer);
+}
+
+bool RenderWidgetHostImpl::NotifyInputObservers(const InputEvent& event) {
+  base::WeakPtr<RenderWidgetHostImpl> alive = weak_factory_.GetWeakPtr();
+  // An observer may remove itself or others, or end the widget, from its notice.
+  const std::vector<InputEventObserver*> observers = input_observers_;
+  for (InputEventObserver* observer : observers) {
+    if (!alive) return false;
+    if (std::find(input_observers_.begin(), input_observers_.end(), observer) == input_observers_.end()) continue;
+    observer->OnInputEvent(event);
+  }
+  return static_cast<bool>(alive);
+}
+
+void RenderWidgetHostImpl::ForwardMouseEvent(const MouseEvent& event) { NotifyInputObservers(event); }
+
+void RenderWidgetHostImpl::ForwardWheelEvent(const MouseWheelEvent& event) { NotifyInputObservers(event); }
+
+void RenderWidgetHostImpl::ForwardKeyboardEvent(const NativeKeyboardEvent& event) {
+  base::WeakPtr<RenderWidgetHostImpl> alive = weak_factory_.GetWeakPtr();
+  if (!NotifyInputObservers(event)) return;
+  if (owner_ && owner_->PreHandleKeyboardEvent(event)) return;
+  if (!alive) return;
+  RendererControl* renderer = process_->renderer();
+  if (!renderer) return;
+  renderer->DispatchKeyEvent(
+      routing_id_, DocumentKeyEventType(event.type), ui::DomKeyToKeyString(event.dom_key),
+      ui::DomCodeToCodeString(event.dom_code), event.modifiers,
+      base::BindOnce(
+          [](base::WeakPtr<RenderWidgetHostImpl> widget, NativeKeyboardEvent event, bool handled) {
+            if (handled || !widget || !widget->owner_) return;
+            widget->owner_->HandleUnhandledKeyboardEvent(event);
+          },
+          weak_factory_.GetWeakPtr(), event));
 }
 
 RenderViewHostImpl::RenderViewHostImpl(RenderProcessHost* process, int routing_id, WebContentsView* contents_view,

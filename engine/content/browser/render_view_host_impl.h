@@ -4,7 +4,9 @@
 // page, gone with it.
 
 #include <memory>
+#include <vector>
 
+#include "engine/base/memory/weak_ptr.h"
 #include "engine/content/browser/render_view_host.h"
 #include "engine/content/browser/render_widget_host.h"
 #include "engine/content/browser/render_widget_host_view.h"
@@ -13,11 +15,24 @@ namespace content {
 
 class WebContentsView;
 
+// What a widget asks of the page it shows.
+class RenderWidgetHostOwner {
+ public:
+  // True when the page keeps the key: it does not reach the document.
+  virtual bool PreHandleKeyboardEvent(const NativeKeyboardEvent& event) = 0;
+  // The document did not handle the key.
+  virtual void HandleUnhandledKeyboardEvent(const NativeKeyboardEvent& event) = 0;
+
+ protected:
+  virtual ~RenderWidgetHostOwner() = default;
+};
+
 class RenderWidgetHostImpl : public RenderWidgetHost {
  public:
   RenderWidgetHostImpl(RenderProcessHost* process, int routing_id, WebContentsView* contents_view, bool hidden);
   ~RenderWidgetHostImpl() override;
 
+  // RenderWidgetHost:
   RenderProcessHost* GetProcess() const override { return process_; }
   int GetRoutingID() const override { return routing_id_; }
   RenderWidgetHostView* GetView() const override { return view_.get(); }
@@ -26,12 +41,26 @@ class RenderWidgetHostImpl : public RenderWidgetHost {
   bool is_hidden() const override { return hidden_; }
   void Focus() override;
   void Blur() override;
+  void ForwardMouseEvent(const MouseEvent& event) override;
+  void ForwardWheelEvent(const MouseWheelEvent& event) override;
+  void ForwardKeyboardEvent(const NativeKeyboardEvent& event) override;
+  void AddInputEventObserver(InputEventObserver* observer) override;
+  void RemoveInputEventObserver(InputEventObserver* observer) override;
+
+  // The page the widget shows; it outlives the widget.
+  void set_owner(RenderWidgetHostOwner* owner) { owner_ = owner; }
 
  private:
+  // False when the widget went meanwhile.
+  bool NotifyInputObservers(const InputEvent& event);
+
   RenderProcessHost* const process_;
   const int routing_id_;
   bool hidden_;
   std::unique_ptr<RenderWidgetHostView> view_;
+  RenderWidgetHostOwner* owner_ = nullptr;
+  std::vector<InputEventObserver*> input_observers_;
+  base::WeakPtrFactory<RenderWidgetHostImpl> weak_factory_{this};
 };
 
 class RenderViewHostImpl : public RenderViewHost {
@@ -42,6 +71,7 @@ class RenderViewHostImpl : public RenderViewHost {
   RenderProcessHost* GetProcess() const override { return process_; }
   int GetRoutingID() const override { return routing_id_; }
   RenderWidgetHost* GetWidget() const override { return widget_.get(); }
+  RenderWidgetHostImpl* widget_impl() const { return widget_.get(); }
 
  private:
   RenderProcessHost* const process_;

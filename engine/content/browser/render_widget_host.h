@@ -1,7 +1,13 @@
 #pragma once
 
 // The main process's side of a renderer's widget (a page's main frame has one): its process and routing id,
-// its view, shown or hidden. It lives only while its renderer does.
+// its view, shown or hidden, and the input sent to it. It lives only while its renderer does.
+//
+// Input: every event forwarded is told to the input observers first. A keyboard event then goes to the
+// page's pre-handling (which may keep it), else to the renderer's document; one the document left
+// unhandled comes back to the page's handling of unhandled keys.
+
+#include "engine/content/common/input/input_event.h"
 
 namespace content {
 
@@ -10,6 +16,14 @@ class RenderWidgetHostView;
 
 class RenderWidgetHost {
  public:
+  class InputEventObserver {
+   public:
+    virtual void OnInputEvent(const InputEvent& event) = 0;
+
+   protected:
+    virtual ~InputEventObserver() = default;
+  };
+
   virtual ~RenderWidgetHost() = default;
 
   virtual RenderProcessHost* GetProcess() const = 0;
@@ -22,6 +36,13 @@ class RenderWidgetHost {
   // Gives the keyboard focus to the widget's view, or takes it away; nothing without a view.
   virtual void Focus() = 0;
   virtual void Blur() = 0;
+
+  virtual void ForwardMouseEvent(const MouseEvent& event) = 0;
+  virtual void ForwardWheelEvent(const MouseWheelEvent& event) = 0;
+  virtual void ForwardKeyboardEvent(const NativeKeyboardEvent& event) = 0;
+  // An observer removes itself before it goes.
+  virtual void AddInputEventObserver(InputEventObserver* observer) = 0;
+  virtual void RemoveInputEventObserver(InputEventObserver* observer) = 0;
 };
 
 }  // namespace content

@@ -19,11 +19,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/base/functional/callback.h"
 #include "engine/base/memory/supports_user_data.h"
 #include "engine/base/process/termination_status.h"
 #include "engine/content/common/renderer_preferences.h"
+#include "engine/content/common/stop_find_action.h"
 #include "engine/net/url.h"
 #include "engine/ui/gfx/rect.h"
 
@@ -57,6 +59,31 @@ class WebContents : public base::SupportsUserData {
     bool is_guest = false;
     // How the page shows; headless when null.
     std::unique_ptr<WebContentsView> view;
+  };
+
+  // How a find request searches.
+  struct FindOptions {
+    bool forward = true;
+    bool match_case = false;
+    // Moves to the next match of the previous request's text instead of starting over.
+    bool find_next = false;
+  };
+
+  // The page's editing commands, in the order of the engine's editing group.
+  enum class EditCommand {
+    kUndo,
+    kRedo,
+    kCut,
+    kCopy,
+    kCopyImage,
+    kCenterSelection,
+    kPaste,
+    kPasteAndMatchStyle,
+    kDelete,
+    kSelectAll,
+    kUnselect,
+    kScrollToTop,
+    kScrollToBottom,
   };
 
   // The user-agent text that replaces the default one for the page's loads.
@@ -141,6 +168,22 @@ class WebContents : public base::SupportsUserData {
   // Asks the page to close: before-unload first when it has listeners, as DispatchBeforeUnload.
   virtual void ClosePage() = 0;
   virtual bool IsBeingDestroyed() const = 0;
+
+  // Searches the main frame's document for `text`; the answer reaches the delegate's FindReply.
+  virtual void Find(int request_id, const std::u16string& text, const FindOptions& options, bool skip_delay) = 0;
+  virtual void StopFinding(StopFindAction action) = 0;
+
+  // Editing in the focused frame. The engine keeps the last command of each kind for its tests.
+  virtual void RunEditCommand(EditCommand command) = 0;
+  virtual void AdjustSelectionByCharacterOffset(int start_adjust, int end_adjust, bool show_selection_menu) = 0;
+  virtual void Replace(const std::u16string& text) = 0;
+  virtual void ReplaceMisspelling(const std::u16string& text) = 0;
+  virtual const std::vector<std::string>& GetEditCommandLogForTesting() const = 0;
+
+  virtual void SetAudioMuted(bool muted) = 0;
+  virtual bool IsAudioMuted() const = 0;
+  // Whether the page plays sound now.
+  virtual bool IsCurrentlyAudible() const = 0;
 
  protected:
   WebContents() = default;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/content/common/input/input_event.h"
 #include "engine/content/common/referrer.h"
 #include "engine/content/common/window_open_disposition.h"
 #include "engine/net/resource_request_body.h"
@@ -20,6 +21,9 @@ class RenderFrameHost;
 class WebContents;
 
 enum class ConsoleMessageLevel { kVerbose = 0, kInfo = 1, kWarning = 2, kError = 3 };
+
+// What the page did with a key before the document saw it.
+enum class KeyboardEventProcessingResult : int32_t { kHandled = 0, kNotHandled = 2 };
 
 // What window.open asked for.
 struct WindowFeatures {
@@ -75,6 +79,16 @@ class WebContentsDelegate {
                               const WindowFeatures& features, bool user_gesture, bool* was_blocked) {}
 
   virtual JavaScriptDialogManager* GetJavaScriptDialogManager(WebContents* source) { return nullptr; }
+
+  // A key on its way to the document: kHandled keeps it from there.
+  virtual KeyboardEventProcessingResult PreHandleKeyboardEvent(WebContents* source, const NativeKeyboardEvent& event) {
+    return KeyboardEventProcessingResult::kNotHandled;
+  }
+  // A key the document left unhandled; true when the embedder used it.
+  virtual bool HandleKeyboardEvent(WebContents* source, const NativeKeyboardEvent& event) { return false; }
+  // An answer of a find request; the last one of a request has `final_update`.
+  virtual void FindReply(WebContents* source, int request_id, int number_of_matches, const gfx::Rect& selection_rect,
+                         int active_match_ordinal, bool final_update) {}
 };
 
 }  // namespace content

@@ -6,10 +6,12 @@
 #include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
 #include "engine/base/memory/no_destructor.h"
+#include "engine/base/strings/utf_string_conversions.h"
 #include "engine/base/task/task_runner.h"
 #include "engine/base/values/json_writer.h"
 #include "engine/base/values/values.h"
 #include "engine/content/browser/browser_thread.h"
+#include "engine/content/browser/window_features_parser.h"
 #include "engine/content/common/content_client.h"
 #include "engine/content/common/frame_settings_transfer.h"
 #include "engine/content/common/web_preferences.h"
@@ -292,8 +294,7 @@ bool WebContentsImpl::EnsureRenderer() {
   // A new host of the main frame on this renderer; the swap is told in order: created, changed, deleted.
   auto host = std::make_unique<RenderFrameHostImpl>(this, root_.get(), process_.get(), process_->GetNextRoutingID());
   RenderFrameHostImpl* new_host = host.get();
-  render_view_host_ =
-      std::make_unique<RenderViewHostImpl>(process_.get(), new_host->GetRoutingID(), view_.get(), hidden_);
+  CreateRenderViewHost(process_.get(), new_host->GetRoutingID());
   CreateRenderFrame(new_host, std::nullopt);
   if (!NotifyObservers([&](WebContentsObserver& o) { o.RenderFrameCreated(new_host); })) return false;
   std::unique_ptr<RenderFrameHostImpl> old_host = root_->SetCurrentFrameHost(std::move(host));
@@ -683,13 +684,16 @@ void WebContentsImpl::OnRunJavaScriptDialog(RenderFrameHostImpl* frame, int type
 RenderFrameHostImpl* WebContentsImpl::OnOpenWindow(RenderFrameHostImpl* opener, const net::Url& url,
                                                    const std::string& frame_name, const std::string& features,
                                                    bool user_gesture) {
-  ContentBrowserClient* client = BrowserClient();
-  if (client && !client->CanCreateWindow(opener, url)) return nullptr;
-  WindowFeatures window_features;
-  window_features.raw_features = features;
+  const WindowFeatures window_features = ParseWindowFeatures(features);
   const WindowOpenDisposition disposition =
       features.empty() ? WindowOpenDisposition::kNewForegroundTab : WindowOpenDisposition::kNewPopup;
   base::WeakPtr<WebContentsImpl> alive = GetWeakPtr();
+  ContentBrowserClient* client = BrowserClient();
+  if (client) {
+    OpenWindowRequest request{url, frame_name, disposition, features, Referrer(), nullptr, user_gesture};
+    if (!client->CanCreateWindow(opener, request)) return nullptr;
+    if (!alive) return nullptr;
+  }
   if (delegate_ && delegate_->IsWebContentsCreationOverridden(opener, url, frame_name, window_features, disposition,
                                                               Referrer(), nullptr)) {
     return nullptr;
@@ -702,8 +706,7 @@ RenderFrameHostImpl* WebContentsImpl::OnOpenWindow(RenderFrameHostImpl* opener, 
   WebContentsImpl* opened = page.get();
   base::WeakPtr<WebContentsImpl> opened_alive = opened->GetWeakPtr();
   RenderFrameHostImpl* main_frame = opened->root_->current_frame_host();
-  opened->render_view_host_ = std::make_unique<RenderViewHostImpl>(process_.get(), main_frame->GetRoutingID(),
-                                                                   opened->view_.get(), opened->hidden_);
+  opened->CreateRenderViewHost(process_.get(), main_frame->GetRoutingID());
   main_frame->SetRenderFrameCreated(true);  // the renderer makes it with the answer
   if (delegate_) delegate_->WebContentsCreated(this, opener, frame_name, url, opened);
   if (!alive || !opened_alive) return nullptr;
@@ -773,5 +776,62 @@ void WebContentsImpl::OnProcessExited(RenderProcessHost* host, const ChildProces
 }
 
 void WebContentsImpl::OnProcessHostDestroyed(RenderProcessHost* host) {}
+
+void WebContentsImpl::CreateRenderViewHost(RenderProcessHost* process, int routing_id) {
+  render_view_host_ = std::make_unique<RenderViewHostImpl>(process, routing_id, view_.get(), hidden_);
+  render_view_host_->widget_impl()->set_owner(this);
+}
+
+bool WebContentsImpl::PreHandleKeyboardEvent(const NativeKeyboardEvent& event) {
+  return delegate_ && delegate_->PreHandleKeyboardEvent(this, event) == KeyboardEventProcessingResult::kHandled;
+}
+
+void WebContentsImpl::HandleUnhandledKeyboardEvent(const NativeKeyboardEvent& event) {
+  if (delegate_) delegate_->HandleKeyboardEvent(this, event);
+}
+
+void WebContentsImpl::Find(int request_id, const std::u16string& text, const FindOptions& options,
+                           bool /*skip_delay*/) {
+  const std::u16string searched = options.find_next && text.empty() ? last_find_text_ : text;
+  last_find_text_ = searched;
+  RenderFrameHostImpl* frame = root_->current_frame_host();
+  RendererControl* renderer = process_ && frame->IsRenderFrameLive() ? process_->renderer() : nullptr;
+  auto reply = [](base::WeakPtr<WebContentsImpl> page, int request_id, int32_t matches) {
+    if (!page || !page->delegate_) return;
+    // One answer per request: the active match is the first one (or none), and it is the final answer.
+    page->delegate_->FindReply(page.get(), request_id, matches, gfx::Rect(), matches > 0 ? 1 : 0, true);
+  };
+  if (!renderer) {
+    base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
+        base::BindOnce(reply, GetWeakPtr(), request_id, 0));
+    return;
+  }
+  renderer->FindText(frame->GetRoutingID(), searched, options.match_case,
+                     base::BindOnce(reply, GetWeakPtr(), request_id));
+}
+
+void WebContentsImpl::StopFinding(StopFindAction action) {
+  if (action == StopFindAction::kClearSelection) last_find_text_.clear();
+}
+
+void WebContentsImpl::RunEditCommand(EditCommand command) {
+  static constexpr const char* kNames[] = {
+      "undo",   "redo",      "cut",      "copy",        "copyImage",     "center", "paste", "pasteAndMatchStyle",
+      "delete", "selectAll", "unselect", "scrollToTop", "scrollToBottom"};
+  edit_command_log_.push_back(kNames[static_cast<int>(command)]);
+}
+
+void WebContentsImpl::AdjustSelectionByCharacterOffset(int start_adjust, int end_adjust, bool show_selection_menu) {
+  edit_command_log_.push_back("adjustSelection " + std::to_string(start_adjust) + " " + std::to_string(end_adjust) +
+                              (show_selection_menu ? " menu" : ""));
+}
+
+void WebContentsImpl::Replace(const std::u16string& text) {
+  edit_command_log_.push_back("replace " + base::UTF16ToUTF8(text));
+}
+
+void WebContentsImpl::ReplaceMisspelling(const std::u16string& text) {
+  edit_command_log_.push_back("replaceMisspelling " + base::UTF16ToUTF8(text));
+}
 
 }  // namespace content

@@ -28,7 +28,7 @@
 
 namespace content {
 
-class WebContentsImpl : public WebContents, private RenderProcessHostObserver {
+class WebContentsImpl : public WebContents, private RenderProcessHostObserver, private RenderWidgetHostOwner {
  public:
   explicit WebContentsImpl(CreateParams params);
   ~WebContentsImpl() override;
@@ -76,6 +76,16 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver {
   void DispatchBeforeUnload(bool auto_cancel) override;
   void ClosePage() override;
   bool IsBeingDestroyed() const override { return is_being_destroyed_; }
+  void Find(int request_id, const std::u16string& text, const FindOptions& options, bool skip_delay) override;
+  void StopFinding(StopFindAction action) override;
+  void RunEditCommand(EditCommand command) override;
+  void AdjustSelectionByCharacterOffset(int start_adjust, int end_adjust, bool show_selection_menu) override;
+  void Replace(const std::u16string& text) override;
+  void ReplaceMisspelling(const std::u16string& text) override;
+  const std::vector<std::string>& GetEditCommandLogForTesting() const override { return edit_command_log_; }
+  void SetAudioMuted(bool muted) override { audio_muted_ = muted; }
+  bool IsAudioMuted() const override { return audio_muted_; }
+  bool IsCurrentlyAudible() const override { return false; }
 
   void AddObserver(WebContentsObserver* observer) { observers_.AddObserver(observer); }
   void RemoveObserver(WebContentsObserver* observer) { observers_.RemoveObserver(observer); }
@@ -117,6 +127,13 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver {
   // RenderProcessHostObserver:
   void OnProcessExited(RenderProcessHost* host, const ChildProcessTerminationInfo& info) override;
   void OnProcessHostDestroyed(RenderProcessHost* host) override;
+
+  // RenderWidgetHostOwner:
+  bool PreHandleKeyboardEvent(const NativeKeyboardEvent& event) override;
+  void HandleUnhandledKeyboardEvent(const NativeKeyboardEvent& event) override;
+
+  // Makes the view host of the main frame's renderer, its widget reporting to this page.
+  void CreateRenderViewHost(RenderProcessHost* process, int routing_id);
 
   // Calls `notify` on every observer; false when the page went meanwhile.
   template <typename Notify>
@@ -163,6 +180,10 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver {
   RendererPreferences renderer_prefs_;
   int renderer_prefs_pushes_ = 0;
   UserAgentOverride ua_override_;
+  bool audio_muted_ = false;
+  std::vector<std::string> edit_command_log_;
+  // The text of the last find request, for find-next.
+  std::u16string last_find_text_;
   std::set<int> before_unload_frames_;
   int64_t next_navigation_id_ = 1;
   int next_subresource_fetch_id_ = 1;

@@ -52,11 +52,23 @@ class RendererControl {
   virtual void DispatchAgentMessage(int32_t routing_id, std::string message,
                                     base::OnceCallback<void(std::string)> reply) = 0;
 
-  using Methods = ipc::MethodList<&RendererControl::Init, &RendererControl::CreateFrame,
-                                  &RendererControl::CommitNavigation, &RendererControl::DeleteFrame,
-                                  &RendererControl::UpdateSettings, &RendererControl::UpdateRendererPreferences,
-                                  &RendererControl::ExecuteScript, &RendererControl::DispatchBeforeUnload,
-                                  &RendererControl::GetDocumentContent, &RendererControl::DispatchAgentMessage>;
+  // A key for the frame's document ("keydown", "keyup", "keypress", with the key's and the code's names);
+  // true when a listener handled it (called preventDefault).
+  virtual void DispatchKeyEvent(int32_t routing_id, std::string type, std::string key, std::string code,
+                                int32_t modifiers, base::OnceCallback<void(bool)> reply) = 0;
+  // The number of times `text` occurs in the text of the frame's document.
+  virtual void FindText(int32_t routing_id, std::u16string text, bool match_case,
+                        base::OnceCallback<void(int32_t)> reply) = 0;
+  // The renderer writes a crash report (when crash reporting runs) and exits with `exit_code`.
+  virtual void CrashProcess(int32_t exit_code) = 0;
+
+  using Methods =
+      ipc::MethodList<&RendererControl::Init, &RendererControl::CreateFrame, &RendererControl::CommitNavigation,
+                      &RendererControl::DeleteFrame, &RendererControl::UpdateSettings,
+                      &RendererControl::UpdateRendererPreferences, &RendererControl::ExecuteScript,
+                      &RendererControl::DispatchBeforeUnload, &RendererControl::GetDocumentContent,
+                      &RendererControl::DispatchAgentMessage, &RendererControl::DispatchKeyEvent,
+                      &RendererControl::FindText, &RendererControl::CrashProcess>;
 };
 
 class RendererHost {
@@ -143,6 +155,16 @@ class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
                             base::OnceCallback<void(std::string)> reply) override {
     Post(&RendererControl::DispatchAgentMessage, routing_id, std::move(message), std::move(reply));
   }
+  void DispatchKeyEvent(int32_t routing_id, std::string type, std::string key, std::string code, int32_t modifiers,
+                        base::OnceCallback<void(bool)> reply) override {
+    Post(&RendererControl::DispatchKeyEvent, routing_id, std::move(type), std::move(key), std::move(code), modifiers,
+         std::move(reply));
+  }
+  void FindText(int32_t routing_id, std::u16string text, bool match_case,
+                base::OnceCallback<void(int32_t)> reply) override {
+    Post(&RendererControl::FindText, routing_id, std::move(text), match_case, std::move(reply));
+  }
+  void CrashProcess(int32_t exit_code) override { Post(&RendererControl::CrashProcess, exit_code); }
 };
 
 class RendererHost::Proxy : public ipc::InterfaceProxy<RendererHost> {

@@ -1,5 +1,7 @@
 #include "engine/content/renderer/renderer_impl.h"
 
+#include <unistd.h>
+
 #include <utility>
 
 #include "engine/base/functional/bind.h"
@@ -10,11 +12,13 @@
 #include "engine/content/common/document_content_json.h"
 #include "engine/content/common/frame_settings_transfer.h"
 #include "engine/content/renderer/devtools_agent.h"
+#include "engine/content/common/process_dump.h"
 #include "engine/content/renderer/document_content_reader.h"
 #include "engine/renderer/dom/node.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/script_text.h"
 #include "engine/renderer/web/script_world.h"
+#include "engine/renderer/web/text_search.h"
 #include "engine/renderer/web/window_page_members.h"
 
 namespace content {
@@ -244,11 +248,31 @@ void RendererImpl::FailExecutionsOf(int routing_id) {
   }
 }
 
-bool RendererImpl::DispatchMainWorldEvent(web::Frame& frame, const std::string& type) {
+bool RendererImpl::DispatchMainWorldEvent(web::Frame& frame, const std::string& type,
+                                          const std::vector<std::pair<std::string, std::string>>& properties) {
   if (!frame.script_contexts().HasContext(web::kMainWorldId)) return false;
   v8::HandleScope handle_scope(isolate_);
   v8::Local<v8::Context> context = frame.script_contexts().ExistingContext(web::kMainWorldId);
-  return !context.IsEmpty() && web::DispatchWindowEvent(context, type);
+  return !context.IsEmpty() && web::DispatchWindowEvent(context, type, properties);
+}
+
+void RendererImpl::DispatchKeyEvent(int32_t routing_id, std::string type, std::string key, std::string code,
+                                    int32_t /*modifiers*/, base::OnceCallback<void(bool)> reply) {
+  web::Frame* frame = frames_.FromRoutingId(routing_id);
+  const bool handled = frame && DispatchMainWorldEvent(*frame, type, {{"key", key}, {"code", code}});
+  std::move(reply).Run(handled);
+}
+
+void RendererImpl::FindText(int32_t routing_id, std::u16string text, bool match_case,
+                            base::OnceCallback<void(int32_t)> reply) {
+  web::Frame* frame = frames_.FromRoutingId(routing_id);
+  std::move(reply).Run(frame ? web::CountTextMatches(frame->document(), text, match_case) : 0);
+}
+
+void RendererImpl::CrashProcess(int32_t exit_code) {
+  WriteProcessDump();
+  // Nothing of the process is torn down: the main process sees the end it asked for.
+  _exit(exit_code);
 }
 
 void RendererImpl::GetDocumentContent(int32_t routing_id, base::OnceCallback<void(std::string)> reply) {

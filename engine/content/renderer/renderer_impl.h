@@ -58,6 +58,11 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   void GetDocumentContent(int32_t routing_id, base::OnceCallback<void(std::string)> reply) override;
   void DispatchAgentMessage(int32_t routing_id, std::string message,
                             base::OnceCallback<void(std::string)> reply) override;
+  void DispatchKeyEvent(int32_t routing_id, std::string type, std::string key, std::string code, int32_t modifiers,
+                        base::OnceCallback<void(bool)> reply) override;
+  void FindText(int32_t routing_id, std::u16string text, bool match_case,
+                base::OnceCallback<void(int32_t)> reply) override;
+  void CrashProcess(int32_t exit_code) override;
 
   // web::FrameClient:
   void DidAddConsoleMessage(web::Frame& frame, web::ConsoleLevel level, const std::string& text, int line,
@@ -88,7 +93,8 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   // Every frame made here: it reports to this object, then the client hears of it.
   void DidCreateFrame(web::Frame& frame, const web::FrameSettings& settings);
   // Tells the main world's listeners of `type`, when the frame's main world has a context.
-  bool DispatchMainWorldEvent(web::Frame& frame, const std::string& type);
+  bool DispatchMainWorldEvent(web::Frame& frame, const std::string& type,
+                              const std::vector<std::pair<std::string, std::string>>& properties = {});
   // Script executions waiting for a promise end empty when their frame goes.
   void FailExecutionsOf(int routing_id);
   // The frame and its subtree are about to go: their executions fail and their load states are dropped.

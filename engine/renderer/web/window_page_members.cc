@@ -228,7 +228,8 @@ void InstallWindowPageMembers(Frame& frame, v8::Local<v8::Context> context, int 
   install->Call(context, v8::Undefined(isolate), 2, args).ToLocalChecked();
 }
 
-bool DispatchWindowEvent(v8::Local<v8::Context> context, const std::string& type) {
+bool DispatchWindowEvent(v8::Local<v8::Context> context, const std::string& type,
+                         const std::vector<std::pair<std::string, std::string>>& properties) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::Context::Scope context_scope(context);
   v8::MicrotasksScope microtasks(isolate, v8::MicrotasksScope::kRunMicrotasks);
@@ -244,6 +245,9 @@ bool DispatchWindowEvent(v8::Local<v8::Context> context, const std::string& type
   v8::Local<v8::Value> type_text = ScriptText(isolate, type);
   v8::Local<v8::Object> event;
   if (!event_constructor.As<v8::Function>()->NewInstance(context, 1, &type_text).ToLocal(&event)) return false;
+  for (const auto& [name, value] : properties) {
+    if (!event->Set(context, ScriptText(isolate, name), ScriptText(isolate, value)).FromMaybe(false)) return false;
+  }
   v8::Local<v8::Value> event_value = event;
   v8::Local<v8::Value> ignored;
   if (!dispatch.As<v8::Function>()->Call(context, global, 1, &event_value).ToLocal(&ignored)) return false;

@@ -8,6 +8,8 @@
 #include <v8.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace web {
 
@@ -16,7 +18,9 @@ class Frame;
 void InstallWindowPageMembers(Frame& frame, v8::Local<v8::Context> context, int world_id);
 
 // Dispatches an event of `type` on the window of `context`; true when a listener called preventDefault or
-// set returnValue (what a before-unload listener does to ask before the page goes).
-bool DispatchWindowEvent(v8::Local<v8::Context> context, const std::string& type);
+// set returnValue (what a before-unload listener does to ask before the page goes). `properties` are set on
+// the event as texts (a key's name and code).
+bool DispatchWindowEvent(v8::Local<v8::Context> context, const std::string& type,
+                         const std::vector<std::pair<std::string, std::string>>& properties = {});
 
 }  // namespace web

@@ -12,8 +12,10 @@
 #include "engine/base/task/main_thread.h"
 #include "engine/base/task/scoped_allow_blocking.h"
 #include "engine/content/browser/browser_accessibility_state.h"
+#include "engine/content/browser/content_browser_client.h"
 #include "engine/content/browser/gpu_data_manager.h"
 #include "engine/content/browser/render_process_host.h"
+#include "engine/content/browser/web_contents.h"
 #include "engine/content/common/process_types.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/event_emitter_template.h"
@@ -28,6 +30,7 @@
 #include "src/browser/api/jump_list_converter.h"
 #include "src/browser/api/locale_country_code.h"
 #include "src/browser/api/login_startup_settings_converter.h"
+#include "src/browser/api/web_page.h"
 #include "src/browser/browser_application.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/browser_process_object.h"
@@ -257,6 +260,13 @@ void App::OnRenderProcessReady(content::RenderProcessHost* host) {
 void App::OnRenderProcessExited(content::RenderProcessHost* host,
                                 const content::ChildProcessTerminationInfo& /*info*/) {
   RemoveChildProcess(host->GetID());
+}
+
+void App::OnOpenWindowRequest(content::RenderFrameHost* opener, const content::OpenWindowRequest& request) {
+  WebPage* page = WebPage::FromEngineContents(content::WebContents::FromRenderFrameHost(opener));
+  if (!page) return;
+  page->EmitNewWindowRequest(request.target_url.spec(), request.frame_name, request.disposition, request.raw_features,
+                             request.referrer, request.body);
 }
 
 void App::RecordChildProcess(int32_t type, int id, const base::Process& process, const std::string& service_name,

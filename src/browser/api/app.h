@@ -99,6 +99,8 @@ class App : public gin::Wrappable<App>,
   void OnRenderProcessReady(content::RenderProcessHost* host) override;
   void OnRenderProcessExited(content::RenderProcessHost* host,
                              const content::ChildProcessTerminationInfo& info) override;
+  // The opener's page tells of the request (its window-open event); the request goes on whatever the event.
+  void OnOpenWindowRequest(content::RenderFrameHost* opener, const content::OpenWindowRequest& request) override;
 
   // The application's folder or archive, as the start-up script gave it; empty until then.
   base::FilePath GetAppPath() const { return app_path_; }

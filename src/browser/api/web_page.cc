@@ -174,6 +174,28 @@ WebPage::WebPage(v8::Isolate* isolate, binding::Dictionary options) : isolate_(i
   InitWithOwnedContents(content::WebContents::Create(std::move(params)), std::move(options));
 }
 
+WebPage::WebPage(v8::Isolate* isolate, std::unique_ptr<content::WebContents> web_contents, PageType type)
+    : isolate_(isolate), type_(type) {
+  DCHECK_ON_MAIN_THREAD();
+  id_ = PageIds()->Add(this);
+  IpcReplyChannel::PrepareErrorRecords(isolate);
+  session_context_ = static_cast<browser::SessionContext*>(web_contents->GetBrowserContext());
+  auto [session, unused] = Session::CreateFrom(isolate, session_context_);
+  session_.Reset(isolate, session);
+  InitWithOwnedContents(std::move(web_contents), binding::Dictionary());
+}
+
+// static
+std::pair<v8::Local<v8::Object>, WebPage*> WebPage::CreateFromNewContents(
+    v8::Isolate* isolate, std::unique_ptr<content::WebContents> web_contents, PageType type) {
+  DCHECK_ON_MAIN_THREAD();
+  auto* page = new WebPage(isolate, std::move(web_contents), type);
+  v8::Local<v8::Object> wrapper = MakeWrapper(isolate, page);
+  if (wrapper.IsEmpty()) return {};
+  CallInitMethod(isolate, wrapper);
+  return {wrapper, page};
+}
+
 void WebPage::InitWithOwnedContents(std::unique_ptr<content::WebContents> web_contents, binding::Dictionary options) {
   Observe(web_contents.get());
   web_contents->SetDelegate(this);
@@ -202,6 +224,8 @@ WebPage::~WebPage() {
   in_teardown_ = true;
   if (owner_window_) owner_window_->RemoveBackgroundThrottlingSource(this);
   AnswerPendingReplies();
+  AnswerPendingDialogs();
+  StopObservingWidget();
   if (owned_contents_) {
     Emit(kDestroyingEvent);
   }
@@ -224,6 +248,8 @@ void WebPage::HandleEngineContentsDestroyed() {
   PageIds()->Remove(id_);
   DestroyFrameHandles();
   AnswerPendingReplies();
+  AnswerPendingDialogs();
+  StopObservingWidget();
   Observe(nullptr);
   binding::Locker locker(isolate_);
   v8::HandleScope handles(isolate_);

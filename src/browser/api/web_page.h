@@ -37,9 +37,14 @@
 #include "engine/base/task/task_runner.h"
 #include "engine/base/values/values.h"
 #include "engine/content/browser/global_routing_id.h"
+#include "engine/content/browser/javascript_dialog_manager.h"
+#include "engine/content/browser/render_widget_host.h"
+#include "engine/content/browser/save_page_type.h"
 #include "engine/content/browser/web_contents.h"
 #include "engine/content/browser/web_contents_delegate.h"
 #include "engine/content/browser/web_contents_observer.h"
+#include "engine/content/common/device_emulation_params.h"
+#include "engine/content/common/referrer.h"
 #include "engine/gin/handle.h"
 #include "engine/gin/wrapper_info.h"
 #include "engine/ipc/cloneable_message.h"
@@ -48,6 +53,7 @@
 #include "engine/ui/views/view.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/dictionary.h"
+#include "src/binding/error_raiser.h"
 #include "src/binding/event_emission.h"
 #include "src/binding/exit_cleanup_registry.h"
 #include "src/binding/locker.h"
@@ -98,7 +104,9 @@ class WebPage : public binding::ScriptWrapperBase,
                 public content::WebContentsObserver,
                 public content::WebContentsDelegate,
                 public browser::BackgroundThrottlingSource,
-                public devtools::DevToolsHost::Delegate {
+                public devtools::DevToolsHost::Delegate,
+                public content::JavaScriptDialogManager,
+                public content::RenderWidgetHost::InputEventObserver {
  public:
   static inline gin::WrapperInfo kWrapperInfo;
   static constexpr char kClassName[] = "WebContents";
@@ -268,6 +276,47 @@ class WebPage : public binding::ScriptWrapperBase,
 
   base::WeakPtr<WebPage> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
 
+  // Requests (web_page_requests.cc). A frame of this page asked for a window: the new-window event.
+  void EmitNewWindowRequest(const std::string& url, const std::string& frame_name,
+                            content::WindowOpenDisposition disposition, const std::string& features,
+                            const content::Referrer& referrer, const scoped_refptr<net::ResourceRequestBody>& body);
+  // The preferences of the next page this page opens (one page only).
+  void SetNextChildPreferences(binding::Dictionary preferences);
+
+  // Operations (web_page_operations.cc).
+  void SetBackgroundThrottling(bool allowed);
+  bool IsCrashed();
+  void CrashRenderer();
+  v8::Local<v8::Promise> SavePage(v8::Isolate* isolate, const base::FilePath& path, content::SavePageType type);
+  void SetAudioMuted(bool muted);
+  bool IsAudioMuted();
+  bool IsCurrentlyAudible();
+  void SetNoKeyForwarding(bool ignore);
+  void EnableDeviceEmulation(const content::DeviceEmulationParams& params);
+  void DisableDeviceEmulation();
+  std::string GetRendererPolicyText();
+  void SetRendererPolicyText(const std::string& text);
+  v8::Local<v8::Value> GetRendererPortRange(v8::Isolate* isolate);
+  void SetRendererPortRange(binding::CallArguments* args);
+
+  // Editing, find, input and zoom (web_page_editing.cc, web_page_input.cc, web_page_zoom.cc).
+  template <content::WebContents::EditCommand kCommand>
+  void RunEditingCommand() {
+    if (web_contents()) web_contents()->RunEditCommand(kCommand);
+  }
+  void AdjustSelection(binding::CallArguments* args);
+  void Replace(const std::u16string& text);
+  void ReplaceMisspelling(const std::u16string& text);
+  uint32_t FindInPage(binding::CallArguments* args);
+  void StopFindInPage(content::StopFindAction action);
+  void Focus();
+  bool IsFocused();
+  void SendInputEvent(v8::Isolate* isolate, v8::Local<v8::Value> event);
+  void SetZoomLevel(double level);
+  double GetZoomLevel();
+  void SetZoomFactor(binding::ErrorRaiser errors, double factor);
+  double GetZoomFactor();
+
   // Emits a navigation event: (URL, in place, main frame, process id, routing id), with the URL, in-place and
   // main-frame flags on the event object too. True when a listener prevented the default.
   bool EmitNavigationEvent(std::string_view name, content::NavigationHandle* handle);
@@ -291,6 +340,8 @@ class WebPage : public binding::ScriptWrapperBase,
   void DidFailLoad(content::RenderFrameHost* frame, const net::Url& validated_url, int error_code) override;
   void TitleWasSet(content::NavigationEntry* entry) override;
   void PrimaryMainFrameRenderProcessGone(base::TerminationStatus status) override;
+  void RenderViewDeleted(content::RenderViewHost* render_view_host) override;
+  void NavigationEntryCommitted(const content::LoadCommittedDetails& details) override;
   void WebContentsDestroyed() override;
 
   // content::WebContentsDelegate:
@@ -300,6 +351,33 @@ class WebPage : public binding::ScriptWrapperBase,
   // The before-unload listeners answered a close (proceed: the page may go); a listener of the event that
   // prevents it keeps the page.
   void BeforeUnloadFired(content::WebContents* source, bool proceed, bool* proceed_to_fire_unload) override;
+  // content::WebContentsDelegate, the page's requests (web_page_requests.cc):
+  content::WebContents* OpenURLFromTab(content::WebContents* source, const content::OpenURLParams& params) override;
+  bool IsWebContentsCreationOverridden(content::RenderFrameHost* opener, const net::Url& target_url,
+                                       const std::string& frame_name, const content::WindowFeatures& features,
+                                       content::WindowOpenDisposition disposition, const content::Referrer& referrer,
+                                       const scoped_refptr<net::ResourceRequestBody>& body) override;
+  void WebContentsCreated(content::WebContents* source, content::RenderFrameHost* opener, const std::string& frame_name,
+                          const net::Url& target_url, content::WebContents* new_contents) override;
+  void AddNewContents(content::WebContents* source, std::unique_ptr<content::WebContents> new_contents,
+                      const net::Url& target_url, content::WindowOpenDisposition disposition,
+                      const content::WindowFeatures& features, bool user_gesture, bool* was_blocked) override;
+  content::KeyboardEventProcessingResult PreHandleKeyboardEvent(content::WebContents* source,
+                                                                const content::NativeKeyboardEvent& event) override;
+  bool HandleKeyboardEvent(content::WebContents* source, const content::NativeKeyboardEvent& event) override;
+  void FindReply(content::WebContents* source, int request_id, int number_of_matches, const gfx::Rect& selection_rect,
+                 int active_match_ordinal, bool final_update) override;
+  content::JavaScriptDialogManager* GetJavaScriptDialogManager(content::WebContents* source) override { return this; }
+
+  // content::JavaScriptDialogManager (web_page_dialogs.cc):
+  void RunJavaScriptDialog(content::WebContents* web_contents, content::RenderFrameHost* frame,
+                           content::JavaScriptDialogType type, const std::u16string& message,
+                           const std::u16string& default_prompt, DialogClosedCallback callback) override;
+  void RunBeforeUnloadDialog(content::WebContents* web_contents, content::RenderFrameHost* frame, bool is_reload,
+                             DialogClosedCallback callback) override;
+
+  // content::RenderWidgetHost::InputEventObserver (web_page_input.cc):
+  void OnInputEvent(const content::InputEvent& event) override;
 
   // devtools::DevToolsHost::Delegate:
   void DevToolsOpened() override;
@@ -321,6 +399,12 @@ class WebPage : public binding::ScriptWrapperBase,
   WebPage(v8::Isolate* isolate, content::WebContents* web_contents);
   // Makes its engine page from `options`.
   WebPage(v8::Isolate* isolate, binding::Dictionary options);
+  // Takes an engine page the engine made for a window request, as a page of `type`.
+  WebPage(v8::Isolate* isolate, std::unique_ptr<content::WebContents> web_contents, PageType type);
+  // The page, with its wrapper, of an engine page made for a window request; empty when no wrapper could be
+  // made (the engine page is gone then).
+  static std::pair<v8::Local<v8::Object>, WebPage*> CreateFromNewContents(
+      v8::Isolate* isolate, std::unique_ptr<content::WebContents> web_contents, PageType type);
 
   // The script constructor.
   static void New(binding::CallArguments* args);
@@ -357,6 +441,22 @@ class WebPage : public binding::ScriptWrapperBase,
   void HandleEngineContentsDestroyed();
   // The frames go with the engine page: their handles are destroyed.
   void DestroyFrameHandles();
+  // Whether the page's script object has a listener of `name`.
+  bool HasListeners(std::string_view name);
+  // Every dialog still waiting for its answer gets (false, "").
+  void AnswerPendingDialogs();
+  // Observes the input of the main frame's widget (once per widget).
+  void ObserveMainFrameWidget();
+  void StopObservingWidget();
+
+  // A window request between the engine's question whether it may make the page and its making it.
+  struct PendingWindowRequest {
+    net::Url target_url;
+    std::string frame_name;
+    content::Referrer referrer;
+    std::string raw_features;
+    scoped_refptr<net::ResourceRequestBody> body;
+  };
 
   v8::Isolate* const isolate_;
   PageType type_;
@@ -390,6 +490,15 @@ class WebPage : public binding::ScriptWrapperBase,
   // Goes after the engine page, as the view that shows it.
   std::unique_ptr<views::View> page_view_;
   std::unique_ptr<gfx::Region> draggable_region_;
+  // The options of the next page this page opens, used once.
+  v8::Global<v8::Object> next_child_preferences_;
+  std::unique_ptr<PendingWindowRequest> pending_window_request_;
+  // The answers of dialogs shown and not answered yet.
+  std::vector<std::weak_ptr<DialogClosedCallback>> pending_dialogs_;
+  // The widget whose input the page hears; null when none.
+  content::RenderWidgetHost* observed_widget_ = nullptr;
+  uint32_t find_request_id_ = 0;
+  std::optional<content::DeviceEmulationParams> device_emulation_;
   base::WeakPtrFactory<WebPage> weak_factory_{this};
 };
 

@@ -49,4 +49,34 @@ inline constexpr char kLoadFailureWarningType[] = "kestrane";
 inline constexpr char kLoadFailureWarningLeadIn[] = "Failed to load URL: ";
 inline constexpr char kLoadFailureWarningMiddle[] = " with error: ";
 
+// Requests of the page: a window asked for, the engine's question before it makes the page, the page made.
+inline constexpr char kWindowOpen[] = "window-open";
+inline constexpr char kWillCreateWindow[] = "will-create-new-window";
+inline constexpr char kDidCreateWindow[] = "did-create-window";
+// A key on its way to the document; preventing keeps it from there.
+inline constexpr char kBeforeInputEvent[] = "before-input-event";
+// Input sent to the page's widget.
+inline constexpr char kInputEvent[] = "input-event";
+inline constexpr char kNavigationEntryCommitted[] = "navigation-entry-committed";
+
+// Find answers: the request's id, the number of matches, the selection, the active match, final.
+inline constexpr char kFoundInPage[] = "found-in-page";
+inline constexpr char kFindRequestIdKey[] = "requestId";
+inline constexpr char kFindMatchesKey[] = "matches";
+inline constexpr char kFindSelectionAreaKey[] = "selectionArea";
+inline constexpr char kFindActiveMatchOrdinalKey[] = "activeMatchOrdinal";
+inline constexpr char kFindFinalUpdateKey[] = "finalUpdate";
+
+// Dialogs of the page's scripts: { frame, dialogType, messageText, defaultPromptText } and the answer
+// function; the leave-page question of a before-unload listener (preventing lets the page go).
+inline constexpr char kShowDialog[] = "show-dialog";
+inline constexpr char kDialogFrameKey[] = "frame";
+inline constexpr char kDialogTypeKey[] = "dialogType";
+inline constexpr char kDialogMessageKey[] = "messageText";
+inline constexpr char kDialogDefaultPromptKey[] = "defaultPromptText";
+inline constexpr char kAlertDialogType[] = "alert";
+inline constexpr char kConfirmDialogType[] = "confirm";
+inline constexpr char kPromptDialogType[] = "prompt";
+inline constexpr char kWillPreventUnload[] = "will-prevent-unload";
+
 }  // namespace api::page_events

@@ -2,9 +2,11 @@
 
 #include "engine/base/functional/bind.h"
 #include "engine/gin/per_isolate_data.h"
+#include "src/binding/content_record_converter.h"
 #include "src/binding/event_emitter_template.h"
 #include "src/binding/file_path_converter.h"
 #include "src/binding/function_template.h"
+#include "src/binding/input_event_converter.h"
 #include "src/binding/prototype_builder.h"
 #include "src/binding/value_converter.h"
 #include "src/browser/api/page_enum_converters.h"
@@ -19,6 +21,11 @@ void IsPageDestroyed(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Object> receiver = info.This();
   info.GetReturnValue().Set(binding::IsWrappedObjectDestroyed(receiver));
 }
+
+// Member 98: a name scripts may still call, which does nothing.
+void DoNothing() {}
+
+using EditCommand = content::WebContents::EditCommand;
 
 }  // namespace
 
@@ -37,6 +44,8 @@ v8::Local<v8::Function> WebPage::GetConstructor(v8::Isolate* isolate) {
     binding::PrototypeBuilder(isolate, class_template->PrototypeTemplate(), nullptr)
         .SetMethod(page_members::kDestroy, &WebPage::Destroy)
         .SetMethod(page_members::kClose, &WebPage::Close)
+        .SetMethod(page_members::kGetBackgroundThrottling, &WebPage::GetBackgroundThrottling)
+        .SetMethod(page_members::kSetBackgroundThrottling, &WebPage::SetBackgroundThrottling)
         .SetMethod(page_members::kGetProcessId, &WebPage::GetProcessId)
         .SetMethod(page_members::kGetOsProcessId, &WebPage::GetOsProcessId)
         .SetMethod(page_members::kEquals, &WebPage::Equals)
@@ -61,17 +70,50 @@ v8::Local<v8::Function> WebPage::GetConstructor(v8::Isolate* isolate) {
         .SetMethod(page_members::kGetHistoryEntryAtIndex, &WebPage::GetHistoryEntryAtIndex)
         .SetMethod(page_members::kGetHistoryLength, &WebPage::GetHistoryLength)
         .SetMethod(page_members::kClearHistory, &WebPage::ClearHistory)
+        .SetMethod(page_members::kIsCrashed, &WebPage::IsCrashed)
+        .SetMethod(page_members::kCrashRenderer, &WebPage::CrashRenderer)
         .SetMethod(page_members::kSetUserAgent, &WebPage::SetUserAgent)
         .SetMethod(page_members::kGetUserAgent, &WebPage::GetUserAgent)
+        .SetMethod(page_members::kSavePage, &WebPage::SavePage)
         .SetMethod(page_members::kOpenDevTools, &WebPage::OpenDevTools)
         .SetMethod(page_members::kCloseDevTools, &WebPage::CloseDevTools)
         .SetMethod(page_members::kIsDevToolsOpened, &WebPage::IsDevToolsOpened)
         .SetMethod(page_members::kIsDevToolsFocused, &WebPage::IsDevToolsFocused)
         .SetMethod(page_members::kGetDevToolsTitle, &WebPage::GetDevToolsTitle)
         .SetMethod(page_members::kSetDevToolsTitle, &WebPage::SetDevToolsTitle)
+        .SetMethod(page_members::kEnableDeviceEmulation, &WebPage::EnableDeviceEmulation)
+        .SetMethod(page_members::kDisableDeviceEmulation, &WebPage::DisableDeviceEmulation)
         .SetMethod(page_members::kToggleDevTools, &WebPage::ToggleDevTools)
         .SetMethod(page_members::kInspectElement, &WebPage::InspectElement)
+        .SetMethod(page_members::kSetNoKeyForwarding, &WebPage::SetNoKeyForwarding)
+        .SetMethod(page_members::kSetAudioMuted, &WebPage::SetAudioMuted)
+        .SetMethod(page_members::kIsAudioMuted, &WebPage::IsAudioMuted)
+        .SetMethod(page_members::kIsCurrentlyAudible, &WebPage::IsCurrentlyAudible)
+        .SetMethod(page_members::kUndo, &WebPage::RunEditingCommand<EditCommand::kUndo>)
+        .SetMethod(page_members::kRedo, &WebPage::RunEditingCommand<EditCommand::kRedo>)
+        .SetMethod(page_members::kCut, &WebPage::RunEditingCommand<EditCommand::kCut>)
+        .SetMethod(page_members::kCopy, &WebPage::RunEditingCommand<EditCommand::kCopy>)
+        .SetMethod(page_members::kCenterSelection, &WebPage::RunEditingCommand<EditCommand::kCenterSelection>)
+        .SetMethod(page_members::kPaste, &WebPage::RunEditingCommand<EditCommand::kPaste>)
+        .SetMethod(page_members::kPasteAndMatchStyle, &WebPage::RunEditingCommand<EditCommand::kPasteAndMatchStyle>)
+        .SetMethod(page_members::kDelete, &WebPage::RunEditingCommand<EditCommand::kDelete>)
+        .SetMethod(page_members::kSelectAll, &WebPage::RunEditingCommand<EditCommand::kSelectAll>)
+        .SetMethod(page_members::kUnselect, &WebPage::RunEditingCommand<EditCommand::kUnselect>)
+        .SetMethod(page_members::kScrollToTop, &WebPage::RunEditingCommand<EditCommand::kScrollToTop>)
+        .SetMethod(page_members::kScrollToBottom, &WebPage::RunEditingCommand<EditCommand::kScrollToBottom>)
+        .SetMethod(page_members::kAdjustSelection, &WebPage::AdjustSelection)
+        .SetMethod(page_members::kReplace, &WebPage::Replace)
+        .SetMethod(page_members::kReplaceMisspelling, &WebPage::ReplaceMisspelling)
+        .SetMethod(page_members::kFindInPage, &WebPage::FindInPage)
+        .SetMethod(page_members::kStopFindInPage, &WebPage::StopFindInPage)
+        .SetMethod(page_members::kFocus, &WebPage::Focus)
+        .SetMethod(page_members::kIsFocused, &WebPage::IsFocused)
+        .SetMethod(page_members::kSendInputEvent, &WebPage::SendInputEvent)
         .SetMethod(page_members::kIsOffscreen, &WebPage::IsOffscreen)
+        .SetMethod(page_members::kSetZoomLevel, &WebPage::SetZoomLevel)
+        .SetMethod(page_members::kGetZoomLevel, &WebPage::GetZoomLevel)
+        .SetMethod(page_members::kSetZoomFactor, &WebPage::SetZoomFactor)
+        .SetMethod(page_members::kGetZoomFactor, &WebPage::GetZoomFactor)
         .SetMethod(page_members::kGetType, &WebPage::GetPageTypeText)
         .SetMethod(page_members::kGetPreloadPaths, &WebPage::GetPreloadPaths)
         .SetMethod(page_members::kGetLastWebPreferences, &WebPage::GetLastWebPreferences)
@@ -81,8 +123,14 @@ v8::Local<v8::Function> WebPage::GetConstructor(v8::Isolate* isolate) {
         .SetMethod(page_members::kGetAllSharedWorkers, &WebPage::GetAllSharedWorkers)
         .SetMethod(page_members::kPrint, &WebPage::Print)
         .SetMethod(page_members::kPrintToPdf, &WebPage::PrintToPdf)
+        .SetMethod(page_members::kSetNextChildPreferences, &WebPage::SetNextChildPreferences)
         .SetMethod(page_members::kAddDevToolsFileSystem, &WebPage::AddDevToolsFileSystem)
         .SetMethod(page_members::kRemoveDevToolsFileSystem, &WebPage::RemoveDevToolsFileSystem)
+        .SetMethod(page_members::kDoNothing, &DoNothing)
+        .SetMethod(page_members::kSetRendererPolicyText, &WebPage::SetRendererPolicyText)
+        .SetMethod(page_members::kSetRendererPortRange, &WebPage::SetRendererPortRange)
+        .SetMethod(page_members::kGetRendererPolicyText, &WebPage::GetRendererPolicyText)
+        .SetMethod(page_members::kGetRendererPortRange, &WebPage::GetRendererPortRange)
         .SetProperty(page_members::kId, &WebPage::GetId)
         .SetProperty(page_members::kSession, &WebPage::GetSession)
         .SetProperty(page_members::kMainFrame, &WebPage::GetMainFrame)

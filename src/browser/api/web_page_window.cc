@@ -74,8 +74,10 @@ void WebPage::SetBackgroundColor(std::optional<uint32_t> color) {
 }
 
 void WebPage::CloseContents(content::WebContents* /*source*/) {
+  base::WeakPtr<WebPage> alive = GetWeakPtr();
+  // Whatever the listeners do, the page goes (unless one of them destroyed it already).
   Emit(page_events::kClose);
-  Destroy();
+  if (alive) Destroy();
 }
 
 void WebPage::BeforeUnloadFired(content::WebContents* /*source*/, bool proceed, bool* proceed_to_fire_unload) {

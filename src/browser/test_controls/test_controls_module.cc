@@ -9,6 +9,7 @@
 #include "src/browser/test_controls/device_controls.h"
 #include "src/browser/test_controls/devtools_controls.h"
 #include "src/browser/test_controls/page_controls.h"
+#include "src/browser/test_controls/page_request_controls.h"
 #include "src/browser/test_controls/power_controls.h"
 #include "src/browser/test_controls/printing_controls.h"
 #include "src/browser/test_controls/renderer_ipc_controls.h"
@@ -45,6 +46,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddDevToolsControls(members);
     AddShellControls(members);
     AddPageControls(members);
+    AddPageRequestControls(members);
     AddPowerControls(members);
     AddShortcutControls(members);
     AddDesktopCaptureControls(members);

@@ -107,6 +107,13 @@ struct MouseWheelEvent : MouseEvent {
   float acceleration_ratio_x = 1;
   float acceleration_ratio_y = 1;
   int32_t delta_units = kPixel;
+  // Where the event stands in a scroll gesture (bits: 1 began, 2 stationary, 4 changed, 8 ended), and in the
+  // momentum that follows it.
+  enum Phase : int32_t { kPhaseNone = 0, kPhaseBegan = 1, kPhaseStationary = 2, kPhaseChanged = 4, kPhaseEnded = 8 };
+  int32_t phase = kPhaseNone;
+  int32_t momentum_phase = kPhaseNone;
+  // The gesture's last event, sent to close it.
+  bool ends_gesture = false;
 };
 
 struct KeyboardEvent : InputEvent {

@@ -35,6 +35,9 @@ TEST_F(WebPageEventsTest, AFileLoadGivesTheMainRoadsEventsInOrder) {
             "did-start-navigation " +
                 url.spec() +
                 " false true -1 0\n"
+                "navigation-entry-committed " +
+                url.spec() +
+                " true false\n"
                 "did-frame-navigate " +
                 url.spec() + " 200 OK true " + pid +
                 " 1\n"
@@ -65,6 +68,9 @@ TEST_F(WebPageEventsTest, AMissingFileFailsProvisionallyWithAWarning) {
             "did-start-navigation " +
                 url.spec() +
                 " false true -1 0\n"
+                "navigation-entry-committed " +
+                url.spec() +
+                " true false\n"
                 "did-fail-provisional-load " +
                 failure +
                 "\n"

@@ -1,0 +1,124 @@
+// A page's renderer and its settings: crash state and a forced end, background throttling, audio, key
+// forwarding, saving, and the renderer preferences of peer connections (address policy and port range).
+
+#include "engine/base/functional/bind.h"
+#include "engine/base/task/task_runner.h"
+#include "engine/base/time.h"
+#include "engine/content/browser/render_process_host.h"
+#include "engine/content/common/renderer_interfaces.h"
+#include "src/binding/promise.h"
+#include "src/browser/api/web_page.h"
+#include "src/browser/api/web_page_texts.h"
+#include "src/browser/contents/page_preferences.h"
+#include "src/browser/window/platform_window.h"
+
+namespace api {
+namespace {
+
+// How long a renderer told to end may take before it is ended from here.
+constexpr base::TimeDelta kForcedEndGrace = base::TimeDelta::FromMilliseconds(5000);
+constexpr int kForcedCrashExitCode = 2;
+
+}  // namespace
+
+void WebPage::SetBackgroundThrottling(bool allowed) {
+  background_throttling_ = allowed;
+  // The window reads the flag back through the page's throttling source.
+  if (owner_window_) owner_window_->UpdateBackgroundThrottling();
+}
+
+bool WebPage::IsCrashed() { return web_contents() && web_contents()->IsCrashed(); }
+
+void WebPage::CrashRenderer() {
+  content::RenderProcessHost* process = web_contents() ? web_contents()->GetPrimaryMainFrameProcess() : nullptr;
+  if (!process || process->HasExited() || !process->IsInitialized()) return;
+  content::RendererControl* renderer = process->renderer();
+  if (!renderer) return process->Shutdown(kForcedCrashExitCode);
+  // The renderer writes its crash report and ends itself; one that does not is ended after a while.
+  renderer->CrashProcess(kForcedCrashExitCode);
+  base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostDelayedTask(
+      base::BindOnce(
+          [](int process_id) {
+            content::RenderProcessHost* process = content::RenderProcessHost::FromID(process_id);
+            if (process && !process->HasExited()) process->Shutdown(kForcedCrashExitCode);
+          },
+          process->GetID()),
+      kForcedEndGrace);
+}
+
+v8::Local<v8::Promise> WebPage::SavePage(v8::Isolate* isolate, const base::FilePath& path,
+                                         content::SavePageType /*type*/) {
+  binding::Promise<void> promise(isolate);
+  v8::Local<v8::Promise> handle = promise.GetHandle();
+  if (!path.IsAbsolute()) {
+    promise.RejectWithErrorMessage(page_texts::kRelativeSavePathMessage);
+    return handle;
+  }
+  promise.RejectWithErrorMessage(page_texts::kSavingNotAvailableMessage);
+  return handle;
+}
+
+void WebPage::SetAudioMuted(bool muted) {
+  if (web_contents()) web_contents()->SetAudioMuted(muted);
+}
+
+bool WebPage::IsAudioMuted() { return web_contents() && web_contents()->IsAudioMuted(); }
+
+bool WebPage::IsCurrentlyAudible() { return web_contents() && web_contents()->IsCurrentlyAudible(); }
+
+void WebPage::SetNoKeyForwarding(bool ignore) {
+  contents::PagePreferences* preferences =
+      web_contents() ? contents::PagePreferences::FromWebContents(web_contents()) : nullptr;
+  if (preferences) preferences->set_ignore_menu_shortcuts(ignore);
+}
+
+void WebPage::EnableDeviceEmulation(const content::DeviceEmulationParams& params) {
+  if (type_ == PageType::kRemote || !web_contents() || !web_contents()->GetRenderViewHost()) return;
+  device_emulation_ = params;
+}
+
+void WebPage::DisableDeviceEmulation() {
+  if (type_ == PageType::kRemote || !web_contents() || !web_contents()->GetRenderViewHost()) return;
+  device_emulation_.reset();
+}
+
+std::string WebPage::GetRendererPolicyText() {
+  return web_contents() ? web_contents()->GetMutableRendererPrefs()->webrtc_ip_handling_policy : std::string();
+}
+
+void WebPage::SetRendererPolicyText(const std::string& text) {
+  if (!web_contents()) return;
+  content::RendererPreferences* preferences = web_contents()->GetMutableRendererPrefs();
+  if (preferences->webrtc_ip_handling_policy == text) return;
+  preferences->webrtc_ip_handling_policy = text;
+  web_contents()->SyncRendererPrefs();
+}
+
+v8::Local<v8::Value> WebPage::GetRendererPortRange(v8::Isolate* isolate) {
+  binding::Dictionary range = binding::Dictionary::CreateEmpty(isolate);
+  const content::RendererPreferences* preferences =
+      web_contents() ? web_contents()->GetMutableRendererPrefs() : nullptr;
+  range.Set(page_texts::kPortRangeMinKey, preferences ? static_cast<uint32_t>(preferences->webrtc_udp_min_port) : 0u);
+  range.Set(page_texts::kPortRangeMaxKey, preferences ? static_cast<uint32_t>(preferences->webrtc_udp_max_port) : 0u);
+  return range.GetHandle();
+}
+
+void WebPage::SetRendererPortRange(binding::CallArguments* args) {
+  binding::Dictionary range;
+  uint32_t min = 0;
+  uint32_t max = 0;
+  if (!args->GetNext(&range) || !range.Get(page_texts::kPortRangeMinKey, &min) ||
+      !range.Get(page_texts::kPortRangeMaxKey, &max)) {
+    return args->ThrowErrorMessage(page_texts::kPortRangeNotObjectMessage);
+  }
+  if (max > 65535 || (min == 0 && max != 0)) return args->ThrowErrorMessage(page_texts::kPortRangeOutOfBoundsMessage);
+  if (min > max) return args->ThrowErrorMessage(page_texts::kPortRangeReversedMessage);
+  if (!web_contents()) return;
+  content::RendererPreferences* preferences = web_contents()->GetMutableRendererPrefs();
+  if (preferences->webrtc_udp_min_port == min && preferences->webrtc_udp_max_port == max) return;
+  preferences->webrtc_udp_min_port = static_cast<uint16_t>(min);
+  preferences->webrtc_udp_max_port = static_cast<uint16_t>(max);
+  web_contents()->SyncRendererPrefs();
+}
+
+}  // namespace api

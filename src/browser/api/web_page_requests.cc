@@ -1,0 +1,178 @@
+// What the engine asks of a page: new windows (the window-open event, the question before the engine makes
+// the page, the page made), closing, and keys on their way to the document.
+
+#include "engine/content/browser/navigation_controller.h"
+#include "engine/content/browser/navigation_entry.h"
+#include "engine/content/browser/render_frame_host.h"
+#include "src/binding/content_record_converter.h"
+#include "src/binding/geometry_converter.h"
+#include "src/binding/input_event_converter.h"
+#include "src/binding/upload_body_converter.h"
+#include "src/browser/api/page_enum_converters.h"
+#include "src/browser/api/web_page.h"
+#include "src/browser/api/web_page_event_names.h"
+#include "src/browser/contents/new_window_request_info.h"
+#include "src/browser/contents/page_preferences.h"
+
+namespace api {
+
+void WebPage::EmitNewWindowRequest(const std::string& url, const std::string& frame_name,
+                                   content::WindowOpenDisposition disposition, const std::string& features,
+                                   const content::Referrer& referrer,
+                                   const scoped_refptr<net::ResourceRequestBody>& body) {
+  Emit(page_events::kWindowOpen, url, frame_name, disposition, features, referrer, body);
+}
+
+void WebPage::SetNextChildPreferences(binding::Dictionary preferences) {
+  next_child_preferences_.Reset(isolate_, preferences.GetHandle());
+}
+
+content::WebContents* WebPage::OpenURLFromTab(content::WebContents* source, const content::OpenURLParams& params) {
+  if (params.disposition != content::WindowOpenDisposition::kCurrentTab) {
+    EmitNewWindowRequest(params.url.spec(), std::string(), params.disposition, std::string(), params.referrer,
+                         params.post_data);
+    return nullptr;
+  }
+  if (!web_contents()) return nullptr;
+  content::NavigationController::LoadURLParams load(params.url);
+  load.referrer = params.referrer;
+  load.is_renderer_initiated = params.is_renderer_initiated;
+  if (params.post_data) {
+    load.load_type = content::NavigationController::LOAD_TYPE_HTTP_POST;
+    load.post_data = params.post_data;
+  }
+  web_contents()->GetController().LoadURLWithParams(load);
+  return web_contents();
+}
+
+bool WebPage::IsWebContentsCreationOverridden(content::RenderFrameHost* /*opener*/, const net::Url& target_url,
+                                              const std::string& frame_name, const content::WindowFeatures& features,
+                                              content::WindowOpenDisposition disposition,
+                                              const content::Referrer& referrer,
+                                              const scoped_refptr<net::ResourceRequestBody>& body) {
+  pending_window_request_.reset();
+  base::WeakPtr<WebPage> alive = GetWeakPtr();
+  if (Emit(page_events::kWillCreateWindow, target_url.spec(), frame_name, features.raw_features, disposition, referrer,
+           body)) {
+    return true;
+  }
+  // A listener that destroyed the page answered for it: no page.
+  if (!alive) return true;
+  pending_window_request_ = std::make_unique<PendingWindowRequest>(
+      PendingWindowRequest{target_url, frame_name, referrer, features.raw_features, body});
+  return false;
+}
+
+void WebPage::WebContentsCreated(content::WebContents* /*source*/, content::RenderFrameHost* /*opener*/,
+                                 const std::string& frame_name, const net::Url& target_url,
+                                 content::WebContents* new_contents) {
+  contents::NewWindowRequestInfo* info = contents::NewWindowRequestInfo::GetOrCreate(new_contents);
+  info->target_url = target_url;
+  info->frame_name = frame_name;
+  if (pending_window_request_) {
+    info->referrer = pending_window_request_->referrer;
+    info->raw_features = pending_window_request_->raw_features;
+    info->body = pending_window_request_->body;
+    pending_window_request_.reset();
+  }
+  // The stored preferences serve this one page.
+  binding::Locker locker(isolate_);
+  v8::HandleScope handles(isolate_);
+  binding::Dictionary preferences = binding::Dictionary::CreateEmpty(isolate_);
+  if (!next_child_preferences_.IsEmpty()) {
+    preferences = binding::Dictionary(isolate_, next_child_preferences_.Get(isolate_));
+    next_child_preferences_.Reset();
+  }
+  contents::PagePreferences::CreateFor(new_contents, preferences);
+}
+
+void WebPage::AddNewContents(content::WebContents* /*source*/, std::unique_ptr<content::WebContents> new_contents,
+                             const net::Url& target_url, content::WindowOpenDisposition disposition,
+                             const content::WindowFeatures& features, bool user_gesture, bool* was_blocked) {
+  contents::NewWindowRequestInfo request;
+  if (contents::NewWindowRequestInfo* info = contents::NewWindowRequestInfo::FromWebContents(new_contents.get())) {
+    request.target_url = info->target_url;
+    request.frame_name = info->frame_name;
+    request.referrer = info->referrer;
+    request.raw_features = info->raw_features;
+    request.body = info->body;
+  } else {
+    request.target_url = target_url;
+  }
+  binding::Locker locker(isolate_);
+  v8::HandleScope handles(isolate_);
+  v8::Local<v8::Object> opener_wrapper = GetWrapper();
+  v8::Local<v8::Context> context;
+  if (opener_wrapper.IsEmpty() || !opener_wrapper->GetCreationContext().ToLocal(&context)) {
+    *was_blocked = true;
+    return;
+  }
+  v8::Context::Scope context_scope(context);
+  auto [wrapper, page] = CreateFromNewContents(isolate_, std::move(new_contents), PageType::kWindow);
+  if (!page) {
+    *was_blocked = true;
+    return;
+  }
+  base::WeakPtr<WebPage> new_page = page->GetWeakPtr();
+  const gfx::Rect& bounds = features.bounds;
+  if (Emit(page_events::kDidCreateWindow, wrapper, disposition, user_gesture, bounds.x(), bounds.y(), bounds.width(),
+           bounds.height(), request.target_url.spec(), request.frame_name, request.referrer, request.raw_features,
+           request.body) &&
+      new_page) {
+    new_page->Destroy();
+  }
+}
+
+content::KeyboardEventProcessingResult WebPage::PreHandleKeyboardEvent(content::WebContents* /*source*/,
+                                                                       const content::NativeKeyboardEvent& event) {
+  using Result = content::KeyboardEventProcessingResult;
+  if (event.type != content::InputEvent::kRawKeyDown && event.type != content::InputEvent::kKeyUp) {
+    return Result::kNotHandled;
+  }
+  content::NativeKeyboardEvent reported = event;
+  // Listeners hear a key going down as one event, whatever its kind.
+  if (reported.type == content::InputEvent::kRawKeyDown) reported.type = content::InputEvent::kKeyDown;
+  binding::Locker locker(isolate_);
+  v8::HandleScope handles(isolate_);
+  v8::Local<v8::Object> wrapper = GetWrapper();
+  v8::Local<v8::Context> context;
+  if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context)) return Result::kNotHandled;
+  v8::Context::Scope context_scope(context);
+  const content::KeyboardEvent& keyboard = reported;
+  return Emit(page_events::kBeforeInputEvent, binding::ConvertToScript(isolate_, keyboard)) ? Result::kHandled
+                                                                                            : Result::kNotHandled;
+}
+
+bool WebPage::HandleKeyboardEvent(content::WebContents* source, const content::NativeKeyboardEvent& /*event*/) {
+  // Keys the document left go to no window while the page asks so; a page shown in no window has none to
+  // give them to.
+  contents::PagePreferences* preferences = contents::PagePreferences::FromWebContents(source);
+  if (preferences && preferences->ignore_menu_shortcuts()) return false;
+  return false;
+}
+
+void WebPage::FindReply(content::WebContents* /*source*/, int request_id, int number_of_matches,
+                        const gfx::Rect& selection_rect, int active_match_ordinal, bool final_update) {
+  if (!final_update) return;
+  binding::Locker locker(isolate_);
+  v8::HandleScope handles(isolate_);
+  v8::Local<v8::Object> wrapper = GetWrapper();
+  v8::Local<v8::Context> context;
+  if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context)) return;
+  v8::Context::Scope context_scope(context);
+  binding::Dictionary result = binding::Dictionary::CreateEmpty(isolate_);
+  result.Set(page_events::kFindRequestIdKey, static_cast<int32_t>(request_id));
+  result.Set(page_events::kFindMatchesKey, static_cast<int32_t>(number_of_matches));
+  result.Set(page_events::kFindSelectionAreaKey, selection_rect);
+  result.Set(page_events::kFindActiveMatchOrdinalKey, static_cast<int32_t>(active_match_ordinal));
+  result.Set(page_events::kFindFinalUpdateKey, true);
+  Emit(page_events::kFoundInPage, result.GetHandle());
+}
+
+void WebPage::NavigationEntryCommitted(const content::LoadCommittedDetails& details) {
+  if (!details.entry) return;
+  Emit(page_events::kNavigationEntryCommitted, details.entry->GetURL().spec(), details.is_main_frame,
+       details.is_same_document);
+}
+
+}  // namespace api

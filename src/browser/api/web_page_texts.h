@@ -1,0 +1,25 @@
+#pragma once
+
+// The texts of the page's errors and rejections, and the keys of the objects its members read and answer.
+
+namespace api::page_texts {
+
+inline constexpr char kRelativeSavePathMessage[] = "Path must be absolute";
+inline constexpr char kSavingNotAvailableMessage[] = "Saving a page is not available in this runtime yet";
+inline constexpr char kPortRangeNotObjectMessage[] = "Expected a port range {min, max}.";
+inline constexpr char kPortRangeOutOfBoundsMessage[] = "The ports must be 1 to 65535, or both 0 to clear a range.";
+inline constexpr char kPortRangeReversedMessage[] = "The port range must not start after it ends.";
+inline constexpr char kPortRangeMinKey[] = "min";
+inline constexpr char kPortRangeMaxKey[] = "max";
+inline constexpr char kEmptyFindTextMessage[] = "Search text must be a non-empty string.";
+inline constexpr char kInvalidInputEventMessage[] = "Bad input event";
+
+// Find options: search forward, match case, move to the next match of the last text.
+inline constexpr char kFindForwardOption[] = "forward";
+inline constexpr char kFindMatchCaseOption[] = "matchCase";
+inline constexpr char kFindNextOption[] = "findNext";
+// Selection adjustment: characters to move the selection's start and its end by.
+inline constexpr char kSelectionStartOption[] = "start";
+inline constexpr char kSelectionEndOption[] = "endOffset";
+
+}  // namespace api::page_texts
