@@ -312,6 +312,8 @@ class WebPage : public binding::ScriptWrapperBase,
   void Focus();
   bool IsFocused();
   void SendInputEvent(v8::Isolate* isolate, v8::Local<v8::Value> event);
+  // Drags files out of the page; returns when the drag has ended (tasks run meanwhile).
+  void StartDrag(binding::ErrorRaiser errors, binding::Dictionary options);
   void SetZoomLevel(double level);
   double GetZoomLevel();
   void SetZoomFactor(binding::ErrorRaiser errors, double factor);

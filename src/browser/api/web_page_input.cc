@@ -2,10 +2,13 @@
 
 #include "engine/content/browser/render_view_host.h"
 #include "engine/content/browser/render_widget_host_view.h"
+#include "engine/ui/dragdrop/file_drag.h"
+#include "src/binding/file_path_converter.h"
 #include "src/binding/input_event_converter.h"
 #include "src/browser/api/web_page.h"
 #include "src/browser/api/web_page_event_names.h"
 #include "src/browser/api/web_page_texts.h"
+#include "src/common/api/native_image.h"
 
 namespace api {
 
@@ -89,6 +92,27 @@ void WebPage::SendInputEvent(v8::Isolate* isolate, v8::Local<v8::Value> event) {
   }
   isolate->ThrowException(
       v8::Exception::Error(gin::StringToV8(isolate, page_texts::kInvalidInputEventMessage).As<v8::String>()));
+}
+
+void WebPage::StartDrag(binding::ErrorRaiser errors, binding::Dictionary options) {
+  std::vector<base::FilePath> files;
+  if (!options.Get(page_texts::kDragFilesOption, &files)) {
+    base::FilePath file;
+    if (options.Get(page_texts::kDragFileOption, &file)) files.push_back(file);
+  }
+  v8::Local<v8::Value> icon_value;
+  if (!options.Get(page_texts::kDragIconOption, &icon_value))
+    return errors.ThrowError(page_texts::kDragWithoutIconMessage);
+  NativeImage* icon = nullptr;
+  if (!NativeImage::FromScriptValue(isolate_, icon_value, &icon, NativeImage::kWarnOnFailure) || !icon ||
+      icon->GetToolkitImage().IsEmpty()) {
+    return;
+  }
+  if (files.empty()) return errors.ThrowError(page_texts::kDragWithoutFilesMessage);
+  const gfx::Image image = icon->GetToolkitImage();
+  // Tasks run during the drag and may destroy the page (and the icon object): nothing of either is touched
+  // once it has begun.
+  ui::RunFileDrag(files, image);
 }
 
 }  // namespace api

@@ -73,6 +73,7 @@ inline constexpr char kStopFindInPage[] = "stopFindInPage";
 inline constexpr char kFocus[] = "focus";
 inline constexpr char kIsFocused[] = "isFocused";
 inline constexpr char kSendInputEvent[] = "sendInputEvent";
+inline constexpr char kStartDrag[] = "startDrag";
 inline constexpr char kIsOffscreen[] = "isOffscreen";
 inline constexpr char kSetZoomLevel[] = "setZoomLevel";
 inline constexpr char kGetZoomLevel[] = "getZoomLevel";

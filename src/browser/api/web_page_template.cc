@@ -109,6 +109,7 @@ v8::Local<v8::Function> WebPage::GetConstructor(v8::Isolate* isolate) {
         .SetMethod(page_members::kFocus, &WebPage::Focus)
         .SetMethod(page_members::kIsFocused, &WebPage::IsFocused)
         .SetMethod(page_members::kSendInputEvent, &WebPage::SendInputEvent)
+        .SetMethod(page_members::kStartDrag, &WebPage::StartDrag)
         .SetMethod(page_members::kIsOffscreen, &WebPage::IsOffscreen)
         .SetMethod(page_members::kSetZoomLevel, &WebPage::SetZoomLevel)
         .SetMethod(page_members::kGetZoomLevel, &WebPage::GetZoomLevel)

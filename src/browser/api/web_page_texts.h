@@ -13,6 +13,12 @@ inline constexpr char kPortRangeMinKey[] = "min";
 inline constexpr char kPortRangeMaxKey[] = "max";
 inline constexpr char kEmptyFindTextMessage[] = "Search text must be a non-empty string.";
 inline constexpr char kInvalidInputEventMessage[] = "Bad input event";
+inline constexpr char kDragWithoutIconMessage[] = "Dragging needs an icon image";
+inline constexpr char kDragWithoutFilesMessage[] = "There is no file to drag: give file or files";
+// The drag options: several files, one file, the icon.
+inline constexpr char kDragFilesOption[] = "files";
+inline constexpr char kDragFileOption[] = "file";
+inline constexpr char kDragIconOption[] = "icon";
 
 // Find options: search forward, match case, move to the next match of the last text.
 inline constexpr char kFindForwardOption[] = "forward";

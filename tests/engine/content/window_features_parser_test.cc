@@ -16,7 +16,7 @@ TEST(WindowFeaturesParserTest, PositionAndSizeFromTheFeaturesText) {
       {"left=10 top=20, WIDTH = 30,innerHeight=40", 10, 20, 30, 40, true, true, true, true},
       {"screenX=5,screenY=6", 5, 6, 0, 0, true, true, false, false},
       {"width=12px,height=abc", 0, 0, 12, 0, false, false, true, false},  // leading digits count
-      {"width=1,width=2", 0, 0, 2, 0, false, false, true, false},          // the last wins
+      {"width=1,width=2", 0, 0, 2, 0, false, false, true, false},         // the last wins
       {"resizable,menubar=no", 0, 0, 0, 0, false, false, false, false},
       {"width=99999999999", 0, 0, 2147483647, 0, false, false, true, false},
       {"", 0, 0, 0, 0, false, false, false, false},

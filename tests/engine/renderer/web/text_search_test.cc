@@ -21,8 +21,8 @@ TEST(TextSearchTest, CountsTheBodysTextOutsideScriptsAndStyles) {
       {"<p>apple Apple</p><p>x<b>apple</b>y</p>", u"apple", false, 3},
       {"<p>apple Apple</p><p>x<b>apple</b>y</p>", u"apple", true, 2},
       {"<p>apple</p><script>var apple;</script><style>.apple{}</style>", u"apple", false, 1},
-      {"<p>aaaa</p>", u"aa", false, 2},  // matches do not overlap
-      {"<p>ab</p><p>c</p>", u"bc", false, 0},  // one text node at a time
+      {"<p>aaaa</p>", u"aa", false, 2},                         // matches do not overlap
+      {"<p>ab</p><p>c</p>", u"bc", false, 0},                   // one text node at a time
       {"<title>apple</title><p>pear</p>", u"apple", false, 0},  // the head is not searched
       {"<p>apple</p>", u"", false, 0},
       {"<p>\xc3\xa9t\xc3\xa9</p>", u"\u00e9", false, 2},

@@ -28,7 +28,7 @@ const bound = [
   [49, 'undo'], [50, 'redo'], [51, 'cut'], [52, 'copy'], [53, 'centerSelection'], [54, 'paste'],
   [55, 'pasteAndMatchStyle'], [56, 'delete'], [57, 'selectAll'], [58, 'unselect'], [59, 'scrollToTop'],
   [60, 'scrollToBottom'], [61, 'adjustSelection'], [62, 'replace'], [63, 'replaceMisspelling'],
-  [64, 'findInPage'], [65, 'stopFindInPage'], [66, 'focus'], [67, 'isFocused'], [68, 'sendInputEvent'],
+  [64, 'findInPage'], [65, 'stopFindInPage'], [66, 'focus'], [67, 'isFocused'], [68, 'sendInputEvent'], [71, 'startDrag'],
   [74, 'isOffscreen'], [81, 'setZoomLevel'], [82, 'getZoomLevel'], [83, 'setZoomFactor'], [84, 'getZoomFactor'],
   [85, 'getType'], [86, '_getPreloadPaths'], [87, 'getLastWebPreferences'], [95, '_setNextChildWebPreferences'],
   [98, '_reservedForFormerFunction'], [105, 'setPeerConnectionIpPolicy'], [106, 'setPeerMediaPortRange'],
