@@ -1,6 +1,7 @@
 // Windows a page's script opens: the window-open request, the question before the page is made and the new
 // page, each once per window.open; a prevented question gives the script null and no page; a prevented new
-// page goes again; the next-child preferences serve one window only; the new page loads.
+// page goes again; the next-child preferences serve one window only; the new page loads. A page whose
+// preferences block windows opens none, and no request is told.
 'use strict';
 
 const path = require('path');
@@ -9,6 +10,24 @@ const { app, webContents } = require('kestrane');
 const check = require('../../browser_road/support/check')('pages_new_windows');
 
 const fileUrl = (name) => pathToFileURL(path.join(__dirname, name)).href;
+
+function blockedWindows() {
+  return new Promise((resolve) => {
+    const page = new webContents.WebContents({ disablePopups: true });
+    const requests = [];
+    for (const name of ['window-open', 'will-create-new-window', 'did-create-window']) {
+      page.on(name, () => requests.push(name));
+    }
+    page.on('show-dialog', (event, details, answer) => {
+      answer(true, '');
+      check.expect(details.messageText === 'null null null null', `window.open gave ${details.messageText}`);
+      check.expectSteps(requests, []);
+      page.destroy();
+      resolve();
+    });
+    page._loadURL(fileUrl('opener.html'), {});
+  });
+}
 
 app.whenReady().then(() => {
   const opener = new webContents.WebContents({});
@@ -71,8 +90,8 @@ app.whenReady().then(() => {
       const ids = webContents.getAllWebContents().map((each) => each.id);
       check.expect(!ids.includes(goneId) && ids.includes(first.id) && webContents.fromId(goneId) === undefined,
                    `pages listed: ${ids}`);
-      check.pass();
-    }).catch((error) => check.fail(error.stack));
+      return blockedWindows();
+    }).then(() => check.pass()).catch((error) => check.fail(error.stack));
   });
   opener._loadURL(fileUrl('opener.html'), {});
 });
