@@ -31,7 +31,6 @@ namespace runtime {
 namespace {
 
 constexpr char kNotReadyMessage[] = "Memory info is only available after app ready";
-constexpr char kDumpFailedMessage[] = "Failed to create memory dump";
 constexpr char kProcessMissingMessage[] = "Failed to find the current process in the memory dump result";
 constexpr char kSystemMemoryMessage[] = "Unable to retrieve system memory information";
 
@@ -68,11 +67,13 @@ binding::Dictionary GetAllocatorMemory(v8::Isolate* isolate) {
   return result;
 }
 
+}  // namespace
+
 void SettleProcessMemoryInfo(binding::Promise<binding::Dictionary> promise, base::ProcessId process) {
   ProcessMemoryFigures figures;
   switch (ReadProcessMemoryFigures(process, &figures)) {
     case ProcessMemoryResult::kFailed:
-      (void)promise.RejectWithErrorMessage(kDumpFailedMessage).IsNothing();
+      (void)promise.RejectWithErrorMessage(kMemoryDumpFailedMessage).IsNothing();
       return;
     case ProcessMemoryResult::kProcessMissing:
       (void)promise.RejectWithErrorMessage(kProcessMissingMessage).IsNothing();
@@ -89,6 +90,8 @@ void SettleProcessMemoryInfo(binding::Promise<binding::Dictionary> promise, base
   result.Set("shared", static_cast<double>(figures.shared_kib));
   (void)promise.Resolve(result).IsNothing();
 }
+
+namespace {
 
 v8::Local<v8::Promise> GetProcessMemoryInfo(v8::Isolate* isolate) {
   binding::Promise<binding::Dictionary> promise(isolate);

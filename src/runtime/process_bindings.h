@@ -18,10 +18,19 @@
 #include <memory>
 
 #include "engine/base/functional/callback.h"
+#include "engine/base/process/process.h"
 #include "src/binding/dictionary.h"
+#include "src/binding/promise.h"
 #include "src/runtime/process_metrics.h"
 
 namespace runtime {
+
+// The rejection of a process's memory figures that cannot be read (also a page's without a renderer).
+inline constexpr char kMemoryDumpFailedMessage[] = "Failed to create memory dump";
+
+// Settles `promise` with the memory figures of `process` ({residentSet, private, shared} in KiB), or rejects
+// it when they cannot be read. Runs on the promise's thread.
+void SettleProcessMemoryInfo(binding::Promise<binding::Dictionary> promise, base::ProcessId process);
 
 class ProcessBindings {
  public:

@@ -294,6 +294,9 @@ class WebPage : public binding::ScriptWrapperBase,
   void SetNoKeyForwarding(bool ignore);
   void EnableDeviceEmulation(const content::DeviceEmulationParams& params);
   void DisableDeviceEmulation();
+  // The memory figures of the main frame's renderer, as the process object's getProcessMemoryInfo gives its
+  // own.
+  v8::Local<v8::Promise> GetProcessMemoryInfo(v8::Isolate* isolate);
   std::string GetRendererPolicyText();
   void SetRendererPolicyText(const std::string& text);
   v8::Local<v8::Value> GetRendererPortRange(v8::Isolate* isolate);

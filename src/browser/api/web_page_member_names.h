@@ -97,6 +97,7 @@ inline constexpr char kSetRendererPolicyText[] = "setPeerConnectionIpPolicy";
 inline constexpr char kSetRendererPortRange[] = "setPeerMediaPortRange";
 inline constexpr char kGetRendererPolicyText[] = "getPeerConnectionIpPolicy";
 inline constexpr char kGetRendererPortRange[] = "getPeerMediaPortRange";
+inline constexpr char kGetProcessMemoryInfo[] = "_getProcessMemoryInfo";
 inline constexpr char kId[] = "id";
 inline constexpr char kSession[] = "session";
 inline constexpr char kMainFrame[] = "mainFrame";

@@ -11,6 +11,7 @@
 #include "src/browser/api/web_page_texts.h"
 #include "src/browser/contents/page_preferences.h"
 #include "src/browser/window/platform_window.h"
+#include "src/runtime/process_bindings.h"
 
 namespace api {
 namespace {
@@ -80,6 +81,22 @@ void WebPage::EnableDeviceEmulation(const content::DeviceEmulationParams& params
 void WebPage::DisableDeviceEmulation() {
   if (type_ == PageType::kRemote || !web_contents() || !web_contents()->GetRenderViewHost()) return;
   device_emulation_.reset();
+}
+
+v8::Local<v8::Promise> WebPage::GetProcessMemoryInfo(v8::Isolate* isolate) {
+  binding::Promise<binding::Dictionary> promise(isolate);
+  v8::Local<v8::Promise> handle = promise.GetHandle();
+  content::RenderProcessHost* process =
+      web_contents() && web_contents()->GetPrimaryMainFrame() ? web_contents()->GetPrimaryMainFrameProcess() : nullptr;
+  const base::ProcessId pid = process && !process->HasExited() ? process->GetPid() : base::kNullProcessId;
+  if (pid == base::kNullProcessId) {
+    promise.RejectWithErrorMessage(runtime::kMemoryDumpFailedMessage);
+    return handle;
+  }
+  // Answered from a task, like any other question to the engine.
+  base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
+      base::BindOnce(&runtime::SettleProcessMemoryInfo, std::move(promise), pid));
+  return handle;
 }
 
 std::string WebPage::GetRendererPolicyText() {

@@ -132,6 +132,7 @@ v8::Local<v8::Function> WebPage::GetConstructor(v8::Isolate* isolate) {
         .SetMethod(page_members::kSetRendererPortRange, &WebPage::SetRendererPortRange)
         .SetMethod(page_members::kGetRendererPolicyText, &WebPage::GetRendererPolicyText)
         .SetMethod(page_members::kGetRendererPortRange, &WebPage::GetRendererPortRange)
+        .SetMethod(page_members::kGetProcessMemoryInfo, &WebPage::GetProcessMemoryInfo)
         .SetProperty(page_members::kId, &WebPage::GetId)
         .SetProperty(page_members::kSession, &WebPage::GetSession)
         .SetProperty(page_members::kMainFrame, &WebPage::GetMainFrame)

@@ -79,6 +79,7 @@
 #include "src/runtime/logging_setup.h"
 #include "src/runtime/page_switches.h"
 #include "src/runtime/path_keys.h"
+#include "src/runtime/process_bindings.h"
 #include "src/utility/api/parent_message_port.h"
 #include "src/utility/utility_script_service.h"
 
@@ -597,6 +598,8 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::page_members::kSetRendererPortRange", api::page_members::kSetRendererPortRange, 21},
     {"api::page_members::kGetRendererPolicyText", api::page_members::kGetRendererPolicyText, 25},
     {"api::page_members::kGetRendererPortRange", api::page_members::kGetRendererPortRange, 21},
+    {"api::page_members::kGetProcessMemoryInfo", api::page_members::kGetProcessMemoryInfo, 21},
+    {"runtime::kMemoryDumpFailedMessage", runtime::kMemoryDumpFailedMessage, 28},
     {"api::page_events::kWindowOpen", api::page_events::kWindowOpen, 11},
     {"api::page_events::kWillCreateWindow", api::page_events::kWillCreateWindow, 22},
     {"api::page_events::kDidCreateWindow", api::page_events::kDidCreateWindow, 17},

@@ -1,7 +1,7 @@
 // A page's operations: find in its document (ids one by one, the final answer counting the document's
 // matches, an empty text refused without an id), zoom down to its minimum, the peer-connection port range
 // and address policy, a forced end of its renderer (a crash report, then an abnormal exit with code 2),
-// editing commands, and saving to a path that is not absolute.
+// editing commands, saving to a path that is not absolute, and the renderer's memory figures.
 'use strict';
 
 const fs = require('fs');
@@ -101,6 +101,16 @@ async function saving(page) {
   check.expect(!fs.existsSync(path.join(process.cwd(), 'relative')), 'a relative save wrote something');
 }
 
+async function memory(page) {
+  const info = await page._getProcessMemoryInfo();
+  check.expect(info.residentSet > 0 && info.private > 0 && typeof info.shared === 'number',
+               `memory ${JSON.stringify(info)}`);
+  const unloaded = new webContents.WebContents({});
+  const refused = await unloaded._getProcessMemoryInfo().then(() => null, (error) => error);
+  check.expect(refused && refused.message.length === 28, `a page without a renderer: ${refused}`);
+  unloaded.destroy();
+}
+
 async function forcedEnd(page) {
   const pid = page.getOSProcessId();
   const gone = nextEvent(page, 'render-process-gone');
@@ -122,6 +132,7 @@ async function run() {
   rendererPreferences(page);
   editing(page);
   await saving(page);
+  await memory(page);
   await forcedEnd(page);
   page.destroy();
 }
