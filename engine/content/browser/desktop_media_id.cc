@@ -11,11 +11,16 @@ namespace {
 
 constexpr char kScreenPrefix[] = "screen";
 constexpr char kWindowPrefix[] = "window";
+constexpr char kWebContentsPrefix[] = "web-contents";
 
 }  // namespace
 
 std::string DesktopMediaID::ToString() const {
   if (type == Type::kNone) return std::string();
+  if (type == Type::kWebContents) {
+    return std::string(kWebContentsPrefix) + ":" + base::NumberToString(web_contents_id.render_process_id) + ":" +
+           base::NumberToString(web_contents_id.main_render_frame_id);
+  }
   return std::string(type == Type::kScreen ? kScreenPrefix : kWindowPrefix) + ":" +
          base::NumberToString(static_cast<long long>(id)) + ":" +
          base::NumberToString(static_cast<long long>(window_id));

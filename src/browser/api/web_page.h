@@ -297,6 +297,9 @@ class WebPage : public binding::ScriptWrapperBase,
   // The memory figures of the main frame's renderer, as the process object's getProcessMemoryInfo gives its
   // own.
   v8::Local<v8::Promise> GetProcessMemoryInfo(v8::Isolate* isolate);
+  // A capture stream of this page for `requester`'s main frame: its id, or "" when either has no main frame
+  // served by a renderer.
+  std::string GetMediaSourceId(WebPage* requester);
   std::string GetRendererPolicyText();
   void SetRendererPolicyText(const std::string& text);
   v8::Local<v8::Value> GetRendererPortRange(v8::Isolate* isolate);

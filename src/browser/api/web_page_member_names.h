@@ -95,6 +95,7 @@ inline constexpr char kRemoveDevToolsFileSystem[] = "removeWorkSpace";
 inline constexpr char kDoNothing[] = "_reservedForFormerFunction";
 inline constexpr char kSetRendererPolicyText[] = "setPeerConnectionIpPolicy";
 inline constexpr char kSetRendererPortRange[] = "setPeerMediaPortRange";
+inline constexpr char kGetMediaSourceId[] = "getMediaSourceId";
 inline constexpr char kGetRendererPolicyText[] = "getPeerConnectionIpPolicy";
 inline constexpr char kGetRendererPortRange[] = "getPeerMediaPortRange";
 inline constexpr char kGetProcessMemoryInfo[] = "_getProcessMemoryInfo";

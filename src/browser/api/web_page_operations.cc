@@ -4,6 +4,8 @@
 #include "engine/base/functional/bind.h"
 #include "engine/base/task/task_runner.h"
 #include "engine/base/time.h"
+#include "engine/content/browser/desktop_streams_registry.h"
+#include "engine/content/browser/render_frame_host.h"
 #include "engine/content/browser/render_process_host.h"
 #include "engine/content/common/renderer_interfaces.h"
 #include "src/binding/promise.h"
@@ -97,6 +99,20 @@ v8::Local<v8::Promise> WebPage::GetProcessMemoryInfo(v8::Isolate* isolate) {
   base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
       base::BindOnce(&runtime::SettleProcessMemoryInfo, std::move(promise), pid));
   return handle;
+}
+
+std::string WebPage::GetMediaSourceId(WebPage* requester) {
+  content::RenderFrameHost* source = web_contents() ? web_contents()->GetPrimaryMainFrame() : nullptr;
+  content::RenderFrameHost* asking =
+      requester && requester->web_contents() ? requester->web_contents()->GetPrimaryMainFrame() : nullptr;
+  // A main frame that no renderer serves yet has no ids to capture or to ask with.
+  if (!source || !asking || !source->GetProcess() || !asking->GetProcess()) return std::string();
+  content::DesktopMediaID media;
+  media.type = content::DesktopMediaID::Type::kWebContents;
+  media.web_contents_id = {source->GetProcess()->GetID(), source->GetRoutingID()};
+  return content::DesktopStreamsRegistry::GetInstance()->RegisterStream(
+      asking->GetProcess()->GetID(), asking->GetRoutingID(), net::Origin::Create(asking->GetLastCommittedURL()), media,
+      content::DesktopStreamsRegistry::kTabCapture);
 }
 
 std::string WebPage::GetRendererPolicyText() {

@@ -130,6 +130,7 @@ v8::Local<v8::Function> WebPage::GetConstructor(v8::Isolate* isolate) {
         .SetMethod(page_members::kDoNothing, &DoNothing)
         .SetMethod(page_members::kSetRendererPolicyText, &WebPage::SetRendererPolicyText)
         .SetMethod(page_members::kSetRendererPortRange, &WebPage::SetRendererPortRange)
+        .SetMethod(page_members::kGetMediaSourceId, &WebPage::GetMediaSourceId)
         .SetMethod(page_members::kGetRendererPolicyText, &WebPage::GetRendererPolicyText)
         .SetMethod(page_members::kGetRendererPortRange, &WebPage::GetRendererPortRange)
         .SetMethod(page_members::kGetProcessMemoryInfo, &WebPage::GetProcessMemoryInfo)

@@ -596,6 +596,7 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::page_members::kDoNothing", api::page_members::kDoNothing, 26},
     {"api::page_members::kSetRendererPolicyText", api::page_members::kSetRendererPolicyText, 25},
     {"api::page_members::kSetRendererPortRange", api::page_members::kSetRendererPortRange, 21},
+    {"api::page_members::kGetMediaSourceId", api::page_members::kGetMediaSourceId, 16},
     {"api::page_members::kGetRendererPolicyText", api::page_members::kGetRendererPolicyText, 25},
     {"api::page_members::kGetRendererPortRange", api::page_members::kGetRendererPortRange, 21},
     {"api::page_members::kGetProcessMemoryInfo", api::page_members::kGetProcessMemoryInfo, 21},

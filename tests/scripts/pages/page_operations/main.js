@@ -101,6 +101,19 @@ async function saving(page) {
   check.expect(!fs.existsSync(path.join(process.cwd(), 'relative')), 'a relative save wrote something');
 }
 
+async function mediaSource(page) {
+  const other = new webContents.WebContents({});
+  check.expect(page.getMediaSourceId(other) === '' && other.getMediaSourceId(page) === '',
+               'a page without a renderer gave a stream id');
+  const stopped = nextEvent(other, 'did-stop-loading');
+  other._loadURL(pathToFileURL(path.join(__dirname, 'fruit.html')).href, {});
+  await stopped;
+  const first = page.getMediaSourceId(other);
+  const second = page.getMediaSourceId(other);
+  check.expect(/^[A-Za-z0-9+/]{32}$/.test(first) && first !== second, `stream ids ${first} ${second}`);
+  other.destroy();
+}
+
 async function memory(page) {
   const info = await page._getProcessMemoryInfo();
   check.expect(info.residentSet > 0 && info.private > 0 && typeof info.shared === 'number',
@@ -133,6 +146,7 @@ async function run() {
   editing(page);
   await saving(page);
   await memory(page);
+  await mediaSource(page);
   await forcedEnd(page);
   page.destroy();
 }
