@@ -30,11 +30,8 @@ std::string DesktopStreamsRegistry::RegisterStream(int render_process_id, int re
   return id;
 }
 
-std::optional<DesktopMediaID> DesktopStreamsRegistry::RequestMediaForStreamId(const std::string& id,
-                                                                             int render_process_id,
-                                                                             int render_frame_id,
-                                                                             const net::Origin& origin,
-                                                                             CaptureKind kind) {
+std::optional<DesktopMediaID> DesktopStreamsRegistry::RequestMediaForStreamId(
+    const std::string& id, int render_process_id, int render_frame_id, const net::Origin& origin, CaptureKind kind) {
   DCHECK_ON_MAIN_THREAD();
   auto found = streams_.find(id);
   if (found == streams_.end()) return std::nullopt;

@@ -284,6 +284,11 @@ class WebPage : public binding::ScriptWrapperBase,
   void SetNextChildPreferences(binding::Dictionary preferences);
 
   // Operations (web_page_operations.cc).
+  // The window object given makes its native window the page's owner; anything else, or nothing, detaches
+  // the page from its window.
+  void SetOwnerWindowFromScript(binding::CallArguments* args);
+  // The owner window's object, or null.
+  v8::Local<v8::Value> GetOwnerWindowObject(v8::Isolate* isolate);
   void SetBackgroundThrottling(bool allowed);
   bool IsCrashed();
   void CrashRenderer();

@@ -82,6 +82,7 @@ inline constexpr char kGetZoomFactor[] = "getZoomFactor";
 inline constexpr char kGetType[] = "getType";
 inline constexpr char kGetPreloadPaths[] = "_getPreloadPaths";
 inline constexpr char kGetLastWebPreferences[] = "getLastWebPreferences";
+inline constexpr char kGetOwnerWindowObject[] = "getOwnerBrowserWindow";
 inline constexpr char kInspectServiceWorker[] = "inspectServiceWorker";
 inline constexpr char kInspectSharedWorker[] = "inspectSharedWorker";
 inline constexpr char kInspectSharedWorkerById[] = "inspectSharedWorkerById";
@@ -102,5 +103,7 @@ inline constexpr char kGetProcessMemoryInfo[] = "_getProcessMemoryInfo";
 inline constexpr char kId[] = "id";
 inline constexpr char kSession[] = "session";
 inline constexpr char kMainFrame[] = "mainFrame";
+// After the properties.
+inline constexpr char kSetOwnerWindowFromScript[] = "_setOwnerWindow";
 
 }  // namespace api::page_members

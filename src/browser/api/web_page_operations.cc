@@ -9,6 +9,7 @@
 #include "engine/content/browser/render_process_host.h"
 #include "engine/content/common/renderer_interfaces.h"
 #include "src/binding/promise.h"
+#include "src/browser/api/platform_window_converter.h"
 #include "src/browser/api/web_page.h"
 #include "src/browser/api/web_page_texts.h"
 #include "src/browser/contents/page_preferences.h"
@@ -23,6 +24,18 @@ constexpr base::TimeDelta kForcedEndGrace = base::TimeDelta::FromMilliseconds(50
 constexpr int kForcedCrashExitCode = 2;
 
 }  // namespace
+
+void WebPage::SetOwnerWindowFromScript(binding::CallArguments* args) {
+  browser::PlatformWindow* window = nullptr;
+  v8::Local<v8::Value> value = args->PeekNext();
+  if (!value.IsEmpty() && !binding::ConvertFromScript(args->isolate(), value, &window)) window = nullptr;
+  SetOwnerWindow(window);
+}
+
+v8::Local<v8::Value> WebPage::GetOwnerWindowObject(v8::Isolate* isolate) {
+  if (!owner_window_) return v8::Null(isolate);
+  return binding::ConvertToScript(isolate, owner_window_.get());
+}
 
 void WebPage::SetBackgroundThrottling(bool allowed) {
   background_throttling_ = allowed;

@@ -118,6 +118,7 @@ v8::Local<v8::Function> WebPage::GetConstructor(v8::Isolate* isolate) {
         .SetMethod(page_members::kGetType, &WebPage::GetPageTypeText)
         .SetMethod(page_members::kGetPreloadPaths, &WebPage::GetPreloadPaths)
         .SetMethod(page_members::kGetLastWebPreferences, &WebPage::GetLastWebPreferences)
+        .SetMethod(page_members::kGetOwnerWindowObject, &WebPage::GetOwnerWindowObject)
         .SetMethod(page_members::kInspectServiceWorker, &WebPage::InspectServiceWorker)
         .SetMethod(page_members::kInspectSharedWorker, &WebPage::InspectSharedWorker)
         .SetMethod(page_members::kInspectSharedWorkerById, &WebPage::InspectSharedWorkerById)
@@ -137,6 +138,7 @@ v8::Local<v8::Function> WebPage::GetConstructor(v8::Isolate* isolate) {
         .SetProperty(page_members::kId, &WebPage::GetId)
         .SetProperty(page_members::kSession, &WebPage::GetSession)
         .SetProperty(page_members::kMainFrame, &WebPage::GetMainFrame)
+        .SetMethod(page_members::kSetOwnerWindowFromScript, &WebPage::SetOwnerWindowFromScript)
         .Build();
     data->SetFunctionTemplate(&kWrapperInfo, class_template);
   }

@@ -600,6 +600,8 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::page_members::kGetRendererPolicyText", api::page_members::kGetRendererPolicyText, 25},
     {"api::page_members::kGetRendererPortRange", api::page_members::kGetRendererPortRange, 21},
     {"api::page_members::kGetProcessMemoryInfo", api::page_members::kGetProcessMemoryInfo, 21},
+    {"api::page_members::kGetOwnerWindowObject", api::page_members::kGetOwnerWindowObject, 21},
+    {"api::page_members::kSetOwnerWindowFromScript", api::page_members::kSetOwnerWindowFromScript, 15},
     {"runtime::kMemoryDumpFailedMessage", runtime::kMemoryDumpFailedMessage, 28},
     {"api::page_events::kWindowOpen", api::page_events::kWindowOpen, 11},
     {"api::page_events::kWillCreateWindow", api::page_events::kWillCreateWindow, 22},

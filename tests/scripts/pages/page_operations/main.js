@@ -1,7 +1,7 @@
 // A page's operations: find in its document (ids one by one, the final answer counting the document's
 // matches, an empty text refused without an id), zoom down to its minimum, the peer-connection port range
 // and address policy, a forced end of its renderer (a crash report, then an abnormal exit with code 2),
-// editing commands, saving to a path that is not absolute, and the renderer's memory figures.
+// editing commands, saving to a path that is not absolute, the renderer's memory figures, the owner window.
 'use strict';
 
 const fs = require('fs');
@@ -13,7 +13,7 @@ const { pathToFileURL } = require('url');
 const dumps = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrane-page-dumps-'));
 process.env.KESTRANE_CRASHDUMP_DIR = dumps;
 
-const { app, webContents, testControls } = require('kestrane');
+const { app, BrowserWindow, webContents, testControls } = require('kestrane');
 const check = require('../../browser_road/support/check')('pages_page_operations');
 
 function thrownBy(call) {
@@ -114,6 +114,23 @@ async function mediaSource(page) {
   other.destroy();
 }
 
+function ownerWindow() {
+  const page = new webContents.WebContents({});
+  const window = new BrowserWindow({ show: false });
+  check.expect(page.getOwnerBrowserWindow() === null, 'a new page has an owner window');
+  page._setOwnerWindow(window);
+  check.expect(page.getOwnerBrowserWindow() === window, 'the owner window is not the one given');
+  page.setBackgroundThrottling(false);
+  check.expect(page.getBackgroundThrottling() === false, 'the throttling flag was not kept');
+  page._setOwnerWindow('not a window');
+  check.expect(page.getOwnerBrowserWindow() === null, 'another value kept the owner window');
+  page._setOwnerWindow(window);
+  page._setOwnerWindow();
+  check.expect(page.getOwnerBrowserWindow() === null, 'no argument kept the owner window');
+  window.destroy();
+  page.destroy();
+}
+
 async function memory(page) {
   const info = await page._getProcessMemoryInfo();
   check.expect(info.residentSet > 0 && info.private > 0 && typeof info.shared === 'number',
@@ -147,6 +164,7 @@ async function run() {
   await saving(page);
   await memory(page);
   await mediaSource(page);
+  ownerWindow();
   await forcedEnd(page);
   page.destroy();
 }
