@@ -60,6 +60,8 @@ class WebContentsDelegate {
   // The page asked to close (window.close, or a close whose before-unload answered yes).
   virtual void CloseContents(WebContents* source) {}
   virtual void ActivateContents(WebContents* contents) {}
+  // The page asks to move or resize its window (window coordinates).
+  virtual void SetContentsBounds(WebContents* source, const gfx::Rect& bounds) {}
 
   // A link or script asked for another disposition than a new window by script; the page loaded, or null.
   virtual WebContents* OpenURLFromTab(WebContents* source, const OpenURLParams& params) { return nullptr; }

@@ -375,6 +375,8 @@ class WebPage : public binding::ScriptWrapperBase,
   void AddNewContents(content::WebContents* source, std::unique_ptr<content::WebContents> new_contents,
                       const net::Url& target_url, content::WindowOpenDisposition disposition,
                       const content::WindowFeatures& features, bool user_gesture, bool* was_blocked) override;
+  void SetContentsBounds(content::WebContents* source, const gfx::Rect& bounds) override;
+  void ActivateContents(content::WebContents* contents) override;
   content::KeyboardEventProcessingResult PreHandleKeyboardEvent(content::WebContents* source,
                                                                 const content::NativeKeyboardEvent& event) override;
   bool HandleKeyboardEvent(content::WebContents* source, const content::NativeKeyboardEvent& event) override;

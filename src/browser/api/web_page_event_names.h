@@ -53,6 +53,8 @@ inline constexpr char kLoadFailureWarningMiddle[] = " with error: ";
 inline constexpr char kWindowOpen[] = "window-open";
 inline constexpr char kWillCreateWindow[] = "will-create-new-window";
 inline constexpr char kDidCreateWindow[] = "did-create-window";
+// The page asks to move or resize its window: (rectangle); preventing keeps the window as it is.
+inline constexpr char kContentBoundsUpdated[] = "content-bounds-updated";
 // A key on its way to the document; preventing keeps it from there.
 inline constexpr char kBeforeInputEvent[] = "before-input-event";
 // Input sent to the page's widget.

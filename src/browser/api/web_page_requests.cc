@@ -11,6 +11,7 @@
 #include "src/browser/api/page_enum_converters.h"
 #include "src/browser/api/web_page.h"
 #include "src/browser/api/web_page_event_names.h"
+#include "src/browser/api/web_page_observer.h"
 #include "src/browser/contents/new_window_request_info.h"
 #include "src/browser/contents/page_preferences.h"
 
@@ -121,6 +122,16 @@ void WebPage::AddNewContents(content::WebContents* /*source*/, std::unique_ptr<c
       new_page) {
     new_page->Destroy();
   }
+}
+
+void WebPage::SetContentsBounds(content::WebContents* /*source*/, const gfx::Rect& bounds) {
+  base::WeakPtr<WebPage> alive = GetWeakPtr();
+  if (Emit(page_events::kContentBoundsUpdated, bounds) || !alive) return;
+  for (WebPageObserver& observer : observers_) observer.OnSetContentBounds(bounds);
+}
+
+void WebPage::ActivateContents(content::WebContents* /*contents*/) {
+  for (WebPageObserver& observer : observers_) observer.OnActivateContents();
 }
 
 content::KeyboardEventProcessingResult WebPage::PreHandleKeyboardEvent(content::WebContents* /*source*/,

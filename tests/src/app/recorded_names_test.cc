@@ -607,6 +607,7 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::page_events::kWillCreateWindow", api::page_events::kWillCreateWindow, 22},
     {"api::page_events::kDidCreateWindow", api::page_events::kDidCreateWindow, 17},
     {"api::page_events::kClose", api::page_events::kClose, 5},
+    {"api::page_events::kContentBoundsUpdated", api::page_events::kContentBoundsUpdated, 22},
     {"api::page_events::kBeforeInputEvent", api::page_events::kBeforeInputEvent, 18},
     {"api::page_events::kInputEvent", api::page_events::kInputEvent, 11},
     {"api::page_events::kNavigationEntryCommitted", api::page_events::kNavigationEntryCommitted, 26},
