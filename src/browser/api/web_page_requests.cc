@@ -154,11 +154,9 @@ content::KeyboardEventProcessingResult WebPage::PreHandleKeyboardEvent(content::
                                                                                             : Result::kNotHandled;
 }
 
-bool WebPage::HandleKeyboardEvent(content::WebContents* source, const content::NativeKeyboardEvent& /*event*/) {
-  // Keys the document left go to no window while the page asks so; a page shown in no window has none to
-  // give them to.
-  contents::PagePreferences* preferences = contents::PagePreferences::FromWebContents(source);
-  if (preferences && preferences->ignore_menu_shortcuts()) return false;
+bool WebPage::HandleKeyboardEvent(content::WebContents* /*source*/, const content::NativeKeyboardEvent& /*event*/) {
+  // Keys the document left go to the owner window's own key handling, which windows do not have yet (and to
+  // none at all while the page's preferences ask so): nothing takes them.
   return false;
 }
 
