@@ -30,7 +30,7 @@ const bound = [
   [60, 'scrollToBottom'], [61, 'adjustSelection'], [62, 'replace'], [63, 'replaceMisspelling'],
   [64, 'findInPage'], [65, 'stopFindInPage'], [66, 'focus'], [67, 'isFocused'], [68, 'sendInputEvent'], [71, 'startDrag'],
   [74, 'isOffscreen'], [81, 'setZoomLevel'], [82, 'getZoomLevel'], [83, 'setZoomFactor'], [84, 'getZoomFactor'],
-  [85, 'getType'], [86, '_getPreloadPaths'], [87, 'getLastWebPreferences'], [88, 'getOwnerBrowserWindow'], [95, '_setNextChildWebPreferences'],
+  [85, 'getType'], [86, '_getPreloadPaths'], [87, 'getLastWebPreferences'], [88, 'getOwnerBrowserWindow'], [93, '_print'], [94, '_printToPDF'], [95, '_setNextChildWebPreferences'],
   [98, '_reservedForFormerFunction'], [105, 'setPeerConnectionIpPolicy'], [106, 'setPeerMediaPortRange'], [107, 'getMediaSourceId'],
   [108, 'getPeerConnectionIpPolicy'], [109, 'getPeerMediaPortRange'], [112, '_getProcessMemoryInfo'], [113, 'id'], [114, 'session'], [120, '_setOwnerWindow'],
 ];
