@@ -27,6 +27,7 @@
 #include "engine/content/common/renderer_preferences.h"
 #include "engine/content/common/stop_find_action.h"
 #include "engine/net/url.h"
+#include "engine/ui/gfx/bitmap.h"
 #include "engine/ui/gfx/rect.h"
 
 namespace content {
@@ -112,6 +113,12 @@ class WebContents : public base::SupportsUserData {
   // Null while no renderer runs the page.
   virtual RenderViewHost* GetRenderViewHost() const = 0;
   virtual RenderWidgetHostView* GetRenderWidgetHostView() const = 0;
+  // A copy of what the page shows: the part `source` of its view (view coordinates) drawn into a bitmap of
+  // `output_size`. Nullopt when the main frame has no document to draw or its renderer goes first, and for an
+  // empty size. The callback runs later, on this thread.
+  using CopyFromSurfaceCallback = base::OnceCallback<void(std::optional<gfx::Bitmap>)>;
+  virtual void CopyFromSurface(const gfx::Rect& source, const gfx::Size& output_size,
+                               CopyFromSurfaceCallback callback) = 0;
   // The renderer the main frame uses; null before the first navigation.
   virtual RenderProcessHost* GetPrimaryMainFrameProcess() const = 0;
 

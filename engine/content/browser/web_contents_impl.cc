@@ -1,5 +1,6 @@
 #include "engine/content/browser/web_contents_impl.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "engine/net/data_url.h"
 #include "engine/net/file_url_loader_factory.h"
 #include "engine/net/net_errors.h"
+#include "engine/ui/gfx/document_painter.h"
 
 namespace content {
 
@@ -143,6 +145,58 @@ void WebContentsImpl::ForEachRenderFrameHost(const base::RepeatingCallback<void(
 
 RenderWidgetHostView* WebContentsImpl::GetRenderWidgetHostView() const {
   return render_view_host_ ? render_view_host_->GetWidget()->GetView() : nullptr;
+}
+
+namespace {
+
+// The part of `whole` from (x, y) on, `size` pixels large; nullopt when it does not lie inside.
+std::optional<gfx::Bitmap> CutBitmap(const gfx::Bitmap& whole, int x, int y, const gfx::Size& size) {
+  if (x < 0 || y < 0 || static_cast<int64_t>(x) + size.width() > whole.width() ||
+      static_cast<int64_t>(y) + size.height() > whole.height()) {
+    return std::nullopt;
+  }
+  std::optional<gfx::Bitmap> part =
+      gfx::Bitmap::Allocate(size.width(), size.height(), whole.color_type(), whole.alpha_type());
+  if (!part) return std::nullopt;
+  const uint32_t bytes_per_pixel = gfx::Bitmap::BytesPerPixel(whole.color_type());
+  for (int row = 0; row < size.height(); ++row) {
+    std::copy_n(whole.pixels().begin() + static_cast<size_t>(y + row) * whole.row_bytes() + x * bytes_per_pixel,
+                static_cast<size_t>(size.width()) * bytes_per_pixel,
+                part->pixels().begin() + static_cast<size_t>(row) * part->row_bytes());
+  }
+  return part;
+}
+
+}  // namespace
+
+void WebContentsImpl::CopyFromSurface(const gfx::Rect& source, const gfx::Size& output_size,
+                                      CopyFromSurfaceCallback callback) {
+  RenderFrameHost* frame = GetPrimaryMainFrame();
+  if (!frame || source.IsEmpty() || output_size.IsEmpty()) {
+    base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(base::BindOnce(
+        [](CopyFromSurfaceCallback callback) { std::move(callback).Run(std::nullopt); }, std::move(callback)));
+    return;
+  }
+  // The stand-in's surface is its document drawn anew: the view's top left part down to the source's far
+  // corner, at the output's scale, then cut to the source.
+  frame->GetDocumentContent(base::BindOnce(
+      [](gfx::Rect source, gfx::Size output_size, CopyFromSurfaceCallback callback,
+         std::optional<gfx::DocumentContent> content) {
+        if (!content) return std::move(callback).Run(std::nullopt);
+        const float scale = static_cast<float>(output_size.width()) / static_cast<float>(source.width());
+        std::optional<gfx::Bitmap> whole =
+            gfx::DocumentPainter::PaintToBitmap(*content, gfx::Size(source.right(), source.bottom()), scale);
+        if (!whole) return std::move(callback).Run(std::nullopt);
+        const int x = static_cast<int>(source.x() * scale);
+        const int y = static_cast<int>(source.y() * scale);
+        const gfx::Size size(std::min<int>(output_size.width(), static_cast<int>(whole->width()) - x),
+                             std::min<int>(output_size.height(), static_cast<int>(whole->height()) - y));
+        std::move(callback).Run(x == 0 && y == 0 && size.width() == static_cast<int>(whole->width()) &&
+                                        size.height() == static_cast<int>(whole->height())
+                                    ? std::move(whole)
+                                    : CutBitmap(*whole, x, y, size));
+      },
+      source, output_size, std::move(callback)));
 }
 
 const std::u16string& WebContentsImpl::GetTitle() const {

@@ -45,6 +45,8 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   void ForEachRenderFrameHost(const base::RepeatingCallback<void(RenderFrameHost*)>& callback) override;
   RenderViewHost* GetRenderViewHost() const override { return render_view_host_.get(); }
   RenderWidgetHostView* GetRenderWidgetHostView() const override;
+  void CopyFromSurface(const gfx::Rect& source, const gfx::Size& output_size,
+                       CopyFromSurfaceCallback callback) override;
   RenderProcessHost* GetPrimaryMainFrameProcess() const override { return process_.get(); }
   const std::u16string& GetTitle() const override;
   const net::Url& GetLastCommittedURL() const override;

@@ -302,6 +302,8 @@ class WebPage : public binding::ScriptWrapperBase,
   // The memory figures of the main frame's renderer, as the process object's getProcessMemoryInfo gives its
   // own.
   v8::Local<v8::Promise> GetProcessMemoryInfo(v8::Isolate* isolate);
+  // A picture of what the page shows (web_page_capture.cc): `[rect[, options]]`, a promise of an image.
+  v8::Local<v8::Promise> CapturePage(binding::CallArguments* args);
   // A capture stream of this page for `requester`'s main frame: its id, or "" when either has no main frame
   // served by a renderer.
   std::string GetMediaSourceId(WebPage* requester);

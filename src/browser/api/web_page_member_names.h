@@ -94,6 +94,7 @@ inline constexpr char kAddDevToolsFileSystem[] = "addWorkSpace";
 inline constexpr char kRemoveDevToolsFileSystem[] = "removeWorkSpace";
 // Bound to a function that does nothing, for scripts that still call it.
 inline constexpr char kDoNothing[] = "_reservedForFormerFunction";
+inline constexpr char kCapturePage[] = "capturePage";
 inline constexpr char kSetRendererPolicyText[] = "setPeerConnectionIpPolicy";
 inline constexpr char kSetRendererPortRange[] = "setPeerMediaPortRange";
 inline constexpr char kGetMediaSourceId[] = "getMediaSourceId";

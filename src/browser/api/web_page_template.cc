@@ -129,6 +129,7 @@ v8::Local<v8::Function> WebPage::GetConstructor(v8::Isolate* isolate) {
         .SetMethod(page_members::kAddDevToolsFileSystem, &WebPage::AddDevToolsFileSystem)
         .SetMethod(page_members::kRemoveDevToolsFileSystem, &WebPage::RemoveDevToolsFileSystem)
         .SetMethod(page_members::kDoNothing, &DoNothing)
+        .SetMethod(page_members::kCapturePage, &WebPage::CapturePage)
         .SetMethod(page_members::kSetRendererPolicyText, &WebPage::SetRendererPolicyText)
         .SetMethod(page_members::kSetRendererPortRange, &WebPage::SetRendererPortRange)
         .SetMethod(page_members::kGetMediaSourceId, &WebPage::GetMediaSourceId)

@@ -35,7 +35,7 @@ const bound = [
   [85, 'getType'], [86, '_getPreloadPaths'], [87, 'getLastWebPreferences'], [88, 'getOwnerBrowserWindow'], [89, 'inspectServiceWorker'],
   [90, 'inspectSharedWorker'], [91, 'inspectSharedWorkerById'], [92, 'getAllSharedWorkers'], [93, '_print'],
   [94, '_printToPDF'], [95, '_setNextChildWebPreferences'], [96, 'addWorkSpace'], [97, 'removeWorkSpace'],
-  [98, '_reservedForFormerFunction'], [105, 'setPeerConnectionIpPolicy'], [106, 'setPeerMediaPortRange'], [107, 'getMediaSourceId'],
+  [98, '_reservedForFormerFunction'], [100, 'capturePage'], [105, 'setPeerConnectionIpPolicy'], [106, 'setPeerMediaPortRange'], [107, 'getMediaSourceId'],
   [108, 'getPeerConnectionIpPolicy'], [109, 'getPeerMediaPortRange'], [112, '_getProcessMemoryInfo'], [113, 'id'], [114, 'session'], [118, 'mainFrame'],
   [120, '_setOwnerWindow'],
 ];
