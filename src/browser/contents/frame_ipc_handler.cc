@@ -33,12 +33,6 @@ FrameIpcHandler::FrameIpcHandler(content::RenderFrameHost* frame, ipc::PendingRe
 
 FrameIpcHandler::~FrameIpcHandler() = default;
 
-void FrameIpcHandler::WebContentsDestroyed() {
-  // A page that goes while its renderer's pipe stays open (the main process ending, say) takes its handlers
-  // along: nothing would ever close them.
-  delete this;
-}
-
 content::RenderFrameHost* FrameIpcHandler::SenderFrame() const {
   content::RenderFrameHost* frame = content::RenderFrameHost::FromID(sender_id_);
   if (!frame || content::WebContents::FromRenderFrameHost(frame) != web_contents()) return nullptr;

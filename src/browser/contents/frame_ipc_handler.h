@@ -1,9 +1,9 @@
 #pragma once
 
 // The main process's end of one renderer frame's messages (page_ipc::BrowserApi). It owns itself: it lives
-// from the frame's request for the interface until the pipe closes or the page goes, whichever is first. Every message
-// goes to the page object of the page that held the frame when it asked, with the sending frame when it still exists
-// and still belongs to that page (null otherwise).
+// from the frame's request for the interface until the pipe closes. Every message goes to the page object of
+// the page that held the frame when it asked, with the sending frame when it still exists and still belongs
+// to that page (null otherwise).
 //
 // A message that finds no page object is dropped, except that an invoke or a synchronous message is answered
 // with the page-gone error: the renderer gets exactly one answer for every message that waits for one. When the
@@ -28,7 +28,7 @@ namespace contents {
 
 class FrameIpcHandler : public page_ipc::BrowserApi, public content::WebContentsObserver {
  public:
-  // Binds `receiver` for `frame`; the handler deletes itself when the pipe closes or the page goes.
+  // Binds `receiver` for `frame`; the handler deletes itself when the pipe closes.
   static void Create(content::RenderFrameHost* frame, ipc::PendingReceiver<page_ipc::BrowserApi> receiver);
 
   FrameIpcHandler(const FrameIpcHandler&) = delete;
@@ -41,9 +41,6 @@ class FrameIpcHandler : public page_ipc::BrowserApi, public content::WebContents
   void ReceivePostMessage(std::string channel, ipc::TransferableMessage message) override;
   void MessageSync(bool internal, std::string channel, ipc::CloneableMessage arguments, ReplyCallback reply) override;
   void MessageHost(std::string channel, ipc::CloneableMessage arguments) override;
-
-  // content::WebContentsObserver:
-  void WebContentsDestroyed() override;
 
  private:
   FrameIpcHandler(content::RenderFrameHost* frame, ipc::PendingReceiver<page_ipc::BrowserApi> receiver);
