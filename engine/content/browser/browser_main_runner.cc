@@ -128,8 +128,10 @@ int BrowserMainRunner::Run() {
     StopIoThread(*state);
   }
 
-  // The parts go while the main thread's executor still exists: their destructors may post.
+  // The parts go while the main thread's executor still exists: their destructors may post. What they posted
+  // runs before the executor goes (pipes that closed tell their other ends, which then free themselves).
   state->parts.reset();
+  base::RunLoop().RunUntilIdle();
   state.reset();
   g_running = nullptr;
   return code;
