@@ -238,8 +238,10 @@ void ContinuePrint(base::WeakPtr<WebPage> page, base::Value::Dict settings, Prin
                                    callback));
 }
 
-void SettlePdf(binding::Promise<PdfBytes> promise, printing::PrintResult result,
+void SettlePdf(base::WeakPtr<WebPage> page, binding::Promise<PdfBytes> promise, printing::PrintResult result,
                scoped_refptr<base::RefCountedBytes> bytes) {
+  // A PDF finished just before its page went is not handed out after the page has gone.
+  if (!page || !page->web_contents()) result = printing::PrintResult::kPageGone;
   if (result == printing::PrintResult::kSuccess) {
     promise.Resolve(PdfBytes{std::move(bytes)});
     return;
@@ -248,10 +250,10 @@ void SettlePdf(binding::Promise<PdfBytes> promise, printing::PrintResult result,
 }
 
 // The print manager's answer, settled from a task of its own.
-void OnPdfPrinted(binding::Promise<PdfBytes> promise, printing::PrintResult result,
+void OnPdfPrinted(base::WeakPtr<WebPage> page, binding::Promise<PdfBytes> promise, printing::PrintResult result,
                   scoped_refptr<base::RefCountedBytes> bytes) {
   base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
-      base::BindOnce(&SettlePdf, std::move(promise), result, std::move(bytes)));
+      base::BindOnce(&SettlePdf, std::move(page), std::move(promise), result, std::move(bytes)));
 }
 
 }  // namespace
@@ -316,7 +318,7 @@ v8::Local<v8::Promise> WebPage::PrintToPdf(v8::Isolate* isolate, const base::Val
   printing::PrintToPdfParams built = std::move(params).value();
   built.document_cookie = document_cookie.value_or(0);
   manager->PrintToPdf(frame, page_ranges ? *page_ranges : std::string(), std::move(built),
-                      base::BindOnce(&OnPdfPrinted, std::move(promise)));
+                      base::BindOnce(&OnPdfPrinted, GetWeakPtr(), std::move(promise)));
   return handle;
 }
 
