@@ -1,6 +1,5 @@
 #include "engine/content/browser/web_contents_impl.h"
 
-#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -20,6 +19,8 @@
 #include "engine/net/file_url_loader_factory.h"
 #include "engine/net/net_errors.h"
 #include "engine/ui/gfx/document_painter.h"
+#include "engine/ui/gfx/multi_scale_image.h"
+#include "engine/ui/gfx/multi_scale_image_operations.h"
 
 namespace content {
 
@@ -147,28 +148,6 @@ RenderWidgetHostView* WebContentsImpl::GetRenderWidgetHostView() const {
   return render_view_host_ ? render_view_host_->GetWidget()->GetView() : nullptr;
 }
 
-namespace {
-
-// The part of `whole` from (x, y) on, `size` pixels large; nullopt when it does not lie inside.
-std::optional<gfx::Bitmap> CutBitmap(const gfx::Bitmap& whole, int x, int y, const gfx::Size& size) {
-  if (x < 0 || y < 0 || static_cast<int64_t>(x) + size.width() > whole.width() ||
-      static_cast<int64_t>(y) + size.height() > whole.height()) {
-    return std::nullopt;
-  }
-  std::optional<gfx::Bitmap> part =
-      gfx::Bitmap::Allocate(size.width(), size.height(), whole.color_type(), whole.alpha_type());
-  if (!part) return std::nullopt;
-  const uint32_t bytes_per_pixel = gfx::Bitmap::BytesPerPixel(whole.color_type());
-  for (int row = 0; row < size.height(); ++row) {
-    std::copy_n(whole.pixels().begin() + static_cast<size_t>(y + row) * whole.row_bytes() + x * bytes_per_pixel,
-                static_cast<size_t>(size.width()) * bytes_per_pixel,
-                part->pixels().begin() + static_cast<size_t>(row) * part->row_bytes());
-  }
-  return part;
-}
-
-}  // namespace
-
 void WebContentsImpl::CopyFromSurface(const gfx::Rect& source, const gfx::Size& output_size,
                                       CopyFromSurfaceCallback callback) {
   RenderFrameHost* frame = GetPrimaryMainFrame();
@@ -187,14 +166,11 @@ void WebContentsImpl::CopyFromSurface(const gfx::Rect& source, const gfx::Size& 
         std::optional<gfx::Bitmap> whole =
             gfx::DocumentPainter::PaintToBitmap(*content, gfx::Size(source.right(), source.bottom()), scale);
         if (!whole) return std::move(callback).Run(std::nullopt);
-        const int x = static_cast<int>(source.x() * scale);
-        const int y = static_cast<int>(source.y() * scale);
-        const gfx::Size size(std::min<int>(output_size.width(), static_cast<int>(whole->width()) - x),
-                             std::min<int>(output_size.height(), static_cast<int>(whole->height()) - y));
-        std::move(callback).Run(x == 0 && y == 0 && size.width() == static_cast<int>(whole->width()) &&
-                                        size.height() == static_cast<int>(whole->height())
-                                    ? std::move(whole)
-                                    : CutBitmap(*whole, x, y, size));
+        gfx::MultiScaleImage painted;
+        painted.AddRepresentation(gfx::ImageRep(std::move(*whole), scale));
+        const gfx::MultiScaleImage part = gfx::SubsetMultiScaleImage(painted, source);
+        if (part.image_reps().empty()) return std::move(callback).Run(std::nullopt);
+        std::move(callback).Run(part.image_reps().front().bitmap());
       },
       source, output_size, std::move(callback)));
 }

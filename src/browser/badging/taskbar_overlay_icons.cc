@@ -1,8 +1,8 @@
 #include "src/browser/badging/taskbar_overlay_icons.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "engine/ui/icon_util.h"
 #include "engine/win/icon.h"
 #include "engine/win/taskbar.h"
 
@@ -14,16 +14,7 @@ TaskbarOverlayIcons::~TaskbarOverlayIcons() {
 
 void TaskbarOverlayIcons::Set(win::HWND window, const std::optional<gfx::Bitmap>& bitmap,
                               const std::string& description) {
-  win::HICON icon = nullptr;
-  if (bitmap) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(bitmap->width()) * bitmap->height() * 4);
-    for (uint32_t row = 0; row < bitmap->height(); ++row) {
-      std::memcpy(pixels.data() + static_cast<size_t>(row) * bitmap->width() * 4,
-                  bitmap->pixels().data() + static_cast<size_t>(row) * bitmap->row_bytes(),
-                  static_cast<size_t>(bitmap->width()) * 4);
-    }
-    icon = win::CreateIconFromPixels(bitmap->width(), bitmap->height(), std::move(pixels));
-  }
+  win::HICON icon = bitmap ? ui::CreateIconFromBitmap(*bitmap) : nullptr;
   // The taskbar takes the new icon before the old one is freed.
   win::SetOverlayIcon(window, icon, description);
   auto previous = icons_.find(window);

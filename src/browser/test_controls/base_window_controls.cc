@@ -4,7 +4,7 @@
 #include "engine/ui/gfx/bitmap.h"
 #include "engine/ui/gfx/png_codec.h"
 #include "engine/ui/gfx/rect.h"
-#include "engine/win/icon.h"
+#include "engine/ui/icon_util.h"
 #include "engine/win/taskbar.h"
 #include "engine/win/window_test_controls.h"
 #include "src/binding/dictionary.h"
@@ -49,16 +49,10 @@ double RequestAccessibleObject(api::TopLevelWindow* window, int32_t object_id) {
   return static_cast<double>(Controls::RequestAccessibleObject(HandleOf(window), object_id));
 }
 
-// The overlay icon as base64 PNG bytes; empty without an icon or for an icon that is not pixels.
+// The overlay icon as base64 PNG bytes; empty without an icon.
 std::string OverlayIconPng(win::HICON icon) {
-  if (!icon) return std::string();
-  const win::IconImage& image = win::GetIconImage(icon);
-  if (image.premultiplied_bgra.empty()) return std::string();
-  std::optional<gfx::Bitmap> bitmap =
-      gfx::Bitmap::Allocate(image.width, image.height, gfx::ColorType::kBgra8888, gfx::AlphaType::kPremultiplied);
-  if (!bitmap) return std::string();
-  bitmap->pixels() = image.premultiplied_bgra;
-  std::optional<std::vector<uint8_t>> png = gfx::PngCodec::Encode(*bitmap);
+  std::optional<gfx::Bitmap> bitmap = icon ? ui::IconToBitmap(icon) : std::nullopt;
+  std::optional<std::vector<uint8_t>> png = bitmap ? gfx::PngCodec::Encode(*bitmap) : std::nullopt;
   if (!png) return std::string();
   return base::Base64Encode(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
 }
