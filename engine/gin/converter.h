@@ -154,7 +154,7 @@ template <typename T, typename ElementFromScript>
 bool ListFromArray(v8::Isolate* isolate, v8::Local<v8::Value> value, std::vector<T>* out,
                    ElementFromScript from_script) {
   if (value.IsEmpty() || !value->IsArray()) return false;
-  v8::HandleScope scope(isolate);
+  // No handle scope of its own: the elements may be handles (or hold them), which must outlive this call.
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   v8::Local<v8::Array> array = value.As<v8::Array>();
   std::vector<T> result;
@@ -200,7 +200,7 @@ struct Converter<std::map<std::string, T>> {
   }
   static bool FromV8(v8::Isolate* isolate, v8::Local<v8::Value> value, std::map<std::string, T>* out) {
     if (value.IsEmpty() || !value->IsObject()) return false;
-    v8::HandleScope scope(isolate);
+    // No handle scope of its own, as for lists.
     v8::Local<v8::Context> context = isolate->GetCurrentContext();
     v8::Local<v8::Object> object = value.As<v8::Object>();
     v8::Local<v8::Array> keys;

@@ -192,5 +192,21 @@ TEST_F(ConverterTest, StringMapsCrossAsPlainObjects) {
   EXPECT_EQ(read.size(), 2u);
 }
 
+// Lists and maps of handles keep the handles in the caller's scope: handles made after the conversion must not
+// take their slots.
+TEST_F(ConverterTest, ListsAndMapsOfHandlesStayUsableAfterTheConversion) {
+  v8::HandleScope scope(isolate());
+  std::vector<v8::Local<v8::Object>> list;
+  std::map<std::string, v8::Local<v8::Object>> map;
+  ASSERT_TRUE(ConvertFromV8(isolate(), Run("[{ n: 1 }, { n: 2 }]").ToLocalChecked(), &list));
+  ASSERT_TRUE(ConvertFromV8(isolate(), Run("({ a: { n: 3 }, b: { n: 4 } })").ToLocalChecked(), &map));
+  for (int i = 0; i < 64; ++i) v8::Number::New(isolate(), -i);
+
+  std::vector<v8::Local<v8::Object>> objects = list;
+  for (const auto& [key, object] : map) objects.push_back(object);
+  SetGlobal("objects", ConvertToV8(isolate(), objects));
+  EXPECT_EQ(RunToString("objects.map((o) => o.n).join(',')"), "1,2,3,4");
+}
+
 }  // namespace
 }  // namespace gin
