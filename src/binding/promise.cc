@@ -5,15 +5,28 @@
 #include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
 #include "engine/gin/converter.h"
+#include "engine/gin/per_isolate_data.h"
 
 namespace binding {
 
-struct PromiseBase::Handles {
+// Listens for the end of its isolate: a promise can be held past it (by an engine callback that is dropped at
+// exit, for instance), and its handles must be released while the isolate still works.
+struct PromiseBase::Handles final : gin::PerIsolateData::DisposeObserver {
+  explicit Handles(v8::Isolate* isolate) {
+    if (gin::PerIsolateData* data = gin::PerIsolateData::From(isolate)) data->AddDisposeObserver(this);
+  }
+
+  void OnIsolateWillBeDisposed() override {
+    context.Reset();
+    resolver.Reset();
+  }
+  void OnIsolateDisposed() override {}
+
   v8::Global<v8::Context> context;
   v8::Global<v8::Promise::Resolver> resolver;
 };
 
-PromiseBase::PromiseBase(v8::Isolate* isolate) : isolate_(isolate), handles_(std::make_unique<Handles>()) {
+PromiseBase::PromiseBase(v8::Isolate* isolate) : isolate_(isolate), handles_(std::make_unique<Handles>(isolate)) {
   v8::HandleScope scope(isolate);
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   CHECK(!context.IsEmpty()) << "promises are made in the current context";
@@ -47,6 +60,8 @@ void PromiseBase::Clear() {
   bool done = owning_thread_.RunOrPost(base::BindOnce([](Handles* handles) { delete handles; }, handles_.release()));
   LOG_IF(WARNING, !done) << "a promise outlived the thread of its isolate";
 }
+
+bool PromiseBase::IsSettleable() const { return handles_ && !handles_->resolver.IsEmpty(); }
 
 v8::Local<v8::Promise> PromiseBase::GetHandle() const {
   v8::Local<v8::Promise::Resolver> resolver = GetInner();

@@ -46,12 +46,13 @@ class PromiseBase {
   // Null once moved from.
   v8::Isolate* isolate() const { return isolate_; }
 
-  // Each empty once moved from.
+  // Each empty once moved from, or once the isolate's teardown has begun.
   v8::Local<v8::Promise> GetHandle() const;
   v8::Local<v8::Context> GetContext() const;
   v8::Local<v8::Promise::Resolver> GetInner() const;
 
-  // Just(false), with nothing settled, when the promise was moved from or its value could not be made;
+  // Just(false), with nothing settled, when the promise was moved from, its value could not be made or its
+  // isolate is being torn down;
   // Nothing when the engine threw (for instance while terminating). A promise settles once; later
   // settlements are ignored by the engine.
   v8::Maybe<bool> Reject(v8::Local<v8::Value> value);
@@ -64,7 +65,7 @@ class PromiseBase {
   // Settles with the value that `make_value` builds in the creation context, inside the guard.
   template <typename MakeValue>
   v8::Maybe<bool> Settle(Settlement settlement, MakeValue&& make_value) {
-    if (!handles_) return v8::Just(false);
+    if (!IsSettleable()) return v8::Just(false);
     DCHECK(owning_thread_.IsCurrent());
     v8::HandleScope handle_scope(isolate_);
     v8::Local<v8::Context> context = GetContext();
@@ -81,6 +82,8 @@ class PromiseBase {
  private:
   struct Handles;
 
+  // False once moved from or once the isolate's teardown has released the handles; touches no isolate.
+  bool IsSettleable() const;
   v8::Maybe<bool> SettleWith(Settlement settlement, v8::Local<v8::Context> context, v8::Local<v8::Value> value);
   // Disposes the handles, on the owning thread.
   void Clear();

@@ -9,6 +9,7 @@
 #include "engine/base/functional/bind.h"
 #include "src/binding/process_policy.h"
 #include "tests/src/binding/off_thread_test.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace binding {
 namespace {
@@ -144,6 +145,21 @@ TEST_F(MainProcessPromiseTest, DroppingOnAWorkerReleasesTheHandlesOnTheIsolateTh
   RunIsolateThreadTasks();
   CollectAllGarbage();
   EXPECT_TRUE(observer.IsEmpty());
+}
+
+// An engine callback can hold a promise until after the script environment is gone (dropped at exit): the
+// isolate's teardown releases the handles, so that settling or dropping it later touches no dead isolate.
+TEST_F(MainProcessPromiseTest, APromiseHeldPastItsIsolateIsReleasedByTheTeardown) {
+  std::optional<Promise<void>> held;
+  {
+    testing_support::SecondEnvironment second;
+    v8::HandleScope scope(second.isolate());
+    held.emplace(second.isolate());
+    EXPECT_FALSE(held->GetHandle().IsEmpty());
+  }
+  EXPECT_EQ(held->Resolve(), v8::Just(false));
+  EXPECT_EQ(held->RejectWithErrorMessage("late"), v8::Just(false));
+  held.reset();
 }
 
 }  // namespace
