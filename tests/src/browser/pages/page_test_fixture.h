@@ -4,8 +4,10 @@
 // thread, a script environment with the web-contents module as the global `webContents`, and stand-in
 // renderers instead of renderer children. Scripts record the page's events in `events` (see RecordEvents).
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/base/files/file_util.h"
 #include "engine/base/files/scoped_temp_dir.h"
@@ -73,11 +75,14 @@ class PageTest : public testing_support::BindingTest {
     return net::FilePathToFileUrl(path);
   }
 
-  // Runs the UI thread's tasks until `condition` (a script expression) holds.
+  // Runs the UI thread's tasks until `condition` (a script expression) holds. Pool threads read the documents,
+  // so on a loaded machine the answer can take many idle turns: the bound is a generous time, not a turn count.
   void RunUntil(const std::string& condition) {
-    for (int turn = 0; turn < 10000 && !RunToBool(condition); ++turn) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!RunToBool(condition) && std::chrono::steady_clock::now() < give_up) {
       base::RunLoop().RunUntilIdle();
       RunPendingTasks();
+      std::this_thread::yield();
     }
     EXPECT_TRUE(RunToBool(condition)) << condition;
   }
