@@ -93,7 +93,11 @@ int RunEnvironment(const node::InitializationResult& initialization, uv_loop_t* 
   node::Environment* environment = node::CreateEnvironment(
       isolate_data, isolate->GetCurrentContext(), initialization.args(), initialization.exec_args(), kEnvironmentFlags);
   CHECK(environment) << "the script runtime could not create its environment";
-  node::SetIsolateUpForNode(isolate);
+  // The script environment turned detailed source positions on when it made the isolate; asking again now
+  // would have the engine walk the heap the bootstrap has just filled.
+  node::IsolateSettings settings;
+  settings.flags &= ~uint64_t{node::DETAILED_SOURCE_POSITIONS_FOR_PROFILING};
+  node::SetIsolateUpForNode(isolate, settings);
 
   // process.exit() stops the environment instead of ending the process from inside a script callback, so
   // that everything below still shuts down in order; the code it was given is the exit code.

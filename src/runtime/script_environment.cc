@@ -1,5 +1,7 @@
 #include "src/runtime/script_environment.h"
 
+#include <v8-profiler.h>
+
 #include <string>
 
 #include "engine/base/logging.h"
@@ -62,6 +64,10 @@ ScriptEnvironment::ScriptEnvironment(uv_loop_t* event_loop, bool log_near_heap_l
 
   allocator_ = node::ArrayBufferAllocator::Create();
   isolate_holder_ = std::make_unique<gin::IsolateHolder>(isolate_, allocator_.get());
+  // Detailed source positions must be on before the first script compiles: turned on later, the engine walks
+  // the heap and parses every function compiled so far again to collect them. The environments made on this
+  // isolate rely on it being on already (see ScriptRuntimeIntegration::CreateEnvironmentWithArgs).
+  v8::CpuProfiler::UseDetailedSourcePositionsForProfiling(isolate_);
   if (log_near_heap_limit) isolate_->AddNearHeapLimitCallback(&LogNearHeapLimit, nullptr);
 
   locker_.emplace(isolate_);

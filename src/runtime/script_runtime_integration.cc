@@ -290,7 +290,9 @@ std::shared_ptr<node::Environment> ScriptRuntimeIntegration::CreateEnvironmentWi
   }
 
   node::IsolateSettings settings;
-  settings.flags = traits_.isolate.flags;
+  // Every isolate that environments are made on has detailed source positions from its creation (the runtime's
+  // script environment, the renderer's isolate): asked for again here, the engine would walk the whole heap.
+  settings.flags = traits_.isolate.flags & ~uint64_t{node::DETAILED_SOURCE_POSITIONS_FOR_PROFILING};
   settings.policy =
       traits_.isolate.keeps_microtask_policy ? isolate->GetMicrotasksPolicy() : v8::MicrotasksPolicy::kExplicit;
   if (traits_.isolate.listens_for_error_messages) {
