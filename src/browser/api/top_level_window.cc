@@ -103,9 +103,10 @@ TopLevelWindow::~TopLevelWindow() {
   if (window_ && !window_->IsClosed()) window_->CloseImmediately();
   if (window_) {
     window_->RemoveObserver(this);
-    // The content view and the buttons' clicks are this object's script side; the native window, whose
-    // deletion may come after the script engine has gone, must not keep them.
+    // The content view, the menu and the buttons' clicks are this object's script side; the native window,
+    // whose deletion may come after the script engine has gone, must not keep them.
     window_->SetContentView(nullptr);
+    window_->SetMenu(nullptr);
     window_->DropThumbarClickHandlers();
     // Never inside the native window's own notification: after the current task.
     PostToCurrentThread(base::BindOnce([](std::unique_ptr<browser::PlatformWindow>) {}, std::move(window_)));

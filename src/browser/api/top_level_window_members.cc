@@ -436,7 +436,10 @@ void TopLevelWindow::SetMenu(binding::CallArguments* args) {
   RemoveMenu();
 }
 
-void TopLevelWindow::RemoveMenu() { menu_.Reset(); }
+void TopLevelWindow::RemoveMenu() {
+  menu_.Reset();
+  window_->SetMenu(nullptr);
+}
 
 void TopLevelWindow::SetParentWindow(binding::CallArguments* args) {
   binding::ErrorRaiser errors(isolate_);

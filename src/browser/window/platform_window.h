@@ -41,6 +41,10 @@ namespace binding {
 class Dictionary;
 }
 
+namespace ui {
+class SimpleMenuModel;
+}
+
 namespace views {
 class View;
 class Widget;
@@ -227,6 +231,10 @@ class PlatformWindow : public base::SupportsUserData {
   virtual bool SetThumbnailRegion(const gfx::Rect& region) = 0;
   virtual bool SetThumbnailText(const std::string& text) = 0;
 
+  // The window's menu; null for none. The model stays its owner's, who keeps it alive while it is set here.
+  virtual void SetMenu(ui::SimpleMenuModel* model) { menu_model_ = model; }
+  ui::SimpleMenuModel* menu_model() const { return menu_model_; }
+
   // Set once, by the closed notification; never cleared.
   bool IsClosed() const { return closed_; }
   bool IsModal() const { return modal_; }
@@ -381,6 +389,7 @@ class PlatformWindow : public base::SupportsUserData {
   gfx::Size number_with_size_extra_;
   PlatformWindow* parent_ = nullptr;
   std::vector<PlatformWindow*> child_windows_;
+  ui::SimpleMenuModel* menu_model_ = nullptr;
   bool modal_ = false;
   std::vector<DraggableRegionProvider*> draggable_region_providers_;
   base::ObserverList<PlatformWindowObserver> observers_;

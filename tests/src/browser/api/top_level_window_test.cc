@@ -6,6 +6,7 @@
 
 #include "engine/base/memory/ref_counted.h"
 #include "engine/base/test/test_mock_time_task_runner.h"
+#include "engine/ui/menus/simple_menu_model.h"
 #include "src/binding/event_emitter_template.h"
 #include "src/binding/exit_cleanup_registry.h"
 #include "src/browser/api/dialog_settings_converter.h"
@@ -99,6 +100,34 @@ TEST_F(TopLevelWindowTest, NativeWindowsCrossAsTheirWindowObjects) {
   SetGlobal("after", binding::ConvertToScript(isolate(), native));
   EXPECT_EQ(RunToString("after"), "null");
   EXPECT_FALSE(binding::ConvertFromScript(isolate(), Run("win").ToLocalChecked(), &from_other));
+}
+
+// Until menus have their module, null is the one menu a script can give: it takes the native window's menu
+// away, as removing it does; anything else throws and leaves the menu as it was.
+TEST_F(TopLevelWindowTest, OnlyNullPassesForTheMenuAndItTakesTheMenuAway) {
+  Run("globalThis.win = new BaseWindow({ show: false });");
+  browser::PlatformWindow* native = TopLevelWindow::FromId(isolate(), 1)->GetPlatformWindow();
+  ui::SimpleMenuModel model(nullptr);
+  struct Case {
+    const char* call;
+    bool throws;
+  };
+  const Case cases[] = {
+      {"win.setMenu(undefined)", true}, {"win.setMenu()", true},      {"win.setMenu({})", true},
+      {"win.setMenu(0)", true},         {"win.setMenu(null)", false}, {"win.removeMenu()", false},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.call);
+    native->SetMenu(&model);
+    EXPECT_EQ(RunToString(std::string("(() => { try { ") + test_case.call +
+                          "; return 'none'; } catch (e) { return e.constructor.name + ': ' + e.message; } })()"),
+              test_case.throws ? "TypeError: Invalid menu" : "none");
+    EXPECT_EQ(native->menu_model(), test_case.throws ? &model : nullptr);
+  }
+  // A window object that goes lets its native window keep no menu of its script side.
+  native->SetMenu(&model);
+  Run("win.destroy();");
+  EXPECT_EQ(native->menu_model(), nullptr);
 }
 
 }  // namespace
