@@ -159,9 +159,11 @@ void WebContentsImpl::CopyFromSurface(const gfx::Rect& source, const gfx::Size& 
   // The stand-in's surface is its document drawn anew: the view's top left part down to the source's far
   // corner, at the output's scale, then cut to the source.
   frame->GetDocumentContent(base::BindOnce(
-      [](gfx::Rect source, gfx::Size output_size, CopyFromSurfaceCallback callback,
+      [](gfx::Rect source, gfx::Size output_size, std::optional<uint32_t> base_color, CopyFromSurfaceCallback callback,
          std::optional<gfx::DocumentContent> content) {
         if (!content) return std::move(callback).Run(std::nullopt);
+        // A document without a background of its own shows on the page's base colour.
+        if (!content->has_document_background && base_color) content->background_argb = *base_color;
         const float scale = static_cast<float>(output_size.width()) / static_cast<float>(source.width());
         std::optional<gfx::Bitmap> whole =
             gfx::DocumentPainter::PaintToBitmap(*content, gfx::Size(source.right(), source.bottom()), scale);
@@ -172,7 +174,7 @@ void WebContentsImpl::CopyFromSurface(const gfx::Rect& source, const gfx::Size& 
         if (part.image_reps().empty()) return std::move(callback).Run(std::nullopt);
         std::move(callback).Run(part.image_reps().front().bitmap());
       },
-      source, output_size, std::move(callback)));
+      source, output_size, page_base_background_color_, std::move(callback)));
 }
 
 const std::u16string& WebContentsImpl::GetTitle() const {

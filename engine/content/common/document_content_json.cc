@@ -12,6 +12,7 @@ namespace content {
 namespace {
 
 constexpr char kBackgroundKey[] = "background";
+constexpr char kOwnBackgroundKey[] = "ownBackground";
 constexpr char kTextColorKey[] = "text";
 constexpr char kTitleKey[] = "title";
 constexpr char kBlocksKey[] = "blocks";
@@ -32,6 +33,7 @@ std::optional<uint32_t> ReadColor(const base::Value::Dict& dict, std::string_vie
 std::string DocumentContentToJson(const gfx::DocumentContent& content) {
   base::Value::Dict dict;
   dict.Set(kBackgroundKey, static_cast<double>(content.background_argb));
+  dict.Set(kOwnBackgroundKey, content.has_document_background);
   dict.Set(kTextColorKey, static_cast<double>(content.text_argb));
   dict.Set(kTitleKey, content.title);
   base::Value::List blocks;
@@ -60,6 +62,11 @@ std::optional<gfx::DocumentContent> DocumentContentFromJson(std::string_view jso
   const base::Value::List* blocks = dict.FindList(kBlocksKey);
   if (!background || !text_color || !title || !blocks) return std::nullopt;
   content.background_argb = *background;
+  // Absent: the document gave none.
+  if (const base::Value* own_background = dict.Find(kOwnBackgroundKey)) {
+    if (!own_background->is_bool()) return std::nullopt;
+    content.has_document_background = own_background->GetBool();
+  }
   content.text_argb = *text_color;
   content.title = *title;
   for (const base::Value& entry : *blocks) {

@@ -160,7 +160,10 @@ gfx::DocumentContent ReadDocumentContent(const dom::Document& document) {
   if (!root) return content;
   for (const dom::Node* element : {static_cast<const dom::Node*>(document.document_element()), root}) {
     if (!element) continue;
-    if (std::optional<uint32_t> background = BackgroundOf(*element)) content.background_argb = *background;
+    if (std::optional<uint32_t> background = BackgroundOf(*element)) {
+      content.background_argb = *background;
+      content.has_document_background = true;
+    }
   }
   BlockCollector collector(content);
   const dom::Node* node = root->first_child();

@@ -33,6 +33,8 @@ struct DocumentBlock {
 struct DocumentContent {
   // 32-bit ARGB.
   uint32_t background_argb = 0xFFFFFFFF;
+  // Whether the document gave its background itself; otherwise whoever shows it may put its own beneath.
+  bool has_document_background = false;
   uint32_t text_argb = 0xFF000000;
   std::string title;
   std::vector<DocumentBlock> blocks;

@@ -2,9 +2,11 @@
 // handle on its frame, and the handles go with the frames' nodes and with the page.
 
 #include "engine/content/browser/render_frame_host.h"
+#include "engine/content/browser/render_widget_host_view.h"
 #include "src/browser/api/frame_converters.h"
 #include "src/browser/api/frame_handle.h"
 #include "src/browser/api/web_page.h"
+#include "src/browser/contents/page_preferences.h"
 
 namespace api {
 
@@ -14,6 +16,12 @@ v8::Local<v8::Value> WebPage::GetMainFrame(v8::Isolate* isolate) {
 }
 
 void WebPage::RenderFrameCreated(content::RenderFrameHost* frame) {
+  // The widget of the new renderer takes the page's colour.
+  if (web_contents()->GetRenderWidgetHostView()) {
+    if (contents::PagePreferences* preferences = contents::PagePreferences::FromWebContents(web_contents())) {
+      SetBackgroundColor(preferences->background_color());
+    }
+  }
   // A handle made before its frame's renderer was there hands the renderer its end now.
   if (FrameHandle* handle = FrameHandle::FromRenderFrameHost(frame)) handle->GetRendererApi();
 }

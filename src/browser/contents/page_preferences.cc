@@ -243,6 +243,8 @@ void PagePreferences::Merge(binding::Dictionary options) {
   bool transparent = false;
   if (options.Get(kTransparentOption, &transparent) && transparent) background_color_ = 0u;
   std::string color;
+  // A window hands its own colour on privately; a colour of the preferences themselves wins over it.
+  if (options.GetHidden(kBackgroundColorOption, &color)) background_color_ = binding::util::ParseCssColor(color);
   if (options.Get(kBackgroundColorOption, &color)) background_color_ = binding::util::ParseCssColor(color);
 
   GetOptional(options, kSafeDialogsMessageOption, &safe_dialogs_message_);

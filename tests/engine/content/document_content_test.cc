@@ -26,6 +26,7 @@ TEST(DocumentContentTest, BlocksComeInDocumentOrderWithTheirKindsAndFoldedText) 
       "<p style='page-break-before: always'></p><p>after</p><div style='break-before:page'><p>x</p></div>");
   EXPECT_EQ(content.title, "T");
   EXPECT_EQ(content.background_argb, 0xFF102030u);
+  EXPECT_TRUE(content.has_document_background);
   const std::vector<gfx::DocumentBlock> expected = {
       {Kind::kParagraph, 0, "lead in", false},       {Kind::kHeading, 2, "Head line", false},
       {Kind::kParagraph, 0, "one two three", false}, {Kind::kParagraph, 0, "inner", false},
@@ -40,11 +41,18 @@ TEST(DocumentContentTest, JsonCarriesTheContentAndRefusesAnyOtherShape) {
   content.text_argb = 0xFF00FF00;
   EXPECT_EQ(content.background_argb, 0xFFFF0000u);
   EXPECT_EQ(DocumentContentFromJson(DocumentContentToJson(content)), content);
+  // A document without a background of its own says so, and so does JSON without the key.
+  const gfx::DocumentContent plain = Read("<p>plain");
+  EXPECT_FALSE(plain.has_document_background);
+  EXPECT_EQ(DocumentContentFromJson(DocumentContentToJson(plain)), plain);
+  EXPECT_EQ(DocumentContentFromJson(R"({"background":1,"text":1,"title":"","blocks":[]})")->has_document_background,
+            false);
 
   const char* refused[] = {
       "",
       "[]",
       R"({"background":1,"text":1,"title":"","blocks":{}})",
+      R"({"background":1,"ownBackground":1,"text":1,"title":"","blocks":[]})",
       R"({"background":-1,"text":1,"title":"","blocks":[]})",
       R"({"background":4294967296,"text":1,"title":"","blocks":[]})",
       R"({"background":1.5,"text":1,"title":"","blocks":[]})",

@@ -71,17 +71,23 @@ TEST_F(PageWindowTest, TheWindowHandsItsOptionsToThePagesPreferences) {
     const char* options;
     bool show;
     std::optional<std::string> hidden_color;
+    // The colour the page's preferences took.
+    std::optional<uint32_t> page_color;
   };
   const Case cases[] = {
-      {"{show: false}", true, std::nullopt},
-      {"{show: false, webPreferences: prefs}", true, std::nullopt},
-      {"{show: false, webPreferences: Object.assign(prefs, {show: false})}", false, std::nullopt},
-      {"{show: false, paintWhenInitiallyHidden: false, webPreferences: prefs}", false, std::nullopt},
-      {"{paintWhenInitiallyHidden: false, webPreferences: prefs}", true, std::nullopt},
-      {"{show: false, transparent: true, webPreferences: prefs}", true, "#00000000"},
-      {"{show: false, backgroundMaterial: 'mica', webPreferences: prefs}", true, "#00000000"},
-      {"{show: false, backgroundMaterial: 'none', webPreferences: prefs}", true, std::nullopt},
-      {"{show: false, transparent: true, backgroundColor: '#123', webPreferences: prefs}", true, "#123"},
+      {"{show: false}", true, std::nullopt, std::nullopt},
+      {"{show: false, webPreferences: prefs}", true, std::nullopt, std::nullopt},
+      {"{show: false, webPreferences: Object.assign(prefs, {show: false})}", false, std::nullopt, std::nullopt},
+      {"{show: false, paintWhenInitiallyHidden: false, webPreferences: prefs}", false, std::nullopt, std::nullopt},
+      {"{paintWhenInitiallyHidden: false, webPreferences: prefs}", true, std::nullopt, std::nullopt},
+      {"{show: false, transparent: true, webPreferences: prefs}", true, "#00000000", 0x00000000u},
+      {"{show: false, backgroundMaterial: 'mica', webPreferences: prefs}", true, "#00000000", 0x00000000u},
+      {"{show: false, backgroundMaterial: 'none', webPreferences: prefs}", true, std::nullopt, std::nullopt},
+      {"{show: false, transparent: true, backgroundColor: '#123', webPreferences: prefs}", true, "#123", 0xFF112233u},
+      {"{show: false, backgroundColor: 'nonsense', webPreferences: prefs}", true, "nonsense", 0xFFFFFFFFu},
+      // The preferences' own colour wins over the window's.
+      {"{show: false, backgroundColor: '#123', webPreferences: Object.assign(prefs, {backgroundColor: '#0f0'})}", true,
+       "#123", 0xFF00FF00u},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.options);
@@ -89,13 +95,18 @@ TEST_F(PageWindowTest, TheWindowHandsItsOptionsToThePagesPreferences) {
     PageWindow* window = Native<PageWindow>("win");
     ASSERT_TRUE(window && window->page());
     EXPECT_EQ(window->page()->web_contents()->IsHidden(), !test_case.show);
+    EXPECT_EQ(contents::PagePreferences::FromWebContents(window->page()->web_contents())->background_color(),
+              test_case.page_color);
     if (std::string(test_case.options).find("prefs") != std::string::npos) {
       EXPECT_EQ(RunToString("String(prefs.show)"), test_case.show ? "true" : "false");
       binding::Dictionary prefs(isolate(), Run("prefs").ToLocalChecked().As<v8::Object>());
       std::string color;
       const bool has_color = prefs.GetHidden("backgroundColor", &color);
       EXPECT_EQ(has_color ? std::optional<std::string>(color) : std::nullopt, test_case.hidden_color);
-      EXPECT_FALSE(RunToBool("'backgroundColor' in prefs")) << "the colour is hidden";
+      EXPECT_EQ(
+          RunToString("String(prefs.backgroundColor)"),
+          std::string(test_case.options).find("{backgroundColor: '#0f0'}") != std::string::npos ? "#0f0" : "undefined")
+          << "the window's colour is hidden";
     }
     Run("win.destroy()");
   }
