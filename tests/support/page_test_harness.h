@@ -86,10 +86,15 @@ class StandInRenderer : public content::RendererControl {
   void DispatchAgentMessage(int32_t, std::string, base::OnceCallback<void(std::string)> reply) override {
     std::move(reply).Run(R"({"id":0,"error":{"message":"no agent"}})");
   }
-  // Keys: none is handled unless `handled_keys` names it. Text: `find_matches` per search.
+  // Keys: none is handled unless `handled_keys` names it; with `hold_keys` none is answered until a test
+  // answers it from `held_keys`. Text: `find_matches` per search.
   void DispatchKeyEvent(int32_t, std::string type, std::string key, std::string, int32_t,
                         base::OnceCallback<void(bool)> reply) override {
     calls.push_back("DispatchKeyEvent " + type + " " + key);
+    if (hold_keys) {
+      held_keys.push_back(std::move(reply));
+      return;
+    }
     std::move(reply).Run(std::find(handled_keys.begin(), handled_keys.end(), key) != handled_keys.end());
   }
   void FindText(int32_t, std::u16string, bool, base::OnceCallback<void(int32_t)> reply) override {
@@ -109,6 +114,8 @@ class StandInRenderer : public content::RendererControl {
   std::string document_content_json;
   bool hold_executions = false;
   std::vector<std::string> handled_keys;
+  bool hold_keys = false;
+  std::vector<base::OnceCallback<void(bool)>> held_keys;
   int32_t find_matches = 0;
   std::vector<base::OnceCallback<void(bool, std::string)>> held_executions;
   std::vector<std::string> calls;

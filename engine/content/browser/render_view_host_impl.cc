@@ -85,15 +85,28 @@ void RenderWidgetHostImpl::ForwardKeyboardEvent(const NativeKeyboardEvent& event
   if (!alive) return;
   RendererControl* renderer = process_->renderer();
   if (!renderer) return;
+  hang_monitor_.InputSent();
   renderer->DispatchKeyEvent(
       routing_id_, DocumentKeyEventType(event.type), ui::DomKeyToKeyString(event.dom_key),
       ui::DomCodeToCodeString(event.dom_code), event.modifiers,
       base::BindOnce(
           [](base::WeakPtr<RenderWidgetHostImpl> widget, NativeKeyboardEvent event, bool handled) {
+            if (!widget) return;
+            widget->hang_monitor_.InputAnswered();
+            // Whoever heard that the renderer answers again may have ended the widget.
             if (handled || !widget || !widget->owner_) return;
             widget->owner_->HandleUnhandledKeyboardEvent(event);
           },
           weak_factory_.GetWeakPtr(), event));
+}
+
+void RenderWidgetHostImpl::OnHangChanged(bool unresponsive) {
+  if (!owner_) return;
+  if (unresponsive) {
+    owner_->RendererUnresponsive(this);
+  } else {
+    owner_->RendererResponsive(this);
+  }
 }
 
 RenderViewHostImpl::RenderViewHostImpl(RenderProcessHost* process, int routing_id, WebContentsView* contents_view,

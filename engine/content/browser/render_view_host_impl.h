@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/functional/bind.h"
 #include "engine/base/memory/weak_ptr.h"
+#include "engine/content/browser/input_hang_monitor.h"
 #include "engine/content/browser/render_view_host.h"
 #include "engine/content/browser/render_widget_host.h"
 #include "engine/content/browser/render_widget_host_view.h"
@@ -22,6 +24,9 @@ class RenderWidgetHostOwner {
   virtual bool PreHandleKeyboardEvent(const NativeKeyboardEvent& event) = 0;
   // The document did not handle the key.
   virtual void HandleUnhandledKeyboardEvent(const NativeKeyboardEvent& event) = 0;
+  // The renderer left the widget's input unanswered too long, and answered again.
+  virtual void RendererUnresponsive(RenderWidgetHost* widget) = 0;
+  virtual void RendererResponsive(RenderWidgetHost* widget) = 0;
 
  protected:
   virtual ~RenderWidgetHostOwner() = default;
@@ -53,6 +58,7 @@ class RenderWidgetHostImpl : public RenderWidgetHost {
  private:
   // False when the widget went meanwhile.
   bool NotifyInputObservers(const InputEvent& event);
+  void OnHangChanged(bool unresponsive);
 
   RenderProcessHost* const process_;
   const int routing_id_;
@@ -60,6 +66,8 @@ class RenderWidgetHostImpl : public RenderWidgetHost {
   std::unique_ptr<RenderWidgetHostView> view_;
   RenderWidgetHostOwner* owner_ = nullptr;
   std::vector<InputEventObserver*> input_observers_;
+  // Every key sent to the renderer is answered; one left unanswered too long is the renderer's hang.
+  InputHangMonitor hang_monitor_{base::BindRepeating(&RenderWidgetHostImpl::OnHangChanged, base::Unretained(this))};
   base::WeakPtrFactory<RenderWidgetHostImpl> weak_factory_{this};
 };
 

@@ -7,6 +7,8 @@
 #include "engine/content/browser/render_frame_host_impl.h"
 #include "engine/content/browser/render_process_host.h"
 #include "engine/content/browser/web_contents_impl.h"
+#include "engine/ui/gfx/point.h"
+#include "engine/ui/gfx/size.h"
 
 namespace content {
 
@@ -141,6 +143,23 @@ void RendererHostDispatcher::OpenWindow(int32_t routing_id, std::string url, std
 
 void RendererHostDispatcher::CloseWindow(int32_t routing_id) {
   if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "CloseWindow")) frame->page()->OnCloseWindow(frame);
+}
+
+void RendererHostDispatcher::RequestWindowBounds(int32_t routing_id, std::optional<int32_t> x, std::optional<int32_t> y,
+                                                 std::optional<int32_t> width, std::optional<int32_t> height) {
+  RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "RequestWindowBounds");
+  if (!frame) return;
+  // A position or a size comes whole.
+  if (x.has_value() != y.has_value() || width.has_value() != height.has_value()) {
+    receiver_.reset();
+    process_->ReceivedBadMessage("RequestWindowBounds with half a position or half a size");
+    return;
+  }
+  std::optional<gfx::Point> position;
+  if (x) position = gfx::Point(*x, *y);
+  std::optional<gfx::Size> size;
+  if (width) size = gfx::Size(*width, *height);
+  frame->page()->OnRequestWindowBounds(frame, position, size);
 }
 
 void RendererHostDispatcher::BeforeUnloadListenersChanged(int32_t routing_id, bool present) {

@@ -50,6 +50,8 @@ class RendererHostDispatcher : public RendererHost {
                   base::OnceCallback<void(int32_t, int32_t)> reply) override;
   void CloseWindow(int32_t routing_id) override;
   void BeforeUnloadListenersChanged(int32_t routing_id, bool present) override;
+  void RequestWindowBounds(int32_t routing_id, std::optional<int32_t> x, std::optional<int32_t> y,
+                           std::optional<int32_t> width, std::optional<int32_t> height) override;
 
  private:
   // The live frame of this renderer with `routing_id`; null (and the renderer ended) when there is none.

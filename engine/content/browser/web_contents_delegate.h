@@ -18,6 +18,7 @@ namespace content {
 
 class JavaScriptDialogManager;
 class RenderFrameHost;
+class RenderWidgetHost;
 class WebContents;
 
 enum class ConsoleMessageLevel { kVerbose = 0, kInfo = 1, kWarning = 2, kError = 3 };
@@ -62,6 +63,14 @@ class WebContentsDelegate {
   virtual void ActivateContents(WebContents* contents) {}
   // The page asks to move or resize its window (window coordinates).
   virtual void SetContentsBounds(WebContents* source, const gfx::Rect& bounds) {}
+  // The bounds of the window that shows the page (window coordinates): what a request to move or resize it
+  // starts from. Empty when no window shows it.
+  virtual gfx::Rect GetContentsBounds(WebContents* source) { return gfx::Rect(); }
+
+  // The page's renderer left its input unanswered too long (after its observers heard of it), and answered
+  // again.
+  virtual void RendererUnresponsive(WebContents* source, RenderWidgetHost* widget) {}
+  virtual void RendererResponsive(WebContents* source, RenderWidgetHost* widget) {}
 
   // A link or script asked for another disposition than a new window by script; the page loaded, or null.
   virtual WebContents* OpenURLFromTab(WebContents* source, const OpenURLParams& params) { return nullptr; }

@@ -767,6 +767,15 @@ void WebContentsImpl::OnCloseWindow(RenderFrameHostImpl* frame) {
   ClosePage();
 }
 
+void WebContentsImpl::OnRequestWindowBounds(RenderFrameHostImpl* frame, std::optional<gfx::Point> position,
+                                            std::optional<gfx::Size> size) {
+  if (frame->GetParent() || !delegate_) return;  // only a top frame's window moves
+  gfx::Rect bounds = delegate_->GetContentsBounds(this);
+  if (position) bounds.set_origin(*position);
+  if (size) bounds.set_size(*size);
+  delegate_->SetContentsBounds(this, bounds);
+}
+
 void WebContentsImpl::OnBeforeUnloadListenersChanged(RenderFrameHostImpl* frame, bool present) {
   if (present) {
     before_unload_frames_.insert(frame->GetFrameTreeNodeId());
@@ -820,6 +829,16 @@ bool WebContentsImpl::PreHandleKeyboardEvent(const NativeKeyboardEvent& event) {
 
 void WebContentsImpl::HandleUnhandledKeyboardEvent(const NativeKeyboardEvent& event) {
   if (delegate_) delegate_->HandleKeyboardEvent(this, event);
+}
+
+void WebContentsImpl::RendererUnresponsive(RenderWidgetHost* widget) {
+  if (!NotifyObservers([&](WebContentsObserver& o) { o.OnRendererUnresponsive(widget->GetProcess()); })) return;
+  if (delegate_) delegate_->RendererUnresponsive(this, widget);
+}
+
+void WebContentsImpl::RendererResponsive(RenderWidgetHost* widget) {
+  if (!NotifyObservers([&](WebContentsObserver& o) { o.OnRendererResponsive(widget->GetProcess()); })) return;
+  if (delegate_) delegate_->RendererResponsive(this, widget);
 }
 
 void WebContentsImpl::Find(int request_id, const std::u16string& text, const FindOptions& options,

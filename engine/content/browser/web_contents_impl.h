@@ -119,6 +119,9 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   RenderFrameHostImpl* OnOpenWindow(RenderFrameHostImpl* opener, const net::Url& url, const std::string& frame_name,
                                     const std::string& features, bool user_gesture);
   void OnCloseWindow(RenderFrameHostImpl* frame);
+  // The parts not given stay as the window that shows the page has them.
+  void OnRequestWindowBounds(RenderFrameHostImpl* frame, std::optional<gfx::Point> position,
+                             std::optional<gfx::Size> size);
   void OnBeforeUnloadListenersChanged(RenderFrameHostImpl* frame, bool present);
 
   // The navigation in `node` got its document (or failed): commit it in the renderer.
@@ -133,6 +136,8 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   // RenderWidgetHostOwner:
   bool PreHandleKeyboardEvent(const NativeKeyboardEvent& event) override;
   void HandleUnhandledKeyboardEvent(const NativeKeyboardEvent& event) override;
+  void RendererUnresponsive(RenderWidgetHost* widget) override;
+  void RendererResponsive(RenderWidgetHost* widget) override;
 
   // Makes the view host of the main frame's renderer, its widget reporting to this page.
   void CreateRenderViewHost(RenderProcessHost* process, int routing_id);

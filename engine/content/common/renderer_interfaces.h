@@ -107,6 +107,9 @@ class RendererHost {
   // window.close of a top frame.
   virtual void CloseWindow(int32_t routing_id) = 0;
   virtual void BeforeUnloadListenersChanged(int32_t routing_id, bool present) = 0;
+  // window.moveTo (x, y) or window.resizeTo (width, height) of a top frame; the parts not given stay.
+  virtual void RequestWindowBounds(int32_t routing_id, std::optional<int32_t> x, std::optional<int32_t> y,
+                                   std::optional<int32_t> width, std::optional<int32_t> height) = 0;
 
   using Methods =
       ipc::MethodList<&RendererHost::CreateChildFrame, &RendererHost::BeginNavigation,
@@ -114,7 +117,7 @@ class RendererHost {
                       &RendererHost::DOMContentLoaded, &RendererHost::DidFinishLoad, &RendererHost::TitleChanged,
                       &RendererHost::FrameDetached, &RendererHost::DidAddConsoleMessage, &RendererHost::LoadSubresource,
                       &RendererHost::RunJavaScriptDialog, &RendererHost::OpenWindow, &RendererHost::CloseWindow,
-                      &RendererHost::BeforeUnloadListenersChanged>;
+                      &RendererHost::BeforeUnloadListenersChanged, &RendererHost::RequestWindowBounds>;
 };
 
 class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
@@ -210,6 +213,10 @@ class RendererHost::Proxy : public ipc::InterfaceProxy<RendererHost> {
   void CloseWindow(int32_t routing_id) override { Post(&RendererHost::CloseWindow, routing_id); }
   void BeforeUnloadListenersChanged(int32_t routing_id, bool present) override {
     Post(&RendererHost::BeforeUnloadListenersChanged, routing_id, present);
+  }
+  void RequestWindowBounds(int32_t routing_id, std::optional<int32_t> x, std::optional<int32_t> y,
+                           std::optional<int32_t> width, std::optional<int32_t> height) override {
+    Post(&RendererHost::RequestWindowBounds, routing_id, x, y, width, height);
   }
 };
 

@@ -339,6 +339,17 @@ web::Frame* RendererImpl::OpenWindow(web::Frame& opener, const std::string& url,
 
 void RendererImpl::CloseWindow(web::Frame& frame) { host_->CloseWindow(frame.routing_id()); }
 
+void RendererImpl::RequestWindowBounds(web::Frame& frame, std::optional<std::pair<int, int>> position,
+                                       std::optional<std::pair<int, int>> size) {
+  auto first = [](const std::optional<std::pair<int, int>>& pair) {
+    return pair ? std::optional<int32_t>(pair->first) : std::nullopt;
+  };
+  auto second = [](const std::optional<std::pair<int, int>>& pair) {
+    return pair ? std::optional<int32_t>(pair->second) : std::nullopt;
+  };
+  host_->RequestWindowBounds(frame.routing_id(), first(position), second(position), first(size), second(size));
+}
+
 void RendererImpl::DidNavigateWithinDocument(web::Frame& frame) {
   host_->DidCommitSameDocumentNavigation(frame.routing_id(), frame.url().spec());
 }

@@ -73,6 +73,8 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   web::Frame* OpenWindow(web::Frame& opener, const std::string& url, const std::string& name,
                          const std::string& features) override;
   void CloseWindow(web::Frame& frame) override;
+  void RequestWindowBounds(web::Frame& frame, std::optional<std::pair<int, int>> position,
+                           std::optional<std::pair<int, int>> size) override;
   void DidNavigateWithinDocument(web::Frame& frame) override;
   void BeforeUnloadListenersChanged(web::Frame& frame, bool present) override;
   void DidInsertFrameOwner(web::Frame& frame, dom::Node& iframe) override;

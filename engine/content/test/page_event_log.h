@@ -79,6 +79,8 @@ class PageEventLog : public WebContentsObserver, public WebContentsDelegate, pub
   void DidFinishLoad(RenderFrameHost* frame, const net::Url&) override { Add("DidFinishLoad " + Frame(frame)); }
   void TitleWasSet(NavigationEntry*) override { Add("TitleWasSet"); }
   void BeforeUnloadDialogCancelled() override { Add("BeforeUnloadDialogCancelled"); }
+  void OnRendererUnresponsive(RenderProcessHost*) override { Add("RendererUnresponsive"); }
+  void OnRendererResponsive(RenderProcessHost*) override { Add("RendererResponsive"); }
   void WebContentsDestroyed() override { Add("WebContentsDestroyed"); }
 
   // WebContentsDelegate:
@@ -93,6 +95,11 @@ class PageEventLog : public WebContentsObserver, public WebContentsDelegate, pub
     *proceed_to_fire_unload = proceed;
   }
   void CloseContents(WebContents*) override { Add("CloseContents"); }
+  gfx::Rect GetContentsBounds(WebContents*) override { return window_bounds; }
+  void SetContentsBounds(WebContents*, const gfx::Rect& bounds) override {
+    Add("SetContentsBounds " + bounds.ToString());
+    window_bounds = bounds;
+  }
   bool IsWebContentsCreationOverridden(RenderFrameHost* opener, const net::Url& target_url,
                                        const std::string& frame_name, const WindowFeatures&, WindowOpenDisposition,
                                        const Referrer&, const scoped_refptr<net::ResourceRequestBody>&) override {
@@ -175,6 +182,8 @@ class PageEventLog : public WebContentsObserver, public WebContentsDelegate, pub
   bool hold_dialogs = false;
   std::vector<DialogClosedCallback> held_dialogs;
   bool refuse_new_pages = false;
+  // What the page's requests to move or resize its window start from, and what they made of it.
+  gfx::Rect window_bounds;
   std::vector<std::unique_ptr<PageEventLog>> opened_logs;
   std::vector<std::unique_ptr<WebContents>> opened_pages;
 

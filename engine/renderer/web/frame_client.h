@@ -2,6 +2,7 @@
 
 // What a frame tells the rest of the renderer (and through it the main process).
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -41,6 +42,10 @@ class FrameClient {
   }
   // window.close of a top frame.
   virtual void CloseWindow(Frame& frame) {}
+  // window.moveTo (a position) or window.resizeTo (a size: width, height) of a top frame; what is not given
+  // stays as the window has it.
+  virtual void RequestWindowBounds(Frame& frame, std::optional<std::pair<int, int>> position,
+                                   std::optional<std::pair<int, int>> size) {}
   // The document's URL changed without a new document (fragment, history push).
   virtual void DidNavigateWithinDocument(Frame& frame) {}
   // The main world's window got its first before-unload listener, or lost its last.

@@ -1,6 +1,8 @@
 #include "engine/renderer/web/window_page_members.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_client.h"
@@ -55,6 +57,21 @@ constexpr char kEventSupport[] = R"js(
 std::string ArgumentText(const v8::FunctionCallbackInfo<v8::Value>& info, int index, const std::string& absent) {
   if (info.Length() <= index || info[index]->IsUndefined()) return absent;
   return Utf8Of(info.GetIsolate(), info[index]);
+}
+
+// The two integers of moveTo and resizeTo (numbers as the script engine makes 32-bit integers of them); none,
+// with a TypeError thrown, when a script gave fewer or one of them threw on conversion.
+std::optional<std::pair<int, int>> TwoIntegerArguments(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  if (info.Length() < 2) {
+    isolate->ThrowException(v8::Exception::TypeError(ScriptText(isolate, "2 arguments required")));
+    return std::nullopt;
+  }
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  int32_t first = 0;
+  int32_t second = 0;
+  if (!info[0]->Int32Value(context).To(&first) || !info[1]->Int32Value(context).To(&second)) return std::nullopt;
+  return std::make_pair(first, second);
 }
 
 Frame* CallingFrame(const v8::FunctionCallbackInfo<v8::Value>& info, int* world_id) {
@@ -142,6 +159,20 @@ void InstallWindowPageMembers(Frame& frame, v8::Local<v8::Context> context, int 
     int world = 0;
     Frame* frame = CallingFrame(info, &world);
     if (frame && !frame->parent() && frame->client()) frame->client()->CloseWindow(*frame);
+  });
+  SetFunction(context, global, "moveTo", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    std::optional<std::pair<int, int>> position = TwoIntegerArguments(info);
+    int world = 0;
+    Frame* frame = position ? CallingFrame(info, &world) : nullptr;
+    if (frame && !frame->parent() && frame->client()) {
+      frame->client()->RequestWindowBounds(*frame, position, std::nullopt);
+    }
+  });
+  SetFunction(context, global, "resizeTo", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    std::optional<std::pair<int, int>> size = TwoIntegerArguments(info);
+    int world = 0;
+    Frame* frame = size ? CallingFrame(info, &world) : nullptr;
+    if (frame && !frame->parent() && frame->client()) frame->client()->RequestWindowBounds(*frame, std::nullopt, size);
   });
 
   v8::Local<v8::Object> location = v8::Object::New(isolate);

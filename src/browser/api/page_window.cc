@@ -289,10 +289,10 @@ void PageWindow::OnPageTitleUpdated(const std::u16string& title, bool explicit_s
 
 void PageWindow::OnUnresponsive() {
   browser::PlatformWindow* window = GetPlatformWindow();
-  if (window && !window->IsClosed() && window->IsEnabled()) Emit(kUnresponsiveEvent);
+  if (window && !window->IsClosed() && window->IsEnabled()) Emit(page_events::kUnresponsive);
 }
 
-void PageWindow::OnResponsive() { Emit(kResponsiveEvent); }
+void PageWindow::OnResponsive() { Emit(page_events::kResponsive); }
 
 void InitializeBrowserWindowModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/,
                                    v8::Local<v8::Context> context, void* /*priv*/) {

@@ -30,8 +30,6 @@ class WebPage;
 inline constexpr char kBrowserWindowClassName[] = "BrowserWindow";
 // Thrown when a script makes a browser window before the application is ready.
 inline constexpr char kBrowserWindowNotReadyMessage[] = "Cannot create BrowserWindow before app is ready";
-inline constexpr char kUnresponsiveEvent[] = "unresponsive";
-inline constexpr char kResponsiveEvent[] = "responsive";
 // The members, in binding order.
 inline constexpr char kFocusOnWebViewName[] = "focusOnWebView";
 inline constexpr char kBlurWebViewName[] = "blurWebView";

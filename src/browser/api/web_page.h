@@ -378,7 +378,11 @@ class WebPage : public binding::ScriptWrapperBase,
                       const net::Url& target_url, content::WindowOpenDisposition disposition,
                       const content::WindowFeatures& features, bool user_gesture, bool* was_blocked) override;
   void SetContentsBounds(content::WebContents* source, const gfx::Rect& bounds) override;
+  // The owner window's bounds.
+  gfx::Rect GetContentsBounds(content::WebContents* source) override;
   void ActivateContents(content::WebContents* contents) override;
+  void RendererUnresponsive(content::WebContents* source, content::RenderWidgetHost* widget) override;
+  void RendererResponsive(content::WebContents* source, content::RenderWidgetHost* widget) override;
   content::KeyboardEventProcessingResult PreHandleKeyboardEvent(content::WebContents* source,
                                                                 const content::NativeKeyboardEvent& event) override;
   bool HandleKeyboardEvent(content::WebContents* source, const content::NativeKeyboardEvent& event) override;

@@ -55,6 +55,9 @@ inline constexpr char kWillCreateWindow[] = "will-create-new-window";
 inline constexpr char kDidCreateWindow[] = "did-create-window";
 // The page asks to move or resize its window: (rectangle); preventing keeps the window as it is.
 inline constexpr char kContentBoundsUpdated[] = "content-bounds-updated";
+// The page's renderer left its input unanswered too long, and answers again.
+inline constexpr char kUnresponsive[] = "unresponsive";
+inline constexpr char kResponsive[] = "responsive";
 // A key on its way to the document; preventing keeps it from there.
 inline constexpr char kBeforeInputEvent[] = "before-input-event";
 // Input sent to the page's widget.

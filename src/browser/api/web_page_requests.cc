@@ -14,6 +14,7 @@
 #include "src/browser/api/web_page_observer.h"
 #include "src/browser/contents/new_window_request_info.h"
 #include "src/browser/contents/page_preferences.h"
+#include "src/browser/window/platform_window.h"
 
 namespace api {
 
@@ -130,8 +131,20 @@ void WebPage::SetContentsBounds(content::WebContents* /*source*/, const gfx::Rec
   for (WebPageObserver& observer : observers_) observer.OnSetContentBounds(bounds);
 }
 
+gfx::Rect WebPage::GetContentsBounds(content::WebContents* /*source*/) {
+  return owner_window_ ? owner_window_->GetBounds() : gfx::Rect();
+}
+
 void WebPage::ActivateContents(content::WebContents* /*contents*/) {
   for (WebPageObserver& observer : observers_) observer.OnActivateContents();
+}
+
+void WebPage::RendererUnresponsive(content::WebContents* /*source*/, content::RenderWidgetHost* /*widget*/) {
+  Emit(page_events::kUnresponsive);
+}
+
+void WebPage::RendererResponsive(content::WebContents* /*source*/, content::RenderWidgetHost* /*widget*/) {
+  Emit(page_events::kResponsive);
 }
 
 content::KeyboardEventProcessingResult WebPage::PreHandleKeyboardEvent(content::WebContents* /*source*/,

@@ -12,6 +12,7 @@
 #include "src/browser/test_controls/page_request_controls.h"
 #include "src/browser/test_controls/power_controls.h"
 #include "src/browser/test_controls/printing_controls.h"
+#include "src/browser/test_controls/renderer_hang_controls.h"
 #include "src/browser/test_controls/renderer_ipc_controls.h"
 #include "src/browser/test_controls/screen_controls.h"
 #include "src/browser/test_controls/shell_controls.h"
@@ -53,6 +54,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddBaseWindowControls(members);
     AddAppControls(members);
     AddRendererIpcControls(members);
+    AddRendererHangControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }

@@ -14,11 +14,14 @@
 #include "engine/base/task/thread_pool.h"
 #include "engine/content/browser/browser_context.h"
 #include "engine/content/browser/content_browser_client.h"
+#include "engine/content/browser/input_hang_monitor.h"
 #include "engine/content/browser/javascript_dialog_manager.h"
 #include "engine/content/browser/navigation_controller.h"
 #include "engine/content/browser/navigation_entry.h"
 #include "engine/content/browser/render_frame_host.h"
 #include "engine/content/browser/render_process_host.h"
+#include "engine/content/browser/render_view_host.h"
+#include "engine/content/browser/render_widget_host.h"
 #include "engine/content/browser/web_contents_delegate.h"
 #include "engine/content/test/test_browser_context.h"
 #include "engine/net/file_url.h"
@@ -461,6 +464,67 @@ TEST_F(WebContentsTest, ARendererNamingAnotherProcesssFrameIsEndedWhileTheOtherP
   Load(first.get(), WriteDocument("c.html", "<p>c"));
   first_log.RunUntil("DidStopLoading");
   EXPECT_EQ(first->GetLastCommittedURL(), WriteDocument("c.html", "<p>c"));
+}
+
+std::vector<std::string> LinesStartingWith(const testing_support::PageLog& log, const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const std::string& line : log.lines) {
+    if (line.rfind(prefix, 0) == 0) found.push_back(line);
+  }
+  return found;
+}
+
+// A top frame's request starts from the window's bounds and changes what it names; a request of half a
+// position or half a size ends its renderer.
+TEST_F(WebContentsTest, WindowBoundsRequestsStartFromTheWindowsBoundsAndHalfARequestEndsTheRenderer) {
+  std::unique_ptr<WebContents> page = MakePage();
+  testing_support::PageLog log(page.get());
+  log.window_bounds = gfx::Rect(10, 20, 400, 300);
+  Load(page.get(), WriteDocument("a.html", "<p>a"));
+  log.RunUntil("DidStopLoading");
+  const int routing_id = page->GetPrimaryMainFrame()->GetRoutingID();
+  RendererHost* renderer = renderers_.last().host();
+  renderer->RequestWindowBounds(routing_id, 30, 40, std::nullopt, std::nullopt);
+  renderer->RequestWindowBounds(routing_id, std::nullopt, std::nullopt, 300, 200);
+  renderer->RequestWindowBounds(routing_id, 1, 2, 3, 4);
+  log.RunUntil("SetContentsBounds 1,2 3x4");
+  EXPECT_THAT(
+      LinesStartingWith(log, "SetContentsBounds"),
+      ElementsAre("SetContentsBounds 30,40 400x300", "SetContentsBounds 30,40 300x200", "SetContentsBounds 1,2 3x4"));
+
+  renderer->RequestWindowBounds(routing_id, 5, std::nullopt, std::nullopt, std::nullopt);
+  log.RunUntil("PrimaryMainFrameRenderProcessGone " + std::to_string(base::TERMINATION_STATUS_PROCESS_WAS_KILLED));
+  EXPECT_EQ(LinesStartingWith(log, "SetContentsBounds").size(), 3u);
+}
+
+// A key the renderer leaves unanswered for the hang delay makes it unresponsive, once however many keys wait;
+// its next answer makes it responsive. A page that goes with keys unanswered tells nothing more.
+TEST_F(WebContentsTest, AKeyLeftUnansweredMakesTheRendererUnresponsiveUntilItAnswers) {
+  InputHangMonitor::SetHangDelayForTesting(base::TimeDelta());
+  std::unique_ptr<WebContents> page = MakePage();
+  testing_support::PageLog log(page.get());
+  Load(page.get(), WriteDocument("a.html", "<p>a"));
+  log.RunUntil("DidStopLoading");
+  InputHangMonitor::SetHangDelayForTesting(InputHangMonitor::kDefaultHangDelay);
+  testing_support::StandInRenderer& renderer = renderers_.last();
+  renderer.hold_keys = true;
+  RenderWidgetHost* widget = page->GetRenderViewHost()->GetWidget();
+  NativeKeyboardEvent key;
+  key.type = InputEvent::kRawKeyDown;
+  widget->ForwardKeyboardEvent(key);
+  widget->ForwardKeyboardEvent(key);
+  log.RunUntil("RendererUnresponsive");
+  for (int turn = 0; turn < 1000 && renderer.held_keys.size() < 2; ++turn) base::RunLoop().RunUntilIdle();
+  ASSERT_EQ(renderer.held_keys.size(), 2u);
+  std::move(renderer.held_keys[0]).Run(false);
+  log.RunUntil("RendererResponsive");
+  // The second key waits anew: the delay is 0, so it is a hang again at once.
+  log.RunUntil("RendererUnresponsive");
+  page.reset();
+  std::move(renderer.held_keys[1]).Run(false);
+  base::RunLoop().RunUntilIdle();
+  EXPECT_THAT(LinesStartingWith(log, "Renderer"),
+              ElementsAre("RendererUnresponsive", "RendererResponsive", "RendererUnresponsive"));
 }
 
 // Answers dialogs as a test asks: at once, never (the callback dropped), or later.

@@ -9,7 +9,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/base/memory/ref_counted.h"
+#include "engine/base/test/test_mock_time_task_runner.h"
 #include "engine/base/values/values.h"
 #include "engine/content/browser/render_view_host.h"
 #include "engine/content/browser/render_widget_host.h"
@@ -226,6 +229,75 @@ TEST_F(PageWindowTest, APointInThePagesDraggableRegionIsTheCaption) {
       "view.webContents.destroy()");
   RunUntil("gone");
   EXPECT_EQ(view->NonClientHitTest(gfx::Point(110, 55)), 0);
+}
+
+// The close button leaves the close to the page: a page that goes closes the window's child, then the window,
+// and no unresponsive report follows; a page that keeps itself open cancels the report; only a page whose
+// before-unload answer does not come makes the window report it unresponsive, once, 5 s after the click.
+TEST_F(PageWindowTest, TheCloseButtonReportsOnlyAPageThatHoldsTheCloseUp) {
+  struct Case {
+    const char* name;
+    bool before_unload_listener;
+    // The listener's answer; none: it never comes.
+    std::optional<bool> answer;
+    const char* seen_before_the_delay;
+    const char* seen_after_it;
+  };
+  const Case cases[] = {
+      {"no listener", false, true, "child closed,window closed", "child closed,window closed"},
+      {"a listener that lets go", true, true, "child closed,window closed", "child closed,window closed"},
+      {"a listener that keeps the page", true, false, "", ""},
+      {"a listener that never answers", true, std::nullopt, "", "unresponsive"},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    OpenLoadedWindow("{show: false}");
+    Run("globalThis.child = new BaseWindow({show: false, parent: win}); globalThis.seen = [];"
+        "win.on('unresponsive', () => seen.push('unresponsive'));"
+        "win.on('closed', () => seen.push('window closed')); child.on('closed', () => seen.push('child closed'));");
+    content::WebContents* page = EnginePage("win.webContents");
+    testing_support::StandInRenderer& renderer = renderers_.last();
+    std::vector<base::OnceCallback<void(bool)>> held_answers;
+    renderer.before_unload = base::BindRepeating(
+        [](std::optional<bool> answer, std::vector<base::OnceCallback<void(bool)>>* held,
+           base::OnceCallback<void(bool)> reply) {
+          if (answer) return std::move(reply).Run(*answer);
+          held->push_back(std::move(reply));
+        },
+        test_case.answer, &held_answers);
+    if (test_case.before_unload_listener) {
+      renderer.host()->BeforeUnloadListenersChanged(page->GetPrimaryMainFrame()->GetRoutingID(), true);
+      for (int turn = 0; turn < 1000 && !page->NeedToFireBeforeUnloadOrUnloadEvents(); ++turn) {
+        base::RunLoop().RunUntilIdle();
+      }
+      ASSERT_TRUE(page->NeedToFireBeforeUnloadOrUnloadEvents());
+    }
+    browser::PlatformWindow* native = Native<PageWindow>("win")->GetPlatformWindow();
+    {
+      // What the close posts for the current thread runs on a mock clock; the pages' own tasks as before.
+      auto clock = base::MakeRefCounted<base::TestMockTimeTaskRunner>();
+      base::SingleThreadTaskRunner::CurrentDefaultHandle clock_handle(clock);
+      auto run_both = [&] {
+        for (int turn = 0; turn < 50; ++turn) {
+          clock->RunUntilIdle();
+          base::RunLoop().RunUntilIdle();
+          RunPendingTasks();
+        }
+      };
+      native->NotifyCloseButtonClicked();
+      run_both();
+      clock->FastForwardBy(base::TimeDelta::FromMilliseconds(4999));
+      run_both();
+      EXPECT_EQ(RunToString("seen.join()"), test_case.seen_before_the_delay);
+      clock->FastForwardBy(base::TimeDelta::FromMilliseconds(1));
+      run_both();
+      EXPECT_EQ(RunToString("seen.join()"), test_case.seen_after_it);
+      Run("if (!win.isDestroyed()) win.destroy(); if (!child.isDestroyed()) child.destroy();");
+      clock->FastForwardUntilNoTasksRemain();
+      run_both();
+    }
+    renderer.before_unload.Reset();
+  }
 }
 
 }  // namespace
