@@ -4,12 +4,14 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/base/files/file.h"
 #include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
 #include "engine/ipc/pipe_endpoint.h"
 #include "engine/renderer/web/frame.h"
+#include "engine/renderer/web/message_port.h"
 #include "src/binding/microtask_guard.h"
 #include "src/binding/structured_clone.h"
 #include "src/runtime/heap_snapshot_writer.h"
@@ -106,10 +108,13 @@ void RendererApiHandler::ReceivePostMessage(std::string channel, ipc::Transferab
   if (context.IsEmpty()) return;
   v8::Context::Scope context_scope(context);
   v8::Local<v8::Value> value = binding::DeserializeValue(isolate, message);
-  // Pages have no message-port objects yet: transferred ports close here and the page gets none.
-  if (!message.ports.empty()) LOG(ERROR) << "ports posted to a page are closed: pages have no message ports yet";
+  std::vector<v8::Local<v8::Value>> ports;
+  for (ipc::MessagePortDescriptor& descriptor : message.ports) {
+    v8::Local<v8::Object> port;
+    if (web::MessagePort::Entangle(context, std::move(descriptor)).ToLocal(&port)) ports.push_back(port);
+  }
   v8::Local<v8::Value> wrapped[] = {value};
-  DeliverIpcMessage(context, /*internal=*/false, channel, v8::Array::New(isolate),
+  DeliverIpcMessage(context, /*internal=*/false, channel, v8::Array::New(isolate, ports.data(), ports.size()),
                     v8::Array::New(isolate, wrapped, std::size(wrapped)));
 }
 

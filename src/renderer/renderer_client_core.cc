@@ -31,9 +31,13 @@ std::string ReadRendererClientId() {
 RendererClientCore::RendererClientCore() : renderer_client_id_(ReadRendererClientId()) {
   CHECK(!g_client) << "one renderer client per process";
   g_client = this;
+  web::SetScriptMessageCodec(&message_codec_);
 }
 
-RendererClientCore::~RendererClientCore() { g_client = nullptr; }
+RendererClientCore::~RendererClientCore() {
+  web::SetScriptMessageCodec(nullptr);
+  g_client = nullptr;
+}
 
 // static
 RendererClientCore* RendererClientCore::Get() { return g_client; }

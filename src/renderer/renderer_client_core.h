@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/content/app/child_process_clients.h"
+#include "src/renderer/structured_clone_codec.h"
 
 namespace gin {
 class IsolateHolder;
@@ -79,6 +80,8 @@ class RendererClientCore : public content::ContentRendererClient {
   const std::string renderer_client_id_;
   std::unique_ptr<gin::IsolateHolder> isolate_holder_;
   uint64_t next_context_number_ = 0;
+  // What the pages post on their ports, as the runtime clones values.
+  StructuredCloneCodec message_codec_;
 };
 
 }  // namespace renderer

@@ -30,6 +30,8 @@ void FrameScriptContexts::Detach(WorldContext& world) {
   context->SetAlignedPointerInEmbedderData(kOwnerSlot, nullptr);
   context->SetEmbedderData(kWorldIdSlot, v8::Undefined(isolate_));
   world.wrappers.Detach(isolate_);
+  // Their other ends hear that they went.
+  world.ports.CloseAll();
 }
 
 v8::Local<v8::Context> FrameScriptContexts::ContextForWorld(int world_id) {
@@ -108,6 +110,14 @@ void FrameScriptContexts::ReleaseAll() {
 FrameScriptContexts* FrameScriptContexts::FromContext(v8::Local<v8::Context> context) {
   if (!IsFrameContext(context)) return nullptr;
   return static_cast<FrameScriptContexts*>(context->GetAlignedPointerFromEmbedderData(kOwnerSlot));
+}
+
+ContextMessagePorts* FrameScriptContexts::PortsOf(v8::Local<v8::Context> context) {
+  FrameScriptContexts* contexts = FromContext(context);
+  if (!contexts) return nullptr;
+  auto it = contexts->contexts_.find(WorldIdOf(context));
+  if (it == contexts->contexts_.end() || it->second.context.Get(contexts->isolate_) != context) return nullptr;
+  return &it->second.ports;
 }
 
 int FrameScriptContexts::WorldIdOf(v8::Local<v8::Context> context) {

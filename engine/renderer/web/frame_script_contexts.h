@@ -17,8 +17,8 @@
 //
 // Each context carries its frame and its world id in embedder data slots below the ones Node reserves (32 and
 // up), so that a Node environment can be made on any frame context. Each context keeps one wrapper per node
-// it was asked for. Single-threaded: the isolate's thread,
-// with the isolate entered and a handle scope open.
+// it was asked for, and the message ports made or received in it (closed when it is released). Single-threaded: the
+// isolate's thread, with the isolate entered and a handle scope open.
 
 #include <v8.h>
 
@@ -29,6 +29,7 @@
 #include "engine/base/memory/weak_ptr.h"
 #include "engine/base/observer_list.h"
 #include "engine/renderer/dom/node.h"
+#include "engine/renderer/web/message_port.h"
 #include "engine/renderer/web/node_wrapper_table.h"
 
 namespace web {
@@ -80,6 +81,8 @@ class FrameScriptContexts {
   // The contexts object and world of a context made here; null and -1 for any other context.
   static FrameScriptContexts* FromContext(v8::Local<v8::Context> context);
   static int WorldIdOf(v8::Local<v8::Context> context);
+  // The message ports of a context made here; null for any other context, and once it is released.
+  static ContextMessagePorts* PortsOf(v8::Local<v8::Context> context);
 
  private:
   v8::Isolate* const isolate_;
@@ -87,6 +90,7 @@ class FrameScriptContexts {
   struct WorldContext {
     v8::Global<v8::Context> context;
     NodeWrapperTable wrappers;
+    ContextMessagePorts ports;
   };
   void Detach(WorldContext& world);
 

@@ -147,6 +147,7 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
   global->Set(context, ScriptText(isolate, "console"), console).Check();
 
   InstallWindowPageMembers(frame, context, world_id);
+  if (ContextMessagePorts* ports = FrameScriptContexts::PortsOf(context)) ports->Install(context);
 }
 
 void InstallElementMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> element_template) {

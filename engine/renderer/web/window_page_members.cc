@@ -244,19 +244,21 @@ void InstallWindowPageMembers(Frame& frame, v8::Local<v8::Context> context, int 
       frame->client()->BeforeUnloadListenersChanged(*frame, info[0]->IsTrue());
     }
   });
-  SetFunction(context, native, "reportError", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
-    int world = 0;
-    Frame* frame = CallingFrame(info, &world);
-    if (!frame || !frame->client()) return;
-    v8::Local<v8::Message> message = v8::Exception::CreateMessage(info.GetIsolate(), info[0]);
-    const int line = message->GetLineNumber(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
-    frame->client()->DidAddConsoleMessage(*frame, ConsoleLevel::kError, Utf8Of(info.GetIsolate(), message->Get()), line,
-                                          Utf8Of(info.GetIsolate(), message->GetScriptResourceName()));
-  });
+  SetFunction(context, native, "reportError", &ReportListenerError);
   v8::Local<v8::Script> script = v8::Script::Compile(context, ScriptText(isolate, kEventSupport)).ToLocalChecked();
   v8::Local<v8::Function> install = script->Run(context).ToLocalChecked().As<v8::Function>();
   v8::Local<v8::Value> args[] = {global, native};
   install->Call(context, v8::Undefined(isolate), 2, args).ToLocalChecked();
+}
+
+void ReportListenerError(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  int world = 0;
+  Frame* frame = CallingFrame(info, &world);
+  if (!frame || !frame->client()) return;
+  v8::Local<v8::Message> message = v8::Exception::CreateMessage(info.GetIsolate(), info[0]);
+  const int line = message->GetLineNumber(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
+  frame->client()->DidAddConsoleMessage(*frame, ConsoleLevel::kError, Utf8Of(info.GetIsolate(), message->Get()), line,
+                                        Utf8Of(info.GetIsolate(), message->GetScriptResourceName()));
 }
 
 bool DispatchWindowEvent(v8::Local<v8::Context> context, const std::string& type,

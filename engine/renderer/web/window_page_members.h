@@ -24,4 +24,8 @@ void InstallWindowPageMembers(Frame& frame, v8::Local<v8::Context> context, int 
 bool DispatchWindowEvent(v8::Local<v8::Context> context, const std::string& type,
                          const std::vector<std::pair<std::string, std::string>>& properties = {});
 
+// A native member for the page's listener support: its one argument, an exception a listener threw, goes to the
+// calling frame's client as an uncaught one.
+void ReportListenerError(const v8::FunctionCallbackInfo<v8::Value>& info);
+
 }  // namespace web

@@ -6,6 +6,7 @@
 #include "engine/base/task/task_runner.h"
 #include "engine/ipc/pipe_endpoint.h"
 #include "engine/renderer/web/frame.h"
+#include "engine/renderer/web/message_port.h"
 #include "src/binding/cloned_value_converter.h"
 #include "src/binding/function_template.h"
 #include "src/binding/microtask_guard.h"
@@ -170,12 +171,19 @@ void RendererIpc::PostMessage(v8::Isolate* isolate, binding::ErrorRaiser errors,
   ipc::TransferableMessage transferable;
   if (!binding::SerializeValue(isolate, message, &transferable)) return;
   v8::Local<v8::Value> transfer = args->PeekNext();
-  if (!transfer->IsUndefined()) {
+  std::vector<v8::Local<v8::Value>> elements;
+  if (!transfer.IsEmpty() && !transfer->IsUndefined()) {
     if (!transfer->IsArray()) return errors.ThrowTypeError(kTransferListMessage);
-    // The whole list is checked before any port would leave the page, so that a bad element costs the page
-    // none of its ports. Pages have no ports of their own to transfer yet: every element is refused.
-    if (transfer.As<v8::Array>()->Length() != 0) return errors.ThrowTypeError(kTransferListMessage);
+    // A getter of the list may throw: its exception is the result.
+    if (!web::ReadTransferList(isolate->GetCurrentContext(), transfer.As<v8::Array>(), &elements)) return;
   }
+  // The getters may have ended the frame or the context.
+  if (!CheckBound(errors)) return;
+  // The whole list is checked before any port leaves the page: a bad element costs the page none of its ports.
+  base::Expected<std::vector<ipc::MessagePortDescriptor>, web::TransferListFailure> ports =
+      web::DisentanglePorts(elements);
+  if (!ports.has_value()) return errors.ThrowTypeError(kTransferListMessage);
+  transferable.ports = std::move(ports).value();
   browser_api_->ReceivePostMessage(channel, std::move(transferable));
 }
 

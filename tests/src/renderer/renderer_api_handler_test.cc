@@ -6,12 +6,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/files/file_util.h"
 #include "engine/base/task/run_loop.h"
 #include "engine/base/task/single_thread_task_executor.h"
+#include "engine/ipc/connector.h"
+#include "engine/ipc/message_port_descriptor.h"
 #include "engine/ipc/remote.h"
+#include "engine/renderer/web/script_message_codec.h"
 #include "src/binding/structured_clone.h"
+#include "src/renderer/structured_clone_codec.h"
 #include "tests/src/renderer/context_bridge/frame_worlds_test.h"
 #include "tests/support/scoped_log_capture.h"
 
@@ -58,6 +63,12 @@ class RendererApiHandlerTest : public FrameWorldsTest {
     ipc::CloneableMessage message;
     EXPECT_TRUE(binding::SerializeValue(isolate(), EvalIn(context, source), &message));
     return message;
+  }
+
+  std::string TextOf(const std::vector<uint8_t>& bytes) {
+    v8::Local<v8::Context> context = World(kMainWorldId);
+    v8::Context::Scope scope(context);
+    return ToUtf8(binding::DeserializeValue(isolate(), bytes));
   }
 
   std::string Received(int world_id) { return EvalText(WorldOf(*child_, world_id), "hidden.received.join('|')"); }
@@ -154,6 +165,61 @@ TEST_F(RendererApiHandlerTest, AHeapSnapshotGoesIntoTheFileTheMainProcessOpened)
   EXPECT_EQ(written, std::optional<bool>(false));
   ASSERT_EQ(log.messages().size(), 1u);
   EXPECT_NE(log.messages()[0].text.find(kNoSnapshotFileLog), std::string::npos);
+}
+
+// The main process's end of a port: keeps the bytes of what the page posts on the other end.
+class PortEnd : public ipc::Connector::MessageReceiver {
+ public:
+  explicit PortEnd(ipc::MessagePortDescriptor descriptor) : connector_(descriptor.TakeHandleToEntangle(), "test") {
+    connector_.set_incoming_receiver(this);
+  }
+  bool Accept(ipc::TransferableMessage& message) override {
+    received.assign(message.encoded_message.begin(), message.encoded_message.end());
+    if (quit) quit.Run();
+    return true;
+  }
+  void Wait() {
+    base::RunLoop run_loop;
+    quit = run_loop.QuitClosure();
+    run_loop.Run();
+  }
+  std::vector<uint8_t> received;
+  base::RepeatingClosure quit;
+
+ private:
+  ipc::Connector connector_;
+};
+
+TEST_F(RendererApiHandlerTest, PostedPortsArriveAsPortsOfTheRuntimeWorldInTheOrderSent) {
+  // The page's ports post through the runtime's serializer, as the renderer clients install it.
+  struct InstalledCodec {
+    InstalledCodec() { web::SetScriptMessageCodec(&codec); }
+    ~InstalledCodec() { web::SetScriptMessageCodec(nullptr); }
+    StructuredCloneCodec codec;
+  } installed;
+  AddHandler(kIsolatedWorldId);
+  LoadChild();
+  InstallHiddenObject(kIsolatedWorldId, "({onMessage(...a) { this.last = a; }})");
+  auto [first, first_far] = ipc::MessagePortDescriptor::CreatePair();
+  auto [second, second_far] = ipc::MessagePortDescriptor::CreatePair();
+  ipc::TransferableMessage message{Clone("'value'")};
+  message.ports.push_back(std::move(first_far));
+  message.ports.push_back(std::move(second_far));
+  remote_->ReceivePostMessage("two", std::move(message));
+  Flush();
+  v8::Local<v8::Context> world = WorldOf(*child_, kIsolatedWorldId);
+  EXPECT_EQ(EvalText(world,
+                     "JSON.stringify([hidden.last[0], hidden.last[1], hidden.last[2].length,"
+                     " hidden.last[2].every((port) => port instanceof MessagePort), hidden.last[3]])"),
+            "[false,\"two\",2,true,[\"value\"]]");
+  PortEnd first_end(std::move(first));
+  PortEnd second_end(std::move(second));
+  EvalIn(world, "hidden.last[2][1].postMessage('through the second');");
+  second_end.Wait();
+  EXPECT_EQ(TextOf(second_end.received), "through the second");
+  EvalIn(world, "hidden.last[2][0].postMessage('through the first');");
+  first_end.Wait();
+  EXPECT_EQ(TextOf(first_end.received), "through the first");
 }
 
 }  // namespace

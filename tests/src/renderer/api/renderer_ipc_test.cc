@@ -9,6 +9,7 @@
 #include "engine/base/task/run_loop.h"
 #include "engine/base/task/single_thread_task_executor.h"
 #include "engine/ipc/receiver.h"
+#include "engine/renderer/web/message_port.h"
 #include "src/binding/structured_clone.h"
 #include "tests/src/renderer/context_bridge/frame_worlds_test.h"
 
@@ -228,6 +229,32 @@ TEST_F(RendererIpcTest, AValueThatCannotBeClonedOrABadTransferListSendsNothing) 
   Flush();
   EXPECT_TRUE(browser_.calls.empty());
   EXPECT_TRUE(ipc_->is_bound());
+}
+
+TEST_F(RendererIpcTest, PostedPortsLeaveThePageOnlyWhenTheWholeListHoldsTransferablePorts) {
+  const std::string transfer_error = "threw TypeError: " + std::string(kTransferListMessage);
+  InIsolated("globalThis.c = new MessageChannel(); globalThis.d = new MessageChannel(); d.port1.close();");
+  const char* const refused[] = {
+      "ipc.postMessage('c', 1, [c.port1, {}])",
+      "ipc.postMessage('c', 1, [c.port1, c.port1])",
+      "ipc.postMessage('c', 1, [c.port1, d.port1])",
+  };
+  for (const char* call : refused) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(InIsolated(call), transfer_error);
+    EXPECT_TRUE(web::MessagePort::FromValue(EvalIn(World(kIsolatedWorldId), "c.port1"))->IsEntangled());
+  }
+  Flush();
+  EXPECT_TRUE(browser_.calls.empty());
+
+  EXPECT_EQ(InIsolated("ipc.postMessage('both', 'v', [c.port2, c.port1]); 'posted'"), "posted");
+  Flush();
+  ASSERT_EQ(browser_.calls.size(), 1u);
+  EXPECT_EQ(browser_.calls[0].ports, 2u);
+  EXPECT_EQ(ValueOf(browser_.calls[0]), "\"v\"");
+  // Sent away: the page's objects stay and can be sent no more.
+  EXPECT_FALSE(web::MessagePort::FromValue(EvalIn(World(kIsolatedWorldId), "c.port1"))->IsEntangled());
+  EXPECT_EQ(InIsolated("ipc.postMessage('again', 1, [c.port1])"), transfer_error);
 }
 
 }  // namespace
