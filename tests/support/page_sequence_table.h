@@ -82,6 +82,27 @@ inline std::vector<std::string> KilledAndReloadedSequence(const std::string& nam
           "DidStopLoading"};
 }
 
+// e.html (test://site/e.html: <title>E</title><iframe src=test://site/held></iframe>) loads; its iframe's
+// document never comes (test://site/held is held), and the renderer is killed while the iframe's navigation is
+// under way: the frames go, then the process, then the navigation fails and the loading stops.
+inline std::vector<std::string> KilledMidLoadSequence() {
+  return {"DidStartLoading",
+          "DidStartNavigation main test://site/e.html",
+          "RenderFrameCreated main",
+          "RenderFrameHostChanged old main",
+          "ReadyToCommitNavigation main test://site/e.html",
+          "NavigationEntryCommitted",
+          "DidFinishNavigation main test://site/e.html committed=1 error=0",
+          "RenderFrameCreated child",
+          "DidStartNavigation child test://site/held",
+          "RenderFrameDeleted main",
+          "RenderFrameDeleted child",
+          "RenderViewDeleted",
+          "PrimaryMainFrameRenderProcessGone 2",
+          "DidFinishNavigation child test://site/held committed=0 error=-3",
+          "DidStopLoading"};
+}
+
 // test://site/start redirects to test://site/hop, which redirects to test://site/page.html (<p>page).
 inline std::vector<std::string> TwoRedirectsSequence() {
   return {"DidStartLoading",

@@ -1,12 +1,14 @@
 #pragma once
 
-// A URL-loader factory that serves what a test wrote down: per URL a body with its MIME type, or a redirect
-// to another URL (followed only when the client asks). Every request is logged by its URL, in order; a URL
-// without an entry fails with net::ERR_FILE_NOT_FOUND.
+// A URL-loader factory that serves what a test wrote down: per URL a body with its MIME type, a redirect
+// to another URL (followed only when the client asks), or no answer at all while the factory lives (a load
+// that stays under way). Every request is logged by its URL, in order; a URL without an entry fails with
+// net::ERR_FILE_NOT_FOUND.
 //
 //   testing_support::TestUrlLoaderFactory loaders;
 //   loaders.Serve("test://a/", "text/html", "<p>a");
 //   loaders.Redirect("test://start/", "test://a/");
+//   loaders.Hold("test://slow/");
 //   ipc::PendingRemote<net::UrlLoaderFactory> factory = loaders.MakeRemote();
 
 #include <map>
@@ -31,6 +33,7 @@ class TestUrlLoaderFactory : public net::UrlLoaderFactory {
     entries_[url] = Entry{std::move(mime_type), std::move(body), std::string()};
   }
   void Redirect(const std::string& url, std::string target) { entries_[url] = Entry{"", "", std::move(target)}; }
+  void Hold(const std::string& url) { entries_[url] = Entry{"", "", "", /*held=*/true}; }
 
   ipc::PendingRemote<net::UrlLoaderFactory> MakeRemote() {
     ipc::PendingRemote<net::UrlLoaderFactory> remote;
@@ -54,6 +57,7 @@ class TestUrlLoaderFactory : public net::UrlLoaderFactory {
     std::string mime_type;
     std::string body;
     std::string redirect_to;
+    bool held = false;
   };
 
   class Loader : public net::UrlLoader {
@@ -83,6 +87,7 @@ class TestUrlLoaderFactory : public net::UrlLoaderFactory {
         return;
       }
       const Entry& entry = found->second;
+      if (entry.held) return;
       if (!entry.redirect_to.empty()) {
         redirect_to_ = entry.redirect_to;
         net::RedirectInfo info;

@@ -234,6 +234,23 @@ TEST_F(RendererChildSchemeTest, TheTwoRedirectSequenceOfTheTable) {
   });
 }
 
+TEST_F(RendererChildSchemeTest, ARendererKilledMidLoadIsToldInTableOrder) {
+  auto& loaders = browser_client_.loaders;
+  loaders.Serve("test://site/e.html", "text/html", "<title>E</title><iframe src=test://site/held></iframe>");
+  loaders.Hold("test://site/held");
+  testing_support::ExpectEveryRunGives(testing_support::KilledMidLoadSequence(), [&] {
+    std::unique_ptr<WebContents> page = WebContents::Create(WebContents::CreateParams(&context_));
+    testing_support::PageLog log(page.get());
+    page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(net::Url("test://site/e.html")));
+    log.RunUntil("DidStartNavigation child test://site/held");
+    page->GetPrimaryMainFrameProcess()->Shutdown(2);
+    log.RunUntil("DidStopLoading");
+    EXPECT_TRUE(page->IsCrashed());
+    EXPECT_FALSE(page->IsLoading());
+    return log.lines;
+  });
+}
+
 TEST_F(RendererChildSchemeTest, TwoRedirectsFromATestLoaderThenTheDocumentAndItsSubResourcesFromTheSameLoaders) {
   auto& loaders = browser_client_.loaders;
   loaders.Redirect("test://site/start", "test://site/hop");

@@ -408,6 +408,42 @@ TEST_F(WebContentsSchemeTest, TheTwoRedirectSequenceOfTheTable) {
   });
 }
 
+TEST_F(WebContentsSchemeTest, TheStandInPlaysTheKilledMidLoadSequenceOfTheTable) {
+  auto& loaders = browser_client_.loaders;
+  loaders.Serve("test://site/e.html", "text/html", "(played by the stand-in)");
+  loaders.Hold("test://site/held");
+  testing_support::ExpectEveryRunGives(testing_support::KilledMidLoadSequence(), [&] {
+    std::unique_ptr<WebContents> page = MakePage();
+    testing_support::PageLog log(page.get());
+    // As the renderer does: the main frame commits, asks for its iframe and the iframe's document, then goes
+    // on parsing (its title and DOM ready wait in the main process for the iframe's commit, which never comes).
+    renderers_.SetUpNext(base::BindRepeating([](testing_support::StandInRenderer* renderer) {
+      renderer->on_commit = base::BindRepeating(
+          [](testing_support::StandInRenderer* renderer, int32_t routing_id, int64_t navigation_id,
+             const std::string& url, bool) {
+            RendererHost* host = renderer->host();
+            host->DidCommitNavigation(routing_id, navigation_id, url);
+            host->CreateChildFrame(
+                routing_id, "",
+                base::BindOnce(
+                    [](RendererHost* host, int32_t main_routing_id, int32_t child_routing_id, int32_t) {
+                      host->BeginNavigation(child_routing_id, "test://site/held");
+                      host->TitleChanged(main_routing_id, u"E");
+                      host->DOMContentLoaded(main_routing_id);
+                    },
+                    host, routing_id));
+          },
+          renderer);
+    }));
+    Load(page.get(), net::Url("test://site/e.html"));
+    log.RunUntil("DidStartNavigation child test://site/held");
+    page->GetPrimaryMainFrameProcess()->Shutdown(2);
+    log.RunUntil("DidStopLoading");
+    EXPECT_TRUE(page->IsCrashed());
+    return log.lines;
+  });
+}
+
 // A close asked for through before-unload goes on to close the page when its listeners let it go, and is
 // cancelled, with the observers told, when they keep it.
 TEST_F(WebContentsTest, ABeforeUnloadDispatchForACloseClosesOrIsCancelled) {
