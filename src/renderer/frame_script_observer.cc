@@ -46,6 +46,8 @@ void FrameScriptObserver::DidInstallConditionalFeatures(v8::Local<v8::Context> c
   if (ShouldNotifyClient(world_id)) client_.DidCreateScriptContext(context, frame_);
   if (world_id == kMainWorldId && frame_.settings().context_isolation && RuntimeAllowedInFrame()) {
     CreateIsolatedWorldContext();
+    // The frame of an embedded web view is the view's own page: the embedder's runtime gives it nothing.
+    if (!RendererClientCore::IsWebViewFrame(frame_)) client_.SetupMainWorldOverrides(context, frame_);
   }
 }
 

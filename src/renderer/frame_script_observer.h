@@ -3,8 +3,9 @@
 // Decides which of a frame's script contexts concern the renderer client and tells it of them: the runtime's
 // world of a frame that may have the runtime (the isolated world under context isolation, else the main world;
 // sub-frames only when the page allows the runtime in them, and not while they show the blank page). Under
-// context isolation it makes the isolated world's context as soon as the main world's exists, and it makes the
-// main world's context for every new document, so that every page gets one.
+// context isolation it makes the isolated world's context as soon as the main world's exists, then gives the
+// main world the runtime's overrides (not in the frame of a web-view element); and it makes the main world's
+// context for every new document, so that every page gets one.
 //
 // A frame opened by another frame that still shows its initial empty document with a URL other than the blank
 // page waits: its contexts reach the client once a real document replaces that one.

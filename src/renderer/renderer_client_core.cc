@@ -6,11 +6,17 @@
 #include "engine/base/logging.h"
 #include "engine/base/process/command_line.h"
 #include "engine/gin/isolate_holder.h"
+#include "engine/renderer/web/embedder_element_names.h"
 #include "engine/renderer/web/frame.h"
+#include "engine/renderer/web/frame_script_contexts.h"
+#include "engine/renderer/web/node_wrapper_table.h"
 #include "engine/renderer/web/renderer_isolate.h"
+#include "src/binding/function_template.h"
+#include "src/renderer/context_bridge/copy_value_across_worlds.h"
 #include "src/renderer/frame_script_observer.h"
 #include "src/renderer/renderer_api_handler.h"
 #include "src/renderer/world_ids.h"
+#include "src/runtime/run_builtin_script.h"
 
 namespace renderer {
 namespace {
@@ -19,6 +25,41 @@ RendererClientCore* g_client = nullptr;
 
 v8::Local<v8::String> Text(v8::Isolate* isolate, const char* text) {
   return v8::String::NewFromUtf8(isolate, text).ToLocalChecked();
+}
+
+v8::Local<v8::Private> WebViewMark(v8::Isolate* isolate) {
+  return v8::Private::ForApi(isolate, Text(isolate, kWebViewMarkKey));
+}
+
+template <typename Function>
+v8::Local<v8::Function> NewFunction(v8::Local<v8::Context> context, Function* function) {
+  return binding::CreateFunctionTemplate(context->GetIsolate(), base::BindRepeating(function))
+      ->GetFunction(context)
+      .ToLocalChecked();
+}
+
+// The value the runtime's isolated-world code left on that world's global for the main world, passed into the
+// main world; empty when there is none or it does not pass (the reason is logged).
+v8::Local<v8::Value> MainWorldHostOf(v8::Local<v8::Context> isolated_context, v8::Local<v8::Context> main_context) {
+  v8::Isolate* isolate = main_context->GetIsolate();
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Object> global = isolated_context->Global();
+  v8::Local<v8::Value> host;
+  if (!global->GetPrivate(isolated_context, v8::Private::ForApi(isolate, Text(isolate, kMainWorldHostKey)))
+           .ToLocal(&host) ||
+      host->IsUndefined()) {
+    return {};
+  }
+  context_bridge::ContextBridgeObjectCache cache;
+  v8::Local<v8::Value> passed;
+  if (!context_bridge::CopyValueAcrossWorlds(isolated_context, main_context, host, global, &cache, false, 0,
+                                             context_bridge::ErrorTarget::kSource)
+           .ToLocal(&passed)) {
+    v8::String::Utf8Value reason(isolate, try_catch.Exception());
+    LOG(ERROR) << "The isolated world's value for the main world did not pass: " << (*reason ? *reason : "");
+    return {};
+  }
+  return passed;
 }
 
 std::string ReadRendererClientId() {
@@ -89,8 +130,58 @@ bool RendererClientCore::IsWebViewFrame(web::Frame& frame) {
     return false;
   }
   v8::Local<v8::Value> mark;
-  v8::Local<v8::Private> key = v8::Private::ForApi(isolate, Text(isolate, kWebViewMarkKey));
-  return element.As<v8::Object>()->GetPrivate(context, key).ToLocal(&mark) && mark->IsTrue();
+  return element.As<v8::Object>()->GetPrivate(context, WebViewMark(isolate)).ToLocal(&mark) && mark->IsTrue();
+}
+
+void RendererClientCore::SetupMainWorldOverrides(v8::Local<v8::Context> main_world_context, web::Frame& frame) {
+  v8::Isolate* isolate = main_world_context->GetIsolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(main_world_context);
+  v8::Local<v8::Object> api = v8::Object::New(isolate);
+  CHECK(api->Set(main_world_context, Text(isolate, kEmbedderElementNamesMethod),
+                 NewFunction(main_world_context, &RunWithEmbedderElementNames))
+            .FromMaybe(false));
+  CHECK(
+      api->Set(main_world_context, Text(isolate, kMarkAsWebViewMethod), NewFunction(main_world_context, &MarkAsWebView))
+          .FromMaybe(false));
+  if (v8::Local<v8::Context> isolated = GetContext(frame); !isolated.IsEmpty() && isolated != main_world_context) {
+    if (v8::Local<v8::Value> host = MainWorldHostOf(isolated, main_world_context); !host.IsEmpty()) {
+      CHECK(api->Set(main_world_context, Text(isolate, kMainWorldHostKey), host).FromMaybe(false));
+    }
+  }
+  // A failure of the script is logged there; the frame's set-up goes on.
+  static_cast<void>(
+      runtime::RunBuiltinScript(main_world_context, kMainWorldScriptId, {Text(isolate, kIsolatedApiParameter)}, {api}));
+}
+
+// static
+void RendererClientCore::RunWithEmbedderElementNames(v8::Isolate* isolate, v8::Local<v8::Object> object,
+                                                     v8::Local<v8::Function> function) {
+  v8::Local<v8::Context> context;
+  if (!object->GetCreationContext().ToLocal(&context)) return;
+  v8::Context::Scope context_scope(context);
+  web::EmbedderElementNameScope names;
+  // Its exception, if any, goes on to the caller.
+  static_cast<void>(function->Call(context, v8::Undefined(isolate), 0, nullptr));
+}
+
+// static
+void RendererClientCore::MarkAsWebView(v8::Isolate* isolate, v8::Local<v8::Object> element) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  CHECK(element->SetPrivate(context, WebViewMark(isolate), v8::True(isolate)).FromMaybe(false));
+  // A mark made from one world only would miss the frame's own reading under context isolation: the element's
+  // wrappers of the other world the runtime uses carry it too.
+  dom::Node* node = web::NodeWrapperTable::NodeOf(element);
+  v8::Local<v8::Context> element_context;
+  if (!node || !element->GetCreationContext().ToLocal(&element_context)) return;
+  web::FrameScriptContexts* contexts = web::FrameScriptContexts::FromContext(element_context);
+  if (!contexts) return;
+  for (int world_id : {kMainWorldId, kIsolatedWorldId}) {
+    v8::Local<v8::Context> world_context = contexts->ExistingContext(world_id);
+    v8::Local<v8::Object> wrapper;
+    if (world_context.IsEmpty() || !contexts->WrapperFor(world_id, *node).ToLocal(&wrapper)) continue;
+    CHECK(wrapper->SetPrivate(world_context, WebViewMark(isolate), v8::True(isolate)).FromMaybe(false));
+  }
 }
 
 void RendererClientCore::BindProcess(v8::Isolate* isolate, v8::Local<v8::Object> process, web::Frame& frame) {

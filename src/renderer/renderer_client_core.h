@@ -33,6 +33,14 @@ inline constexpr char kIsMainFrameProperty[] = "isMainFrame";
 inline constexpr char kContextIsolatedProperty[] = "contextIsolated";
 inline constexpr char kContextIdProperty[] = "contextId";
 inline constexpr char kWebViewMarkKey[] = "isWebView";
+// The isolated API that the runtime's main-world script gets under context isolation: its two operations, the
+// value the runtime's isolated-world code may leave for it (a hidden value of that world's global, copied into
+// the main world under the same name), the script and its one parameter.
+inline constexpr char kEmbedderElementNamesMethod[] = "allowEmbedderElementNamesDuring";
+inline constexpr char kMarkAsWebViewMethod[] = "tagAsWebView";
+inline constexpr char kMainWorldHostKey[] = "embeddedViewsHost";
+inline constexpr char kMainWorldScriptId[] = "kestrane/js2c/main_world_init";
+inline constexpr char kIsolatedApiParameter[] = "isolatedApi";
 // The events of a frame's runtime on its process object, in both clients.
 inline constexpr char kLoadedEvent[] = "loaded";
 inline constexpr char kDocumentStartEvent[] = "document-start";
@@ -72,6 +80,16 @@ class RendererClientCore : public content::ContentRendererClient {
   static bool ShouldLoadScriptRuntime(web::Frame& frame);
   // Whether the element holding `frame` carries the hidden web-view mark; never for a top frame.
   static bool IsWebViewFrame(web::Frame& frame);
+
+  // Gives the main world of `frame` (under context isolation) what the runtime's code needs there and the page
+  // must not have: runs the runtime's main-world script with the isolated API.
+  void SetupMainWorldOverrides(v8::Local<v8::Context> main_world_context, web::Frame& frame);
+  // Calls `function` in the creation context of `object` while custom elements may use the embedder's own names.
+  static void RunWithEmbedderElementNames(v8::Isolate* isolate, v8::Local<v8::Object> object,
+                                          v8::Local<v8::Function> function);
+  // Puts the hidden web-view mark on `element`. An element of a frame's document is marked in that frame's main
+  // and isolated worlds both, since the frame it holds reads the mark in the world its runtime uses.
+  static void MarkAsWebView(v8::Isolate* isolate, v8::Local<v8::Object> element);
 
   // Defines the read-only main-frame flag, context-isolation flag and a new context id on `process`.
   void BindProcess(v8::Isolate* isolate, v8::Local<v8::Object> process, web::Frame& frame);

@@ -13,7 +13,6 @@
 #include "engine/ipc/pipe_endpoint.h"
 #include "engine/ipc/remote.h"
 #include "engine/renderer/web/content_security_policy.h"
-#include "engine/renderer/web/embedder_element_names.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_tree.h"
 #include "engine/renderer/web/isolated_world_settings.h"
@@ -296,16 +295,6 @@ v8::Local<v8::Value> RendererWebFrame::ReadPreference(binding::ErrorRaiser error
   return v8::Null(isolate);
 }
 
-void RendererWebFrame::RunWithEmbedderElementNames(v8::Isolate* isolate, v8::Local<v8::Object> object,
-                                                   v8::Local<v8::Function> function) {
-  v8::Local<v8::Context> context;
-  if (!object->GetCreationContext().ToLocal(&context)) return;
-  v8::Context::Scope context_scope(context);
-  web::EmbedderElementNameScope names;
-  // Its exception, if any, goes on to the caller.
-  static_cast<void>(function->Call(context, v8::Undefined(isolate), 0, nullptr));
-}
-
 bool RendererWebFrame::WordIsMisspelled(binding::ErrorRaiser errors, const std::string& word) {
   web::Frame* frame = RequireFrame(errors, kWordIsMisspelledName);
   return frame && !CheckWordSpelling(*frame, word, nullptr);
@@ -529,7 +518,7 @@ gin::ObjectTemplateBuilder RendererWebFrame::GetObjectTemplateBuilder(v8::Isolat
       .SetMethod(kWordIsMisspelledName, member(&RendererWebFrame::WordIsMisspelled))
       .SetMethod(kSuggestionsForWordName, member(&RendererWebFrame::SuggestionsForWord))
       .SetMethod(kSetPageScaleLimitsName, member(&RendererWebFrame::SetPageScaleLimits))
-      .SetMethod(kEmbedderElementNamesName, member(&RendererWebFrame::RunWithEmbedderElementNames))
+      .SetMethod(kEmbedderElementNamesName, member(&renderer::RendererClientCore::RunWithEmbedderElementNames))
       .SetMethod(kCommitTextName, member(&RendererWebFrame::CommitText))
       .SetMethod(kAddStylesName, member(&RendererWebFrame::AddStyles))
       .SetMethod(kRemoveAddedStylesName, member(&RendererWebFrame::RemoveAddedStyles))

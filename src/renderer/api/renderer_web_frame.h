@@ -28,6 +28,7 @@
 #include "src/binding/call_arguments.h"
 #include "src/binding/error_raiser.h"
 #include "src/common/api/page_zoom.h"
+#include "src/renderer/renderer_client_core.h"
 
 namespace web {
 class Frame;
@@ -58,7 +59,8 @@ inline constexpr char kGetZoomLevelName[] = "getZoomLevel";
 inline constexpr char kReadPreferenceName[] = "preferenceOfPage";
 inline constexpr char kIsWebViewPreference[] = "isWebView";
 inline constexpr char kHiddenPagePreference[] = "hiddenPage";
-inline constexpr char kEmbedderElementNamesName[] = "allowEmbedderElementNamesDuring";
+// The renderer client's own operation, under the name its isolated API gives it too.
+inline constexpr const char* kEmbedderElementNamesName = renderer::kEmbedderElementNamesMethod;
 inline constexpr char kCommitTextName[] = "commitText";
 inline constexpr char kWordIsMisspelledName[] = "wordIsMisspelled";
 inline constexpr char kSuggestionsForWordName[] = "suggestionsForWord";
@@ -96,8 +98,6 @@ class RendererWebFrame : public gin::Wrappable<RendererWebFrame>, public web::Fr
   bool WordIsMisspelled(binding::ErrorRaiser errors, const std::string& word);
   std::vector<std::string> SuggestionsForWord(binding::ErrorRaiser errors, const std::string& word);
   void SetPageScaleLimits(binding::ErrorRaiser errors, double minimum, double maximum);
-  void RunWithEmbedderElementNames(v8::Isolate* isolate, v8::Local<v8::Object> object,
-                                   v8::Local<v8::Function> function);
   void CommitText(binding::ErrorRaiser errors, const std::string& text);
   std::string AddStyles(binding::CallArguments* args, binding::ErrorRaiser errors, const std::string& css);
   void RemoveAddedStyles(binding::ErrorRaiser errors, const std::string& key);

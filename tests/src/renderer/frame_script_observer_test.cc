@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/renderer/web/document_loader.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_tree.h"
 #include "src/renderer/renderer_client_core.h"
 #include "src/renderer/world_ids.h"
-#include "tests/support/node_test_fixture.h"
+#include "tests/support/binding_test_fixture.h"
 
 namespace renderer {
 namespace {
@@ -30,7 +31,8 @@ class RecordingClient : public RendererClientCore {
   std::vector<std::string> released;
 };
 
-using FrameScriptObserverTest = testing_support::NodeTest;
+// Binding data for the functions the main-world overrides make.
+using FrameScriptObserverTest = testing_support::BindingTest;
 
 // Which world of which frame a client takes for each document: the runtime's world of frames that may have the
 // runtime (not a sub-frame while it shows the blank page); the main world's context is made for every document,
@@ -73,6 +75,49 @@ TEST_F(FrameScriptObserverTest, TheRuntimeWorldOfFramesThatMayHaveTheRuntimeReac
     top.CommitDocument(net::Url("file:///app/next.html"));
     EXPECT_EQ(client.released, (std::vector<std::string>{test_case.created[0]}));
     EXPECT_EQ(client.created.size(), test_case.created.size() + 1);
+  }
+}
+
+// The frame of an iframe marked as a web view gets no runtime, whichever world the mark was made from: the mark
+// made through a main-world wrapper reaches the world the frame's runtime would use.
+TEST_F(FrameScriptObserverTest, AFrameOfAnIframeMarkedAsAWebViewGetsNoRuntime) {
+  const struct {
+    const char* name;
+    bool context_isolation;
+    bool marked;
+    std::vector<std::string> created;
+  } kCases[] = {
+      {"isolation, marked", true, true, {"1:999"}},
+      {"isolation, not marked", true, false, {"1:999", "2:999"}},
+      {"no isolation, marked", false, true, {"1:0"}},
+      {"no isolation, not marked", false, false, {"1:0", "2:0"}},
+  };
+  for (const auto& test_case : kCases) {
+    SCOPED_TRACE(test_case.name);
+    RecordingClient client;
+    web::FrameTree frames(isolate());
+    web::FrameSettings settings;
+    settings.context_isolation = test_case.context_isolation;
+    settings.script_runtime_in_sub_frames = true;
+    web::Frame& top = frames.CreateTopFrame(1, 1, nullptr);
+    top.set_settings(settings);
+    top.AddOwnedObserver(std::make_unique<FrameScriptObserver>(top, client));
+    web::LoadHtmlDocument(top, net::Url("file:///app/index.html"), "<p>embedder</p>");
+    dom::Node& iframe = top.document().CreateElement("iframe");
+    ASSERT_TRUE(top.document().body()->AppendChild(iframe));
+    if (test_case.marked) {
+      v8::HandleScope scope(isolate());
+      v8::Context::Scope main_world(top.script_contexts().ContextForWorld(kMainWorldId));
+      RendererClientCore::MarkAsWebView(isolate(),
+                                        top.script_contexts().WrapperFor(kMainWorldId, iframe).ToLocalChecked());
+    }
+    web::Frame& child = frames.CreateChildFrame(top, &iframe, 2, 2, "view");
+    child.set_settings(settings);
+    child.AddOwnedObserver(std::make_unique<FrameScriptObserver>(child, client));
+    child.CommitDocument(net::Url("file:///app/child.html"));
+    EXPECT_EQ(client.created, test_case.created);
+    EXPECT_EQ(RendererClientCore::IsWebViewFrame(child), test_case.marked);
+    EXPECT_FALSE(RendererClientCore::IsWebViewFrame(top));
   }
 }
 

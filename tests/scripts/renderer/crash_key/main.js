@@ -1,4 +1,4 @@
-// A crash key a preload sets is in the report its renderer writes when it crashes.
+// A crash key a preload sets is in the report its renderer writes when it crashes, in both clients' renderers.
 'use strict';
 
 const fs = require('fs');
@@ -35,23 +35,35 @@ function section(report, name) {
   return entries;
 }
 
-app.whenReady().then(async () => {
-  const page = new webContents.WebContents({ preload: path.join(__dirname, 'preload.js'), sandbox: false });
-  const keys = await new Promise((resolve) => {
-    ipcMain.once('keyed', (event, parameters) => resolve(parameters));
-    page._loadURL('data:text/html,<title>Crash key</title>', {});
-  });
-  check.expect(keys['preload-key'] === 'set by the preload', `the renderer's keys: ${JSON.stringify(keys)}`);
+// How each client's renderer is made to crash: the integrated preload ends its own process, a sandboxed one
+// has no way to, so the page object forces it.
+const kRenderers = [
+  { sandbox: false, crash: (page) => testControls.sendToPageFrame(page.id, false, 'crash', []) },
+  { sandbox: true, crash: (page) => page.forcefullyCrashRenderer() },
+];
 
-  await new Promise((resolve) => {
-    page.once('render-process-gone', resolve);
-    testControls.sendToPageFrame(page.id, false, 'crash', []);
-  });
-  const report = await finishedReport();
-  check.expect(section(report, 'annotations').get('ptype') === 'renderer', `not a renderer's report:\n${report}`);
-  const crashKeys = section(report, 'crash-keys');
-  check.expect(crashKeys.get('preload-key') === 'set by the preload', `the report's keys:\n${report}`);
-  page.destroy();
+app.whenReady().then(async () => {
+  for (const { sandbox, crash } of kRenderers) {
+    const page = new webContents.WebContents({ preload: path.join(__dirname, 'preload.js'), sandbox });
+    const keys = await new Promise((resolve) => {
+      ipcMain.once('keyed', (event, parameters) => resolve(parameters));
+      page._loadURL('data:text/html,<title>Crash key</title>', {});
+    });
+    check.expect(keys['preload-key'] === 'set by the preload',
+                 `sandbox ${sandbox}: the renderer's keys: ${JSON.stringify(keys)}`);
+
+    await new Promise((resolve) => {
+      page.once('render-process-gone', resolve);
+      crash(page);
+    });
+    const report = await finishedReport();
+    check.expect(section(report, 'annotations').get('ptype') === 'renderer',
+                 `sandbox ${sandbox}: not a renderer's report:\n${report}`);
+    const crashKeys = section(report, 'crash-keys');
+    check.expect(crashKeys.get('preload-key') === 'set by the preload', `sandbox ${sandbox}: the report's keys:\n${report}`);
+    page.destroy();
+    for (const name of fs.readdirSync(dumps)) fs.rmSync(path.join(dumps, name), { force: true });
+  }
   fs.rmSync(dumps, { recursive: true, force: true });
   check.pass();
 });
