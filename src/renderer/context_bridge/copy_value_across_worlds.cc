@@ -79,11 +79,8 @@ v8::MaybeLocal<v8::Value> CopyArray(v8::Local<v8::Context> source_context, v8::L
                                     bool support_dynamic_properties, int recursion_depth, ErrorTarget error_target) {
   v8::Isolate* isolate = source_context->GetIsolate();
   const uint32_t length = source->Length();
-  v8::Local<v8::Array> copy;
-  {
-    v8::Context::Scope scope(destination_context);
-    copy = v8::Array::New(isolate, static_cast<int>(length));
-  }
+  std::vector<v8::Local<v8::Value>> elements;
+  elements.reserve(length);
   for (uint32_t index = 0; index < length; ++index) {
     v8::Local<v8::Value> element;
     if (!source->Get(source_context, index).ToLocal(&element)) return {};
@@ -93,8 +90,14 @@ v8::MaybeLocal<v8::Value> CopyArray(v8::Local<v8::Context> source_context, v8::L
              .ToLocal(&passed)) {
       return {};
     }
-    // A data property of its own: a setter the destination world put on Array.prototype never runs.
-    if (!copy->CreateDataProperty(destination_context, index, passed).FromMaybe(false)) return {};
+    elements.push_back(passed);
+  }
+  // Made at once from its elements, which become its own data properties: no setter the destination world put
+  // on Array.prototype runs, and no element is stored one by one.
+  v8::Local<v8::Array> copy;
+  {
+    v8::Context::Scope scope(destination_context);
+    copy = v8::Array::New(isolate, elements.data(), elements.size());
   }
   // Only now: an array that contains itself fails by depth instead of arriving half made.
   cache->CacheProxiedObject(source, copy);
@@ -201,13 +204,12 @@ v8::MaybeLocal<v8::Object> CopyPlainObject(v8::Local<v8::Context> source_context
                                            ContextBridgeObjectCache* cache, bool support_dynamic_properties,
                                            int recursion_depth, ErrorTarget error_target) {
   v8::Isolate* isolate = source_context->GetIsolate();
-  v8::Local<v8::Object> copy;
-  {
+  auto new_empty_copy = [&]() {
     v8::Context::Scope scope(destination_context);
-    copy = v8::Object::New(isolate);
-  }
-  // At once, so that a cycle through this object resolves to the copy.
-  cache->CacheProxiedObject(source, copy);
+    v8::Local<v8::Object> copy = v8::Object::New(isolate);
+    cache->CacheProxiedObject(source, copy);
+    return copy;
+  };
 
   // Own enumerable keys in the object's order: indices, then strings, then symbols; numeric keys stay numbers.
   v8::Local<v8::Array> keys;
@@ -218,10 +220,9 @@ v8::MaybeLocal<v8::Object> CopyPlainObject(v8::Local<v8::Context> source_context
                                 v8::IndexFilter::kIncludeIndices, v8::KeyConversionMode::kKeepNumbers)
              .ToLocal(&keys)) {
       if (!try_catch.CanContinue()) try_catch.ReThrow();
-      return copy;
+      return new_empty_copy();
     }
   }
-  const uint32_t key_count = keys->Length();
   // One catcher for the whole walk, since one per key costs more than the rest of a small object's copy: a read
   // that throws is skipped (the catcher is reset), every other failure is thrown on to the caller.
   v8::TryCatch catcher(isolate);
@@ -229,21 +230,48 @@ v8::MaybeLocal<v8::Object> CopyPlainObject(v8::Local<v8::Context> source_context
     if (catcher.HasCaught()) catcher.ReThrow();
     return {};
   };
+  const uint32_t key_count = keys->Length();
+  std::vector<v8::Local<v8::Name>> names;
+  names.reserve(key_count);
   for (uint32_t index = 0; index < key_count; ++index) {
     v8::Local<v8::Value> key;
     if (!keys->Get(source_context, index).ToLocal(&key)) {
+      new_empty_copy();
       return fail();
     }
     // Numeric keys come as numbers; the property operations below take names.
-    v8::Local<v8::Name> name;
     if (key->IsName()) {
-      name = key.As<v8::Name>();
-    } else {
-      v8::Local<v8::String> key_text;
-      if (!key->ToString(source_context).ToLocal(&key_text)) return fail();
-      name = key_text;
+      names.push_back(key.As<v8::Name>());
+      continue;
     }
+    v8::Local<v8::String> key_text;
+    if (!key->ToString(source_context).ToLocal(&key_text)) {
+      new_empty_copy();
+      return fail();
+    }
+    names.push_back(key_text);
+  }
 
+  // Records of one kind (an array of them, say) have the same keys: the copy of the last one, whose every key
+  // was written, is cloned with its shape and its values are replaced, instead of the object being built key by
+  // key again. Accessors of dynamic properties are built anew each time.
+  v8::Local<v8::Object> copy;
+  const bool from_shape =
+      !support_dynamic_properties && cache->FindCopyWithKeys(destination_context, names).ToLocal(&copy);
+  if (from_shape) {
+    copy = copy->Clone();
+    cache->CacheProxiedObject(source, copy);
+  } else {
+    copy = new_empty_copy();
+  }
+  bool every_key_written = true;
+  // A key left out of a copy cloned from another one must not keep that one's value.
+  auto leave_out = [&](v8::Local<v8::Name> name) {
+    every_key_written = false;
+    if (from_shape) static_cast<void>(copy->Delete(destination_context, name));
+  };
+
+  for (v8::Local<v8::Name> name : names) {
     if (support_dynamic_properties) {
       v8::Local<v8::Value> descriptor_value;
       if (!source->GetOwnPropertyDescriptor(source_context, name).ToLocal(&descriptor_value)) return fail();
@@ -291,6 +319,7 @@ v8::MaybeLocal<v8::Object> CopyPlainObject(v8::Local<v8::Context> source_context
         !source->Get(source_context, name).ToLocal(&property)) {
       if (!catcher.CanContinue()) return fail();
       catcher.Reset();
+      leave_out(name);
       continue;
     }
     // The caller counted this object's level already: its properties lie one level below it.
@@ -303,6 +332,9 @@ v8::MaybeLocal<v8::Object> CopyPlainObject(v8::Local<v8::Context> source_context
     // Defined, not assigned: no setter of the destination world's Object.prototype runs, and a key named
     // "__proto__" stays a key instead of changing the copy's prototype.
     if (!copy->CreateDataProperty(destination_context, name, passed).FromMaybe(false)) return fail();
+  }
+  if (!support_dynamic_properties && !from_shape && every_key_written) {
+    cache->RememberCopyWithKeys(destination_context, std::move(names), copy);
   }
   return copy;
 }

@@ -4,28 +4,73 @@
 
 namespace context_bridge {
 
-v8::Local<v8::Value> ContextBridgeObjectCache::Find(v8::Local<v8::Value> source) const {
-  if (!source->IsObject()) return {};
-  v8::Local<v8::Object> object = source.As<v8::Object>();
-  auto [first, last] = entries_.equal_range(object->GetIdentityHash());
-  for (auto it = first; it != last; ++it) {
-    if (it->second.source == object) return it->second.destination;
+namespace {
+
+constexpr size_t kInitialSlots = 64;
+
+size_t SlotIndex(int hash, size_t slot_count) {
+  return static_cast<size_t>(static_cast<unsigned>(hash)) & (slot_count - 1);
+}
+
+}  // namespace
+
+const ContextBridgeObjectCache::Entry* ContextBridgeObjectCache::FindEntry(int hash,
+                                                                           v8::Local<v8::Object> object) const {
+  if (slots_.empty()) return nullptr;
+  for (size_t index = SlotIndex(hash, slots_.size());; index = (index + 1) & (slots_.size() - 1)) {
+    const Entry& entry = slots_[index];
+    if (entry.source.IsEmpty()) return nullptr;
+    if (entry.hash == hash && entry.source == object) return &entry;
   }
-  return {};
+}
+
+ContextBridgeObjectCache::Entry& ContextBridgeObjectCache::SlotFor(int hash, v8::Local<v8::Object> object) {
+  for (size_t index = SlotIndex(hash, slots_.size());; index = (index + 1) & (slots_.size() - 1)) {
+    Entry& entry = slots_[index];
+    if (entry.source.IsEmpty() || (entry.hash == hash && entry.source == object)) return entry;
+  }
+}
+
+void ContextBridgeObjectCache::Grow() {
+  std::vector<Entry> old = std::move(slots_);
+  slots_ = std::vector<Entry>(old.empty() ? kInitialSlots : old.size() * 2);
+  for (const Entry& entry : old) {
+    if (!entry.source.IsEmpty()) SlotFor(entry.hash, entry.source) = entry;
+  }
+}
+
+v8::Local<v8::Value> ContextBridgeObjectCache::Find(v8::Local<v8::Value> source) const {
+  if (!source->IsObject() || slots_.empty()) return {};
+  v8::Local<v8::Object> object = source.As<v8::Object>();
+  const Entry* entry = FindEntry(object->GetIdentityHash(), object);
+  return entry ? entry->destination : v8::Local<v8::Value>();
 }
 
 void ContextBridgeObjectCache::CacheProxiedObject(v8::Local<v8::Value> source, v8::Local<v8::Value> destination) {
   CHECK(source->IsObject()) << "only objects enter the bridge's cache";
   v8::Local<v8::Object> object = source.As<v8::Object>();
+  if ((used_ + 1) * 2 > slots_.size()) Grow();
   const int hash = object->GetIdentityHash();
-  auto [first, last] = entries_.equal_range(hash);
-  for (auto it = first; it != last; ++it) {
-    if (it->second.source == object) {
-      it->second.destination = destination;
-      return;
-    }
+  Entry& entry = SlotFor(hash, object);
+  if (entry.source.IsEmpty()) {
+    ++used_;
+    entry.hash = hash;
+    entry.source = object;
   }
-  entries_.emplace(hash, Entry{object, destination});
+  entry.destination = destination;
+}
+
+v8::MaybeLocal<v8::Object> ContextBridgeObjectCache::FindCopyWithKeys(
+    v8::Local<v8::Context> destination, const std::vector<v8::Local<v8::Name>>& names) const {
+  const CopyWithKeys& last = last_copy_with_keys_;
+  if (last.copy.IsEmpty() || last.destination != destination || last.names != names) return {};
+  return last.copy;
+}
+
+void ContextBridgeObjectCache::RememberCopyWithKeys(v8::Local<v8::Context> destination,
+                                                    std::vector<v8::Local<v8::Name>> names,
+                                                    v8::Local<v8::Object> copy) {
+  last_copy_with_keys_ = CopyWithKeys{destination, std::move(names), copy};
 }
 
 }  // namespace context_bridge

@@ -8,12 +8,18 @@
 //   v8::Local<v8::Value> again = cache.Find(source);   // `made`; empty for an object never stored
 //
 // Entries are found by the object's identity hash and then by identity, so two objects whose hashes collide
-// never share an entry. Only objects are stored. The handles are the operation's own: the cache must not
+// never share an entry; they lie in one flat table probed in order from the hash's slot, which grows before it
+// is half full (an operation stores an entry per object it copies: no allocation per entry). Only objects are
+// stored. The handles are the operation's own: the cache must not
 // outlive the handle scope they were made in.
+//
+// It also keeps the copy of the last plain object copied into a world with every one of its keys written, with
+// those keys, so that the next object with the same keys can start from a clone of that copy's shape.
 
 #include <v8.h>
 
-#include <unordered_map>
+#include <cstddef>
+#include <vector>
 
 namespace context_bridge {
 
@@ -29,12 +35,32 @@ class ContextBridgeObjectCache {
   // Stores (or replaces) the value made for `source`, which must be an object.
   void CacheProxiedObject(v8::Local<v8::Value> source, v8::Local<v8::Value> destination);
 
+  // The last copy remembered for `destination` whose keys are exactly `names` (the same key objects, in the same
+  // order), or empty.
+  v8::MaybeLocal<v8::Object> FindCopyWithKeys(v8::Local<v8::Context> destination,
+                                              const std::vector<v8::Local<v8::Name>>& names) const;
+  void RememberCopyWithKeys(v8::Local<v8::Context> destination, std::vector<v8::Local<v8::Name>> names,
+                            v8::Local<v8::Object> copy);
+
  private:
   struct Entry {
-    v8::Local<v8::Object> source;
+    int hash = 0;
+    v8::Local<v8::Object> source;  // empty for a free slot
     v8::Local<v8::Value> destination;
   };
-  std::unordered_multimap<int, Entry> entries_;
+  // The slot of `object` (hash `hash`), or the free slot where it would go. The table must have room.
+  Entry& SlotFor(int hash, v8::Local<v8::Object> object);
+  const Entry* FindEntry(int hash, v8::Local<v8::Object> object) const;
+  void Grow();
+
+  std::vector<Entry> slots_;  // a power of two in size, or empty
+  size_t used_ = 0;
+  struct CopyWithKeys {
+    v8::Local<v8::Context> destination;
+    std::vector<v8::Local<v8::Name>> names;
+    v8::Local<v8::Object> copy;
+  };
+  CopyWithKeys last_copy_with_keys_;
 };
 
 }  // namespace context_bridge
