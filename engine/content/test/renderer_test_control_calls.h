@@ -84,6 +84,18 @@ inline void DumpRenderer(RenderProcessHost* process, base::OnceCallback<void(std
                                  remote, once));
 }
 
+// Whether the renderer put a file object of `path` under `global_name` in that world of the frame (false also
+// when it did not answer).
+inline void PickFileInRenderer(RenderProcessHost* process, int routing_id, int world_id, std::string global_name,
+                               std::string path, base::OnceCallback<void(bool)> answer) {
+  auto once = base::MakeRefCounted<internal::AnswerOnce<bool>>(std::move(answer), std::make_tuple(false));
+  auto remote = internal::BindTestControl(process);
+  (*remote)->PickFile(routing_id, world_id, std::move(global_name), std::move(path),
+                      base::BindOnce([](std::shared_ptr<ipc::Remote<RendererTestControl>>,
+                                        scoped_refptr<internal::AnswerOnce<bool>> once, bool put) { once->Run(put); },
+                                     remote, once));
+}
+
 inline void CrashRenderer(RenderProcessHost* process) { (*internal::BindTestControl(process))->Crash(); }
 
 inline void ForgeRendererNotice(RenderProcessHost* process, std::string notice, int routing_id, std::string argument) {

@@ -12,6 +12,7 @@
 #include "src/browser/test_controls/page_request_controls.h"
 #include "src/browser/test_controls/power_controls.h"
 #include "src/browser/test_controls/printing_controls.h"
+#include "src/browser/test_controls/renderer_file_controls.h"
 #include "src/browser/test_controls/renderer_hang_controls.h"
 #include "src/browser/test_controls/renderer_ipc_controls.h"
 #include "src/browser/test_controls/screen_controls.h"
@@ -55,6 +56,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddAppControls(members);
     AddRendererIpcControls(members);
     AddRendererHangControls(members);
+    AddRendererFileControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }

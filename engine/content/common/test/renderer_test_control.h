@@ -12,6 +12,8 @@
 //   Crash     ends the renderer as a crash does (by SIGSEGV).
 //   Forge     makes the renderer send one notice of RendererHost as it stands, unchecked: the notice by its
 //             method name, the routing id it names, and a text for its one further argument (a URL, a title).
+//   PickFile  stands for a file the user picked (renderers have no file dialog): a file object of the path, put
+//             under a global name in one world of a frame; answers whether it was put there.
 //
 // Test builds only.
 
@@ -35,9 +37,11 @@ class RendererTestControl {
   virtual void Dump(base::OnceCallback<void(std::string)> reply) = 0;
   virtual void Crash() = 0;
   virtual void Forge(std::string notice, int32_t routing_id, std::string argument) = 0;
+  virtual void PickFile(int32_t routing_id, int32_t world_id, std::string global_name, std::string path,
+                        base::OnceCallback<void(bool)> reply) = 0;
 
   using Methods = ipc::MethodList<&RendererTestControl::Eval, &RendererTestControl::Dump, &RendererTestControl::Crash,
-                                  &RendererTestControl::Forge>;
+                                  &RendererTestControl::Forge, &RendererTestControl::PickFile>;
 };
 
 class RendererTestControl::Proxy : public ipc::InterfaceProxy<RendererTestControl> {
@@ -53,6 +57,11 @@ class RendererTestControl::Proxy : public ipc::InterfaceProxy<RendererTestContro
   void Crash() override { Post(&RendererTestControl::Crash); }
   void Forge(std::string notice, int32_t routing_id, std::string argument) override {
     Post(&RendererTestControl::Forge, std::move(notice), routing_id, std::move(argument));
+  }
+  void PickFile(int32_t routing_id, int32_t world_id, std::string global_name, std::string path,
+                base::OnceCallback<void(bool)> reply) override {
+    Post(&RendererTestControl::PickFile, routing_id, world_id, std::move(global_name), std::move(path),
+         std::move(reply));
   }
 };
 

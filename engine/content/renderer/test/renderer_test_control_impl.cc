@@ -13,6 +13,7 @@
 #include "engine/base/values/json_reader.h"
 #include "engine/base/values/json_writer.h"
 #include "engine/content/renderer/renderer_impl.h"
+#include "engine/renderer/web/file_object.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_observer.h"
 #include "engine/renderer/web/isolated_world_settings.h"
@@ -289,6 +290,22 @@ void RendererTestControlImpl::Forge(std::string notice, int32_t routing_id, std:
   } else {
     LOG(ERROR) << "No notice " << notice << " can be forged";
   }
+}
+
+void RendererTestControlImpl::PickFile(int32_t routing_id, int32_t world_id, std::string global_name, std::string path,
+                                       base::OnceCallback<void(bool)> reply) {
+  web::Frame* frame = renderer_->frames().FromRoutingId(routing_id);
+  if (!frame || world_id < 0) return std::move(reply).Run(false);
+  v8::Isolate* isolate = frame->script_contexts().isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = frame->script_contexts().ExistingContext(world_id);
+  if (context.IsEmpty()) return std::move(reply).Run(false);
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Object> file;
+  const bool put = web::NewFileObject(context, path).ToLocal(&file) &&
+                   context->Global()->Set(context, web::ScriptText(isolate, global_name), file).FromMaybe(false);
+  std::move(reply).Run(put);
 }
 
 }  // namespace content

@@ -42,6 +42,8 @@ class RendererTestControlImpl : public RendererTestControl, private web::FrameTr
   void Dump(base::OnceCallback<void(std::string)> reply) override;
   void Crash() override;
   void Forge(std::string notice, int32_t routing_id, std::string argument) override;
+  void PickFile(int32_t routing_id, int32_t world_id, std::string global_name, std::string path,
+                base::OnceCallback<void(bool)> reply) override;
 
   // One line of the observer log.
   void Record(int routing_id, const char* notice, int world_id);

@@ -1,8 +1,8 @@
 // The web-frame object and the web utilities of a real renderer's preload: frame traversal, the page's
 // preferences, style sheets, world settings and their refusals, page-scale limits, script execution in the main
 // world, the runtime's world and another isolated world (copies, missing code, throws, the callback before the
-// promise), the TypeError for a value that is not a file; and a heap snapshot written into a file the main
-// process opened.
+// promise), a picked file's path and the TypeError for a value that is not a file; and a heap snapshot written
+// into a file the main process opened.
 'use strict';
 
 const fs = require('fs');
@@ -20,6 +20,13 @@ app.whenReady().then(async () => {
     });
     check.expect(results.length === 18, `sandbox ${sandbox}: ${results.length} results`);
     for (const [name, passed] of results) check.expect(passed === true, `sandbox ${sandbox}: ${name} ${passed}`);
+
+    const picked = path.join(os.tmpdir(), 'picked notes.txt');
+    check.expect(await testControls.pickFileInPage(page.id, page.mainFrame.frameRoutingId, 999, 'pickedFile', picked),
+                 `sandbox ${sandbox}: no file picked`);
+    const pickedPath = new Promise((resolve) => ipcMain.once('picked', (event, value) => resolve(value)));
+    testControls.sendToPageFrame(page.id, false, 'read-picked', []);
+    check.expect((await pickedPath) === picked, `sandbox ${sandbox}: the picked file's path`);
 
     const snapshotPath = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'snapshot-')), 'page.heapsnapshot');
     check.expect(await testControls.takePageHeapSnapshot(page.id, snapshotPath), 'no heap snapshot written');

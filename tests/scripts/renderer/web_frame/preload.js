@@ -28,6 +28,9 @@ expect('reversed scale limits refused', errorOf(() => webFrame.setPageScaleLimit
 const fileError = errorOf(() => webUtils.filePathOfFile(undefined));
 expect('no file object', fileError instanceof TypeError && fileError.message.length === 73);
 
+// A file the user picked, which the test puts here as the page's renderer would.
+ipcRenderer.on('read-picked', () => ipcRenderer.send('picked', webUtils.filePathOfFile(globalThis.pickedFile)));
+
 const order = [];
 (async () => {
   await webFrame.runPageScriptCode('var mainWorldMark = document.URL');
