@@ -137,16 +137,17 @@ void RendererClientCore::SetupMainWorldOverrides(v8::Local<v8::Context> main_wor
   v8::Isolate* isolate = main_world_context->GetIsolate();
   v8::HandleScope handle_scope(isolate);
   v8::Context::Scope context_scope(main_world_context);
+  // Own data properties: no setter of the main world's Object.prototype sees them go in.
   v8::Local<v8::Object> api = v8::Object::New(isolate);
-  CHECK(api->Set(main_world_context, Text(isolate, kEmbedderElementNamesMethod),
-                 NewFunction(main_world_context, &RunWithEmbedderElementNames))
+  CHECK(api->CreateDataProperty(main_world_context, Text(isolate, kEmbedderElementNamesMethod),
+                                NewFunction(main_world_context, &RunWithEmbedderElementNames))
             .FromMaybe(false));
-  CHECK(
-      api->Set(main_world_context, Text(isolate, kMarkAsWebViewMethod), NewFunction(main_world_context, &MarkAsWebView))
-          .FromMaybe(false));
+  CHECK(api->CreateDataProperty(main_world_context, Text(isolate, kMarkAsWebViewMethod),
+                                NewFunction(main_world_context, &MarkAsWebView))
+            .FromMaybe(false));
   if (v8::Local<v8::Context> isolated = GetContext(frame); !isolated.IsEmpty() && isolated != main_world_context) {
     if (v8::Local<v8::Value> host = MainWorldHostOf(isolated, main_world_context); !host.IsEmpty()) {
-      CHECK(api->Set(main_world_context, Text(isolate, kMainWorldHostKey), host).FromMaybe(false));
+      CHECK(api->CreateDataProperty(main_world_context, Text(isolate, kMainWorldHostKey), host).FromMaybe(false));
     }
   }
   // A failure of the script is logged there; the frame's set-up goes on.
@@ -168,7 +169,7 @@ void RendererClientCore::RunWithEmbedderElementNames(v8::Isolate* isolate, v8::L
 // static
 void RendererClientCore::MarkAsWebView(v8::Isolate* isolate, v8::Local<v8::Object> element) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  CHECK(element->SetPrivate(context, WebViewMark(isolate), v8::True(isolate)).FromMaybe(false));
+  if (!element->SetPrivate(context, WebViewMark(isolate), v8::True(isolate)).FromMaybe(false)) return;
   // A mark made from one world only would miss the frame's own reading under context isolation: the element's
   // wrappers of the other world the runtime uses carry it too.
   dom::Node* node = web::NodeWrapperTable::NodeOf(element);
@@ -180,7 +181,7 @@ void RendererClientCore::MarkAsWebView(v8::Isolate* isolate, v8::Local<v8::Objec
     v8::Local<v8::Context> world_context = contexts->ExistingContext(world_id);
     v8::Local<v8::Object> wrapper;
     if (world_context.IsEmpty() || !contexts->WrapperFor(world_id, *node).ToLocal(&wrapper)) continue;
-    CHECK(wrapper->SetPrivate(world_context, WebViewMark(isolate), v8::True(isolate)).FromMaybe(false));
+    static_cast<void>(wrapper->SetPrivate(world_context, WebViewMark(isolate), v8::True(isolate)));
   }
 }
 
