@@ -4,34 +4,34 @@
 
 #include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
+#include "engine/base/process/command_line.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/renderer_isolate.h"
+#include "engine/renderer/web/worker_global_scope.h"
 #include "src/binding/event_emission.h"
+#include "src/renderer/kept_web_globals.h"
+#include "src/renderer/worker_runtime_observer.h"
+#include "src/runtime/page_switches.h"
 #include "src/runtime/process_bindings.h"
 #include "src/runtime/script_runtime_integration.h"
 
 namespace renderer {
 namespace {
 
-// The engine's web globals that the runtime's bootstrap replaces or removes: kept under "blink" + name, for the
-// init script to put back.
-constexpr const char* kKeptGlobals[] = {"fetch", "Response", "FormData", "Request", "Headers", "EventSource"};
-constexpr char kKeptGlobalPrefix[] = "blink";
-
-v8::Local<v8::String> Text(v8::Isolate* isolate, const std::string& text) {
-  return v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kNormal, static_cast<int>(text.size()))
-      .ToLocalChecked();
+// Worker scopes that never get the script runtime: the other kinds' (a dedicated worker's is the only kind this
+// runtime serves) and those whose own test says so.
+bool IsExcludedWorkerScope(const web::WorkerGlobalScope& scope) {
+  return scope.kind() == web::WorkerScopeKind::kShared || scope.kind() == web::WorkerScopeKind::kService ||
+         scope.IsWorkletScope();
 }
 
-void KeepWebGlobals(v8::Local<v8::Context> context) {
-  v8::Isolate* isolate = context->GetIsolate();
-  v8::Local<v8::Object> global = context->Global();
-  for (const char* name : kKeptGlobals) {
-    v8::TryCatch try_catch(isolate);
-    v8::Local<v8::Value> value;
-    if (!global->Get(context, Text(isolate, name)).ToLocal(&value)) continue;
-    CHECK(global->Set(context, Text(isolate, std::string(kKeptGlobalPrefix) + name), value).FromMaybe(false));
-  }
+// The worker hooks' filters: a dedicated worker's context in a renderer whose pages allow the runtime in
+// workers.
+bool MayLoadScriptRuntimeInWorker(v8::Local<v8::Context> context) {
+  const web::WorkerGlobalScope* scope = web::WorkerGlobalScope::FromContext(context);
+  if (!scope || IsExcludedWorkerScope(*scope)) return false;
+  return base::CommandLine::InitializedForCurrentProcess() &&
+         base::CommandLine::ForCurrentProcess()->HasSwitch(runtime::kScriptRuntimeInWorkerSwitch);
 }
 
 }  // namespace
@@ -125,6 +125,20 @@ void ScriptIntegratedRendererClient::EmitOnFrame(web::Frame& frame, const char* 
   // The environment's ticks and microtasks run when the listeners return.
   node::CallbackScope callback_scope(environment, process, node::async_context{0, 0});
   binding::EmitEvent(isolate, process, event);
+}
+
+void ScriptIntegratedRendererClient::WorkerScriptReadyForEvaluation(v8::Local<v8::Context> context) {
+  if (!MayLoadScriptRuntimeInWorker(context)) return;
+  // The process's runtime is initialised once, by the first frame environment, before any page script could
+  // start a worker.
+  if (!runtime::IsScriptRuntimeInitialized()) return;
+  if (WorkerRuntimeObserver::Current()) return;
+  WorkerRuntimeObserver::Create()->ScriptReadyForEvaluation(context);
+}
+
+void ScriptIntegratedRendererClient::WillDestroyWorkerContext(v8::Local<v8::Context> context) {
+  if (!MayLoadScriptRuntimeInWorker(context)) return;
+  if (WorkerRuntimeObserver* observer = WorkerRuntimeObserver::Current()) observer->ContextWillDestroy(context);
 }
 
 void ScriptIntegratedRendererClient::RunScriptsAtDocumentStart(web::Frame& frame) {

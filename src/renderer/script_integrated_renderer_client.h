@@ -35,6 +35,10 @@ class ScriptIntegratedRendererClient : public RendererClientCore {
   // content::ContentRendererClient:
   void RunScriptsAtDocumentStart(web::Frame& frame) override;
   void RunScriptsAtDocumentEnd(web::Frame& frame) override;
+  // A dedicated worker's thread: the worker gets an environment of its own when the renderer's pages allow the
+  // runtime in workers (WorkerRuntimeObserver), which goes with its context.
+  void WorkerScriptReadyForEvaluation(v8::Local<v8::Context> context) override;
+  void WillDestroyWorkerContext(v8::Local<v8::Context> context) override;
 
   // RendererClientCore:
   void DidCreateScriptContext(v8::Local<v8::Context> context, web::Frame& frame) override;

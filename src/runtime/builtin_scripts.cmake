@@ -17,13 +17,13 @@ if(CMAKE_SCRIPT_MODE_FILE)
   file(GLOB_RECURSE scripts RELATIVE ${LIB_DIR} ${LIB_DIR}/*.js)
   # The default application is an application like any other, packed into the resources folder.
   list(FILTER scripts EXCLUDE REGEX "^browser/default_app/")
-  # The process folders (browser/, common/, renderer/, utility/) sort the scripts for their readers and are not
-  # part of an id; the other folders (archive/) are. Entries are "<id> <path>" (a space sorts before
+  # The process folders (browser/, common/, renderer/, utility/, worker/) sort the scripts for their readers and
+  # are not part of an id; the other folders (archive/) are. Entries are "<id> <path>" (a space sorts before
   # every character of an id), sorted by id in byte order, which the lookup's binary search relies on.
   set(pairs "")
   foreach(script IN LISTS scripts)
     string(REGEX REPLACE "\\.js$" "" id "${script}")
-    string(REGEX REPLACE "^(browser|common|renderer|utility)/" "" id "${id}")
+    string(REGEX REPLACE "^(browser|common|renderer|utility|worker)/" "" id "${id}")
     list(APPEND pairs "${KESTRANE_BUILTIN_SCRIPT_ID_PREFIX}${id} ${script}")
   endforeach()
   # The generated script has no path under lib/.

@@ -10,7 +10,6 @@
 #include "engine/base/functional/callback_helpers.h"
 #include "engine/base/logging.h"
 #include "engine/base/task/current_thread.h"
-#include "engine/base/task/main_thread.h"
 #include "engine/base/task/run_loop.h"
 #include "engine/base/trace_event/scoped_trace_slice.h"
 #include "src/runtime/trace_category.h"
@@ -18,13 +17,13 @@
 namespace runtime {
 
 EventLoopEmbedding::EventLoopEmbedding(uv_loop_t* loop) : loop_(loop), wakeup_handle_(new uv_async_t{}) {
-  DCHECK_ON_MAIN_THREAD();
+  DCHECK(thread_checker_.CalledOnValidSequence()) << "used off its thread";
   CHECK(loop_);
   CHECK_EQ(uv_sem_init(&embed_semaphore_, 0), 0);
 }
 
 EventLoopEmbedding::~EventLoopEmbedding() {
-  DCHECK_ON_MAIN_THREAD();
+  DCHECK(thread_checker_.CalledOnValidSequence()) << "used off its thread";
   if (embed_thread_started_) {
     // The thread may be waiting for its turn or inside PollEvents; either wait ends now, and it sees the flag.
     embed_closed_.store(true, std::memory_order_release);
@@ -47,7 +46,7 @@ EventLoopEmbedding::~EventLoopEmbedding() {
 
 void EventLoopEmbedding::SetEnvironment(node::Environment* environment,
                                         std::shared_ptr<const v8::Global<v8::Context>> context) {
-  DCHECK_ON_MAIN_THREAD();
+  DCHECK(thread_checker_.CalledOnValidSequence()) << "used off its thread";
   environment_ = environment;
   context_ = environment ? std::move(context) : nullptr;
   isolate_ = environment ? v8::Isolate::GetCurrent() : nullptr;
@@ -63,7 +62,7 @@ void EventLoopEmbedding::SetEnvironment(node::Environment* environment,
 }
 
 bool EventLoopEmbedding::WatchFromTaskLoop() {
-  DCHECK_ON_MAIN_THREAD();
+  DCHECK(thread_checker_.CalledOnValidSequence()) << "used off its thread";
   if (watched_by_task_loop_) return true;
   if (polling_started_ || embed_thread_started_) return false;
   // Tried now, so that the caller can still choose the embed thread; set again when polling starts.
@@ -78,7 +77,7 @@ bool EventLoopEmbedding::WatchFromTaskLoop() {
 }
 
 void EventLoopEmbedding::PrepareEmbedThread() {
-  DCHECK_ON_MAIN_THREAD();
+  DCHECK(thread_checker_.CalledOnValidSequence()) << "used off its thread";
   if (polling_started_ || embed_thread_started_ || watched_by_task_loop_) return;
   // Without a callback: the handle only ends a wait of the embed thread; the loop run that follows just
   // drains it.
@@ -100,7 +99,7 @@ void EventLoopEmbedding::PrepareEmbedThread() {
 }
 
 void EventLoopEmbedding::StartPolling() {
-  DCHECK_ON_MAIN_THREAD();
+  DCHECK(thread_checker_.CalledOnValidSequence()) << "used off its thread";
   if (polling_started_) return;
   polling_started_ = true;
   main_task_runner_ = base::SingleThreadTaskRunner::CurrentDefaultHandle::Get();
@@ -123,7 +122,7 @@ void EventLoopEmbedding::StartPolling() {
 }
 
 void EventLoopEmbedding::RunStartupLoop(const base::RepeatingCallback<bool()>& should_stop) {
-  DCHECK_ON_MAIN_THREAD();
+  DCHECK(thread_checker_.CalledOnValidSequence()) << "used off its thread";
   DCHECK(!polling_started_) << "the start-up loop would run the event loop during the embed thread's turn";
   if (!environment_ || context_->IsEmpty()) return;
   v8::HandleScope handle_scope(isolate_);
@@ -161,7 +160,7 @@ void EventLoopEmbedding::WakeupMainThread() {
 }
 
 void EventLoopEmbedding::RunOnce() {
-  DCHECK_ON_MAIN_THREAD();
+  DCHECK(thread_checker_.CalledOnValidSequence()) << "used off its thread";
   embed_thread_has_turn_ = false;
   if (!environment_ || context_->IsEmpty()) return;
   base::trace_event::ScopedTraceSlice slice(RuntimeTraceCategory(), "EventLoopEmbedding::RunOnce");

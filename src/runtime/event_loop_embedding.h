@@ -24,9 +24,10 @@
 // other than the run-once task, while the embed thread has the turn, the main thread signals the wake-up
 // handle and the wait starts over with what the loop has become.
 //
-// Main thread only, except where a member says otherwise; destroyed on the main thread. Destruction ends the
-// embed thread promptly (also from inside its wait) and runs the event loop no more: run-once tasks still
-// queued are bound to a weak pointer and do nothing.
+// One thread only (the process's main thread, or a worker's own thread), except where a member says otherwise;
+// "main thread" here means that thread. Destroyed there. Destruction ends the embed thread promptly (also from
+// inside its wait) and runs the event loop no more: run-once tasks still queued are bound to a weak pointer and
+// do nothing.
 //
 // Where the thread's task loop can wait on a descriptor itself (base::WaitSource), WatchFromTaskLoop takes the
 // embed thread's place: the task loop waits on the loop's backend descriptor together with its own queue, with
@@ -45,6 +46,7 @@
 #include "engine/base/functional/callback.h"
 #include "engine/base/memory/ref_counted.h"
 #include "engine/base/memory/weak_ptr.h"
+#include "engine/base/task/sequence_checker.h"
 #include "engine/base/task/task_observer.h"
 #include "engine/base/task/task_runner.h"
 #include "engine/base/task/wait_source.h"
@@ -122,6 +124,7 @@ class EventLoopEmbedding : private base::TaskObserver, private base::WaitSource 
   void StopWatching();
 
   uv_loop_t* const loop_;
+  base::SequenceChecker thread_checker_;
   scoped_refptr<base::SingleThreadTaskRunner> main_task_runner_;
   bool polling_started_ = false;
   bool embed_thread_started_ = false;

@@ -4,6 +4,8 @@
 // the process type it runs and holds it without owning it; what the engine asks of them grows with the
 // child mains.
 
+#include <v8.h>
+
 #include "engine/content/child/child_process_main.h"
 
 namespace web {
@@ -25,6 +27,11 @@ class ContentRendererClient {
   virtual void RunScriptsAtDocumentStart(web::Frame& frame) {}
   virtual void RunScriptsAtDocumentEnd(web::Frame& frame) {}
   virtual void RunScriptsAtDocumentIdle(web::Frame& frame) {}
+  // A dedicated worker's context, on the worker's own thread: it exists and the worker's script is about to run;
+  // later it is about to go (it still runs script). Every worker that heard the first hears the second, before
+  // the renderer's end.
+  virtual void WorkerScriptReadyForEvaluation(v8::Local<v8::Context> context) {}
+  virtual void WillDestroyWorkerContext(v8::Local<v8::Context> context) {}
   // Every frame has gone; the isolate is still entered and is disposed right after.
   virtual void RenderThreadWillEnd() {}
 };

@@ -395,6 +395,18 @@ void RendererImpl::DetachFrame(web::Frame& child) {
   MaybeFinishLoad(frames_.FromRoutingId(parent_routing_id));
 }
 
+void RendererImpl::WorkerNotices::WorkerScriptReadyForEvaluation(v8::Local<v8::Context> context) {
+  if (client_) client_->WorkerScriptReadyForEvaluation(context);
+}
+
+void RendererImpl::WorkerNotices::WillDestroyWorkerContext(v8::Local<v8::Context> context) {
+  if (client_) client_->WillDestroyWorkerContext(context);
+}
+
+std::optional<std::string> RendererImpl::LoadWorkerScript(web::Frame& frame, const net::Url& url) {
+  return LoadScript(frame, url);
+}
+
 std::optional<std::string> RendererImpl::LoadScript(web::Frame& frame, const net::Url& url) {
   std::optional<std::tuple<int32_t, std::string, std::vector<uint8_t>>> result =
       host_.SyncCall(&RendererHost::LoadSubresource, frame.routing_id(), url.spec());

@@ -18,6 +18,7 @@
 #include "engine/renderer/web/document_loader.h"
 #include "engine/renderer/web/frame_client.h"
 #include "engine/renderer/web/frame_tree.h"
+#include "engine/renderer/web/worker_context_client.h"
 
 namespace content {
 
@@ -79,6 +80,8 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   void BeforeUnloadListenersChanged(web::Frame& frame, bool present) override;
   void DidInsertFrameOwner(web::Frame& frame, dom::Node& iframe) override;
   void DetachFrame(web::Frame& child) override;
+  std::optional<std::string> LoadWorkerScript(web::Frame& frame, const net::Url& url) override;
+  web::WorkerContextClient* worker_context_client() override { return &worker_notices_; }
 
   // web::DocumentHost:
   void DidCreateDocumentElement(web::Frame& frame) override;
@@ -102,9 +105,22 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   // The frame and its subtree are about to go: their executions fail and their load states are dropped.
   void ForgetFrames(web::Frame& root);
 
+  // The embedder's client hears of the workers' contexts on the workers' threads.
+  class WorkerNotices : public web::WorkerContextClient {
+   public:
+    explicit WorkerNotices(ContentRendererClient* client) : client_(client) {}
+    void WorkerScriptReadyForEvaluation(v8::Local<v8::Context> context) override;
+    void WillDestroyWorkerContext(v8::Local<v8::Context> context) override;
+
+   private:
+    ContentRendererClient* const client_;
+  };
+
   v8::Isolate* const isolate_;
   ipc::Connection* const connection_;
   ContentRendererClient* const client_;
+  // Outlives the frames, whose workers are joined with them.
+  WorkerNotices worker_notices_{client_};
   web::FrameTree frames_;
   ipc::Receiver<RendererControl> receiver_{this};
   ipc::Remote<RendererHost> host_;

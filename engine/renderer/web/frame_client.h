@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/ipc/connection.h"
+#include "engine/net/url.h"
 
 namespace dom {
 class Node;
@@ -15,6 +16,7 @@ class Node;
 namespace web {
 
 class Frame;
+class WorkerContextClient;
 
 enum class ConsoleLevel { kVerbose, kInfo, kWarning, kError };
 
@@ -56,6 +58,12 @@ class FrameClient {
   // A script took the owner element of `child` out of its parent's document: the frame ends with it. The
   // client may do more than the default, which destroys the frame (its subtree first).
   virtual void DetachFrame(Frame& child);
+
+  // The text of the script of a worker that `frame` starts, or none when it could not be loaded.
+  virtual std::optional<std::string> LoadWorkerScript(Frame& frame, const net::Url& url) { return std::nullopt; }
+  // Who hears of the contexts of the frame's workers, on their threads; null for nobody. It outlives the frame
+  // tree's workers.
+  virtual WorkerContextClient* worker_context_client() { return nullptr; }
 };
 
 }  // namespace web

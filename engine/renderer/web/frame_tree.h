@@ -21,6 +21,7 @@
 #include "engine/base/checked_observer.h"
 #include "engine/base/observer_list.h"
 #include "engine/renderer/web/frame.h"
+#include "engine/renderer/web/page_workers.h"
 
 namespace web {
 
@@ -53,6 +54,8 @@ class FrameTree {
   // The first frame named `name` in `from`'s tree, in pre-order from its top; null when none.
   Frame* FindByName(Frame& from, std::string_view name) const;
   size_t size() const { return frames_.size(); }
+  // The dedicated workers the frames started; they end with their frames and are joined with the tree.
+  PageWorkers& workers() { return workers_; }
 
  private:
   Frame& Make(int routing_id, int frame_tree_node_id);
@@ -60,6 +63,8 @@ class FrameTree {
   void DestroyOne(Frame& frame);
 
   v8::Isolate* const isolate_;
+  // Goes after the frames, whose ends terminated the workers it still waits for.
+  PageWorkers workers_;
   std::map<int, std::unique_ptr<Frame>> frames_;
   base::ObserverList<FrameTreeObserver> observers_;
 };

@@ -9,6 +9,7 @@
 #include "engine/renderer/web/script_text.h"
 #include "engine/renderer/web/tree_mutation.h"
 #include "engine/renderer/web/window_page_members.h"
+#include "engine/renderer/web/worker_constructor.h"
 
 namespace web {
 namespace {
@@ -148,6 +149,7 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
 
   InstallWindowPageMembers(frame, context, world_id);
   if (ContextMessagePorts* ports = FrameScriptContexts::PortsOf(context)) ports->Install(context);
+  InstallWorkerConstructor(frame, context, world_id);
 }
 
 void InstallElementMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> element_template) {

@@ -21,6 +21,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
 using Kind = ScriptRuntimeKind;
 
@@ -126,14 +127,21 @@ TEST_F(ScriptRuntimeIntegrationTest, MainProcessSearchListFollowsTheArchiveOnlyF
 
 TEST_F(ScriptRuntimeIntegrationTest, InitScriptIdIsTheSecondArgument) {
   for (Kind kind : {Kind::kBrowser, Kind::kRenderer, Kind::kUtility, Kind::kPrivateLoop}) {
+    SCOPED_TRACE(EnvironmentTypeName(kind));
     errors().clear();
     Created created = Create(kind, kFolderAllowed, {"/opt/k/kestrane", "app", "--flag"});
     Load(created);
     // The bootstrap found the init script's id right after the program and took it out again: scripts see only
-    // their own arguments. Here every init script fails: the main process's needs the main parts' application
-    // object, the others are not built in yet.
+    // their own arguments. Here the init scripts of processes fail: the main process's needs the main parts'
+    // application object, the renderer's and the utility process's their native modules. A worker's needs
+    // nothing of the kind, and gives the worker's script its require.
     std::string init_script_id = "kestrane/js2c/" + std::string(EnvironmentTypeName(kind)) + "_init";
-    EXPECT_THAT(errors(), ElementsAre(HasSubstr("built-in script " + init_script_id)));
+    if (kind == Kind::kPrivateLoop) {
+      EXPECT_THAT(errors(), IsEmpty());
+      EXPECT_EQ(RunIn(created.context, "typeof globalThis.require"), "function");
+    } else {
+      EXPECT_THAT(errors(), ElementsAre(HasSubstr("built-in script " + init_script_id)));
+    }
     EXPECT_EQ(RunIn(created.context, "JSON.stringify(process.argv.slice(1))"), R"(["app","--flag"])");
     EXPECT_EQ(RunIn(created.context, "process.argv0"), "/opt/k/kestrane");
   }

@@ -1,0 +1,114 @@
+// Runs the worker steps the main process asks for and answers each with its result.
+const { ipcRenderer } = require('kestrane');
+
+// Worker URLs resolve against the document's.
+const workerUrl = (name) => name;
+
+function firstMessage(worker) {
+  return new Promise((resolve, reject) => {
+    worker.onmessage = (event) => resolve(event.data);
+    worker.onerror = (event) => reject(new Error(event.message));
+  });
+}
+
+const steps = {
+  async report() {
+    const worker = new Worker(workerUrl('report.js'));
+    const report = await firstMessage(worker);
+    const sent = { when: new Date(0), map: new Map([[1, 'one']]), bytes: new Uint8Array([1, 2, 3]) };
+    worker.postMessage(sent);
+    const { echo } = await firstMessage(worker);
+    worker.terminate();
+    return {
+      ...report,
+      echo: {
+        date: echo.when instanceof Date && echo.when.getTime() === 0,
+        map: echo.map instanceof Map && echo.map.get(1) === 'one',
+        bytes: echo.bytes instanceof Uint8Array && echo.bytes.join() === '1,2,3',
+      },
+    };
+  },
+
+  async uncloneable() {
+    const worker = new Worker(workerUrl('report.js'));
+    await firstMessage(worker);
+    try {
+      worker.postMessage({ f() {} });
+      return 'sent';
+    } catch (error) {
+      return error.name;
+    } finally {
+      worker.terminate();
+    }
+  },
+
+  async tickWhileBlocked({ files }) {
+    const workers = files.map(() => new Worker(workerUrl('ticker.js')));
+    await Promise.all(workers.map((worker, i) => {
+      const ticking = firstMessage(worker);
+      worker.postMessage({ file: files[i] });
+      return ticking;
+    }));
+    const answer = ipcRenderer.sendSync('blocked');
+    for (const worker of workers) worker.terminate();
+    return answer;
+  },
+
+  async terminateBusy({ file }) {
+    const busy = new Worker(workerUrl('busy.js'));
+    const started = firstMessage(busy);
+    busy.postMessage({ file });
+    await started;
+    busy.terminate();
+    busy.terminate();
+    // The page's workers still work.
+    const next = new Worker(workerUrl('report.js'));
+    const report = await firstMessage(next);
+    next.terminate();
+    return report.self;
+  },
+
+  async cycles({ count }) {
+    let started = 0;
+    for (let i = 0; i < count; ++i) {
+      const worker = new Worker(workerUrl('report.js'));
+      await firstMessage(worker);
+      worker.terminate();
+      ++started;
+    }
+    return started;
+  },
+
+  async missingScript() {
+    const worker = new Worker(workerUrl('no-such-worker.js'));
+    return new Promise((resolve) => {
+      worker.onerror = (event) => resolve(event.message);
+    });
+  },
+
+  async badUrl() {
+    try {
+      new Worker('http://a b/');
+      return 'made';
+    } catch (error) {
+      return error.name;
+    }
+  },
+
+  async live({ file }) {
+    const worker = new Worker(workerUrl('live.js'));
+    const live = firstMessage(worker);
+    worker.postMessage({ file });
+    globalThis.liveWorker = worker;
+    return live;
+  },
+};
+
+ipcRenderer.on('step', async (event, name, args) => {
+  try {
+    ipcRenderer.send('result', name, { value: await steps[name](args) });
+  } catch (error) {
+    ipcRenderer.send('result', name, { error: String(error) });
+  }
+});
+ipcRenderer.send('ready');
