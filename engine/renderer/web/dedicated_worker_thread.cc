@@ -132,7 +132,9 @@ void DedicatedWorkerThread::PostMessageToPage(std::vector<uint8_t> message) {
 
 void DedicatedWorkerThread::CloseFromWorker() {
   if (!RequestStop(/*interrupt_script=*/false)) return;
-  thread_.task_runner()->PostTask(base::BindOnce(&DedicatedWorkerThread::Shutdown, base::Unretained(this)));
+  // This is the worker's thread.
+  base::SingleThreadTaskRunner::CurrentDefaultHandle::Get()->PostTask(
+      base::BindOnce(&DedicatedWorkerThread::Shutdown, base::Unretained(this)));
 }
 
 void DedicatedWorkerThread::ReportUncaughtException(const std::string& message) {

@@ -53,7 +53,9 @@ int PageWorkers::Start(Frame& frame, int world_id, const net::Url& url) {
     frame.AddOwnedObserver(std::make_unique<FrameWatch>(weak_factory_.GetWeakPtr(), frame));
   }
   const int worker_id = next_worker_id_++;
-  workers_[worker_id] = Worker{&frame, world_id, nullptr};
+  Worker& worker = workers_[worker_id];
+  worker.frame = &frame;
+  worker.world_id = world_id;
   base::SingleThreadTaskRunner::CurrentDefaultHandle::Get()->PostTask(
       base::BindOnce(&PageWorkers::LoadAndStart, weak_factory_.GetWeakPtr(), worker_id, url));
   return worker_id;
@@ -83,6 +85,10 @@ void PageWorkers::LoadAndStart(int worker_id, net::Url url) {
       std::make_unique<DedicatedWorkerThread>(worker_id, url, std::move(*source), renderer_isolate->platform(),
                                               frame->client()->worker_context_client(), weak_factory_.GetWeakPtr());
   found->second.thread->Start();
+  for (std::vector<uint8_t>& message : found->second.early_messages) {
+    found->second.thread->PostMessageToWorker(std::move(message));
+  }
+  found->second.early_messages.clear();
 }
 
 void PageWorkers::PostMessage(int worker_id, std::vector<uint8_t> message) {
@@ -90,14 +96,9 @@ void PageWorkers::PostMessage(int worker_id, std::vector<uint8_t> message) {
   if (found == workers_.end() || !found->second.frame) return;
   if (found->second.thread) {
     found->second.thread->PostMessageToWorker(std::move(message));
-    return;
+  } else {
+    found->second.early_messages.push_back(std::move(message));
   }
-  // Not started yet: the message goes once it has.
-  base::SingleThreadTaskRunner::CurrentDefaultHandle::Get()->PostTask(base::BindOnce(
-      [](base::WeakPtr<PageWorkers> workers, int worker_id, std::vector<uint8_t> message) {
-        if (workers) workers->PostMessage(worker_id, std::move(message));
-      },
-      weak_factory_.GetWeakPtr(), worker_id, std::move(message)));
 }
 
 void PageWorkers::Terminate(int worker_id) {

@@ -51,6 +51,8 @@ class PageWorkers : public DedicatedWorkerThread::PageSide {
     Frame* frame = nullptr;
     int world_id = 0;
     std::unique_ptr<DedicatedWorkerThread> thread;
+    // Posted before the thread was made, for it in order.
+    std::vector<std::vector<uint8_t>> early_messages;
   };
 
   void LoadAndStart(int worker_id, net::Url url);

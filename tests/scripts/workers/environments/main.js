@@ -76,6 +76,8 @@ app.whenReady().then(async () => {
   }
 
   for (const page of [withRuntime, withoutRuntime]) {
+    const early = await step(page, 'earlyMessages');
+    check.expect(early === '1,2,3,4,5', `messages posted at once arrived as ${early}`);
     check.expect((await step(page, 'uncloneable')) === 'DataCloneError', 'a function was posted to a worker');
     const badUrl = await step(page, 'badUrl');
     check.expect(badUrl === 'SyntaxError', `a worker from a bad URL: ${badUrl}`);

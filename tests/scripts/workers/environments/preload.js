@@ -29,6 +29,21 @@ const steps = {
     };
   },
 
+  // Messages posted before the worker's script has even loaded arrive, in order.
+  async earlyMessages() {
+    const worker = new Worker(workerUrl('report.js'));
+    for (let i = 1; i <= 5; ++i) worker.postMessage(i);
+    const seen = await new Promise((resolve) => {
+      const echoes = [];
+      worker.onmessage = ({ data }) => {
+        if (data.echo !== undefined) echoes.push(data.echo);
+        if (echoes.length === 5) resolve(echoes);
+      };
+    });
+    worker.terminate();
+    return seen.join();
+  },
+
   async uncloneable() {
     const worker = new Worker(workerUrl('report.js'));
     await firstMessage(worker);
