@@ -50,6 +50,14 @@ void WorkerRuntimeObserver::ScriptReadyForEvaluation(v8::Local<v8::Context> cont
   CHECK(node::InitializeContext(context).FromMaybe(false)) << "the script runtime refused the worker's context";
 
   std::shared_ptr<node::Environment> environment = integration_->CreateEnvironment(context, scope->platform());
+  // The script runtime would end the whole renderer from the worker's thread, while the page's thread still
+  // runs: a worker's exit (process.exit(), an exception nothing caught) ends the worker alone. The runtime has
+  // emitted "exit" on its way here.
+  node::SetProcessExitHandler(environment.get(), [this, scope](node::Environment* environment, int exit_code) {
+    exited_by_script_ = true;
+    node::Stop(environment, node::StopFlags::kNoFlags);
+    scope->host()->CloseFromWorker();
+  });
   KeepWebGlobals(context);
   v8::Local<v8::Object> process = runtime::GetProcessObject(context);
   process_bindings_->BindProcess(isolate, process);
@@ -64,7 +72,7 @@ void WorkerRuntimeObserver::ContextWillDestroy(v8::Local<v8::Context> context) {
   node::Environment* environment = node::GetCurrentEnvironment(context);
   auto found = environments_.find(environment);
   if (environment && found != environments_.end()) {
-    {
+    if (!exited_by_script_) {
       v8::HandleScope handle_scope(isolate);
       v8::Context::Scope context_scope(context);
       binding::EmitEvent(isolate, runtime::GetProcessObject(context), kExitEvent);

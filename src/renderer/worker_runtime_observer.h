@@ -44,8 +44,8 @@ class WorkerRuntimeObserver {
 
   // Makes, loads and starts polling the environment of the worker's context `context`, entered or not.
   void ScriptReadyForEvaluation(v8::Local<v8::Context> context);
-  // Emits "exit" on the environment of `context` (when it has one) and destroys it; then clears the thread's
-  // slot, which destroys this observer.
+  // Emits "exit" on the environment of `context` (when it has one and its script did not end it) and destroys
+  // it; then clears the thread's slot, which destroys this observer.
   void ContextWillDestroy(v8::Local<v8::Context> context);
 
  private:
@@ -56,6 +56,8 @@ class WorkerRuntimeObserver {
   std::map<node::Environment*, std::shared_ptr<node::Environment>> environments_;
   // The script bindings' per-isolate data of the worker's isolate, made with its environment.
   std::unique_ptr<gin::PerIsolateData> isolate_data_;
+  // The worker's script ended its environment (the runtime emitted "exit" then).
+  bool exited_by_script_ = false;
 };
 
 }  // namespace renderer

@@ -1,9 +1,10 @@
 // Dedicated workers of pages in a real renderer child. With the workers preference a worker has a
 // script-runtime environment of its own: it requires built-in modules, its process object has type "worker"
 // and none of a frame's properties, its timers run while its page is blocked in a synchronous send, and
-// terminate() or a new document ends it, also in the middle of its work, with one "exit". Without the
-// preference a worker has no runtime. Both ways, messages are structured clones, uncloneable values and bad URLs
-// throw, a script that does not load is an error event, and closing a page with a live worker harms nothing.
+// terminate() or a new document ends it, also in the middle of its work, with one "exit"; its own exit or an
+// exception nothing caught ends only the worker. Without the preference a worker has no runtime. Both ways,
+// messages are structured clones, uncloneable values and bad URLs throw, a script that does not load is an error
+// event, and closing a page with a live worker harms nothing.
 'use strict';
 
 const fs = require('fs');
@@ -92,6 +93,11 @@ app.whenReady().then(async () => {
                'no worker after a terminated one');
   check.expect((await step(withoutRuntime, 'terminateBusy', {})) === true, 'no plain worker after a terminated one');
   check.expect((await step(withRuntime, 'cycles', { count: 20 })) === 20, 'start and stop cycles');
+  for (const how of ['throw', 'exit']) {
+    const heard = await step(withRuntime, 'endItself', { file: file(`${how}-exit`), how });
+    await waitUntil(() => lines(`${how}-exit`).length > 0);
+    check.expect(heard.join() === 'ending', `a worker that ended (${how}) said ${heard}`);
+  }
 
   // A new document ends the workers of the old one, each with one "exit".
   check.expect((await step(withRuntime, 'live', { file: file('live-exit') })) === 'live', 'the live worker');
@@ -107,6 +113,8 @@ app.whenReady().then(async () => {
   await reloaded;
   await waitUntil(() => lines('live-exit').length > 0 && lines('busy-exit').length > 0);
   check.expect(lines('busy-exit').join() === 'exit', `a terminated worker's exits: ${lines('busy-exit')}`);
+  check.expect(lines('throw-exit').join() === 'exit 1', `a thrown worker's exits: ${lines('throw-exit')}`);
+  check.expect(lines('exit-exit').join() === 'exit 3', `an exited worker's exits: ${lines('exit-exit')}`);
   check.expect(lines('live-exit').join() === 'exit', `an old document's worker's exits: ${lines('live-exit')}`);
 
   // A page closed with a live worker takes its renderer with it; the next page's workers work.

@@ -83,6 +83,24 @@ const steps = {
     return report.self;
   },
 
+  // A worker that ends itself takes only itself away: its page goes on starting workers.
+  async endItself({ file, how }) {
+    const worker = new Worker(workerUrl('ends_itself.js'));
+    const heard = [];
+    const ending = new Promise((resolve) => {
+      worker.onmessage = ({ data }) => {
+        heard.push(data);
+        if (data === 'ending') resolve();
+      };
+    });
+    worker.postMessage({ file, how });
+    await ending;
+    const next = new Worker(workerUrl('report.js'));
+    await firstMessage(next);
+    next.terminate();
+    return heard;
+  },
+
   async cycles({ count }) {
     let started = 0;
     for (let i = 0; i < count; ++i) {
