@@ -29,6 +29,7 @@
 #include "engine/ui/native_theme/native_theme.h"
 #include "src/archive/archive_url_loader_factory.h"
 #include "src/browser/browser_process_object.h"
+#include "src/browser/contents/autofill_driver.h"
 #include "src/browser/contents/default_font_families.h"
 #include "src/browser/contents/frame_ipc_handler.h"
 #include "src/browser/contents/frame_utility_handler.h"
@@ -242,6 +243,16 @@ void BrowserClient::RegisterAssociatedInterfaceBindersForRenderFrameHost(
   registry.AddInterface<page_ipc::FrameUtilityApi>(base::BindRepeating(
       [](content::GlobalRenderFrameHostId id, ipc::PendingReceiver<page_ipc::FrameUtilityApi> receiver) {
         contents::FrameUtilityHandler::Create(id, std::move(receiver));
+      },
+      frame.GetGlobalId()));
+  registry.AddInterface<page_ipc::SpellCheckHost>(base::BindRepeating(
+      [](base::WeakPtr<BrowserProcessObject> process_object, ipc::PendingReceiver<page_ipc::SpellCheckHost> receiver) {
+        if (process_object) process_object->BindSpellCheckHost(std::move(receiver));
+      },
+      process_object_));
+  registry.AddInterface<page_ipc::FormSuggestionDriver>(base::BindRepeating(
+      [](content::GlobalRenderFrameHostId id, ipc::PendingReceiver<page_ipc::FormSuggestionDriver> receiver) {
+        contents::AutofillDriverFactory::BindDriver(id, std::move(receiver));
       },
       frame.GetGlobalId()));
   if (frame.GetParent()) {

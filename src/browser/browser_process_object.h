@@ -3,9 +3,9 @@
 // The main process's root object: the one owner of the services that belong to the process rather than to a
 // window or a profile. It holds the application object, the open-window list, the browsing profiles, the
 // media-capture registry, the observers of renderer processes, the service-process launcher, the device service,
-// the display service, the local state (the preferences saved across runs of the application, in
-// <user-data directory>/local-state), the encryption component (its key in
-// <user-data directory>/safe-storage-key), the crash-report uploader and the application and system locales.
+// renderers' spell checking, the display service, the local state (the preferences saved across runs of the
+// application, in <user-data directory>/local-state), the encryption component (its key in <user-data
+// directory>/safe-storage-key), the crash-report uploader and the application and system locales.
 //
 // The main parts own it: they create it first and destroy it last, after the script environment, and drive
 // it through their stages:
@@ -54,6 +54,7 @@
 #include "src/browser/permissions/media_capture_devices.h"
 #include "src/browser/render_process_observer.h"
 #include "src/browser/session_context_registry.h"
+#include "src/browser/spellcheck/spell_check_hosts.h"
 #include "src/browser/utility_process_registry.h"
 #include "src/browser/window/open_window_list.h"
 #include "src/runtime/path_keys.h"
@@ -108,6 +109,11 @@ class BrowserProcessObject {
   UtilityProcessRegistry* utility_processes() { return &utility_processes_; }
   // The machine's devices (the wake locks).
   device::DeviceService* device_service() { return &device_service_; }
+  // Renderers' spelling, in the application locale's language (BindSpellCheckHost binds a frame's pipe).
+  spellcheck::SpellCheckHosts* spell_check_hosts() { return &spell_check_hosts_; }
+  void BindSpellCheckHost(ipc::PendingReceiver<page_ipc::SpellCheckHost> receiver) {
+    spell_check_hosts_.Bind(application_locale_, std::move(receiver));
+  }
 
   // For objects that may outlive the root object: the browser client (the engine keeps it beyond the main
   // parts) and script objects, whose isolate a test may keep longer.
@@ -167,6 +173,7 @@ class BrowserProcessObject {
   content::ServiceProcessLauncher service_process_launcher_;
   UtilityProcessRegistry utility_processes_;
   device::DeviceService device_service_;
+  spellcheck::SpellCheckHosts spell_check_hosts_;
 
   std::unique_ptr<prefs::PrefService> local_state_;
   std::unique_ptr<os_crypt::OsCrypt> os_crypt_;

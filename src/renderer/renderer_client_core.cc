@@ -13,6 +13,7 @@
 #include "engine/renderer/web/renderer_isolate.h"
 #include "src/binding/function_template.h"
 #include "src/renderer/context_bridge/copy_value_across_worlds.h"
+#include "src/renderer/autofill/autofill_renderer_agent.h"
 #include "src/renderer/frame_script_observer.h"
 #include "src/renderer/renderer_api_handler.h"
 #include "src/renderer/world_ids.h"
@@ -98,6 +99,7 @@ void RendererClientCore::RenderThreadWillEnd() {
 
 void RendererClientCore::RenderFrameCreated(web::Frame& frame) {
   frame.AddOwnedObserver(std::make_unique<FrameScriptObserver>(frame, *this));
+  frame.AddOwnedObserver(std::make_unique<autofill::AutofillRendererAgent>(frame));
   frame.AddOwnedObserver(std::make_unique<RendererApiHandler>(frame, RuntimeWorldId(frame)));
 }
 

@@ -20,7 +20,9 @@
 #include "engine/renderer/web/renderer_isolate.h"
 
 #if KESTRANE_WITH_TEST_CONTROLS
+#include "engine/content/common/test/input_test_control.h"
 #include "engine/content/common/test/renderer_test_control.h"
+#include "engine/content/renderer/test/input_test_control_impl.h"
 #include "engine/content/renderer/test/renderer_test_control_impl.h"
 #endif
 
@@ -34,9 +36,25 @@ std::unique_ptr<RendererTestControlImpl>& TestControl() {
   static base::NoDestructor<std::unique_ptr<RendererTestControlImpl>> control;
   return *control;
 }
-void DidMakeRenderer(RendererImpl* renderer) { TestControl() = std::make_unique<RendererTestControlImpl>(renderer); }
-void WillDestroyRenderer() { TestControl().reset(); }
+std::unique_ptr<InputTestControlImpl>& InputControl() {
+  static base::NoDestructor<std::unique_ptr<InputTestControlImpl>> control;
+  return *control;
+}
+void DidMakeRenderer(RendererImpl* renderer) {
+  TestControl() = std::make_unique<RendererTestControlImpl>(renderer);
+  InputControl() = std::make_unique<InputTestControlImpl>(renderer);
+  InputControl()->AddDumpSections(*TestControl());
+}
+void WillDestroyRenderer() {
+  InputControl().reset();
+  TestControl().reset();
+}
 void AddTestServices(ChildServices& services) {
+  services.Add(InputTestControl::kName, base::BindRepeating([](ipc::Connection& connection, uint32_t endpoint) {
+                 ipc::PendingReceiver<InputTestControl> receiver =
+                     ipc::TakeReceiver<InputTestControl>(connection, endpoint);
+                 if (InputControl()) InputControl()->Bind(std::move(receiver));
+               }));
   services.Add(RendererTestControl::kName, base::BindRepeating([](ipc::Connection& connection, uint32_t endpoint) {
                  ipc::PendingReceiver<RendererTestControl> receiver =
                      ipc::TakeReceiver<RendererTestControl>(connection, endpoint);

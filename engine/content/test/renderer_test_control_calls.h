@@ -48,10 +48,11 @@ class AnswerOnce : public base::RefCounted<AnswerOnce<Args...>> {
   std::tuple<Args...> fallback_;
 };
 
-// A new pipe to the process's test control; a host without a channel gets one that leads nowhere.
-inline std::shared_ptr<ipc::Remote<RendererTestControl>> BindTestControl(RenderProcessHost* process) {
-  auto remote = std::make_shared<ipc::Remote<RendererTestControl>>();
-  ipc::PendingReceiver<RendererTestControl> receiver = remote->BindNewPipeAndPassReceiver();
+// A new pipe to one of the process's test controls; a host without a channel gets one that leads nowhere.
+template <typename Interface = RendererTestControl>
+std::shared_ptr<ipc::Remote<Interface>> BindTestControl(RenderProcessHost* process) {
+  auto remote = std::make_shared<ipc::Remote<Interface>>();
+  ipc::PendingReceiver<Interface> receiver = remote->BindNewPipeAndPassReceiver();
   if (process && !process->HasExited() && process->channel()) {
     ipc::BindInterface(process->channel()->connection(), 0, std::move(receiver));
   }

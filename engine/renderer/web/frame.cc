@@ -42,6 +42,8 @@ void Frame::CommitDocument(const net::Url& url) {
   document_ = std::make_unique<dom::Document>();
   inserted_style_sheets_.Clear();
   focused_element_ = nullptr;
+  form_controls_.Clear();
+  text_checks_.Clear();
   url_ = url;
   origin_ = net::Origin::Create(url);
   shows_initial_empty_document_ = false;
@@ -53,6 +55,14 @@ bool Frame::DispatchInterfaceRequest(const std::string& name, ipc::Connection& c
     if (observer.OnInterfaceRequest(name, connection, endpoint)) return true;
   }
   return false;
+}
+
+void Frame::NotifyFocusedElementChanged(dom::Node* element) {
+  for (FrameObserver& observer : observers_) observer.FocusedElementChanged(element);
+}
+
+void Frame::NotifyFocusChangeCompleted() {
+  for (FrameObserver& observer : observers_) observer.DidCompleteFocusChange();
 }
 
 void Frame::NotifyDocumentElementCreated() {

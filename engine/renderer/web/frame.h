@@ -19,11 +19,15 @@
 #include "engine/net/origin.h"
 #include "engine/net/url.h"
 #include "engine/renderer/dom/document.h"
+#include "engine/renderer/web/form_controls.h"
 #include "engine/renderer/web/frame_client.h"
 #include "engine/renderer/web/frame_observer.h"
 #include "engine/renderer/web/frame_script_contexts.h"
 #include "engine/renderer/web/script_execution.h"
+#include "engine/renderer/web/spell_check_panel_client.h"
 #include "engine/renderer/web/style_sheets.h"
+#include "engine/renderer/web/text_check_client.h"
+#include "engine/renderer/web/text_check_requests.h"
 
 namespace web {
 
@@ -93,6 +97,37 @@ class Frame {
   // The frame widget's input method: commits `text` into the focused text field (an input or a text area,
   // whose value it extends); nothing without one.
   void CommitTextToFocusedField(std::string_view text);
+  // Tell the observers (form_input.h delivers the user's focus changes).
+  void NotifyFocusedElementChanged(dom::Node* element);
+  void NotifyFocusChangeCompleted();
+
+  // The state the engine keeps for the document's form controls, and the client that hears what the user does
+  // to them (null for none; it outlives its setting).
+  FormControlStates& form_controls() { return form_controls_; }
+  AutofillClient* autofill_client() const { return autofill_client_; }
+  void set_autofill_client(AutofillClient* client) { autofill_client_ = client; }
+  // Whether the frame is delivering a user's action now.
+  bool is_processing_user_gesture() const { return user_gesture_depth_ > 0; }
+  class UserGestureScope {
+   public:
+    explicit UserGestureScope(Frame& frame) : frame_(frame) { ++frame_.user_gesture_depth_; }
+    UserGestureScope(const UserGestureScope&) = delete;
+    UserGestureScope& operator=(const UserGestureScope&) = delete;
+    ~UserGestureScope() { --frame_.user_gesture_depth_; }
+
+   private:
+    Frame& frame_;
+  };
+
+  // The spelling of the frame's text: the client the engine asks (null for none; whoever sets one clears it
+  // before it goes), the spelling panel's client, and what was asked so far for the current document.
+  TextCheckClient* text_check_client() const { return text_check_client_; }
+  void set_text_check_client(TextCheckClient* client) { text_check_client_ = client; }
+  SpellCheckPanelClient* spell_check_panel_client() const { return spell_check_panel_client_; }
+  void set_spell_check_panel_client(SpellCheckPanelClient* client) { spell_check_panel_client_ = client; }
+  // The engine checks `text` of the frame through its text-check client (text_checks() keeps the outcome).
+  void RequestTextCheck(std::u16string text) { text_checks_.Request(text_check_client_, std::move(text)); }
+  const TextCheckRequests& text_checks() const { return text_checks_; }
 
   const FrameSettings& settings() const { return settings_; }
   void set_settings(const FrameSettings& settings) { settings_ = settings; }
@@ -141,6 +176,12 @@ class Frame {
   FrameScriptContexts script_contexts_;
   FrameSettings settings_;
   dom::Node* focused_element_ = nullptr;
+  FormControlStates form_controls_;
+  AutofillClient* autofill_client_ = nullptr;
+  int user_gesture_depth_ = 0;
+  TextCheckClient* text_check_client_ = nullptr;
+  SpellCheckPanelClient* spell_check_panel_client_ = nullptr;
+  TextCheckRequests text_checks_;
   ScriptExecutionOptions last_script_execution_options_;
   InsertedStyleSheets inserted_style_sheets_;
   std::pair<float, float> page_scale_limits_{1.0f, 4.0f};

@@ -1,14 +1,18 @@
 #pragma once
 
 // Hears what happens to one frame: its script contexts (created, installed, about to be released), its
-// window object cleared for a new document, its document element made, the main process's requests for its
-// interfaces, and its end.
+// window object cleared for a new document, its document element made, the focus moving in its document, the main
+// process's requests for its interfaces, and its end.
 
 #include <cstdint>
 #include <string>
 
 #include "engine/ipc/connection.h"
 #include "engine/renderer/web/frame_script_contexts.h"
+
+namespace dom {
+class Node;
+}
 
 namespace web {
 
@@ -17,6 +21,10 @@ class FrameObserver : public ScriptContextObserver {
   // A new document was installed; no script context of the frame exists at this moment.
   virtual void DidClearWindowObject() {}
   virtual void DidCreateDocumentElement() {}
+  // The focus moved to `element` of the document (null: to nothing).
+  virtual void FocusedElementChanged(dom::Node* element) {}
+  // A focus change the user made is over, whether or not the focus moved.
+  virtual void DidCompleteFocusChange() {}
   // The frame's contexts were released; the frame is deleted right after every observer heard this.
   virtual void OnFrameDestroyed() {}
   // The main process asks the frame for the interface `name` on `endpoint` of `connection`: true when this

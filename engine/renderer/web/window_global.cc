@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "engine/renderer/web/form_controls.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_client.h"
 #include "engine/renderer/web/script_text.h"
@@ -172,6 +173,21 @@ void InstallElementMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> e
     const std::string* id = node->GetAttribute("id");
     info.GetReturnValue().Set(ScriptText(info.GetIsolate(), id ? *id : std::string()));
   });
+  // A control's value is its value attribute (form_controls.h); a script's setting tells no one.
+  element_template->SetAccessorProperty(
+      v8::String::NewFromUtf8(isolate, "value").ToLocalChecked(),
+      v8::FunctionTemplate::New(isolate,
+                                [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+                                  dom::Node* node = ThisNode(info);
+                                  if (!node || !IsFormControl(*node)) return;
+                                  const std::string* value = node->GetAttribute("value");
+                                  info.GetReturnValue().Set(ScriptText(info.GetIsolate(), value ? *value : ""));
+                                }),
+      v8::FunctionTemplate::New(isolate, [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+        dom::Node* node = ThisNode(info);
+        if (!node || !IsFormControl(*node) || info.Length() < 1) return;
+        node->SetAttribute("value", Utf8Of(info.GetIsolate(), info[0]));
+      }));
   // Setting the text replaces the element's children (child frames among them) with one text node.
   element_template->SetAccessorProperty(
       v8::String::NewFromUtf8(isolate, "textContent").ToLocalChecked(),

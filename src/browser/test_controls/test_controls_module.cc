@@ -8,6 +8,7 @@
 #include "src/browser/test_controls/desktop_capture_controls.h"
 #include "src/browser/test_controls/device_controls.h"
 #include "src/browser/test_controls/devtools_controls.h"
+#include "src/browser/test_controls/form_controls.h"
 #include "src/browser/test_controls/page_controls.h"
 #include "src/browser/test_controls/page_request_controls.h"
 #include "src/browser/test_controls/power_controls.h"
@@ -18,6 +19,7 @@
 #include "src/browser/test_controls/screen_controls.h"
 #include "src/browser/test_controls/shell_controls.h"
 #include "src/browser/test_controls/shortcut_controls.h"
+#include "src/browser/test_controls/spelling_controls.h"
 #include "src/browser/test_controls/system_settings_controls.h"
 #include "src/browser/test_controls/theme_controls.h"
 #include "src/browser/test_controls/tracing_controls.h"
@@ -57,6 +59,8 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddRendererIpcControls(members);
     AddRendererHangControls(members);
     AddRendererFileControls(members);
+    AddSpellingControls(members);
+    AddFormControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }

@@ -26,9 +26,12 @@
 #include "src/binding/promise.h"
 #include "src/common/page_ipc/frame_utility_api.h"
 #include "src/common/page_ipc/spell_check_host.h"
+#include "src/renderer/api/spell_check_provider_holder.h"
+#include "src/renderer/browser_interface.h"
 #include "src/renderer/context_bridge/bridge_errors.h"
 #include "src/renderer/context_bridge/copy_value_across_worlds.h"
 #include "src/renderer/frame_of_object.h"
+#include "src/renderer/text_check/script_text_checker.h"
 #include "src/renderer/world_ids.h"
 
 namespace api {
@@ -216,23 +219,15 @@ namespace {
 
 // A fresh pipe to the main process's page services of `frame`, for one request; unbound when the frame has no
 // connection to the main process.
-template <typename Interface>
-void BindToBrowser(web::Frame& frame, ipc::Remote<Interface>* remote) {
-  ipc::Connection* connection = frame.client() ? frame.client()->BrowserConnection() : nullptr;
-  if (connection) {
-    ipc::BindInterface(*connection, static_cast<uint32_t>(frame.routing_id()), remote->BindNewPipeAndPassReceiver());
-  }
-}
-
 void BindFrameUtility(web::Frame& frame, ipc::Remote<page_ipc::FrameUtilityApi>* remote) {
-  BindToBrowser(frame, remote);
+  renderer::BindBrowserInterface(frame, remote);
 }
 
 }  // namespace
 
 bool CheckWordSpelling(web::Frame& frame, const std::string& word, std::vector<std::string>* suggestions) {
   ipc::Remote<page_ipc::SpellCheckHost> host;
-  BindToBrowser(frame, &host);
+  renderer::BindBrowserInterface(frame, &host);
   if (!host.is_bound()) return false;
   auto answer = host.SyncCall(&page_ipc::SpellCheckHost::CheckSpelling, base::UTF8ToUTF16(word));
   if (!answer) return false;
@@ -467,6 +462,24 @@ v8::Local<v8::Value> RendererWebFrame::FrameByRoutingId(v8::Isolate* isolate, in
   return FrameObjectOrNull(isolate, found);
 }
 
+void RendererWebFrame::SetSpellCheckProvider(binding::ErrorRaiser errors, const std::string& language,
+                                             v8::Local<v8::Object> provider) {
+  v8::Isolate* isolate = errors.isolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  bool has_function = false;
+  // A provider whose test throws (a proxy's trap) leaves that exception to the caller.
+  if (!provider->HasOwnProperty(context, Text(isolate, text_check::kProviderFunctionName)).To(&has_function)) return;
+  if (!has_function) {
+    errors.ThrowError(kNoProviderFunctionMessage);
+    return;
+  }
+  web::Frame* frame = RequireFrame(errors, kSetSpellCheckProviderName);
+  if (!frame) return;
+  if (SpellCheckProviderHolder* holder = SpellCheckProviderHolder::ForFrame(*frame)) holder->Uninstall();
+  SpellCheckProviderHolder::Install(*frame, renderer::FrameOfContext(context),
+                                    std::make_unique<text_check::ScriptTextChecker>(language, isolate, provider));
+}
+
 v8::Local<v8::Value> RendererWebFrame::FrameByName(binding::ErrorRaiser errors, const std::string& name) {
   web::Frame* frame = RequireFrame(errors, kFrameByNameName);
   if (!frame) return v8::Null(errors.isolate());
@@ -528,6 +541,7 @@ gin::ObjectTemplateBuilder RendererWebFrame::GetObjectTemplateBuilder(v8::Isolat
       .SetMethod(kConfigureWorldName, member(&RendererWebFrame::ConfigureWorld))
       .SetMethod(kResourceCacheStatisticsName, member(&RendererWebFrame::ResourceCacheStatistics))
       .SetMethod(kClearResourceCacheName, member(&RendererWebFrame::ClearResourceCache))
+      .SetMethod(kSetSpellCheckProviderName, member(&RendererWebFrame::SetSpellCheckProvider))
       .SetMethod(kFrameByRoutingIdName, member(&RendererWebFrame::FrameByRoutingId))
       .SetMethod(kFrameByNameName, member(&RendererWebFrame::FrameByName))
       .SetProperty(kOpenerName, member(&RendererWebFrame::Opener), no_setter)

@@ -64,6 +64,8 @@ inline constexpr const char* kEmbedderElementNamesName = renderer::kEmbedderElem
 inline constexpr char kCommitTextName[] = "commitText";
 inline constexpr char kWordIsMisspelledName[] = "wordIsMisspelled";
 inline constexpr char kSuggestionsForWordName[] = "suggestionsForWord";
+inline constexpr char kSetSpellCheckProviderName[] = "setSpellCheckProvider";
+inline constexpr char kNoProviderFunctionMessage[] = "The provider has no spellCheck";
 inline constexpr char kStyleSheetOriginKey[] = "sheetFrom";
 inline constexpr char kWorldSecurityOriginKey[] = "securityOrigin";
 inline constexpr char kWorldPolicyKey[] = "csp";
@@ -107,6 +109,7 @@ class RendererWebFrame : public gin::Wrappable<RendererWebFrame>, public web::Fr
   void ConfigureWorld(binding::ErrorRaiser errors, int32_t world_id, v8::Local<v8::Object> settings);
   v8::Local<v8::Value> ResourceCacheStatistics(v8::Isolate* isolate);
   void ClearResourceCache();
+  void SetSpellCheckProvider(binding::ErrorRaiser errors, const std::string& language, v8::Local<v8::Object> provider);
   v8::Local<v8::Value> FrameByRoutingId(v8::Isolate* isolate, int32_t routing_id);
   v8::Local<v8::Value> FrameByName(binding::ErrorRaiser errors, const std::string& name);
   v8::Local<v8::Value> Opener(binding::ErrorRaiser errors);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/base/memory/weak_ptr.h"
+#include "engine/renderer/web/spell_check_panel_client.h"
 #include "engine/renderer/web/text_check_client.h"
 
 namespace text_check {
@@ -33,12 +34,21 @@ inline constexpr char kProviderFunctionName[] = "spellCheck";
 inline constexpr char kWordIteratorFailedLog[] = "The spell checker's words iterator failed: ";
 inline constexpr char kPartIteratorFailedLog[] = "The spell checker's part iterator failed: ";
 
-class ScriptTextChecker : public web::TextCheckClient {
+// A script provider shows no spelling panel: the checker is a frame's panel client that has none.
+class ScriptTextChecker : public web::SpellCheckPanelClient, public web::TextCheckClient {
  public:
   ScriptTextChecker(const std::string& language, v8::Isolate* isolate, v8::Local<v8::Object> provider);
   ScriptTextChecker(const ScriptTextChecker&) = delete;
   ScriptTextChecker& operator=(const ScriptTextChecker&) = delete;
   ~ScriptTextChecker() override;
+
+  // Whether `context` is the one the checker was made in, whose provider it calls.
+  bool MadeIn(v8::Local<v8::Context> context) const { return context_ == context; }
+
+  // web::SpellCheckPanelClient:
+  bool IsShowingSpellingUI() override { return false; }
+  void ShowSpellingUI(bool /*show*/) override {}
+  void UpdateSpellingUIWithMisspelledWord(const std::u16string& /*word*/) override {}
 
   // web::TextCheckClient:
   void RequestCheckingOfText(const std::u16string& text, std::unique_ptr<web::TextCheckCompletion> completion) override;

@@ -9,6 +9,7 @@
 #include "engine/renderer/web/embedder_element_names.h"
 #include "engine/renderer/web/isolated_world_settings.h"
 #include "engine/renderer/web/resource_cache.h"
+#include "src/renderer/api/spell_check_provider_holder.h"
 #include "src/renderer/context_bridge/bridge_errors.h"
 #include "tests/src/renderer/context_bridge/frame_worlds_test.h"
 
@@ -414,6 +415,76 @@ TEST_F(RendererWebFrameTest, EvalPermissionFollowsTheDocumentsPolicyAndTheCacheI
   InMain("pageFrame.clearResourceCache()");
   EXPECT_EQ(web::ResourceCacheClearCountForTesting(), cleared + 1);
   EXPECT_EQ(web::LastMemoryPressureForTesting(), web::MemoryPressureLevel::kCritical);
+}
+
+// The frame's provider serves the text checks of every frame below its top frame and replaces an earlier one;
+// a refused provider changes nothing; a sub-frame's provider is asked about no text; each provider goes with the
+// context it was made in, whichever frame it serves.
+TEST_F(RendererWebFrameTest, ASpellCheckProviderServesItsTopFramesTreeUntilItsContextGoes) {
+  const auto& holders = SpellCheckProviderHolder::All();
+  InMain(
+      "globalThis.asked = [];"
+      "globalThis.provider = (name) => ({spellCheck(words, reply) { asked.push(name); reply([]); }});"
+      "pageFrame.setSpellCheckProvider('en-US', provider('replaced'));"
+      "pageFrame.setSpellCheckProvider('en-US', provider('top'))");
+  EXPECT_EQ(holders.size(), 1u);
+  auto asked_after_checks = [&] {
+    InMain("asked.length = 0");
+    // One after the other: the checker has one request at a time.
+    for (web::Frame* frame : {&top(), child_}) {
+      frame->RequestTextCheck(u"teh");
+      base::RunLoop().RunUntilIdle();
+    }
+    return InMain("asked.join()");
+  };
+  EXPECT_EQ(asked_after_checks(), "top,top");
+  EXPECT_EQ(top().spell_check_panel_client(), SpellCheckProviderHolder::ForFrame(top())->checker());
+
+  const struct {
+    const char* what;
+    const char* provider;
+    const char* thrown;
+  } refused[] = {
+      {"no function", "({check() {}})", "Error: The provider has no spellCheck"},
+      {"an inherited function", "Object.create(provider('inherited'))", "Error: The provider has no spellCheck"},
+      {"a throwing test", "new Proxy({}, {getOwnPropertyDescriptor() { throw new Error('trap'); }})", "Error: trap"},
+      {"not an object", "'spellCheck'", nullptr},
+  };
+  for (const auto& test : refused) {
+    SCOPED_TRACE(test.what);
+    const std::string result = InMain(std::string("try { pageFrame.setSpellCheckProvider('en-US', ") + test.provider +
+                                      "); 'installed' } catch (e) { String(e) }");
+    if (test.thrown) {
+      EXPECT_EQ(result, test.thrown);
+    } else {
+      EXPECT_EQ(result.rfind("TypeError", 0), 0u) << result;
+    }
+    EXPECT_EQ(holders.size(), 1u);
+    EXPECT_EQ(asked_after_checks(), "top,top");
+  }
+
+  InMain("pageFrame.firstChild.setSpellCheckProvider('en-US', provider('child'))");
+  EXPECT_EQ(holders.size(), 2u);
+  EXPECT_EQ(asked_after_checks(), "top,top") << "a sub-frame's provider checks no text";
+  EXPECT_EQ(child_->spell_check_panel_client(), SpellCheckProviderHolder::ForFrame(*child_)->checker());
+
+  // Both were made in the top frame's main world.
+  top().CommitDocument(net::Url("file:///app/next.html"));
+  EXPECT_TRUE(holders.empty());
+  for (web::Frame* frame : {&top(), child_}) {
+    EXPECT_EQ(frame->text_check_client(), nullptr);
+    EXPECT_EQ(frame->spell_check_panel_client(), nullptr);
+  }
+}
+
+// The provider of a sub-frame made in its parent's context goes with the sub-frame, its context still there.
+TEST_F(RendererWebFrameTest, ASpellCheckProviderGoesWithItsFrame) {
+  InMain("pageFrame.firstChild.setSpellCheckProvider('en-US', {spellCheck() {}})");
+  ASSERT_NE(SpellCheckProviderHolder::ForFrame(*child_), nullptr);
+  frames().DestroyFrame(*child_);
+  child_ = nullptr;
+  EXPECT_TRUE(SpellCheckProviderHolder::All().empty());
+  EXPECT_EQ(top().text_check_client(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+#include "src/browser/test_controls/form_controls.h"
+
+#include <string>
+#include <utility>
+
+#include "engine/base/functional/bind.h"
+#include "engine/base/strings/utf_string_conversions.h"
+#include "engine/base/values/values.h"
+#include "engine/content/browser/render_frame_host.h"
+#include "engine/content/browser/web_contents.h"
+#include "engine/content/test/input_test_control_calls.h"
+#include "src/binding/promise.h"
+#include "src/binding/value_converter.h"
+#include "src/browser/api/web_page.h"
+#include "src/browser/contents/autofill_driver.h"
+
+namespace test_controls {
+namespace {
+
+content::RenderFrameHost* MainFrameOf(int32_t page_id) {
+  api::WebPage* page = api::WebPage::FromId(page_id);
+  content::WebContents* contents = page ? page->web_contents() : nullptr;
+  return contents ? contents->GetPrimaryMainFrame() : nullptr;
+}
+
+// The promise of an input call on the page's main frame: whether the renderer found the element.
+template <typename Method, typename... Args>
+v8::Local<v8::Promise> CallOnMainFrame(v8::Isolate* isolate, int32_t page_id, Method method, Args... args) {
+  binding::Promise<bool> promise(isolate);
+  v8::Local<v8::Promise> handle = promise.GetHandle();
+  content::RenderFrameHost* frame = MainFrameOf(page_id);
+  if (!frame || !frame->IsRenderFrameLive()) {
+    promise.Resolve(false);
+    return handle;
+  }
+  content::CallInputTestControl(
+      frame->GetProcess(),
+      base::BindOnce([](binding::Promise<bool> promise, bool found) { promise.Resolve(found); }, std::move(promise)),
+      method, static_cast<int32_t>(frame->GetRoutingID()), std::move(args)...);
+  return handle;
+}
+
+v8::Local<v8::Promise> FocusPageElement(v8::Isolate* isolate, int32_t page_id, std::string element_id) {
+  return CallOnMainFrame(isolate, page_id, &content::InputTestControl::Focus, std::move(element_id));
+}
+
+v8::Local<v8::Promise> ClickPageElement(v8::Isolate* isolate, int32_t page_id, std::string element_id) {
+  return CallOnMainFrame(isolate, page_id, &content::InputTestControl::Click, std::move(element_id));
+}
+
+v8::Local<v8::Promise> TypeIntoPageElement(v8::Isolate* isolate, int32_t page_id, std::string element_id,
+                                           std::string text) {
+  return CallOnMainFrame(isolate, page_id, &content::InputTestControl::Type, std::move(element_id), std::move(text));
+}
+
+v8::Local<v8::Promise> PressKeyInPageElement(v8::Isolate* isolate, int32_t page_id, std::string element_id,
+                                             int32_t key_code) {
+  return CallOnMainFrame(isolate, page_id, &content::InputTestControl::PressKey, std::move(element_id), key_code);
+}
+
+v8::Local<v8::Promise> SetPageElementBounds(v8::Isolate* isolate, int32_t page_id, std::string element_id,
+                                            int32_t x, int32_t y, int32_t width, int32_t height) {
+  return CallOnMainFrame(isolate, page_id, &content::InputTestControl::SetBounds, std::move(element_id), x, y, width,
+                         height);
+}
+
+contents::AutofillDriver* MainFrameDriver(int32_t page_id) {
+  content::RenderFrameHost* frame = MainFrameOf(page_id);
+  contents::AutofillDriverFactory* factory =
+      frame ? contents::AutofillDriverFactory::FromWebContents(content::WebContents::FromRenderFrameHost(frame))
+            : nullptr;
+  return factory ? factory->DriverForFrame(frame->GetGlobalId()) : nullptr;
+}
+
+base::Value::List Texts(const std::vector<std::u16string>& texts) {
+  base::Value::List list;
+  for (const std::u16string& text : texts) list.Append(base::UTF16ToUTF8(text));
+  return list;
+}
+
+base::Value SuggestionPopupOfPage(int32_t page_id) {
+  contents::AutofillDriver* driver = MainFrameDriver(page_id);
+  if (!driver) return base::Value();
+  base::Value::List events;
+  for (const contents::SuggestionPopupEvent& event : driver->popup_events()) {
+    base::Value::Dict entry;
+    entry.Set("shown", event.shown);
+    if (event.shown) {
+      base::Value::List bounds;
+      for (int32_t value : {event.x, event.y, event.width, event.height}) bounds.Append(value);
+      entry.Set("bounds", std::move(bounds));
+      entry.Set("values", Texts(event.values));
+      entry.Set("labels", Texts(event.labels));
+    }
+    events.Append(std::move(entry));
+  }
+  base::Value::Dict popup;
+  popup.Set("shown", driver->popup_shown());
+  popup.Set("events", std::move(events));
+  return base::Value(std::move(popup));
+}
+
+bool AcceptSuggestionInPage(int32_t page_id, const std::u16string& value) {
+  contents::AutofillDriver* driver = MainFrameDriver(page_id);
+  return driver && driver->AcceptDataListSuggestion(value);
+}
+
+}  // namespace
+
+void AddFormControls(binding::ModuleExports& members) {
+  members.SetMethod("focusPageElement", &FocusPageElement)
+      .SetMethod("clickPageElement", &ClickPageElement)
+      .SetMethod("typeIntoPageElement", &TypeIntoPageElement)
+      .SetMethod("pressKeyInPageElement", &PressKeyInPageElement)
+      .SetMethod("setPageElementBounds", &SetPageElementBounds)
+      .SetMethod("suggestionPopupOfPage", &SuggestionPopupOfPage)
+      .SetMethod("acceptSuggestionInPage", &AcceptSuggestionInPage);
+}
+
+}  // namespace test_controls
