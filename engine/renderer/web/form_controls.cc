@@ -39,8 +39,8 @@ bool IsTextField(const dom::Node& node) {
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   // Types that take no typed text; any other, the unknown ones included, is a text field.
   static constexpr std::array<std::string_view, 15> kNotTyped = {
-      "button", "checkbox", "color", "date",   "datetime-local", "file", "hidden", "image",
-      "month",  "radio",    "range", "reset",  "submit",         "time", "week"};
+      "button", "checkbox", "color", "date",  "datetime-local", "file", "hidden", "image",
+      "month",  "radio",    "range", "reset", "submit",         "time", "week"};
   return std::find(kNotTyped.begin(), kNotTyped.end(), lower) == kNotTyped.end();
 }
 

@@ -39,8 +39,8 @@ void AutofillDriver::ClosePopup() {
   if (popup_shown_) HidePopup();
 }
 
-void AutofillDriver::ShowPopup(int32_t x, int32_t y, int32_t width, int32_t height,
-                               std::vector<std::u16string> values, std::vector<std::u16string> labels) {
+void AutofillDriver::ShowPopup(int32_t x, int32_t y, int32_t width, int32_t height, std::vector<std::u16string> values,
+                               std::vector<std::u16string> labels) {
   popup_shown_ = true;
   popup_events_.push_back(SuggestionPopupEvent{.shown = true,
                                                .x = x,

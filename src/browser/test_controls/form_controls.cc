@@ -58,8 +58,8 @@ v8::Local<v8::Promise> PressKeyInPageElement(v8::Isolate* isolate, int32_t page_
   return CallOnMainFrame(isolate, page_id, &content::InputTestControl::PressKey, std::move(element_id), key_code);
 }
 
-v8::Local<v8::Promise> SetPageElementBounds(v8::Isolate* isolate, int32_t page_id, std::string element_id,
-                                            int32_t x, int32_t y, int32_t width, int32_t height) {
+v8::Local<v8::Promise> SetPageElementBounds(v8::Isolate* isolate, int32_t page_id, std::string element_id, int32_t x,
+                                            int32_t y, int32_t width, int32_t height) {
   return CallOnMainFrame(isolate, page_id, &content::InputTestControl::SetBounds, std::move(element_id), x, y, width,
                          height);
 }

@@ -47,8 +47,7 @@ v8::Local<v8::Promise> RequestPageTextCheck(v8::Isolate* isolate, int32_t page_i
   content::CallInputTestControl(
       frame->GetProcess(),
       base::BindOnce([](binding::Promise<bool> promise, bool found) { promise.Resolve(found); }, std::move(promise)),
-      &content::InputTestControl::RequestTextCheck, routing_id ? routing_id : frame->GetRoutingID(),
-      std::move(texts));
+      &content::InputTestControl::RequestTextCheck, routing_id ? routing_id : frame->GetRoutingID(), std::move(texts));
   return handle;
 }
 

@@ -55,7 +55,8 @@ SpellCheckProviderHolder::SpellCheckProviderHolder(web::Frame& frame, web::Frame
     : frame_(frame), checker_(std::move(checker)) {
   Holders().insert(this);
   frame_.AddObserver(this);
-  if (context_frame && context_frame != &frame) context_watcher_ = std::make_unique<ContextWatcher>(*this, *context_frame);
+  if (context_frame && context_frame != &frame)
+    context_watcher_ = std::make_unique<ContextWatcher>(*this, *context_frame);
 }
 
 SpellCheckProviderHolder::~SpellCheckProviderHolder() {

@@ -24,7 +24,8 @@ std::u16string Cut(std::u16string text) {
 
 }  // namespace
 
-AutofillRendererAgent::AutofillRendererAgent(web::Frame& frame) : frame_(&frame) {
+AutofillRendererAgent::AutofillRendererAgent(web::Frame& frame, DriverBinder bind_driver)
+    : frame_(&frame), bind_driver_(std::move(bind_driver)) {
   frame.set_autofill_client(this);
 }
 
@@ -140,7 +141,13 @@ void AutofillRendererAgent::DidReceivePointerDownInNode(dom::Node& node) {
 }
 
 page_ipc::FormSuggestionDriver* AutofillRendererAgent::GetDriver() {
-  if (!driver_.is_bound() && frame_) renderer::BindBrowserInterface(*frame_, &driver_);
+  if (!driver_.is_bound() && frame_) {
+    if (bind_driver_) {
+      bind_driver_.Run(driver_.BindNewPipeAndPassReceiver());
+    } else {
+      renderer::BindBrowserInterface(*frame_, &driver_);
+    }
+  }
   return driver_.is_bound() ? driver_.get() : nullptr;
 }
 

@@ -19,6 +19,7 @@
 
 #include <string>
 
+#include "engine/base/functional/callback.h"
 #include "engine/base/memory/weak_ptr.h"
 #include "engine/ipc/receiver.h"
 #include "engine/ipc/remote.h"
@@ -47,8 +48,12 @@ class AutofillRendererAgent : public web::FrameObserver,
                               public web::AutofillClient,
                               public page_ipc::FormSuggestionAgent {
  public:
+  // Binds the driver's pipe when the agent first needs it; by default over the frame client's connection to the
+  // main process, by the frame's routing id.
+  using DriverBinder = base::RepeatingCallback<void(ipc::PendingReceiver<page_ipc::FormSuggestionDriver>)>;
+
   // Becomes the frame's autofill client.
-  explicit AutofillRendererAgent(web::Frame& frame);
+  explicit AutofillRendererAgent(web::Frame& frame, DriverBinder bind_driver = DriverBinder());
   AutofillRendererAgent(const AutofillRendererAgent&) = delete;
   AutofillRendererAgent& operator=(const AutofillRendererAgent&) = delete;
   ~AutofillRendererAgent() override;
@@ -76,6 +81,7 @@ class AutofillRendererAgent : public web::FrameObserver,
   void HidePopup();
 
   web::Frame* frame_;
+  const DriverBinder bind_driver_;
   ipc::Remote<page_ipc::FormSuggestionDriver> driver_;
   // The last pointer press landed on the element that had the focus.
   bool last_click_on_focused_ = false;

@@ -44,9 +44,9 @@ class InputTestControl {
                          int32_t height, Reply reply) = 0;
   virtual void RequestTextCheck(int32_t routing_id, std::vector<std::u16string> texts, Reply reply) = 0;
 
-  using Methods = ipc::MethodList<&InputTestControl::Focus, &InputTestControl::Click, &InputTestControl::Type,
-                                  &InputTestControl::PressKey, &InputTestControl::SetBounds,
-                                  &InputTestControl::RequestTextCheck>;
+  using Methods =
+      ipc::MethodList<&InputTestControl::Focus, &InputTestControl::Click, &InputTestControl::Type,
+                      &InputTestControl::PressKey, &InputTestControl::SetBounds, &InputTestControl::RequestTextCheck>;
 };
 
 class InputTestControl::Proxy : public ipc::InterfaceProxy<InputTestControl> {

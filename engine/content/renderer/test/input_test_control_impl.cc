@@ -136,8 +136,8 @@ void InputTestControlImpl::PressKey(int32_t routing_id, std::string element_id, 
   ReplyAfterPostedWork(std::move(reply), true);
 }
 
-void InputTestControlImpl::SetBounds(int32_t routing_id, std::string element_id, int32_t x, int32_t y,
-                                     int32_t width, int32_t height, Reply reply) {
+void InputTestControlImpl::SetBounds(int32_t routing_id, std::string element_id, int32_t x, int32_t y, int32_t width,
+                                     int32_t height, Reply reply) {
   web::Frame* frame;
   dom::Node* element;
   if (!Find(routing_id, element_id, &frame, &element, reply)) return;

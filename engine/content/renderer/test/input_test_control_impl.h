@@ -50,8 +50,7 @@ class InputTestControlImpl : public InputTestControl {
  private:
   // The frame and the element of its document with that id; false (and `reply` answered) when either is
   // missing.
-  bool Find(int32_t routing_id, const std::string& element_id, web::Frame** frame, dom::Node** element,
-            Reply& reply);
+  bool Find(int32_t routing_id, const std::string& element_id, web::Frame** frame, dom::Node** element, Reply& reply);
 
   RendererImpl* const renderer_;
   ipc::ReceiverSet<InputTestControl> receivers_;

@@ -36,14 +36,14 @@ TEST(SpellCheckHostsTest, EachPipeIsAnsweredInItsLanguage) {
   auto check = [&](const std::string& language, const std::u16string& text) {
     ipc::Remote<page_ipc::SpellCheckHost> host;
     hosts.Bind(language, host.BindNewPipeAndPassReceiver());
-    host->CheckSpelling(text, base::BindOnce(
-                                  [](std::vector<std::string>* answers, std::string language, bool correct,
-                                     int32_t start, int32_t length, std::vector<std::u16string>) {
-                                    answers->push_back(language + (correct ? " correct" : " wrong at ") +
-                                                       (correct ? "" : std::to_string(start) + "+" +
-                                                                           std::to_string(length)));
-                                  },
-                                  &answers, language));
+    host->CheckSpelling(text,
+                        base::BindOnce(
+                            [](std::vector<std::string>* answers, std::string language, bool correct, int32_t start,
+                               int32_t length, std::vector<std::u16string>) {
+                              answers->push_back(language + (correct ? " correct" : " wrong at ") +
+                                                 (correct ? "" : std::to_string(start) + "+" + std::to_string(length)));
+                            },
+                            &answers, language));
     base::RunLoop().RunUntilIdle();
   };
   check("en-US", u"the cat");
