@@ -13,6 +13,7 @@
 #include "src/browser/browser_application.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/browser_process_object.h"
+#include "src/browser/contents/autofill_driver.h"
 #include "src/browser/contents/page_id_registry.h"
 #include "src/browser/contents/page_preferences.h"
 #include "src/browser/contents/renderer_preferences_setup.h"
@@ -211,6 +212,9 @@ void WebPage::InitWithOwnedContents(std::unique_ptr<content::WebContents> web_co
   file_task_runner_ = base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()});
   indexer_ = base::MakeRefCounted<devtools::FileSystemIndexer>();
   contents->SyncRendererPrefs();
+  if (!contents::AutofillDriverFactory::FromWebContents(contents)) {
+    contents::AutofillDriverFactory::CreateForWebContents(contents);
+  }
   SetUserAgent(GetUserAgent());
   WriteEngineLink();
 }

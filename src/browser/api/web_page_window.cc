@@ -8,6 +8,7 @@
 #include "src/browser/api/page_view.h"
 #include "src/browser/api/web_page.h"
 #include "src/browser/api/web_page_event_names.h"
+#include "src/browser/contents/autofill_driver.h"
 #include "src/browser/contents/page_preferences.h"
 #include "src/browser/window/platform_window_link.h"
 
@@ -77,7 +78,9 @@ void WebPage::CloseContents(content::WebContents* /*source*/) {
   base::WeakPtr<WebPage> alive = GetWeakPtr();
   // Whatever the listeners do, the page goes (unless one of them destroyed it already).
   Emit(page_events::kClose);
-  if (alive) Destroy();
+  if (!alive) return;
+  if (auto* factory = contents::AutofillDriverFactory::FromWebContents(web_contents())) factory->HidePopups();
+  Destroy();
 }
 
 void WebPage::BeforeUnloadFired(content::WebContents* /*source*/, bool proceed, bool* proceed_to_fire_unload) {

@@ -67,8 +67,7 @@ AutofillDriverFactory* AutofillDriverFactory::FromWebContents(content::WebConten
 }
 
 // static
-AutofillDriverFactory* AutofillDriverFactory::GetOrCreateForWebContents(content::WebContents* web_contents) {
-  if (AutofillDriverFactory* factory = FromWebContents(web_contents)) return factory;
+AutofillDriverFactory* AutofillDriverFactory::CreateForWebContents(content::WebContents* web_contents) {
   auto owned = std::make_unique<AutofillDriverFactory>();
   AutofillDriverFactory* factory = owned.get();
   web_contents->SetUserData(&kUserDataKey, std::move(owned));
@@ -80,8 +79,9 @@ void AutofillDriverFactory::BindDriver(const content::GlobalRenderFrameHostId& f
                                        ipc::PendingReceiver<page_ipc::FormSuggestionDriver> receiver) {
   content::RenderFrameHost* frame = content::RenderFrameHost::FromID(frame_id);
   content::WebContents* page = frame ? content::WebContents::FromRenderFrameHost(frame) : nullptr;
-  if (!page) return;
-  GetOrCreateForWebContents(page)->drivers_[frame_id] = std::make_unique<AutofillDriver>(frame_id, std::move(receiver));
+  AutofillDriverFactory* factory = FromWebContents(page);
+  if (!factory) return;
+  factory->drivers_[frame_id] = std::make_unique<AutofillDriver>(frame_id, std::move(receiver));
 }
 
 AutofillDriver* AutofillDriverFactory::DriverForFrame(const content::GlobalRenderFrameHostId& frame_id) const {

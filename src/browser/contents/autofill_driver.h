@@ -4,7 +4,8 @@
 // shows an input's suggestions, and the way back for the one the user picks. There is no popup window yet: the
 // driver keeps what it was asked to show (the popup's state and every show and hide in order), which the test
 // controls read. One driver per frame, made by its page's factory when the renderer binds its pipe; the factory,
-// the page's user data, owns them until the page goes.
+// the page's user data that the page object attaches, owns them until the page goes. A page without a factory
+// (no page object) binds no driver.
 //
 //   contents::AutofillDriverFactory::BindDriver(frame_id, std::move(receiver));     // the browser client
 //   factory->DriverForFrame(frame_id)->AcceptDataListSuggestion(u"apple");          // the user's pick
@@ -82,8 +83,9 @@ class AutofillDriverFactory : public base::SupportsUserData::Data {
 
   // Null for none and for a null page.
   static AutofillDriverFactory* FromWebContents(content::WebContents* web_contents);
-  static AutofillDriverFactory* GetOrCreateForWebContents(content::WebContents* web_contents);
-  // A new driver of the frame on `receiver`, which replaces its earlier one; nothing when the frame went.
+  static AutofillDriverFactory* CreateForWebContents(content::WebContents* web_contents);
+  // A new driver of the frame on `receiver`, which replaces its earlier one; nothing when the frame went or its
+  // page has no factory.
   static void BindDriver(const content::GlobalRenderFrameHostId& frame_id,
                          ipc::PendingReceiver<page_ipc::FormSuggestionDriver> receiver);
 
