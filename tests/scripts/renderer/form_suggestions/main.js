@@ -1,4 +1,4 @@
-// Data-list suggestions of a page in a real renderer, driven by the test controls' user and read back from the
+// Data-list suggestions of a page in a real renderer (sandboxed and not), driven by the test controls' user and read back from the
 // main process's suggestion popup: the first click focuses and shows nothing, the second shows the list (a label
 // equal to its value sent empty, texts cut to 1024 units, at most 512 entries, the test-given bounds with a
 // negative size taken as 0); the arrow keys show it, other keys do not; a typed value of 1024 units shows, one of
@@ -61,8 +61,8 @@ const steps = [
   },
 ];
 
-app.whenReady().then(async () => {
-  const page = new webContents.WebContents({});
+async function checkPage(sandbox) {
+  const page = new webContents.WebContents({ sandbox });
   await new Promise((resolve) => {
     page.once('did-finish-load', resolve);
     page._loadURL(pathToFileURL(path.join(__dirname, 'index.html')).href, {});
@@ -72,7 +72,7 @@ app.whenReady().then(async () => {
     const before = events().length;
     check.expect((await step.act(testControls, page.id)) === true, `${step.name}: no such element`);
     const added = events().slice(before);
-    check.expect(same(added, step.events), `${step.name}: ${JSON.stringify(added).slice(0, 300)}`);
+    check.expect(same(added, step.events), `sandbox ${sandbox}, ${step.name}: ${JSON.stringify(added).slice(0, 300)}`);
   }
 
   // The user types into an input and picks from its list.
@@ -88,5 +88,9 @@ app.whenReady().then(async () => {
   check.expect(same(fruit, { id: 'fruit', value: 'pear', autofillState: 2 }), `fruit ${JSON.stringify(fruit)}`);
   check.expect(await testControls.clickPageElement(page.id, 'nothing-has-this-id') === false, 'an unknown id found');
   page.destroy();
+}
+
+app.whenReady().then(async () => {
+  for (const sandbox of [true, false]) await checkPage(sandbox);
   check.pass();
 });
