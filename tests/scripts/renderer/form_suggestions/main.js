@@ -1,9 +1,9 @@
-// Data-list suggestions of a page in a real renderer (sandboxed and not), driven by the test controls' user and read back from the
-// main process's suggestion popup: the first click focuses and shows nothing, the second shows the list (a label
-// equal to its value sent empty, texts cut to 1024 units, at most 512 entries, the test-given bounds with a
-// negative size taken as 0); the arrow keys show it, other keys do not; a typed value of 1024 units shows, one of
-// 1025 hides; controls that take no typed text or are read-only show nothing; a picked value lands in the input
-// as autofilled and closes the popup.
+// Data-list suggestions of a page in a real renderer (sandboxed and not), driven by the test controls' user and
+// read back from the main process's suggestion popup: the first click focuses and shows nothing, the second shows
+// the list (a label equal to its value sent empty, texts cut to 1024 units, at most 512 entries, the test-given
+// bounds with a negative size taken as 0); the arrow keys show it, other keys do not; a typed value of 1024 units
+// shows, one of 1025 hides; controls that take no typed text or are read-only show nothing; a picked value lands
+// in the input as autofilled and closes the popup.
 'use strict';
 
 const path = require('path');
@@ -30,7 +30,11 @@ const steps = [
     },
     events: [show(fruits, fruitLabels, [10, 20, 0, 30])],
   },
-  { name: 'up arrow', act: (c, id) => c.pressKeyInPageElement(id, 'fruit', 38), events: [show(fruits, fruitLabels, [10, 20, 0, 30])] },
+  {
+    name: 'up arrow',
+    act: (c, id) => c.pressKeyInPageElement(id, 'fruit', 38),
+    events: [show(fruits, fruitLabels, [10, 20, 0, 30])],
+  },
   ...[13, 37, 39, 65].map((key) => ({
     name: `key ${key}`,
     act: (c, id) => c.pressKeyInPageElement(id, 'fruit', key),
