@@ -101,6 +101,9 @@ class StandInRenderer : public content::RendererControl {
     std::move(reply).Run(find_matches);
   }
   void CrashProcess(int32_t exit_code) override { calls.push_back("CrashProcess " + std::to_string(exit_code)); }
+  void CommitSameDocumentNavigation(int32_t routing_id, std::string url) override {
+    calls.push_back("CommitSameDocumentNavigation " + std::to_string(routing_id) + " " + url);
+  }
 
   content::RendererHost* host() { return host_.get(); }
 

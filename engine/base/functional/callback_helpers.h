@@ -54,6 +54,30 @@ std::pair<OnceCallback<void(Args...)>, OnceCallback<void(Args...)>> SplitOnceCal
   return {half(), half()};
 }
 
+// Runs its closure once when it goes (or when RunAndReset is called); moving it moves the duty.
+class ScopedClosureRunner {
+ public:
+  ScopedClosureRunner() = default;
+  explicit ScopedClosureRunner(OnceClosure closure) : closure_(std::move(closure)) {}
+  ScopedClosureRunner(ScopedClosureRunner&& other) noexcept : closure_(std::move(other.closure_)) {}
+  ScopedClosureRunner& operator=(ScopedClosureRunner&& other) noexcept {
+    if (this != &other) {
+      RunAndReset();
+      closure_ = std::move(other.closure_);
+    }
+    return *this;
+  }
+  ~ScopedClosureRunner() { RunAndReset(); }
+
+  void RunAndReset() {
+    if (closure_) std::move(closure_).Run();
+  }
+  explicit operator bool() const { return !!closure_; }
+
+ private:
+  OnceClosure closure_;
+};
+
 // Converts to any void callback that ignores its arguments.
 class DoNothing {
  public:

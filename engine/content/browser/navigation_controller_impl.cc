@@ -22,6 +22,14 @@ base::WeakPtr<NavigationHandle> NavigationControllerImpl::LoadURLWithParams(cons
     if (!node->IsMainFrame()) return page_->StartNavigation(node, params, nullptr);
   }
   DiscardNonCommittedEntries();
+  if (page_->IsSameDocumentLoad(params)) {
+    // Only the fragment changes: the document stays, and the move makes its entry when it commits.
+    in_navigation_ = true;
+    base::WeakPtr<WebContentsImpl> page = page_->GetWeakPtr();
+    page_->NavigateSameDocument(params);
+    if (page) in_navigation_ = false;
+    return nullptr;
+  }
   pending_entry_ = std::make_unique<NavigationEntry>(params.url, params.referrer, params.transition_type);
   return Navigate(pending_entry_.get(), params);
 }

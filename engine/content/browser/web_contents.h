@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/base/functional/callback.h"
+#include "engine/base/functional/callback_helpers.h"
 #include "engine/base/memory/supports_user_data.h"
 #include "engine/base/process/termination_status.h"
 #include "engine/content/common/renderer_preferences.h"
@@ -191,6 +192,13 @@ class WebContents : public base::SupportsUserData {
   virtual bool IsAudioMuted() const = 0;
   // Whether the page plays sound now.
   virtual bool IsCurrentlyAudible() const = 0;
+
+  // The page counts as captured (`capture_size` asked for; kept hidden or awake as the flags say) while the
+  // returned handle lives.
+  [[nodiscard]] virtual base::ScopedClosureRunner IncrementCapturerCount(const gfx::Size& capture_size,
+                                                                         bool stay_hidden, bool stay_awake,
+                                                                         bool is_activity) = 0;
+  virtual int GetCapturerCount() const = 0;
 
  protected:
   WebContents() = default;

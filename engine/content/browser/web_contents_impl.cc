@@ -177,6 +177,18 @@ void WebContentsImpl::CopyFromSurface(const gfx::Rect& source, const gfx::Size& 
       source, output_size, page_base_background_color_, std::move(callback)));
 }
 
+base::ScopedClosureRunner WebContentsImpl::IncrementCapturerCount(const gfx::Size& /*capture_size*/,
+                                                                  bool /*stay_hidden*/, bool /*stay_awake*/,
+                                                                  bool /*is_activity*/) {
+  // Nothing here throttles hidden pages or lets the machine sleep: the count is all the flags would change.
+  ++capturer_count_;
+  return base::ScopedClosureRunner(base::BindOnce(
+      [](base::WeakPtr<WebContentsImpl> page) {
+        if (page) --page->capturer_count_;
+      },
+      GetWeakPtr()));
+}
+
 const std::u16string& WebContentsImpl::GetTitle() const {
   NavigationEntry* entry = controller_.GetLastCommittedEntry();
   return entry ? entry->GetTitle() : initial_title_;
@@ -587,14 +599,46 @@ void WebContentsImpl::OnDidCommitSameDocumentNavigation(RenderFrameHostImpl* fra
     frame->GetProcess()->ReceivedBadMessage("a same-document move to another origin");
     return;
   }
-  FrameTreeNode* node = frame->frame_tree_node();
   NavigationController::LoadURLParams params(url);
   params.is_renderer_initiated = true;
+  CommitSameDocument(frame, params);
+}
+
+namespace {
+
+std::string_view WithoutFragment(const std::string& spec) { return std::string_view(spec).substr(0, spec.find('#')); }
+
+}  // namespace
+
+bool WebContentsImpl::IsSameDocumentLoad(const NavigationController::LoadURLParams& params) const {
+  RenderFrameHostImpl* main_frame = root_->current_frame_host();
+  const net::Url& committed = main_frame->GetLastCommittedURL();
+  // An error page has an opaque origin: a load of its URL with a fragment loads the document anew.
+  return params.url.has_ref() && params.load_type == NavigationController::LOAD_TYPE_DEFAULT && !params.post_data &&
+         !root_->navigation_request() && process_ && process_->renderer() && main_frame->IsRenderFrameLive() &&
+         committed.is_valid() && !main_frame->GetLastCommittedOrigin().opaque() &&
+         WithoutFragment(committed.spec()) == WithoutFragment(params.url.spec());
+}
+
+void WebContentsImpl::NavigateSameDocument(const NavigationController::LoadURLParams& params) {
+  CommitSameDocument(root_->current_frame_host(), params);
+}
+
+void WebContentsImpl::CommitSameDocument(RenderFrameHostImpl* frame,
+                                         const NavigationController::LoadURLParams& params) {
+  const net::Url& url = params.url;
+  FrameTreeNode* node = frame->frame_tree_node();
   NavigationRequest request(next_navigation_id_++, this, node->frame_tree_node_id(), node->IsMainFrame(), params,
                             nullptr);
   request.SetSameDocument();
   NavigationHandle* handle = request.handle();
-  if (!NotifyObservers([&](WebContentsObserver& o) { o.DidStartNavigation(handle); })) return;
+  base::WeakPtr<RenderFrameHostImpl> alive_frame = frame->GetWeakPtr();
+  if (!NotifyObservers([&](WebContentsObserver& o) { o.DidStartNavigation(handle); }) || !alive_frame) return;
+  // The renderer moved itself when it asked; a move the main process asks for is told to its document, on the
+  // pipe that carries every later request, so those see the new URL.
+  if (!params.is_renderer_initiated && process_ && process_->renderer()) {
+    process_->renderer()->CommitSameDocumentNavigation(frame->GetRoutingID(), url.spec());
+  }
   frame->SetLastCommitted(url, frame->GetLastCommittedOrigin());
   NavigationEntry* entry = nullptr;
   if (node->IsMainFrame()) {

@@ -88,6 +88,9 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   void SetAudioMuted(bool muted) override { audio_muted_ = muted; }
   bool IsAudioMuted() const override { return audio_muted_; }
   bool IsCurrentlyAudible() const override { return false; }
+  base::ScopedClosureRunner IncrementCapturerCount(const gfx::Size& capture_size, bool stay_hidden, bool stay_awake,
+                                                   bool is_activity) override;
+  int GetCapturerCount() const override { return capturer_count_; }
 
   void AddObserver(WebContentsObserver* observer) { observers_.AddObserver(observer); }
   void RemoveObserver(WebContentsObserver* observer) { observers_.RemoveObserver(observer); }
@@ -99,6 +102,12 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   base::WeakPtr<NavigationHandle> StartNavigation(FrameTreeNode* node,
                                                   const NavigationController::LoadURLParams& params,
                                                   NavigationEntry* entry);
+  // Whether a load of `params` into the main frame only moves its committed document to another fragment
+  // (the same URL up to the fragment, not a POST or data load, no navigation under way).
+  bool IsSameDocumentLoad(const NavigationController::LoadURLParams& params) const;
+  // Moves the main frame's document to the fragment of `params`: started, committed and finished, without
+  // loading notices; the renderer is told to change its document's URL.
+  void NavigateSameDocument(const NavigationController::LoadURLParams& params);
 
   // The renderer's notices (RendererHostDispatcher), for frames of this page.
   RenderFrameHostImpl* OnCreateChildFrame(RenderFrameHostImpl* parent, const std::string& name);
@@ -149,6 +158,9 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   // Makes sure a live renderer serves the page: starts one and swaps the main frame's host when none does.
   // False when the page went meanwhile.
   bool EnsureRenderer();
+  // The steps of a move within `frame`'s document to `params.url`, after the renderer made it or was told to:
+  // started, the document's URL changed, the entry committed (main frame), finished.
+  void CommitSameDocument(RenderFrameHostImpl* frame, const NavigationController::LoadURLParams& params);
   void CreateRenderFrame(RenderFrameHostImpl* host, std::optional<int32_t> opener_routing_id);
   // Ends the navigation of `node` (it finished, failed or was given up); false when the page went.
   bool FinishNavigation(FrameTreeNode* node);
@@ -195,6 +207,7 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   int64_t next_navigation_id_ = 1;
   int next_subresource_fetch_id_ = 1;
   std::map<int, std::unique_ptr<DocumentFetch>> subresource_fetches_;
+  int capturer_count_ = 0;
   base::WeakPtrFactory<WebContentsImpl> weak_factory_{this};
 };
 

@@ -20,9 +20,15 @@ constexpr SettingKey kKeys[] = {
     {"contextIsolation", &WebPreferences::context_isolation, &web::FrameSettings::context_isolation},
     {"isWebView", &WebPreferences::is_webview, &web::FrameSettings::is_web_view},
     {"embedderWindowHidden", &WebPreferences::embedder_window_hidden, &web::FrameSettings::embedder_window_hidden},
+    {"offscreen", &WebPreferences::offscreen, &web::FrameSettings::offscreen},
     {"scriptRuntimeInPage", &WebPreferences::script_runtime_in_page, &web::FrameSettings::script_runtime_in_page},
+    {"scriptRuntimeInWorkers", &WebPreferences::script_runtime_in_workers,
+     &web::FrameSettings::script_runtime_in_workers},
     {"scriptRuntimeInSubFrames", &WebPreferences::script_runtime_in_sub_frames,
      &web::FrameSettings::script_runtime_in_sub_frames},
+    {"frameCompanion", &WebPreferences::frame_companion, &web::FrameSettings::frame_companion},
+    {"plugins", &WebPreferences::plugins, &web::FrameSettings::plugins},
+    {"embedderReserved", &WebPreferences::embedder_reserved, &web::FrameSettings::embedder_reserved},
     {"embeddedViewElement", &WebPreferences::embedded_view_element, &web::FrameSettings::embedded_view_element},
 };
 
@@ -34,6 +40,12 @@ std::string FrameSettingsToJson(const WebPreferences& preferences) {
   std::string json;
   base::JSONWriter::Write(base::Value(std::move(dict)), &json);
   return json;
+}
+
+base::Value::Dict FrameSettingsToDict(const web::FrameSettings& settings) {
+  base::Value::Dict dict;
+  for (const SettingKey& key : kKeys) dict.Set(key.key, settings.*key.setting);
+  return dict;
 }
 
 web::FrameSettings FrameSettingsFromJson(std::string_view json) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/values/values.h"
 #include "engine/content/common/web_preferences.h"
 #include "engine/renderer/web/frame.h"
 
@@ -14,5 +15,7 @@ namespace content {
 
 std::string FrameSettingsToJson(const WebPreferences& preferences);
 web::FrameSettings FrameSettingsFromJson(std::string_view json);
+// The settings a frame holds, under the keys they travel with (a renderer's dump of its frames).
+base::Value::Dict FrameSettingsToDict(const web::FrameSettings& settings);
 
 }  // namespace content

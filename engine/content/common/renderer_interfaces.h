@@ -61,14 +61,15 @@ class RendererControl {
                         base::OnceCallback<void(int32_t)> reply) = 0;
   // The renderer writes a crash report (when crash reporting runs) and exits with `exit_code`.
   virtual void CrashProcess(int32_t exit_code) = 0;
+  // The main process moved the frame's document to another fragment of its URL (a load of that URL).
+  virtual void CommitSameDocumentNavigation(int32_t routing_id, std::string url) = 0;
 
-  using Methods =
-      ipc::MethodList<&RendererControl::Init, &RendererControl::CreateFrame, &RendererControl::CommitNavigation,
-                      &RendererControl::DeleteFrame, &RendererControl::UpdateSettings,
-                      &RendererControl::UpdateRendererPreferences, &RendererControl::ExecuteScript,
-                      &RendererControl::DispatchBeforeUnload, &RendererControl::GetDocumentContent,
-                      &RendererControl::DispatchAgentMessage, &RendererControl::DispatchKeyEvent,
-                      &RendererControl::FindText, &RendererControl::CrashProcess>;
+  using Methods = ipc::MethodList<
+      &RendererControl::Init, &RendererControl::CreateFrame, &RendererControl::CommitNavigation,
+      &RendererControl::DeleteFrame, &RendererControl::UpdateSettings, &RendererControl::UpdateRendererPreferences,
+      &RendererControl::ExecuteScript, &RendererControl::DispatchBeforeUnload, &RendererControl::GetDocumentContent,
+      &RendererControl::DispatchAgentMessage, &RendererControl::DispatchKeyEvent, &RendererControl::FindText,
+      &RendererControl::CrashProcess, &RendererControl::CommitSameDocumentNavigation>;
 };
 
 class RendererHost {
@@ -168,6 +169,9 @@ class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
     Post(&RendererControl::FindText, routing_id, std::move(text), match_case, std::move(reply));
   }
   void CrashProcess(int32_t exit_code) override { Post(&RendererControl::CrashProcess, exit_code); }
+  void CommitSameDocumentNavigation(int32_t routing_id, std::string url) override {
+    Post(&RendererControl::CommitSameDocumentNavigation, routing_id, std::move(url));
+  }
 };
 
 class RendererHost::Proxy : public ipc::InterfaceProxy<RendererHost> {

@@ -275,6 +275,12 @@ void RendererImpl::CrashProcess(int32_t exit_code) {
   _exit(exit_code);
 }
 
+void RendererImpl::CommitSameDocumentNavigation(int32_t routing_id, std::string url) {
+  web::Frame* frame = frames_.FromRoutingId(routing_id);
+  const net::Url moved(url);
+  if (frame && moved.is_valid()) frame->CommitSameDocumentUrl(moved);
+}
+
 void RendererImpl::GetDocumentContent(int32_t routing_id, base::OnceCallback<void(std::string)> reply) {
   web::Frame* frame = frames_.FromRoutingId(routing_id);
   std::move(reply).Run(frame ? DocumentContentToJson(ReadDocumentContent(frame->document())) : std::string());

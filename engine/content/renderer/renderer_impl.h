@@ -64,6 +64,7 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   void FindText(int32_t routing_id, std::u16string text, bool match_case,
                 base::OnceCallback<void(int32_t)> reply) override;
   void CrashProcess(int32_t exit_code) override;
+  void CommitSameDocumentNavigation(int32_t routing_id, std::string url) override;
 
   // web::FrameClient:
   void DidAddConsoleMessage(web::Frame& frame, web::ConsoleLevel level, const std::string& text, int line,

@@ -34,13 +34,18 @@ namespace web {
 class FrameTree;
 
 // The part of the page's engine settings the runtime's renderer reads back, as the main process wrote it for
-// the frame's page.
+// the frame's page: the embedder's eleven bytes, in their order.
 struct FrameSettings {
   bool context_isolation = false;
   bool is_web_view = false;
   bool embedder_window_hidden = false;
+  bool offscreen = false;
   bool script_runtime_in_page = false;
+  bool script_runtime_in_workers = false;
   bool script_runtime_in_sub_frames = false;
+  bool frame_companion = false;
+  bool plugins = false;
+  bool embedder_reserved = false;
   bool embedded_view_element = false;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/base/task/task_runner.h"
 #include "engine/base/task/thread_pool.h"
 #include "engine/printing/browser/print_manager.h"
+#include "src/binding/util/color_util.h"
 #include "src/browser/api/frame_converters.h"
 #include "src/browser/api/page_enum_converters.h"
 #include "src/browser/api/session.h"
@@ -14,10 +15,15 @@
 #include "src/browser/browser_client.h"
 #include "src/browser/browser_process_object.h"
 #include "src/browser/contents/autofill_driver.h"
+#include "src/browser/contents/embedded_view_guest_delegate.h"
+#include "src/browser/contents/frame_capture_subscriber.h"
+#include "src/browser/contents/offscreen_contents_view.h"
 #include "src/browser/contents/page_id_registry.h"
 #include "src/browser/contents/page_preferences.h"
 #include "src/browser/contents/renderer_preferences_setup.h"
 #include "src/browser/session_context.h"
+#include "src/browser/window/platform_window_link.h"
+#include "src/browser/window/platform_window_options.h"
 
 namespace api {
 namespace {
@@ -161,6 +167,12 @@ WebPage::WebPage(v8::Isolate* isolate, binding::Dictionary options) : isolate_(i
   options.Get(kUseGuestDefaultColorOption, &use_guest_default_color_);
   bool offscreen = false;
   if (options.Get(kPageOffscreenOption, &offscreen) && offscreen) type_ = PageType::kOffscreen;
+  v8::Local<v8::Value> embedder_value;
+  WebPage* embedder = nullptr;
+  if (options.Get(kEmbedderOption, &embedder_value) && binding::ConvertFromScript(isolate, embedder_value, &embedder) &&
+      embedder) {
+    embedder_ = embedder->GetWeakPtr();
+  }
   options.Get(kDevToolsOption, &devtools_enabled_);
   bool show = true;
   options.Get(kShowOption, &show);
@@ -171,8 +183,35 @@ WebPage::WebPage(v8::Isolate* isolate, binding::Dictionary options) : isolate_(i
   session_context_ = session_object->context();
 
   content::WebContents::CreateParams params(session_context_);
-  params.initially_hidden = !show && type_ != PageType::kOffscreen;
-  InitWithOwnedContents(content::WebContents::Create(std::move(params)), std::move(options));
+  contents::OffscreenContentsView* offscreen_view = nullptr;
+  if (type_ == PageType::kOffscreen) {
+    // The window that makes the page hands its background colour on unseen: a transparent one shows through.
+    std::string color;
+    const bool transparent =
+        options.GetHidden(browser::kBackgroundColorOption, &color) && binding::util::ParseCssColor(color) == 0;
+    offscreen_view = CreateOffscreenView(transparent, &params);
+  } else if (type_ == PageType::kWebView) {
+    params.is_guest = true;
+    // A view embedded in an offscreen page is drawn offscreen too, never transparent.
+    if (embedder_ && embedder_->offscreen_contents_view()) offscreen_view = CreateOffscreenView(false, &params);
+  } else {
+    params.initially_hidden = !show;
+  }
+  std::unique_ptr<content::WebContents> web_contents = content::WebContents::Create(std::move(params));
+  if (offscreen_view) offscreen_view->SetWebContents(web_contents.get());
+  if (type_ == PageType::kWebView && embedder_) {
+    guest_delegate_ = std::make_unique<contents::EmbeddedViewGuestDelegate>(web_contents.get());
+  }
+  InitWithOwnedContents(std::move(web_contents), std::move(options));
+}
+
+contents::OffscreenContentsView* WebPage::CreateOffscreenView(bool transparent,
+                                                              content::WebContents::CreateParams* params) {
+  auto view = std::make_unique<contents::OffscreenContentsView>(
+      transparent, base::BindRepeating(&WebPage::EmitPaint, weak_factory_.GetWeakPtr()));
+  offscreen_view_ = view.get();
+  params->view = std::move(view);
+  return offscreen_view_;
 }
 
 WebPage::WebPage(v8::Isolate* isolate, std::unique_ptr<content::WebContents> web_contents, PageType type)
@@ -203,10 +242,23 @@ void WebPage::InitWithOwnedContents(std::unique_ptr<content::WebContents> web_co
   owned_contents_ = std::move(web_contents);
   page_view_ = std::make_unique<views::View>();
   page_view_->set_owned_by_client();
+  page_view_->AddObserver(this);
   content::WebContents* contents = owned_contents_.get();
 
   contents::ApplySystemRendererPreferences(RootObject()->GetApplicationLocale(), contents->GetMutableRendererPrefs());
   if (!contents::PagePreferences::FromWebContents(contents)) contents::PagePreferences::CreateFor(contents, options);
+  // A page embedded in an offscreen page is offscreen itself.
+  contents::PagePreferences* embedder_preferences =
+      embedder_ ? contents::PagePreferences::FromWebContents(embedder_->web_contents()) : nullptr;
+  contents::PagePreferences* preferences = contents::PagePreferences::FromWebContents(contents);
+  if (embedder_preferences && embedder_preferences->offscreen()) preferences->set_offscreen(true);
+  if (embedder_) {
+    preferences->set_embedder_window_source(base::BindRepeating(
+        [](base::WeakPtr<WebPage> embedder) -> browser::PlatformWindow* {
+          return embedder ? browser::PlatformWindowLink::FromWebContents(embedder->web_contents()) : nullptr;
+        },
+        embedder_));
+  }
   printing::PrintManager::CreateForWebContents(contents);
   devtools_host_ = std::make_unique<devtools::DevToolsHost>(contents, this);
   file_task_runner_ = base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()});
@@ -216,6 +268,11 @@ void WebPage::InitWithOwnedContents(std::unique_ptr<content::WebContents> web_co
     contents::AutofillDriverFactory::CreateForWebContents(contents);
   }
   SetUserAgent(GetUserAgent());
+  // An embedded web view shows in its embedder's window.
+  if (browser::PlatformWindow* window =
+          embedder_ ? browser::PlatformWindowLink::FromWebContents(embedder_->web_contents()) : nullptr) {
+    SetOwnerWindow(window);
+  }
   WriteEngineLink();
 }
 
@@ -227,6 +284,8 @@ WebPage::~WebPage() {
   DCHECK_ON_MAIN_THREAD();
   in_teardown_ = true;
   if (owner_window_) owner_window_->RemoveBackgroundThrottlingSource(this);
+  frame_subscriber_.reset();
+  if (page_view_) page_view_->RemoveObserver(this);
   AnswerPendingReplies();
   AnswerPendingDialogs();
   StopObservingWidget();
@@ -242,6 +301,7 @@ WebPage::~WebPage() {
   owned_contents_.reset();
   if (web_contents()) HandleEngineContentsDestroyed();
   page_view_.reset();
+  guest_delegate_.reset();
   PageIds()->Remove(id_);
   session_.Reset();
 }
@@ -250,6 +310,9 @@ void WebPage::WebContentsDestroyed() { HandleEngineContentsDestroyed(); }
 
 void WebPage::HandleEngineContentsDestroyed() {
   PageIds()->Remove(id_);
+  offscreen_view_ = nullptr;
+  frame_subscriber_.reset();
+  if (guest_delegate_) guest_delegate_->StopObservingZoom();
   DestroyFrameHandles();
   AnswerPendingReplies();
   AnswerPendingDialogs();

@@ -51,6 +51,7 @@
 #include "engine/ipc/transferable_message.h"
 #include "engine/ui/gfx/region.h"
 #include "engine/ui/views/view.h"
+#include "engine/ui/views/view_observer.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/error_raiser.h"
@@ -70,6 +71,12 @@ namespace browser {
 class SessionContext;
 }
 
+namespace contents {
+class EmbeddedViewGuestDelegate;
+class FrameCaptureSubscriber;
+class OffscreenContentsView;
+}  // namespace contents
+
 namespace api {
 
 class Session;
@@ -85,6 +92,14 @@ inline constexpr char kShowOption[] = "show";
 inline constexpr char kSessionOption[] = "session";
 inline constexpr char kPartitionOption[] = "partition";
 
+// Capture options: the page may stay hidden, the machine awake, while it is captured.
+inline constexpr char kCaptureStayHiddenOption[] = "staysHidden";
+inline constexpr char kCaptureStayAwakeOption[] = "stayAwake";
+
+// The download option of request headers.
+inline constexpr char kDownloadHeadersOption[] = "headers";
+inline constexpr char kBadDownloadHeadersMessage[] = "Invalid value for headers - must be an object";
+
 // Load options, and the keys of a history entry.
 inline constexpr char kLoadReferrerOption[] = "httpReferrer";
 inline constexpr char kLoadUserAgentOption[] = "userAgent";
@@ -98,6 +113,8 @@ inline constexpr char kHistoryEntryTitleKey[] = "title";
 // Events of the page's own lifetime.
 inline constexpr char kDestroyingEvent[] = "will-destroy";
 inline constexpr char kDestroyedEvent[] = "destroyed";
+// A frame an offscreen page painted: (damaged rectangle, image).
+inline constexpr char kPaintEvent[] = "paint";
 
 class WebPage : public binding::ScriptWrapperBase,
                 public binding::ExitCleanupRegistry,
@@ -106,7 +123,8 @@ class WebPage : public binding::ScriptWrapperBase,
                 public browser::BackgroundThrottlingSource,
                 public devtools::DevToolsHost::Delegate,
                 public content::JavaScriptDialogManager,
-                public content::RenderWidgetHost::InputEventObserver {
+                public content::RenderWidgetHost::InputEventObserver,
+                public views::ViewObserver {
  public:
   static inline gin::WrapperInfo kWrapperInfo;
   static constexpr char kClassName[] = "WebContents";
@@ -177,6 +195,9 @@ class WebPage : public binding::ScriptWrapperBase,
   bool IsWaitingForResponse();
   void Stop();
   PageType GetPageTypeText() const { return type_; }
+  // Starts a download of `url` in the page's profile: `[options]` may give request headers ({name: value},
+  // sent in the byte order of their names); headers that are not an object of texts throw.
+  void DownloadUrl(const std::string& url, binding::CallArguments* args);
   // Loads `url` with `options` (see the load options above). A URL that does not parse, or longer than 2 MiB,
   // and a load asked for while the engine starts another, are reported as the load-failure event.
   void LoadUrl(const std::string& url, binding::Dictionary options);
@@ -312,6 +333,27 @@ class WebPage : public binding::ScriptWrapperBase,
   v8::Local<v8::Value> GetRendererPortRange(v8::Isolate* isolate);
   void SetRendererPortRange(binding::CallArguments* args);
 
+  // Offscreen painting (web_page_offscreen.cc); nothing, false or 0 for a page without an offscreen view.
+  void StartPainting();
+  void StopPainting();
+  bool IsPainting();
+  void SetFrameRate(int32_t frame_rate);
+  int32_t GetFrameRate();
+  // An offscreen page paints its whole view anew.
+  void Invalidate();
+  // The offscreen view that draws the page: pages made offscreen, and embedded web views of offscreen pages.
+  contents::OffscreenContentsView* offscreen_contents_view() const;
+  // Frames of the page: `[onlyDirty, ]callback(image, dirtyRect)` until the subscription ends.
+  void BeginFrameSubscription(binding::CallArguments* args);
+  void EndFrameSubscription();
+
+  // Embedded web views (web_page_embedding.cc): the page attaches to the frame `routing_id` of `embedder`'s
+  // main-frame process; the page that embeds it, or null.
+  void AttachToEmbedder(WebPage* embedder, int32_t routing_id);
+  v8::Local<v8::Value> GetEmbedderPage(v8::Isolate* isolate);
+  WebPage* embedder() const { return embedder_.get(); }
+  bool attached() const { return attached_; }
+
   // Editing, find, input and zoom (web_page_editing.cc, web_page_input.cc, web_page_zoom.cc).
   template <content::WebContents::EditCommand kCommand>
   void RunEditingCommand() {
@@ -400,6 +442,9 @@ class WebPage : public binding::ScriptWrapperBase,
   // content::RenderWidgetHost::InputEventObserver (web_page_input.cc):
   void OnInputEvent(const content::InputEvent& event) override;
 
+  // views::ViewObserver: the engine's widget view takes the bounds of the page's view (web_page_offscreen.cc).
+  void OnViewBoundsChanged(views::View* observed_view) override;
+
   // devtools::DevToolsHost::Delegate:
   void DevToolsOpened() override;
   void DevToolsClosed() override;
@@ -466,6 +511,12 @@ class WebPage : public binding::ScriptWrapperBase,
   bool HasListeners(std::string_view name);
   // Every dialog still waiting for its answer gets (false, "").
   void AnswerPendingDialogs();
+  // The offscreen view of a new engine page, put into `params`; it paints for this page.
+  contents::OffscreenContentsView* CreateOffscreenView(bool transparent, content::WebContents::CreateParams* params);
+  // A frame the offscreen view painted: the paint event.
+  void EmitPaint(const gfx::Rect& damage, const gfx::Bitmap& bitmap);
+  // Gives the main frame's widget view the page's view's bounds, when the page's view has some.
+  void ApplyViewBoundsToWidget();
   // Observes the input of the main frame's widget (once per widget).
   void ObserveMainFrameWidget();
   void StopObservingWidget();
@@ -510,6 +561,14 @@ class WebPage : public binding::ScriptWrapperBase,
   base::WeakPtr<browser::PlatformWindow> owner_window_;
   // Goes after the engine page, as the view that shows it.
   std::unique_ptr<views::View> page_view_;
+  // Owned by the engine page (its view); null without one, and once the engine page has gone.
+  contents::OffscreenContentsView* offscreen_view_ = nullptr;
+  // Embedded web views: the page that embeds this one, whether it attached, and the guest's side.
+  base::WeakPtr<WebPage> embedder_;
+  bool attached_ = false;
+  std::unique_ptr<contents::EmbeddedViewGuestDelegate> guest_delegate_;
+  // While a frame subscription runs.
+  std::unique_ptr<contents::FrameCaptureSubscriber> frame_subscriber_;
   std::unique_ptr<gfx::Region> draggable_region_;
   // The options of the next page this page opens, used once.
   v8::Global<v8::Object> next_child_preferences_;

@@ -34,6 +34,8 @@ void WebPage::RenderFrameDeleted(content::RenderFrameHost* frame) {
 
 void WebPage::RenderFrameHostChanged(content::RenderFrameHost* /*old_host*/, content::RenderFrameHost* new_host) {
   if (FrameHandle* handle = FrameHandle::FromRenderFrameHost(new_host)) handle->UpdateRenderFrameHost(new_host);
+  // A new main-frame host comes with a new renderer's widget, whose view starts where the page's view is.
+  if (!new_host->GetParent()) ApplyViewBoundsToWidget();
 }
 
 void WebPage::FrameDeleted(int frame_tree_node_id) {

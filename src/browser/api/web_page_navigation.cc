@@ -1,12 +1,19 @@
 // Loading URLs into a page and moving through its history.
 
+#include <memory>
 #include <string>
 
+#include "engine/content/browser/download_manager.h"
 #include "engine/content/browser/navigation_controller.h"
 #include "engine/content/browser/navigation_entry.h"
+#include "engine/content/browser/render_frame_host.h"
+#include "engine/content/browser/render_process_host.h"
 #include "engine/content/common/page_transition.h"
 #include "engine/net/net_errors.h"
+#include "src/binding/call_arguments.h"
 #include "src/binding/content_record_converter.h"
+#include "src/binding/dictionary.h"
+#include "src/binding/string_map_converter.h"
 #include "src/binding/upload_body_converter.h"
 #include "src/binding/url_converter.h"
 #include "src/browser/api/web_page.h"
@@ -22,7 +29,34 @@ constexpr size_t kMaxUrlSpecLength = 2 * 1024 * 1024;
 constexpr content::PageTransition kLoadTransition =
     static_cast<content::PageTransition>(content::kPageTransitionTyped | content::kPageTransitionFromAddressBar);
 
+// The network traffic annotation of the downloads scripts start.
+constexpr int32_t kDownloadTrafficAnnotation = 77012883;
+
 }  // namespace
+
+void WebPage::DownloadUrl(const std::string& url, binding::CallArguments* args) {
+  // Ordered by name: the headers go out in the byte order of their names.
+  binding::StringMap headers;
+  v8::Local<v8::Value> options_value = args->PeekNext();
+  if (!options_value.IsEmpty() && options_value->IsObject()) {
+    binding::Dictionary options(args->isolate(), options_value.As<v8::Object>());
+    v8::Local<v8::Value> headers_value;
+    if (options.Get(kDownloadHeadersOption, &headers_value) &&
+        !binding::ConvertFromScript(args->isolate(), headers_value, &headers)) {
+      args->ThrowErrorMessage(kBadDownloadHeadersMessage);
+      return;
+    }
+  }
+  if (!web_contents()) return;
+  content::RenderFrameHost* main_frame = web_contents()->GetPrimaryMainFrame();
+  content::RenderProcessHost* process = main_frame ? main_frame->GetProcess() : nullptr;
+  auto parameters = std::make_unique<content::DownloadUrlParameters>(net::Url(url), process ? process->GetID() : 0,
+                                                                     main_frame ? main_frame->GetRoutingID() : 0,
+                                                                     kDownloadTrafficAnnotation);
+  for (const auto& [name, value] : headers) parameters->add_request_header(name, value);
+  content::DownloadManager::GetForBrowserContext(web_contents()->GetBrowserContext())
+      ->DownloadUrl(std::move(parameters));
+}
 
 bool WebPage::EmitLoadFailure(int32_t error_code, const std::string& url) {
   return Emit(page_events::kDidFailLoad, error_code, ErrorDescription(error_code), url, true);

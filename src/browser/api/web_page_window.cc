@@ -9,6 +9,7 @@
 #include "src/browser/api/web_page.h"
 #include "src/browser/api/web_page_event_names.h"
 #include "src/browser/contents/autofill_driver.h"
+#include "src/browser/contents/offscreen_contents_view.h"
 #include "src/browser/contents/page_preferences.h"
 #include "src/browser/window/platform_window_link.h"
 
@@ -43,6 +44,7 @@ void WebPage::RemoveObserver(WebPageObserver* observer) {
 
 void WebPage::SetOwnerWindow(browser::PlatformWindow* window) {
   if (owner_window_) owner_window_->RemoveBackgroundThrottlingSource(this);
+  if (offscreen_view_) offscreen_view_->SetNativeWindow(window);
   // The engine page the page owns; one it only observes is linked by its owner.
   content::WebContents* contents = owned_contents_.get();
   if (!window) {

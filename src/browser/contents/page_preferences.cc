@@ -18,6 +18,7 @@
 #include "src/binding/file_path_converter.h"
 #include "src/binding/lookup_enum_by_name.h"
 #include "src/binding/util/color_util.h"
+#include "src/browser/window/platform_window.h"
 #include "src/runtime/page_switches.h"
 #include "src/runtime/process_warning.h"
 
@@ -362,8 +363,8 @@ void PagePreferences::OverrideWebkitPrefs(content::WebPreferences* prefs,
 }
 
 bool PagePreferences::IsEmbedderWindowHidden() const {
-  // Pages have no embedders yet: embedded web views come with their own page type.
-  return false;
+  browser::PlatformWindow* window = embedder_window_source_ ? embedder_window_source_.Run() : nullptr;
+  return window && (!window->IsVisible() || window->IsMinimized());
 }
 
 bool PagePreferences::SetImageAnimationPolicy(std::string_view policy) {

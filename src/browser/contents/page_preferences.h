@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/base/files/file_path.h"
+#include "engine/base/functional/callback.h"
 #include "engine/base/memory/supports_user_data.h"
 #include "engine/base/process/command_line.h"
 #include "engine/base/values/values.h"
@@ -36,6 +37,10 @@ class WebContents;
 struct RendererPreferences;
 struct WebPreferences;
 }  // namespace content
+
+namespace browser {
+class PlatformWindow;
+}
 
 namespace contents {
 
@@ -152,11 +157,15 @@ class PagePreferences : public base::SupportsUserData::Data {
   const std::optional<base::FilePath>& preload_path() const { return preload_path_; }
   bool is_webview() const { return is_webview_; }
   bool frame_companion() const { return frame_companion_; }
+  // The window that shows the page's embedder, asked whenever the engine settings are made (null: none).
+  using EmbedderWindowSource = base::RepeatingCallback<browser::PlatformWindow*()>;
+  void set_embedder_window_source(EmbedderWindowSource source) { embedder_window_source_ = std::move(source); }
 
  private:
   // Whether the window of the page's embedder is hidden or minimized (the embedder-window byte).
   bool IsEmbedderWindowHidden() const;
 
+  EmbedderWindowSource embedder_window_source_;
   // Fields in their order; defaults as SetDefaults gives them.
   content::WebContents* web_contents_;
   bool plugins_;

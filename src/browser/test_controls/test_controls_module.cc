@@ -11,6 +11,7 @@
 #include "src/browser/test_controls/form_controls.h"
 #include "src/browser/test_controls/page_controls.h"
 #include "src/browser/test_controls/page_request_controls.h"
+#include "src/browser/test_controls/page_view_controls.h"
 #include "src/browser/test_controls/power_controls.h"
 #include "src/browser/test_controls/printing_controls.h"
 #include "src/browser/test_controls/renderer_file_controls.h"
@@ -51,6 +52,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddShellControls(members);
     AddPageControls(members);
     AddPageRequestControls(members);
+    AddPageViewControls(members);
     AddPowerControls(members);
     AddShortcutControls(members);
     AddDesktopCaptureControls(members);

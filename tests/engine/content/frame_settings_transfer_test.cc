@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/values/json_reader.h"
+
 namespace content {
 namespace {
 
@@ -14,17 +16,25 @@ TEST(FrameSettingsTransferTest, EachSettingCrossesIntoItsOwnField) {
       {&WebPreferences::context_isolation, &web::FrameSettings::context_isolation},
       {&WebPreferences::is_webview, &web::FrameSettings::is_web_view},
       {&WebPreferences::embedder_window_hidden, &web::FrameSettings::embedder_window_hidden},
+      {&WebPreferences::offscreen, &web::FrameSettings::offscreen},
       {&WebPreferences::script_runtime_in_page, &web::FrameSettings::script_runtime_in_page},
+      {&WebPreferences::script_runtime_in_workers, &web::FrameSettings::script_runtime_in_workers},
       {&WebPreferences::script_runtime_in_sub_frames, &web::FrameSettings::script_runtime_in_sub_frames},
+      {&WebPreferences::frame_companion, &web::FrameSettings::frame_companion},
+      {&WebPreferences::plugins, &web::FrameSettings::plugins},
+      {&WebPreferences::embedder_reserved, &web::FrameSettings::embedder_reserved},
       {&WebPreferences::embedded_view_element, &web::FrameSettings::embedded_view_element},
   };
   for (const auto& test_case : kCases) {
     WebPreferences preferences;
+    for (const auto& other : kCases) preferences.*other.preference = false;
     preferences.*test_case.preference = true;
     const web::FrameSettings settings = FrameSettingsFromJson(FrameSettingsToJson(preferences));
     for (const auto& other : kCases) {
       EXPECT_EQ(settings.*other.setting, other.setting == test_case.setting) << FrameSettingsToJson(preferences);
     }
+    // A renderer's dump gives the same keys as the transfer.
+    EXPECT_EQ(base::Value(FrameSettingsToDict(settings)), *base::JSONReader::Read(FrameSettingsToJson(preferences)));
   }
 }
 

@@ -84,6 +84,30 @@ TEST_F(RendererChildPageTest, AHashChangeIsASameDocumentNavigationWithoutLoading
   EXPECT_EQ(Eval(page->GetPrimaryMainFrame(), u"document.readyState"), "\"complete\"");
 }
 
+// A load of the document's own URL with another fragment moves within the document as a hash change does,
+// and the renderer's document takes the new URL; the URL without a fragment, or one of a data: document,
+// loads anew.
+TEST_F(RendererChildPageTest, AFragmentLoadFromTheMainProcessMovesWithinTheDocument) {
+  std::unique_ptr<testing_support::PageLog> log;
+  std::unique_ptr<WebContents> page;
+  const net::Url url = WriteDocument("d.html", "<p>d");
+  testing_support::ExpectEveryRunGives(testing_support::HashChangeSequence("d.html"), [&] {
+    page = LoadedPage(&context_, url, &log);
+    page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(net::Url(url.spec() + "#y")));
+    log->RunUntil("DidFinishNavigation main d.html committed=1 error=0");
+    return log->lines;
+  });
+  EXPECT_EQ(Eval(page->GetPrimaryMainFrame(), u"location.hash"), "\"#y\"");
+  EXPECT_EQ(page->GetController().GetEntryCount(), 2);
+  for (const std::string& spec :
+       {url.spec(), std::string("data:text/html,<p>x#a"), std::string("data:text/html,<p>x#b")}) {
+    log->Clear();
+    page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(net::Url(spec)));
+    log->RunUntil("DidStopLoading");
+    EXPECT_EQ(log->lines.front(), "DidStartLoading") << spec;
+  }
+}
+
 TEST_F(RendererChildPageTest, DialogsBlockThePageUntilTheDelegateAnswers) {
   std::unique_ptr<testing_support::PageLog> log;
   std::unique_ptr<WebContents> page = LoadedPage(&context_, WriteDocument("q.html", "<p>q"), &log);

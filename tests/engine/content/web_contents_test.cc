@@ -347,6 +347,22 @@ TEST_F(WebContentsTest, TheStandInPlaysTheHashChangeAndTheCloseSequencesOfTheTab
     return log->lines;
   });
 
+  // The main process's load of the same URL with another fragment: the same sequence, the renderer told.
+  testing_support::ExpectEveryRunGives(testing_support::HashChangeSequence("d.html"), [&] {
+    page = MakePage();
+    log = std::make_unique<testing_support::PageLog>(page.get());
+    Load(page.get(), url);
+    log->RunUntil("DidStopLoading");
+    log->Clear();
+    Load(page.get(), net::Url(url.spec() + "#y"));
+    log->RunUntil("DidFinishNavigation main d.html committed=1 error=0");
+    return log->lines;
+  });
+  base::RunLoop().RunUntilIdle();
+  const std::vector<std::string>& calls = renderers_.last().calls;
+  EXPECT_EQ(calls.back(), "CommitSameDocumentNavigation " +
+                              std::to_string(page->GetPrimaryMainFrame()->GetRoutingID()) + " " + url.spec() + "#y");
+
   // The renderer's side of a close with a listener that asks: it asks for the leave-page dialog before it
   // answers the before-unload request.
   testing_support::ExpectEveryRunGives(testing_support::CloseWithBeforeUnloadSequence(), [&] {

@@ -12,6 +12,7 @@
 #include "engine/base/strings/utf_string_conversions.h"
 #include "engine/base/values/json_reader.h"
 #include "engine/base/values/json_writer.h"
+#include "engine/content/common/frame_settings_transfer.h"
 #include "engine/content/renderer/renderer_impl.h"
 #include "engine/renderer/web/file_object.h"
 #include "engine/renderer/web/frame.h"
@@ -80,17 +81,6 @@ base::Value ParsedOrNull(const std::string* json) {
   if (!json) return base::Value();
   std::optional<base::Value> value = base::JSONReader::Read(*json);
   return value ? std::move(*value) : base::Value();
-}
-
-base::Value::Dict DumpFrameSettings(const web::FrameSettings& settings) {
-  base::Value::Dict dict;
-  dict.Set("contextIsolation", settings.context_isolation);
-  dict.Set("isWebView", settings.is_web_view);
-  dict.Set("embedderWindowHidden", settings.embedder_window_hidden);
-  dict.Set("scriptRuntimeInPage", settings.script_runtime_in_page);
-  dict.Set("scriptRuntimeInSubFrames", settings.script_runtime_in_sub_frames);
-  dict.Set("embeddedViewElement", settings.embedded_view_element);
-  return dict;
 }
 
 base::Value::Dict DumpWorldSettings() {
@@ -238,7 +228,7 @@ base::Value::List RendererTestControlImpl::DumpFrames() const {
       dict.Set("local", frame->is_local());
       dict.Set("readyState", frame->ready_state());
       dict.Set("settings", ParsedOrNull(renderer_->SettingsJsonOf(frame->routing_id())));
-      dict.Set("frameSettings", DumpFrameSettings(frame->settings()));
+      dict.Set("frameSettings", FrameSettingsToDict(frame->settings()));
       base::Value::List worlds;
       for (int world_id : frame->script_contexts().WorldIds()) worlds.Append(world_id);
       dict.Set("worlds", std::move(worlds));

@@ -18,7 +18,7 @@ const lengths = [
 const bound = [
   [1, 'destroy'], [2, 'close'], [3, 'getBackgroundThrottling'], [4, 'setBackgroundThrottling'],
   [5, 'getProcessId'], [6, 'getOSProcessId'], [7, 'equal'], [8, '_loadURL'], [9, 'reload'],
-  [10, 'reloadIgnoringCache'], [12, 'getURL'], [13, 'getTitle'], [14, 'isLoading'], [15, 'isLoadingMainFrame'],
+  [10, 'reloadIgnoringCache'], [11, 'downloadURL'], [12, 'getURL'], [13, 'getTitle'], [14, 'isLoading'], [15, 'isLoadingMainFrame'],
   [16, 'isWaitingForResponse'], [17, 'stop'], [18, '_canGoBack'], [19, '_goBack'], [20, '_canGoForward'],
   [21, '_goForward'], [22, '_canGoToOffset'], [23, '_goToOffset'], [24, 'canGoToIndex'], [25, '_goToIndex'],
   [26, '_getActiveIndex'], [27, '_getNavigationEntryAtIndex'], [28, '_historyLength'], [29, '_clearHistory'],
@@ -30,13 +30,15 @@ const bound = [
   [49, 'undo'], [50, 'redo'], [51, 'cut'], [52, 'copy'], [53, 'centerSelection'], [54, 'paste'],
   [55, 'pasteAndMatchStyle'], [56, 'delete'], [57, 'selectAll'], [58, 'unselect'], [59, 'scrollToTop'],
   [60, 'scrollToBottom'], [61, 'adjustSelection'], [62, 'replace'], [63, 'replaceMisspelling'],
-  [64, 'findInPage'], [65, 'stopFindInPage'], [66, 'focus'], [67, 'isFocused'], [68, 'sendInputEvent'], [71, 'startDrag'],
-  [74, 'isOffscreen'], [81, 'setZoomLevel'], [82, 'getZoomLevel'], [83, 'setZoomFactor'], [84, 'getZoomFactor'],
+  [64, 'findInPage'], [65, 'stopFindInPage'], [66, 'focus'], [67, 'isFocused'], [68, 'sendInputEvent'],
+  [69, 'beginFrameSubscription'], [70, 'endFrameSubscription'], [71, 'startDrag'], [72, '_attachToFrame'],
+  [74, 'isOffscreen'], [75, 'startPainting'], [76, 'stopPainting'], [77, 'isPainting'],
+  [78, 'setFrameRate'], [79, 'getFrameRate'], [80, 'invalidate'], [81, 'setZoomLevel'], [82, 'getZoomLevel'], [83, 'setZoomFactor'], [84, 'getZoomFactor'],
   [85, 'getType'], [86, '_getPreloadPaths'], [87, 'getLastWebPreferences'], [88, 'getOwnerBrowserWindow'], [89, 'inspectServiceWorker'],
   [90, 'inspectSharedWorker'], [91, 'inspectSharedWorkerById'], [92, 'getAllSharedWorkers'], [93, '_print'],
   [94, '_printToPDF'], [95, '_setNextChildWebPreferences'], [96, 'addWorkSpace'], [97, 'removeWorkSpace'],
   [98, '_reservedForFormerFunction'], [100, 'capturePage'], [105, 'setPeerConnectionIpPolicy'], [106, 'setPeerMediaPortRange'], [107, 'getMediaSourceId'],
-  [108, 'getPeerConnectionIpPolicy'], [109, 'getPeerMediaPortRange'], [112, '_getProcessMemoryInfo'], [113, 'id'], [114, 'session'], [118, 'mainFrame'],
+  [108, 'getPeerConnectionIpPolicy'], [109, 'getPeerMediaPortRange'], [112, '_getProcessMemoryInfo'], [113, 'id'], [114, 'session'], [115, 'hostWebContents'], [118, 'mainFrame'],
   [120, '_setOwnerWindow'],
 ];
 const properties = new Set([113, 114, 115, 116, 117, 118, 119]);

@@ -1,0 +1,20 @@
+// Embedded web views: the page that embeds one and the frame it attaches to.
+
+#include "src/browser/api/web_page.h"
+#include "src/browser/contents/embedded_view_guest_delegate.h"
+
+namespace api {
+
+void WebPage::AttachToEmbedder(WebPage* embedder, int32_t routing_id) {
+  attached_ = true;
+  if (guest_delegate_ && embedder) guest_delegate_->AttachToEmbedder(embedder->web_contents(), routing_id);
+}
+
+v8::Local<v8::Value> WebPage::GetEmbedderPage(v8::Isolate* isolate) {
+  if (!embedder_ || !embedder_->web_contents()) return v8::Null(isolate);
+  v8::Local<v8::Object> wrapper = embedder_->GetWrapper();
+  if (wrapper.IsEmpty()) return v8::Null(isolate);
+  return wrapper;
+}
+
+}  // namespace api
