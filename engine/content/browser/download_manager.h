@@ -26,8 +26,7 @@ class BrowserContext;
 class DownloadUrlParameters {
  public:
   // The frame that asked (its process and routing ids; 0 for none) and the network traffic annotation.
-  DownloadUrlParameters(net::Url url, int render_process_id, int render_frame_routing_id,
-                        int32_t traffic_annotation_id)
+  DownloadUrlParameters(net::Url url, int render_process_id, int render_frame_routing_id, int32_t traffic_annotation_id)
       : url_(std::move(url)),
         render_process_id_(render_process_id),
         render_frame_routing_id_(render_frame_routing_id),
@@ -56,9 +55,7 @@ class DownloadManager : public base::SupportsUserData::Data {
  public:
   static DownloadManager* GetForBrowserContext(BrowserContext* context);
 
-  void DownloadUrl(std::unique_ptr<DownloadUrlParameters> parameters) {
-    requests_.push_back(std::move(parameters));
-  }
+  void DownloadUrl(std::unique_ptr<DownloadUrlParameters> parameters) { requests_.push_back(std::move(parameters)); }
   // The requests asked for, oldest first.
   const std::vector<std::unique_ptr<DownloadUrlParameters>>& requests() const { return requests_; }
 

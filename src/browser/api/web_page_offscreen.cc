@@ -9,8 +9,8 @@
 #include "engine/ui/image.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/closure_converter.h"
-#include "src/binding/locker.h"
 #include "src/binding/geometry_converter.h"
+#include "src/binding/locker.h"
 #include "src/browser/api/web_page.h"
 #include "src/browser/contents/frame_capture_subscriber.h"
 #include "src/browser/contents/offscreen_contents_view.h"
@@ -69,7 +69,9 @@ void WebPage::Invalidate() {
   if (widget_view) widget_view->OnPaint(gfx::Rect(widget_view->GetViewBounds().size()));
 }
 
-void WebPage::EmitPaint(const gfx::Rect& damage, const gfx::Bitmap& bitmap) { Emit(kPaintEvent, damage, ImageOf(bitmap)); }
+void WebPage::EmitPaint(const gfx::Rect& damage, const gfx::Bitmap& bitmap) {
+  Emit(kPaintEvent, damage, ImageOf(bitmap));
+}
 
 void WebPage::BeginFrameSubscription(binding::CallArguments* args) {
   bool only_dirty = false;

@@ -19,13 +19,14 @@ float DisplayScale() {
 }  // namespace
 
 OffscreenView::OffscreenView(content::RenderWidgetHost* host, bool transparent, bool painting, int frame_rate,
-                             DocumentContentSource source, OffscreenPaintCallback paint)
+                             DocumentContentSource source, OffscreenPaintCallback paint, const base::TickClock* clock)
     : host_(host),
       transparent_(transparent),
       painting_(painting),
       frame_rate_(ClampFrameRate(frame_rate)),
       source_(std::move(source)),
-      paint_(std::move(paint)) {}
+      paint_(std::move(paint)),
+      clock_(clock) {}
 
 OffscreenView::~OffscreenView() = default;
 
@@ -71,7 +72,7 @@ void OffscreenView::SchedulePaint() {
   paint_scheduled_ = true;
   // One frame per frame interval: the next one is due an interval after the last.
   const base::TimeDelta interval = base::TimeDelta::FromMicroseconds(1'000'000 / frame_rate_);
-  const base::TimeTicks now = base::TimeTicks::Now();
+  const base::TimeTicks now = clock_->NowTicks();
   const base::TimeDelta delay =
       last_frame_.is_null() || now - last_frame_ >= interval ? base::TimeDelta() : interval - (now - last_frame_);
   base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostDelayedTask(
@@ -81,7 +82,7 @@ void OffscreenView::SchedulePaint() {
 void OffscreenView::PaintDamage() {
   paint_scheduled_ = false;
   if (!painting_ || damage_.IsEmpty()) return;
-  last_frame_ = base::TimeTicks::Now();
+  last_frame_ = clock_->NowTicks();
   OnPaint(std::exchange(damage_, gfx::Rect()));
 }
 

@@ -15,6 +15,7 @@
 
 #include "engine/base/functional/callback.h"
 #include "engine/base/memory/weak_ptr.h"
+#include "engine/base/tick_clock.h"
 #include "engine/base/time.h"
 #include "engine/content/browser/render_widget_host_view.h"
 #include "engine/ui/gfx/bitmap.h"
@@ -38,8 +39,10 @@ class OffscreenView : public content::RenderWidgetHostView {
   static constexpr int kDefaultWidth = 800;
   static constexpr int kDefaultHeight = 600;
 
+  // `clock` times the frames (tests give a mock one).
   OffscreenView(content::RenderWidgetHost* host, bool transparent, bool painting, int frame_rate,
-                DocumentContentSource source, OffscreenPaintCallback paint);
+                DocumentContentSource source, OffscreenPaintCallback paint,
+                const base::TickClock* clock = base::DefaultTickClock::GetInstance());
   OffscreenView(const OffscreenView&) = delete;
   OffscreenView& operator=(const OffscreenView&) = delete;
   ~OffscreenView() override;
@@ -86,6 +89,7 @@ class OffscreenView : public content::RenderWidgetHostView {
   int frame_rate_;
   DocumentContentSource source_;
   OffscreenPaintCallback paint_;
+  const base::TickClock* const clock_;
   gfx::Rect bounds_{0, 0, kDefaultWidth, kDefaultHeight};
   bool showing_ = false;
   std::optional<uint32_t> background_color_;
