@@ -1,19 +1,15 @@
 #include "src/browser/test_controls/spelling_controls.h"
 
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/base/files/file_path.h"
 #include "engine/base/functional/bind.h"
-#include "engine/base/values/values.h"
 #include "engine/content/browser/render_frame_host.h"
 #include "engine/content/browser/web_contents.h"
 #include "engine/content/test/input_test_control_calls.h"
-#include "engine/content/test/renderer_test_control_calls.h"
 #include "src/binding/promise.h"
-#include "src/binding/value_converter.h"
 #include "src/browser/api/web_page.h"
 #include "src/browser/browser_process_object.h"
 
@@ -51,31 +47,11 @@ v8::Local<v8::Promise> RequestPageTextCheck(v8::Isolate* isolate, int32_t page_i
   return handle;
 }
 
-// dumpPageRenderer(pageId): the dump of the page's renderer (engine/content/common/test/renderer_test_control.h);
-// rejected when it did not answer.
-v8::Local<v8::Promise> DumpPageRenderer(v8::Isolate* isolate, int32_t page_id) {
-  binding::Promise<base::Value> promise(isolate);
-  v8::Local<v8::Promise> handle = promise.GetHandle();
-  content::RenderFrameHost* frame = MainFrameOf(page_id);
-  content::DumpRenderer(frame ? frame->GetProcess() : nullptr,
-                        base::BindOnce(
-                            [](binding::Promise<base::Value> promise, std::optional<base::Value> dump) {
-                              if (!dump) {
-                                promise.RejectWithErrorMessage(content::kNoAnswer);
-                                return;
-                              }
-                              promise.Resolve(*dump);
-                            },
-                            std::move(promise)));
-  return handle;
-}
-
 }  // namespace
 
 void AddSpellingControls(binding::ModuleExports& members) {
   members.SetMethod("useSpellingDictionary", &UseSpellingDictionary)
-      .SetMethod("requestPageTextCheck", &RequestPageTextCheck)
-      .SetMethod("dumpPageRenderer", &DumpPageRenderer);
+      .SetMethod("requestPageTextCheck", &RequestPageTextCheck);
 }
 
 }  // namespace test_controls

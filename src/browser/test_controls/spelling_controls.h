@@ -6,7 +6,7 @@
 //
 //   controls.useSpellingDictionary('/tmp/words');   // /tmp/words.aff and /tmp/words.dic, every language
 //   await controls.requestPageTextCheck(page.id, 0, ['the teh', '123']);   // 0: the main frame
-//   const { textChecks } = await controls.dumpPageRenderer(page.id);
+//   const { textChecks } = await controls.dumpPageRenderer(page);
 
 #include "src/binding/module_exports.h"
 

@@ -85,7 +85,7 @@ async function checkPage(sandbox) {
   check.expect(testControls.suggestionPopupOfPage(page.id).shown === true, 'no popup to pick from');
   check.expect(testControls.acceptSuggestionInPage(page.id, 'pear'), 'the pick was not sent');
   check.expect(testControls.suggestionPopupOfPage(page.id).shown === false, 'the popup stayed open');
-  const { formControls } = await testControls.dumpPageRenderer(page.id);
+  const { formControls } = await testControls.dumpPageRenderer(page);
   const [frame] = Object.values(formControls);
   const fruit = frame.controls.find((control) => control.id === 'fruit');
   check.expect(frame.focused === 'fruit', `focused ${frame.focused}`);

@@ -50,7 +50,7 @@ async function checkPage(sandbox) {
   check.expect(same(misspelled, [true, false]), `${label}: misspelled ${JSON.stringify(misspelled)}`);
   check.expect(suggestions.includes('the'), `${label}: suggestions ${JSON.stringify(suggestions)}`);
 
-  const records = async () => (await testControls.dumpPageRenderer(page.id)).textChecks[routingId] || [];
+  const records = async () => (await testControls.dumpPageRenderer(page)).textChecks[routingId] || [];
   for (const step of steps) {
     const before = (await records()).length;
     asked.length = 0;
