@@ -104,9 +104,16 @@ app.whenReady().then(() => {
   frameless.blur();
   frameless.focus();
   assert.deepStrictEqual(focus, []);
-  setTimeout(() => {
-    // The first from the window's own show.
+  // The first from the window's own show. The posted tasks run in their own turns: wait for them, with a
+  // generous bound for a loaded machine rather than a fixed delay.
+  const deadline = Date.now() + 10000;
+  const settle = () => {
+    if (focus.length < 3 && Date.now() < deadline) {
+      setTimeout(settle, 5);
+      return;
+    }
     assert.deepStrictEqual(focus, ['focus', 'blur', 'focus']);
     check.pass();
-  }, 10);
+  };
+  setTimeout(settle, 10);
 });
