@@ -103,6 +103,23 @@ inline std::vector<std::string> KilledMidLoadSequence() {
           "DidStopLoading"};
 }
 
+// a.html loaded in a renderer that fits only "file" URLs; then test://site/page.html (<p>page) loads: the
+// page moves to a new renderer, the swap told in order (new host made, hosts changed, the old one deleted).
+inline std::vector<std::string> RendererSwapSequence() {
+  return {"DidStartLoading",
+          "DidStartNavigation main test://site/page.html",
+          "RenderFrameCreated main",
+          "RenderFrameHostChanged old main",
+          "RenderFrameDeleted main",
+          "ReadyToCommitNavigation main test://site/page.html",
+          "NavigationEntryCommitted",
+          "DidFinishNavigation main test://site/page.html committed=1 error=0",
+          "TitleWasSet",
+          "DOMContentLoaded main",
+          "DidFinishLoad main",
+          "DidStopLoading"};
+}
+
 // test://site/start redirects to test://site/hop, which redirects to test://site/page.html (<p>page).
 inline std::vector<std::string> TwoRedirectsSequence() {
   return {"DidStartLoading",

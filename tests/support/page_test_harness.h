@@ -146,6 +146,8 @@ class StandInRenderers {
   // Runs on the next stand-in made, before the page uses it.
   void SetUpNext(base::RepeatingCallback<void(StandInRenderer*)> set_up) { set_up_next_ = std::move(set_up); }
   StandInRenderer& last() { return *renderers_.back(); }
+  // The stand-ins in the order they were made.
+  StandInRenderer& at(size_t index) { return *renderers_.at(index); }
 
  private:
   std::vector<std::unique_ptr<StandInRenderer>> renderers_;

@@ -316,12 +316,19 @@ void WebContentsImpl::CreateRenderFrame(RenderFrameHostImpl* host, std::optional
   host->SetRenderFrameCreated(true);
 }
 
-bool WebContentsImpl::EnsureRenderer() {
+bool WebContentsImpl::EnsureRenderer(const net::Url& url) {
   RenderFrameHostImpl* current = root_->current_frame_host();
-  if (process_ && !process_->HasExited() && current->IsRenderFrameLive()) return true;
-  // The ended renderer's host stays until the main frame's old host, which names it, is gone.
+  if (process_ && !process_->HasExited() && current->IsRenderFrameLive()) {
+    ContentBrowserClient* client = BrowserClient();
+    if (!client || client->IsProcessSuitableForUrl(process_.get(), url)) return true;
+    // The page leaves a renderer that does not fit the URL: its frames there go first, while the renderer's
+    // notices still reach them, and the renderer ends when no other page needs it.
+    if (!DestroyChildren(root_.get())) return false;
+    if (process_->renderer()) process_->renderer()->DeleteFrame(current->GetRoutingID());
+  }
+  // The ended (or left) renderer's host stays until the main frame's old host, which names it, is gone.
   std::shared_ptr<RenderProcessHost> ended_process;
-  if (process_ && process_->HasExited()) {
+  if (process_ && (process_->HasExited() || current->IsRenderFrameLive())) {
     process_->RemoveObserver(this);
     ended_process = std::move(process_);
   }
@@ -381,7 +388,7 @@ base::WeakPtr<NavigationHandle> WebContentsImpl::StartNavigation(FrameTreeNode* 
     if (FinishNavigation(node) && node->IsMainFrame()) SetLoading(false);
     return nullptr;
   }
-  if (node->IsMainFrame() && !EnsureRenderer()) return nullptr;
+  if (node->IsMainFrame() && !EnsureRenderer(params.url)) return nullptr;
   if (!handle) return nullptr;
   if (ContentBrowserClient* client = BrowserClient(); client && node->IsMainFrame()) {
     client->NoteSiteProcess(browser_context_, params.url, process_->GetID());

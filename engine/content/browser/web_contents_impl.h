@@ -155,9 +155,10 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   template <typename Notify>
   bool NotifyObservers(Notify notify);
 
-  // Makes sure a live renderer serves the page: starts one and swaps the main frame's host when none does.
-  // False when the page went meanwhile.
-  bool EnsureRenderer();
+  // Makes sure a live renderer that the browser client finds fit for `url` serves the page: starts one and
+  // swaps the main frame's host when none does (a live renderer that does not fit gives up the page's frames
+  // first). False when the page went meanwhile.
+  bool EnsureRenderer(const net::Url& url);
   // The steps of a move within `frame`'s document to `params.url`, after the renderer made it or was told to:
   // started, the document's URL changed, the entry committed (main frame), finished.
   void CommitSameDocument(RenderFrameHostImpl* frame, const NavigationController::LoadURLParams& params);

@@ -275,6 +275,26 @@ TEST_F(RendererChildSchemeTest, ARendererKilledMidLoadIsToldInTableOrder) {
   });
 }
 
+TEST_F(RendererChildProcessPolicyTest, ALoadTheRendererDoesNotFitMovesThePageToANewChildWithTheSwapInOrder) {
+  const net::Url first = WriteDocument("a.html", "<p>a");
+  browser_client_.loaders.Serve("test://site/page.html", "text/html", "<p>page");
+  std::unique_ptr<WebContents> page;
+  base::ProcessId first_pid = 0;
+  testing_support::ExpectEveryRunGives(testing_support::RendererSwapSequence(), [&] {
+    page = WebContents::Create(WebContents::CreateParams(&context_));
+    testing_support::PageLog log(page.get());
+    page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(first));
+    log.RunUntil("DidStopLoading");
+    first_pid = page->GetPrimaryMainFrameProcess()->GetPid();
+    log.Clear();
+    page->GetController().LoadURLWithParams(NavigationController::LoadURLParams(net::Url("test://site/page.html")));
+    log.RunUntil("DidStopLoading");
+    return log.lines;
+  });
+  EXPECT_NE(page->GetPrimaryMainFrameProcess()->GetPid(), first_pid);
+  EXPECT_EQ(Eval(page->GetPrimaryMainFrame(), u"document.URL"), "\"test://site/page.html\"");
+}
+
 TEST_F(RendererChildSchemeTest, TwoRedirectsFromATestLoaderThenTheDocumentAndItsSubResourcesFromTheSameLoaders) {
   auto& loaders = browser_client_.loaders;
   loaders.Redirect("test://site/start", "test://site/hop");

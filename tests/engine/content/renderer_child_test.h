@@ -74,6 +74,7 @@ class RendererChildTest : public testing_support::ChildLaunchTest<BrowserClient>
 
 using RendererChildPageTest = RendererChildTest<ContentBrowserClient>;
 using RendererChildSchemeTest = RendererChildTest<TestSchemeBrowserClient>;
+using RendererChildProcessPolicyTest = RendererChildTest<SchemePerRendererBrowserClient>;
 
 // Loads `url` into a new page and waits for the end of the load.
 inline std::unique_ptr<WebContents> LoadedPage(BrowserContext* context, const net::Url& url,

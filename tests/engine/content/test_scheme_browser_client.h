@@ -2,10 +2,12 @@
 
 // A browser client that serves the "test" scheme from a test's table, and notes each factory's wrap.
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/content/browser/content_browser_client.h"
+#include "engine/content/browser/render_process_host.h"
 #include "tests/support/test_url_loader_factory.h"
 
 namespace content {
@@ -26,6 +28,22 @@ class TestSchemeBrowserClient : public ContentBrowserClient {
   }
   testing_support::TestUrlLoaderFactory loaders;
   std::vector<std::string> wrapped;
+};
+
+// As above, and a renderer that served a scheme fits only URLs of that scheme (as a renderer of the engine's
+// entries fits only entry URLs).
+class SchemePerRendererBrowserClient : public TestSchemeBrowserClient {
+ public:
+  void NoteSiteProcess(BrowserContext*, const net::Url& site_url, int process_id) override {
+    schemes_.emplace(process_id, site_url.scheme());
+  }
+  bool IsProcessSuitableForUrl(RenderProcessHost* host, const net::Url& site_url) override {
+    auto it = schemes_.find(host->GetID());
+    return it == schemes_.end() || it->second == site_url.scheme();
+  }
+
+ private:
+  std::map<int, std::string> schemes_;
 };
 
 }  // namespace content

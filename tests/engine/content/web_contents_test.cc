@@ -72,6 +72,7 @@ class WebContentsTestBase : public testing_support::ChildLaunchTest<BrowserClien
 
 using WebContentsTest = WebContentsTestBase<ContentBrowserClient>;
 using WebContentsSchemeTest = WebContentsTestBase<TestSchemeBrowserClient>;
+using WebContentsProcessPolicyTest = WebContentsTestBase<SchemePerRendererBrowserClient>;
 
 TEST_F(WebContentsTest, AFirstLoadStartsARendererAndTellsObserversInTableOrder) {
   const net::Url url = WriteDocument("a.html", "<p>a");
@@ -458,6 +459,34 @@ TEST_F(WebContentsSchemeTest, TheStandInPlaysTheKilledMidLoadSequenceOfTheTable)
     EXPECT_TRUE(page->IsCrashed());
     return log.lines;
   });
+}
+
+TEST_F(WebContentsProcessPolicyTest, ALoadTheRendererDoesNotFitMovesThePageToANewOneWithTheSwapInOrder) {
+  const net::Url first = WriteDocument("a.html", "(played by the stand-in)");
+  browser_client_.loaders.Serve("test://site/page.html", "text/html", "(played by the stand-in)");
+  browser_client_.loaders.Serve("test://site/other.html", "text/html", "(played by the stand-in)");
+  std::unique_ptr<WebContents> page;
+  size_t renderers_before = 0;
+  testing_support::ExpectEveryRunGives(testing_support::RendererSwapSequence(), [&] {
+    page = MakePage();
+    testing_support::PageLog log(page.get());
+    renderers_before = renderers_.size();
+    Load(page.get(), first);
+    log.RunUntil("DidStopLoading");
+    log.Clear();
+    Load(page.get(), net::Url("test://site/page.html"));
+    log.RunUntil("DidStopLoading");
+    return log.lines;
+  });
+  EXPECT_EQ(renderers_.size() - renderers_before, 2u);
+  EXPECT_THAT(renderers_.at(renderers_before).calls, ::testing::Contains(::testing::StartsWith("DeleteFrame ")))
+      << "the left renderer deletes the page's frame";
+  // A renderer that fits keeps the page.
+  testing_support::PageLog log(page.get());
+  Load(page.get(), net::Url("test://site/other.html"));
+  log.RunUntil("DidStopLoading");
+  EXPECT_EQ(renderers_.size() - renderers_before, 2u);
+  EXPECT_THAT(log.lines, ::testing::Not(::testing::Contains("RenderFrameCreated main")));
 }
 
 // A close asked for through before-unload goes on to close the page when its listeners let it go, and is
