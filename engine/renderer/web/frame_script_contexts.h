@@ -17,8 +17,8 @@
 //
 // Each context carries its frame and its world id in embedder data slots below the ones Node reserves (32 and
 // up), so that a Node environment can be made on any frame context. Each context keeps one wrapper per node
-// it was asked for, and the message ports made or received in it (closed when it is released). Single-threaded: the
-// isolate's thread, with the isolate entered and a handle scope open.
+// it was asked for, and the message ports made or received in it (closed when it is released).
+// Single-threaded: the isolate's thread, with the isolate entered and a handle scope open.
 
 #include <v8.h>
 
