@@ -1,5 +1,8 @@
 #include "engine/renderer/web/message_port.h"
 
+#include <node.h>
+
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -403,6 +406,11 @@ void ContextMessagePorts::Dispatch(v8::Local<v8::Object> port, const char* type,
   v8::Local<v8::Function> dispatch = dispatch_.Get(isolate_);
   v8::Context::Scope context_scope(context);
   v8::MicrotasksScope microtasks(isolate_, v8::MicrotasksScope::kRunMicrotasks);
+  // In a context of the script runtime its ticks queued by the listeners run when they return.
+  std::optional<node::CallbackScope> callback_scope;
+  if (node::Environment* environment = node::GetCurrentEnvironment(context)) {
+    callback_scope.emplace(environment, port, node::async_context{0, 0});
+  }
   v8::TryCatch try_catch(isolate_);
   v8::Local<v8::Value> args[] = {port, ScriptText(isolate_, type), data, ports};
   // The dispatcher catches what the listeners throw; what is left (the context ending) has nobody to hear it.

@@ -47,6 +47,10 @@ async function run(sandbox) {
   pagePort.send('from main');
   const echo = await echoed;
   check.expect(echo.data === 'echo: from main' && echo.transferred.length === 0, `${label}: ${JSON.stringify(echo)}`);
+  const ordered = nextMessage(pagePort);
+  pagePort.send('order?');
+  const order = (await ordered).data;
+  check.expect(order === (sandbox ? 'microtask' : 'tick microtask'), `${label}: the listener's ticks ran as ${order}`);
 
   // 2. The refused list.
   const kept = await arrivals.kept;

@@ -14,9 +14,20 @@ function errorOf(call) {
   }
 }
 
-// 1. A port to the main process, which answers on it; the page's end answers back.
+// 1. A port to the main process, which answers on it; the page's end answers back. With the script runtime a
+// tick a listener queues runs as the listener returns, before the microtasks, as after any callback of the
+// runtime's.
 const first = new MessageChannel();
-first.port1.onmessage = ({ data }) => first.port1.postMessage(`echo: ${data}`);
+const order = [];
+first.port1.onmessage = ({ data }) => {
+  if (data === 'order?') {
+    first.port1.postMessage(order.join(' '));
+    return;
+  }
+  if (typeof process.nextTick === 'function') process.nextTick(() => order.push('tick'));
+  Promise.resolve().then(() => order.push('microtask'));
+  first.port1.postMessage(`echo: ${data}`);
+};
 ipcRenderer.postMessage('port', { hello: 1 }, [first.port2]);
 
 // 2. A refused transfer list sends nothing and costs the page no port.
