@@ -383,6 +383,8 @@ void ForwardProxiedCall(const v8::FunctionCallbackInfo<v8::Value>& info) {
     arguments.push_back(passed);
   }
 
+  cache.ForgetCopyWithKeys();
+
   // The error to throw in the caller is made after each catcher has closed, or the catcher would take it.
   v8::Local<v8::String> failure;
   v8::Local<v8::Value> result;

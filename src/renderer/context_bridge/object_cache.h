@@ -41,6 +41,9 @@ class ContextBridgeObjectCache {
                                               const std::vector<v8::Local<v8::Name>>& names) const;
   void RememberCopyWithKeys(v8::Local<v8::Context> destination, std::vector<v8::Local<v8::Name>> names,
                             v8::Local<v8::Object> copy);
+  // Script of a destination world ran (the function of a proxied call, between its arguments and its result):
+  // the copies it was handed may have changed, so none of them is cloned any more.
+  void ForgetCopyWithKeys() { last_copy_with_keys_ = CopyWithKeys(); }
 
  private:
   struct Entry {

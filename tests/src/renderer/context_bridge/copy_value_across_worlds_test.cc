@@ -188,6 +188,21 @@ TEST_F(CopyValueAcrossWorldsTest, ProxiesCallBackIntoTheirWorld) {
   EXPECT_EQ(InIsolated("Object.getPrototypeOf(received[0]) === Object.prototype"), "true");
 }
 
+// A proxy within one world (as publishing into the source's own world makes): its function may change the copies
+// of its arguments, and a result with the same keys as one of them is still a copy of the result alone.
+TEST_F(CopyValueAcrossWorldsTest, AResultIsACopyOfItselfWhateverTheFunctionDidToItsArguments) {
+  v8::Local<v8::Context> isolated = World(kIsolatedWorldId);
+  v8::Local<v8::Value> function =
+      EvalIn(isolated, "(list) => { list[0].extra = 'stale'; Object.freeze(list[1]); return [{k: 2}, {k: 3}]; }");
+  ContextBridgeObjectCache cache;
+  v8::Local<v8::Value> proxy;
+  ASSERT_TRUE(
+      CopyValueAcrossWorlds(isolated, isolated, function, isolated->Global(), &cache, false, 0, ErrorTarget::kSource)
+          .ToLocal(&proxy));
+  SetGlobalIn(isolated, "proxy", proxy);
+  EXPECT_EQ(InIsolated("JSON.stringify(proxy([{k: 1}, {k: 1}]))"), R"([{"k":2},{"k":3}])");
+}
+
 TEST_F(CopyValueAcrossWorldsTest, DynamicPropertiesCarryAccessorsThatCallBack) {
   ASSERT_TRUE(PassToMainWorld("globalThis.state = {n: 1}; ({get n() { return state.n; }, set n(x) { state.n = x; }})",
                               nullptr, /*dynamic=*/true));
