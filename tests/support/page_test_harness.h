@@ -103,6 +103,12 @@ class StandInRenderer : public content::RendererControl {
   void CrashProcess(int32_t exit_code) override { calls.push_back("CrashProcess " + std::to_string(exit_code)); }
   void CommitSameDocumentNavigation(int32_t routing_id, std::string url) override {
     calls.push_back("CommitSameDocumentNavigation " + std::to_string(routing_id) + " " + url);
+  void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen) override {
+    calls.push_back("UpdateVisualProperties " + std::to_string(routing_id) + (is_fullscreen ? " full" : " normal"));
+  }
+  void SerializeDocument(int32_t, std::vector<std::string>, std::vector<std::string>,
+                         base::OnceCallback<void(std::string)> reply) override {
+    std::move(reply).Run(document_html);
   }
 
   content::RendererHost* host() { return host_.get(); }
@@ -115,6 +121,8 @@ class StandInRenderer : public content::RendererControl {
       on_commit;
   // What every frame's document shows (engine/content/common/document_content_json.h); "" for nothing.
   std::string document_content_json;
+  // Every frame's document as HTML text.
+  std::string document_html;
   bool hold_executions = false;
   std::vector<std::string> handled_keys;
   bool hold_keys = false;

@@ -65,6 +65,10 @@ class RenderFrameHost {
   // Loads the frame's document again; false when the frame has no renderer or no document to load.
   virtual bool Reload() = 0;
 
+  // Copies the image at (x, y) of the frame's document; the engine keeps the request in its page's command
+  // log (the documents it draws have no images).
+  virtual void CopyImageAt(int x, int y) = 0;
+
   // Marks the frame as activated by the user, as a click or a key would; it stays so.
   virtual void NotifyUserActivation() = 0;
   virtual bool HasStickyUserActivation() const = 0;

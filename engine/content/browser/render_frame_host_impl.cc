@@ -187,4 +187,6 @@ void RenderFrameHostImpl::GetInterface(GenericPendingReceiver receiver) {
   receiver.SendBindRequest(process_->channel()->connection(), static_cast<uint32_t>(routing_id_));
 }
 
+void RenderFrameHostImpl::CopyImageAt(int x, int y) { page_->LogCopyImageAt(this, x, y); }
+
 }  // namespace content

@@ -44,6 +44,7 @@ class RenderFrameHostImpl : public RenderFrameHost, private AssociatedInterfaceP
   const std::string& GetFrameName() const override;
   PageVisibilityState GetVisibilityState() const override;
   bool Reload() override;
+  void CopyImageAt(int x, int y) override;
   void NotifyUserActivation() override { user_activated_ = true; }
   bool HasStickyUserActivation() const override { return user_activated_; }
   void ExecuteJavaScript(const std::u16string& code, int world_id, bool has_user_gesture, bool wait_for_promise,

@@ -44,6 +44,12 @@ void RenderWidgetHostImpl::WasHidden() {
   view_->Hide();
 }
 
+void RenderWidgetHostImpl::SynchronizeVisualProperties() {
+  RendererControl* renderer = process_->renderer();
+  if (!renderer || !owner_) return;
+  renderer->UpdateVisualProperties(routing_id_, owner_->IsFullscreenForVisualProperties());
+}
+
 void RenderWidgetHostImpl::Focus() {
   if (view_) view_->Focus();
 }

@@ -27,6 +27,8 @@ class RenderWidgetHostOwner {
   // The renderer left the widget's input unanswered too long, and answered again.
   virtual void RendererUnresponsive(RenderWidgetHost* widget) = 0;
   virtual void RendererResponsive(RenderWidgetHost* widget) = 0;
+  // Whether the renderer's document is to show full screen.
+  virtual bool IsFullscreenForVisualProperties() = 0;
 
  protected:
   virtual ~RenderWidgetHostOwner() = default;
@@ -51,6 +53,7 @@ class RenderWidgetHostImpl : public RenderWidgetHost {
   void ForwardKeyboardEvent(const NativeKeyboardEvent& event) override;
   void AddInputEventObserver(InputEventObserver* observer) override;
   void RemoveInputEventObserver(InputEventObserver* observer) override;
+  void SynchronizeVisualProperties() override;
 
   // The page the widget shows; it outlives the widget.
   void set_owner(RenderWidgetHostOwner* owner) { owner_ = owner; }

@@ -168,4 +168,49 @@ void RendererHostDispatcher::BeforeUnloadListenersChanged(int32_t routing_id, bo
   }
 }
 
+void RendererHostDispatcher::EnterFullscreen(int32_t routing_id) {
+  if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "EnterFullscreen")) {
+    frame->page()->OnEnterFullscreen(frame);
+  }
+}
+
+void RendererHostDispatcher::ExitFullscreen(int32_t routing_id) {
+  if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "ExitFullscreen")) {
+    frame->page()->OnExitFullscreen(frame);
+  }
+}
+
+void RendererHostDispatcher::RequestPointerLock(int32_t routing_id, bool user_gesture,
+                                                base::OnceCallback<void(int32_t)> reply) {
+  if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "RequestPointerLock")) {
+    frame->page()->OnRequestPointerLock(frame, user_gesture, std::move(reply));
+  }
+}
+
+void RendererHostDispatcher::UnlockPointer(int32_t routing_id) {
+  if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "UnlockPointer")) {
+    frame->page()->OnUnlockPointer(frame);
+  }
+}
+
+void RendererHostDispatcher::RequestKeyboardLock(int32_t routing_id, bool esc_key_locked,
+                                                 base::OnceCallback<void(bool)> reply) {
+  if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "RequestKeyboardLock")) {
+    frame->page()->OnRequestKeyboardLock(frame, esc_key_locked, std::move(reply));
+  }
+}
+
+void RendererHostDispatcher::CancelKeyboardLock(int32_t routing_id) {
+  if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "CancelKeyboardLock")) {
+    frame->page()->OnCancelKeyboardLock(frame);
+  }
+}
+
+void RendererHostDispatcher::RequestMediaAccess(int32_t routing_id, bool audio, bool video,
+                                                base::OnceCallback<void(int32_t, std::vector<std::string>)> reply) {
+  if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "RequestMediaAccess")) {
+    frame->page()->OnRequestMediaAccess(frame, audio, video, std::move(reply));
+  }
+}
+
 }  // namespace content

@@ -52,6 +52,14 @@ class RendererHostDispatcher : public RendererHost {
   void BeforeUnloadListenersChanged(int32_t routing_id, bool present) override;
   void RequestWindowBounds(int32_t routing_id, std::optional<int32_t> x, std::optional<int32_t> y,
                            std::optional<int32_t> width, std::optional<int32_t> height) override;
+  void EnterFullscreen(int32_t routing_id) override;
+  void ExitFullscreen(int32_t routing_id) override;
+  void RequestPointerLock(int32_t routing_id, bool user_gesture, base::OnceCallback<void(int32_t)> reply) override;
+  void UnlockPointer(int32_t routing_id) override;
+  void RequestKeyboardLock(int32_t routing_id, bool esc_key_locked, base::OnceCallback<void(bool)> reply) override;
+  void CancelKeyboardLock(int32_t routing_id) override;
+  void RequestMediaAccess(int32_t routing_id, bool audio, bool video,
+                          base::OnceCallback<void(int32_t, std::vector<std::string>)> reply) override;
 
  private:
   // The live frame of this renderer with `routing_id`; null (and the renderer ended) when there is none.

@@ -21,10 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/files/file_path.h"
 #include "engine/base/functional/callback.h"
 #include "engine/base/functional/callback_helpers.h"
 #include "engine/base/memory/supports_user_data.h"
 #include "engine/base/process/termination_status.h"
+#include "engine/content/browser/save_page_type.h"
+#include "engine/content/common/exclusive_access_types.h"
 #include "engine/content/common/renderer_preferences.h"
 #include "engine/content/common/stop_find_action.h"
 #include "engine/net/url.h"
@@ -199,6 +202,25 @@ class WebContents : public base::SupportsUserData {
                                                                          bool stay_hidden, bool stay_awake,
                                                                          bool is_activity) = 0;
   virtual int GetCapturerCount() const = 0;
+  // Full screen and input locks, as the delegate decides them. ExitFullscreen asks the delegate to leave the
+  // page's full screen. The answers go to the document whose request waits (none: nothing happens).
+  virtual void ExitFullscreen() = 0;
+  virtual void GotResponseToPointerLockRequest(PointerLockResult result) = 0;
+  virtual void GotResponseToKeyboardLockRequest(bool allowed) = 0;
+  virtual bool HasPointerLock() const = 0;
+  virtual bool HasKeyboardLock() const = 0;
+
+  // The frame that opened the page (window.open); null for none and once it has gone.
+  virtual RenderFrameHost* GetOpener() const = 0;
+  // The frame-tree node of the frame that has the keyboard focus: the main frame's while the page's view has
+  // it (the engine does not follow the focus between frames); -1 otherwise.
+  virtual int GetFocusedFrameTreeNodeId() const = 0;
+  // Saves what the page shows now (save_page_job.h): `folder` takes the other frames' documents of a complete
+  // save. The callback gets nullopt once the files are written, else the reason.
+  virtual void SavePage(const base::FilePath& main_file, const base::FilePath& folder, SavePageType type,
+                        base::OnceCallback<void(std::optional<std::string> error)> callback) = 0;
+  // Computes the page's settings again and sends them to every frame its renderer has.
+  virtual void OnWebPreferencesChanged() = 0;
 
  protected:
   WebContents() = default;

@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/content/common/exclusive_access_types.h"
 #include "engine/content/common/input/input_event.h"
+#include "engine/content/common/media_stream_request.h"
 #include "engine/content/common/referrer.h"
 #include "engine/content/common/window_open_disposition.h"
 #include "engine/net/resource_request_body.h"
@@ -100,6 +102,31 @@ class WebContentsDelegate {
   // An answer of a find request; the last one of a request has `final_update`.
   virtual void FindReply(WebContents* source, int request_id, int number_of_matches, const gfx::Rect& selection_rect,
                          int active_match_ordinal, bool final_update) {}
+
+  // A frame's document asks for full screen, or the page leaves it (the document asked, or the user pressed
+  // Escape). Without an embedder the page is never full screen.
+  virtual void EnterFullscreenModeForTab(RenderFrameHost* requesting_frame, const FullscreenOptions& options) {}
+  virtual void ExitFullscreenModeForTab(WebContents* contents) {}
+  // Whether the page is full screen, or on its way there; what the renderer's document is told.
+  virtual bool IsFullscreenForTabOrPending(const WebContents* contents) { return false; }
+
+  // Input locks: the answer goes to WebContents::GotResponseToPointerLockRequest and
+  // GotResponseToKeyboardLockRequest. A delegate that keeps the default never answers: the engine page
+  // refuses requests itself while it has no delegate.
+  virtual void RequestPointerLock(WebContents* contents, bool user_gesture, bool last_unlocked_by_target) {}
+  virtual void LostPointerLock() {}
+  virtual void RequestKeyboardLock(WebContents* contents, bool esc_key_locked) {}
+  virtual void CancelKeyboardLockRequest(WebContents* contents) {}
+
+  // Cameras and microphones: the callback runs once with the devices granted.
+  virtual void RequestMediaAccessPermission(WebContents* contents, const MediaStreamRequest& request,
+                                            MediaResponseCallback callback) {
+    std::move(callback).Run({}, MediaStreamRequestResult::kPermissionDenied);
+  }
+  virtual bool CheckMediaAccessPermission(RenderFrameHost* frame, const net::Origin& security_origin,
+                                          MediaStreamType type) {
+    return false;
+  }
 };
 
 }  // namespace content

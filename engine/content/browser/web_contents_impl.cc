@@ -11,6 +11,7 @@
 #include "engine/base/values/json_writer.h"
 #include "engine/base/values/values.h"
 #include "engine/content/browser/browser_thread.h"
+#include "engine/content/browser/save_page_job.h"
 #include "engine/content/browser/window_features_parser.h"
 #include "engine/content/common/content_client.h"
 #include "engine/content/common/frame_settings_transfer.h"
@@ -94,6 +95,8 @@ WebContentsImpl::WebContentsImpl(CreateParams params)
   if (params.opener) {
     auto* opener = static_cast<WebContentsImpl*>(params.opener);
     if (opener->process_ && !opener->process_->HasExited()) process_ = opener->process_;
+    RenderFrameHost* opener_frame = params.opener_frame ? params.opener_frame : opener->GetPrimaryMainFrame();
+    if (opener_frame->GetProcess()) opener_frame_ = opener_frame->GetGlobalId();
   }
   if (process_) {
     process_->AddObserver(this);
@@ -309,11 +312,43 @@ void WebContentsImpl::CreateRenderFrame(RenderFrameHostImpl* host, std::optional
   RenderFrameHostImpl* parent = static_cast<RenderFrameHostImpl*>(host->GetParent());
   std::optional<int32_t> parent_routing_id;
   if (parent) parent_routing_id = parent->GetRoutingID();
+  process_->renderer()->CreateFrame(host->GetRoutingID(), host->GetFrameTreeNodeId(), parent_routing_id,
+                                    opener_routing_id, host->GetFrameName(), ComputeFrameSettingsJson());
+  host->SetRenderFrameCreated(true);
+}
+
+std::string WebContentsImpl::ComputeFrameSettingsJson() {
   WebPreferences preferences;
   if (ContentBrowserClient* client = BrowserClient()) client->OverrideWebPreferences(this, &preferences);
-  process_->renderer()->CreateFrame(host->GetRoutingID(), host->GetFrameTreeNodeId(), parent_routing_id,
-                                    opener_routing_id, host->GetFrameName(), FrameSettingsToJson(preferences));
-  host->SetRenderFrameCreated(true);
+  return FrameSettingsToJson(preferences);
+}
+
+void WebContentsImpl::OnWebPreferencesChanged() {
+  RendererControl* renderer = process_ && !process_->HasExited() ? process_->renderer() : nullptr;
+  if (!renderer) return;
+  const std::string settings = ComputeFrameSettingsJson();
+  for (FrameTreeNode* node = root_.get(); node; node = node->NextInPreOrder(root_.get())) {
+    RenderFrameHostImpl* frame = node->current_frame_host();
+    if (frame->IsRenderFrameLive()) renderer->UpdateSettings(frame->GetRoutingID(), settings);
+  }
+}
+
+void WebContentsImpl::SavePage(const base::FilePath& main_file, const base::FilePath& folder, SavePageType type,
+                               base::OnceCallback<void(std::optional<std::string> error)> callback) {
+  StartSavePageJob(this, main_file, folder, type, std::move(callback));
+}
+
+RenderFrameHost* WebContentsImpl::GetOpener() const {
+  return opener_frame_.child_id ? RenderFrameHost::FromID(opener_frame_) : nullptr;
+}
+
+int WebContentsImpl::GetFocusedFrameTreeNodeId() const {
+  RenderWidgetHostView* view = GetRenderWidgetHostView();
+  return view && view->HasFocus() ? root_->frame_tree_node_id() : -1;
+}
+
+void WebContentsImpl::LogCopyImageAt(RenderFrameHostImpl* /*frame*/, int x, int y) {
+  edit_command_log_.push_back("copyImageAt " + std::to_string(x) + " " + std::to_string(y));
 }
 
 bool WebContentsImpl::EnsureRenderer(const net::Url& url) {
@@ -800,6 +835,9 @@ RenderFrameHostImpl* WebContentsImpl::OnOpenWindow(RenderFrameHostImpl* opener, 
     page.reset();
   }
   if (!alive || !opened_alive || was_blocked) return nullptr;
+  // The renderer gives the new frame its opener's settings; the page's own follow (after the answer, which
+  // makes the frame there).
+  opened->OnWebPreferencesChanged();
   if (url.spec() != kAboutBlank) {
     base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(base::BindOnce(
         [](base::WeakPtr<WebContentsImpl> page, net::Url url) {
@@ -849,6 +887,7 @@ void WebContentsImpl::AbortNavigations() {
 
 void WebContentsImpl::OnProcessExited(RenderProcessHost* host, const ChildProcessTerminationInfo& info) {
   if (host != process_.get()) return;
+  ReleaseInputLocks();
   base::WeakPtr<WebContentsImpl> alive = GetWeakPtr();
   for (FrameTreeNode* node = root_.get(); node; node = node->NextInPreOrder(root_.get())) {
     RenderFrameHostImpl* frame = node->current_frame_host();

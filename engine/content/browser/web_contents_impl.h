@@ -91,6 +91,19 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   base::ScopedClosureRunner IncrementCapturerCount(const gfx::Size& capture_size, bool stay_hidden, bool stay_awake,
                                                    bool is_activity) override;
   int GetCapturerCount() const override { return capturer_count_; }
+  // Full screen, input locks and media (web_contents_impl_page_requests.cc).
+  void ExitFullscreen() override;
+  void GotResponseToPointerLockRequest(PointerLockResult result) override;
+  void GotResponseToKeyboardLockRequest(bool allowed) override;
+  bool HasPointerLock() const override { return pointer_locked_; }
+  bool HasKeyboardLock() const override { return keyboard_locked_; }
+  RenderFrameHost* GetOpener() const override;
+  int GetFocusedFrameTreeNodeId() const override;
+  // The frame's request to copy the image at a point, kept in the command log.
+  void LogCopyImageAt(RenderFrameHostImpl* frame, int x, int y);
+  void OnWebPreferencesChanged() override;
+  void SavePage(const base::FilePath& main_file, const base::FilePath& folder, SavePageType type,
+                base::OnceCallback<void(std::optional<std::string> error)> callback) override;
 
   void AddObserver(WebContentsObserver* observer) { observers_.AddObserver(observer); }
   void RemoveObserver(WebContentsObserver* observer) { observers_.RemoveObserver(observer); }
@@ -132,6 +145,15 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   void OnRequestWindowBounds(RenderFrameHostImpl* frame, std::optional<gfx::Point> position,
                              std::optional<gfx::Size> size);
   void OnBeforeUnloadListenersChanged(RenderFrameHostImpl* frame, bool present);
+  void OnEnterFullscreen(RenderFrameHostImpl* frame);
+  void OnExitFullscreen(RenderFrameHostImpl* frame);
+  // A request while another of its kind waits is answered at once (pointer: already pending; keyboard: no).
+  void OnRequestPointerLock(RenderFrameHostImpl* frame, bool user_gesture, base::OnceCallback<void(int32_t)> reply);
+  void OnUnlockPointer(RenderFrameHostImpl* frame);
+  void OnRequestKeyboardLock(RenderFrameHostImpl* frame, bool esc_key_locked, base::OnceCallback<void(bool)> reply);
+  void OnCancelKeyboardLock(RenderFrameHostImpl* frame);
+  void OnRequestMediaAccess(RenderFrameHostImpl* frame, bool audio, bool video,
+                            base::OnceCallback<void(int32_t, std::vector<std::string>)> reply);
 
   // The navigation in `node` got its document (or failed): commit it in the renderer.
   void CommitNavigation(FrameTreeNode* node, int net_error, std::string mime_type, std::vector<uint8_t> body);
@@ -147,6 +169,9 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   void HandleUnhandledKeyboardEvent(const NativeKeyboardEvent& event) override;
   void RendererUnresponsive(RenderWidgetHost* widget) override;
   void RendererResponsive(RenderWidgetHost* widget) override;
+  bool IsFullscreenForVisualProperties() override;
+  // The renderer went: its locks and the answers it waits for go with it.
+  void ReleaseInputLocks();
 
   // Makes the view host of the main frame's renderer, its widget reporting to this page.
   void CreateRenderViewHost(RenderProcessHost* process, int routing_id);
@@ -163,6 +188,8 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   // started, the document's URL changed, the entry committed (main frame), finished.
   void CommitSameDocument(RenderFrameHostImpl* frame, const NavigationController::LoadURLParams& params);
   void CreateRenderFrame(RenderFrameHostImpl* host, std::optional<int32_t> opener_routing_id);
+  // The page's settings as the browser client writes them, as the renderer reads them.
+  std::string ComputeFrameSettingsJson();
   // Ends the navigation of `node` (it finished, failed or was given up); false when the page went.
   bool FinishNavigation(FrameTreeNode* node);
   bool SetLoading(bool loading);
@@ -205,6 +232,12 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   // The text of the last find request, for find-next.
   std::u16string last_find_text_;
   std::set<int> before_unload_frames_;
+  // The frame that opened the page; a null id for none.
+  GlobalRenderFrameHostId opener_frame_;
+  base::OnceCallback<void(int32_t)> pending_pointer_lock_reply_;
+  base::OnceCallback<void(bool)> pending_keyboard_lock_reply_;
+  bool pointer_locked_ = false;
+  bool keyboard_locked_ = false;
   int64_t next_navigation_id_ = 1;
   int next_subresource_fetch_id_ = 1;
   std::map<int, std::unique_ptr<DocumentFetch>> subresource_fetches_;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "engine/base/strings/utf_string_conversions.h"
 #include "engine/base/values/json_reader.h"
 #include "engine/base/values/json_writer.h"
 #include "engine/base/values/values.h"
@@ -32,11 +33,32 @@ constexpr SettingKey kKeys[] = {
     {"embeddedViewElement", &WebPreferences::embedded_view_element, &web::FrameSettings::embedded_view_element},
 };
 
+// The font families, as the renderer's settings name them.
+struct FontFamilyKey {
+  const char* key;
+  ScriptFontFamilyMap WebPreferences::*map;
+};
+
+constexpr FontFamilyKey kFontFamilyKeys[] = {
+    {"standard", &WebPreferences::standard_font_family_map}, {"fixed", &WebPreferences::fixed_font_family_map},
+    {"serif", &WebPreferences::serif_font_family_map},       {"sansSerif", &WebPreferences::sans_serif_font_family_map},
+    {"cursive", &WebPreferences::cursive_font_family_map},   {"fantasy", &WebPreferences::fantasy_font_family_map},
+    {"math", &WebPreferences::math_font_family_map},
+};
+
 }  // namespace
 
 std::string FrameSettingsToJson(const WebPreferences& preferences) {
   base::Value::Dict dict;
   for (const SettingKey& key : kKeys) dict.Set(key.key, preferences.*key.preference);
+  base::Value::Dict fonts;
+  for (const FontFamilyKey& family : kFontFamilyKeys) {
+    base::Value::Dict scripts;
+    for (const auto& [script, font] : preferences.*family.map) scripts.Set(script, base::UTF16ToUTF8(font));
+    fonts.Set(family.key, std::move(scripts));
+  }
+  dict.Set("fontFamilies", std::move(fonts));
+  dict.Set("animationPolicy", preferences.animation_policy);
   std::string json;
   base::JSONWriter::Write(base::Value(std::move(dict)), &json);
   return json;

@@ -2,7 +2,9 @@
 
 // The embedder's part of a page's engine settings on its way to the renderer with every frame the main
 // process makes there: written as a JSON object of booleans, read back into the frame's web::FrameSettings.
-// A key that is missing or not a boolean reads as false.
+// A key that is missing or not a boolean reads as false. The object also carries the page's font families
+// ("fontFamilies": {family: {script: font}}) and its image animation policy ("animationPolicy"), which the
+// stand-in renderer keeps as sent.
 
 #include <string>
 #include <string_view>

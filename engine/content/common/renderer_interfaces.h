@@ -63,13 +63,21 @@ class RendererControl {
   virtual void CrashProcess(int32_t exit_code) = 0;
   // The main process moved the frame's document to another fragment of its URL (a load of that URL).
   virtual void CommitSameDocumentNavigation(int32_t routing_id, std::string url) = 0;
+  // The page's widget (named by its main frame) is full screen or not: the document hears of a change.
+  virtual void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen) = 0;
+  // The frame's document as it is now, as HTML text, every src or href attribute whose URL (resolved against
+  // the document's) is one of `link_urls` written as the `local_links` entry at its place; "" for a frame the
+  // renderer does not have.
+  virtual void SerializeDocument(int32_t routing_id, std::vector<std::string> link_urls,
+                                 std::vector<std::string> local_links, base::OnceCallback<void(std::string)> reply) = 0;
 
   using Methods = ipc::MethodList<
       &RendererControl::Init, &RendererControl::CreateFrame, &RendererControl::CommitNavigation,
       &RendererControl::DeleteFrame, &RendererControl::UpdateSettings, &RendererControl::UpdateRendererPreferences,
       &RendererControl::ExecuteScript, &RendererControl::DispatchBeforeUnload, &RendererControl::GetDocumentContent,
       &RendererControl::DispatchAgentMessage, &RendererControl::DispatchKeyEvent, &RendererControl::FindText,
-      &RendererControl::CrashProcess, &RendererControl::CommitSameDocumentNavigation>;
+      &RendererControl::CrashProcess, &RendererControl::CommitSameDocumentNavigation,
+      &RendererControl::UpdateVisualProperties, &RendererControl::SerializeDocument>;
 };
 
 class RendererHost {
@@ -112,13 +120,27 @@ class RendererHost {
   virtual void RequestWindowBounds(int32_t routing_id, std::optional<int32_t> x, std::optional<int32_t> y,
                                    std::optional<int32_t> width, std::optional<int32_t> height) = 0;
 
-  using Methods =
-      ipc::MethodList<&RendererHost::CreateChildFrame, &RendererHost::BeginNavigation,
-                      &RendererHost::DidCommitNavigation, &RendererHost::DidCommitSameDocumentNavigation,
-                      &RendererHost::DOMContentLoaded, &RendererHost::DidFinishLoad, &RendererHost::TitleChanged,
-                      &RendererHost::FrameDetached, &RendererHost::DidAddConsoleMessage, &RendererHost::LoadSubresource,
-                      &RendererHost::RunJavaScriptDialog, &RendererHost::OpenWindow, &RendererHost::CloseWindow,
-                      &RendererHost::BeforeUnloadListenersChanged, &RendererHost::RequestWindowBounds>;
+  // The document asks for full screen, or leaves it; the answer is the widget's next visual properties.
+  virtual void EnterFullscreen(int32_t routing_id) = 0;
+  virtual void ExitFullscreen(int32_t routing_id) = 0;
+  // Input locks. Synchronous: the engine's pointer-lock result (0 locked), whether the keyboard is locked.
+  virtual void RequestPointerLock(int32_t routing_id, bool user_gesture, base::OnceCallback<void(int32_t)> reply) = 0;
+  virtual void UnlockPointer(int32_t routing_id) = 0;
+  virtual void RequestKeyboardLock(int32_t routing_id, bool esc_key_locked, base::OnceCallback<void(bool)> reply) = 0;
+  virtual void CancelKeyboardLock(int32_t routing_id) = 0;
+  // getUserMedia. Synchronous: (the media result, 0 granted; the names of the devices granted).
+  virtual void RequestMediaAccess(int32_t routing_id, bool audio, bool video,
+                                  base::OnceCallback<void(int32_t, std::vector<std::string>)> reply) = 0;
+
+  using Methods = ipc::MethodList<
+      &RendererHost::CreateChildFrame, &RendererHost::BeginNavigation, &RendererHost::DidCommitNavigation,
+      &RendererHost::DidCommitSameDocumentNavigation, &RendererHost::DOMContentLoaded, &RendererHost::DidFinishLoad,
+      &RendererHost::TitleChanged, &RendererHost::FrameDetached, &RendererHost::DidAddConsoleMessage,
+      &RendererHost::LoadSubresource, &RendererHost::RunJavaScriptDialog, &RendererHost::OpenWindow,
+      &RendererHost::CloseWindow, &RendererHost::BeforeUnloadListenersChanged, &RendererHost::EnterFullscreen,
+      &RendererHost::ExitFullscreen, &RendererHost::RequestPointerLock, &RendererHost::UnlockPointer,
+      &RendererHost::RequestKeyboardLock, &RendererHost::CancelKeyboardLock, &RendererHost::RequestMediaAccess,
+      &RendererHost::RequestWindowBounds>;
 };
 
 class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
@@ -171,6 +193,13 @@ class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
   void CrashProcess(int32_t exit_code) override { Post(&RendererControl::CrashProcess, exit_code); }
   void CommitSameDocumentNavigation(int32_t routing_id, std::string url) override {
     Post(&RendererControl::CommitSameDocumentNavigation, routing_id, std::move(url));
+  void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen) override {
+    Post(&RendererControl::UpdateVisualProperties, routing_id, is_fullscreen);
+  }
+  void SerializeDocument(int32_t routing_id, std::vector<std::string> link_urls, std::vector<std::string> local_links,
+                         base::OnceCallback<void(std::string)> reply) override {
+    Post(&RendererControl::SerializeDocument, routing_id, std::move(link_urls), std::move(local_links),
+         std::move(reply));
   }
 };
 
@@ -221,6 +250,19 @@ class RendererHost::Proxy : public ipc::InterfaceProxy<RendererHost> {
   void RequestWindowBounds(int32_t routing_id, std::optional<int32_t> x, std::optional<int32_t> y,
                            std::optional<int32_t> width, std::optional<int32_t> height) override {
     Post(&RendererHost::RequestWindowBounds, routing_id, x, y, width, height);
+  void EnterFullscreen(int32_t routing_id) override { Post(&RendererHost::EnterFullscreen, routing_id); }
+  void ExitFullscreen(int32_t routing_id) override { Post(&RendererHost::ExitFullscreen, routing_id); }
+  void RequestPointerLock(int32_t routing_id, bool user_gesture, base::OnceCallback<void(int32_t)> reply) override {
+    Post(&RendererHost::RequestPointerLock, routing_id, user_gesture, std::move(reply));
+  }
+  void UnlockPointer(int32_t routing_id) override { Post(&RendererHost::UnlockPointer, routing_id); }
+  void RequestKeyboardLock(int32_t routing_id, bool esc_key_locked, base::OnceCallback<void(bool)> reply) override {
+    Post(&RendererHost::RequestKeyboardLock, routing_id, esc_key_locked, std::move(reply));
+  }
+  void CancelKeyboardLock(int32_t routing_id) override { Post(&RendererHost::CancelKeyboardLock, routing_id); }
+  void RequestMediaAccess(int32_t routing_id, bool audio, bool video,
+                          base::OnceCallback<void(int32_t, std::vector<std::string>)> reply) override {
+    Post(&RendererHost::RequestMediaAccess, routing_id, audio, video, std::move(reply));
   }
 };
 

@@ -65,6 +65,10 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
                 base::OnceCallback<void(int32_t)> reply) override;
   void CrashProcess(int32_t exit_code) override;
   void CommitSameDocumentNavigation(int32_t routing_id, std::string url) override;
+  // (renderer_impl_page_requests.cc)
+  void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen) override;
+  void SerializeDocument(int32_t routing_id, std::vector<std::string> link_urls, std::vector<std::string> local_links,
+                         base::OnceCallback<void(std::string)> reply) override;
 
   // web::FrameClient:
   void DidAddConsoleMessage(web::Frame& frame, web::ConsoleLevel level, const std::string& text, int line,
@@ -83,6 +87,14 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   void DetachFrame(web::Frame& child) override;
   std::optional<std::string> LoadWorkerScript(web::Frame& frame, const net::Url& url) override;
   web::WorkerContextClient* worker_context_client() override { return &worker_notices_; }
+  // (renderer_impl_page_requests.cc)
+  void RequestFullscreen(web::Frame& frame) override;
+  void ExitFullscreen(web::Frame& frame) override;
+  LockAnswer RequestPointerLock(web::Frame& frame) override;
+  void UnlockPointer(web::Frame& frame) override;
+  LockAnswer RequestKeyboardLock(web::Frame& frame, bool esc_key_locked) override;
+  void CancelKeyboardLock(web::Frame& frame) override;
+  MediaAnswer RequestMediaAccess(web::Frame& frame, bool audio, bool video) override;
 
   // web::DocumentHost:
   void DidCreateDocumentElement(web::Frame& frame) override;

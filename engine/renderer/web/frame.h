@@ -147,6 +147,9 @@ class Frame {
   // A move within the document (its fragment, a history push): the URL changes, nothing else.
   void CommitSameDocumentUrl(const net::Url& url) { url_ = url; }
   // "loading" while the document is parsed, "interactive" once it is, "complete" once it has loaded.
+  // Whether the page shows full screen (kept on the top frame, as the main process reports it).
+  bool is_fullscreen() const { return fullscreen_; }
+  void set_fullscreen(bool fullscreen) { fullscreen_ = fullscreen; }
   const std::string& ready_state() const { return ready_state_; }
   void set_ready_state(std::string state) { ready_state_ = std::move(state); }
   void NotifyDocumentElementCreated();
@@ -172,6 +175,7 @@ class Frame {
   std::string name_;
   bool is_local_ = true;
   bool being_destroyed_ = false;
+  bool fullscreen_ = false;
   FrameClient* client_ = nullptr;
   net::Url url_;
   net::Origin origin_;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/ipc/connection.h"
 #include "engine/net/url.h"
@@ -52,6 +53,26 @@ class FrameClient {
   virtual void DidNavigateWithinDocument(Frame& frame) {}
   // The main world's window got its first before-unload listener, or lost its last.
   virtual void BeforeUnloadListenersChanged(Frame& frame, bool present) {}
+
+  // Full screen: the answer comes later, as the top frame's full-screen state (Frame::set_fullscreen).
+  virtual void RequestFullscreen(Frame& frame) {}
+  virtual void ExitFullscreen(Frame& frame) {}
+  // Input locks and media, answered before the call returns. Without an answer: refused.
+  enum class LockAnswer { kLocked, kRefused, kPending };
+  virtual LockAnswer RequestPointerLock(Frame& frame) { return LockAnswer::kRefused; }
+  virtual void UnlockPointer(Frame& frame) {}
+  virtual LockAnswer RequestKeyboardLock(Frame& frame, bool esc_key_locked) { return LockAnswer::kRefused; }
+  virtual void CancelKeyboardLock(Frame& frame) {}
+  struct MediaDevice {
+    // "audio" or "video".
+    std::string kind;
+    std::string label;
+  };
+  struct MediaAnswer {
+    bool granted = false;
+    std::vector<MediaDevice> devices;
+  };
+  virtual MediaAnswer RequestMediaAccess(Frame& frame, bool audio, bool video) { return {}; }
 
   // A script put `iframe` into the frame's document: it wants a child frame, as an iframe the parser finished.
   virtual void DidInsertFrameOwner(Frame& frame, dom::Node& iframe) {}

@@ -9,6 +9,7 @@
 #include "engine/renderer/web/frame_client.h"
 #include "engine/renderer/web/script_text.h"
 #include "engine/renderer/web/tree_mutation.h"
+#include "engine/renderer/web/window_exclusive_access_members.h"
 #include "engine/renderer/web/window_page_members.h"
 #include "engine/renderer/web/worker_constructor.h"
 
@@ -151,6 +152,7 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
   InstallWindowPageMembers(frame, context, world_id);
   if (ContextMessagePorts* ports = FrameScriptContexts::PortsOf(context)) ports->Install(context);
   InstallWorkerConstructor(frame, context, world_id);
+  InstallDocumentExclusiveAccessMembers(frame, context);
 }
 
 void InstallElementMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> element_template) {
@@ -273,6 +275,7 @@ void InstallElementMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> e
                             info.GetReturnValue().SetNull();
                           }
                         }));
+  InstallElementExclusiveAccessMembers(isolate, element_template);
 }
 
 }  // namespace web

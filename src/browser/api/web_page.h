@@ -36,6 +36,7 @@
 #include "engine/base/observer_list.h"
 #include "engine/base/task/task_runner.h"
 #include "engine/base/values/values.h"
+#include "engine/content/browser/exclusive_access_manager.h"
 #include "engine/content/browser/global_routing_id.h"
 #include "engine/content/browser/javascript_dialog_manager.h"
 #include "engine/content/browser/render_widget_host.h"
@@ -124,7 +125,8 @@ class WebPage : public binding::ScriptWrapperBase,
                 public devtools::DevToolsHost::Delegate,
                 public content::JavaScriptDialogManager,
                 public content::RenderWidgetHost::InputEventObserver,
-                public views::ViewObserver {
+                public views::ViewObserver,
+                public content::ExclusiveAccessContext {
  public:
   static inline gin::WrapperInfo kWrapperInfo;
   static constexpr char kClassName[] = "WebContents";
@@ -374,6 +376,32 @@ class WebPage : public binding::ScriptWrapperBase,
   void SetZoomFactor(binding::ErrorRaiser errors, double factor);
   double GetZoomFactor();
 
+  // Members of pages shown in other pages and windows, and of their inspection (web_page_members.cc).
+  // Reloads the frame that has the focus; nothing without one.
+  void RunFrameNodeCommand();
+  // Copies the image at (x, y) of the main frame.
+  void RunFramePointCommand(int32_t x, int32_t y);
+  // Moves the page to the window that shows `other`; nothing when no window shows it.
+  void MoveToWindowOf(WebPage* other);
+  // `other` becomes the front end of the page's developer tools, unless they have a front end of their own.
+  void SetDevToolsPage(WebPage* other);
+  // The native handle of the window that shows the page, as 8 little-endian bytes (0 without one); null
+  // when no buffer can be made.
+  v8::Local<v8::Value> GetNativeViewHandle(v8::Isolate* isolate);
+  // Writes a heap snapshot of the main frame's renderer into the file at `path`.
+  v8::Local<v8::Promise> TakeHeapSnapshot(v8::Isolate* isolate, const base::FilePath& path);
+  // "animate", "animateOnce" or "noAnimation"; the page's settings are sent again.
+  void SetImageAnimationPolicy(const std::string& policy);
+  // Its developer tools' front end, the frame that opened it; or null.
+  v8::Local<v8::Value> GetDevToolsPage(v8::Isolate* isolate);
+  v8::Local<v8::Value> GetFrameProperty(v8::Isolate* isolate);
+
+  // Full screen (web_page_fullscreen.cc): the page's own state, what its events and its owner window hear,
+  // and the switch that puts the owner window into full screen or out of it for the page's document.
+  void SetHtmlFullScreen(bool enter);
+  void SetHtmlApiFullscreen(bool enter);
+  bool IsHtmlFullScreen() const { return html_fullscreen_; }
+
   // Emits a navigation event: (URL, in place, main frame, process id, routing id), with the URL, in-place and
   // main-frame flags on the event object too. True when a listener prevented the default.
   bool EmitNavigationEvent(std::string_view name, content::NavigationHandle* handle);
@@ -431,6 +459,23 @@ class WebPage : public binding::ScriptWrapperBase,
   void FindReply(content::WebContents* source, int request_id, int number_of_matches, const gfx::Rect& selection_rect,
                  int active_match_ordinal, bool final_update) override;
   content::JavaScriptDialogManager* GetJavaScriptDialogManager(content::WebContents* source) override { return this; }
+  // content::WebContentsDelegate, full screen, input locks and media (web_page_fullscreen.cc):
+  void EnterFullscreenModeForTab(content::RenderFrameHost* requesting_frame,
+                                 const content::FullscreenOptions& options) override;
+  void ExitFullscreenModeForTab(content::WebContents* contents) override;
+  bool IsFullscreenForTabOrPending(const content::WebContents* contents) override;
+  void RequestPointerLock(content::WebContents* contents, bool user_gesture, bool last_unlocked_by_target) override;
+  void LostPointerLock() override;
+  void RequestKeyboardLock(content::WebContents* contents, bool esc_key_locked) override;
+  void CancelKeyboardLockRequest(content::WebContents* contents) override;
+  void RequestMediaAccessPermission(content::WebContents* contents, const content::MediaStreamRequest& request,
+                                    content::MediaResponseCallback callback) override;
+  bool CheckMediaAccessPermission(content::RenderFrameHost* frame, const net::Origin& security_origin,
+                                  content::MediaStreamType type) override;
+
+  // content::ExclusiveAccessContext:
+  content::WebContents* GetWebContentsForExclusiveAccess() override { return web_contents(); }
+  bool IsFullscreenForTabContent() override;
 
   // content::JavaScriptDialogManager (web_page_dialogs.cc):
   void RunJavaScriptDialog(content::WebContents* web_contents, content::RenderFrameHost* frame,
@@ -521,6 +566,13 @@ class WebPage : public binding::ScriptWrapperBase,
   void ObserveMainFrameWidget();
   void StopObservingWidget();
 
+  // The permission answers of full screen and of the input locks.
+  void OnFullscreenPermission(content::GlobalRenderFrameHostId frame, content::FullscreenOptions options, bool granted);
+  void OnPointerLockPermission(bool user_gesture, bool last_unlocked_by_target, bool granted);
+  void OnKeyboardLockPermission(bool esc_key_locked, bool granted);
+  // Tells the renderer of the page's main frame whether it shows full screen now.
+  void ResendVisualProperties();
+
   // A window request between the engine's question whether it may make the page and its making it.
   struct PendingWindowRequest {
     net::Url target_url;
@@ -579,6 +631,11 @@ class WebPage : public binding::ScriptWrapperBase,
   content::RenderWidgetHost* observed_widget_ = nullptr;
   uint32_t find_request_id_ = 0;
   std::optional<content::DeviceEmulationParams> device_emulation_;
+  // The page's document is full screen; it did so in a window that already was (so leaving keeps the
+  // window full screen).
+  bool html_fullscreen_ = false;
+  bool fullscreen_entered_in_fullscreen_window_ = false;
+  content::ExclusiveAccessManager exclusive_access_manager_{this};
   base::WeakPtrFactory<WebPage> weak_factory_{this};
 };
 

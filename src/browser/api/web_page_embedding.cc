@@ -7,6 +7,8 @@ namespace api {
 
 void WebPage::AttachToEmbedder(WebPage* embedder, int32_t routing_id) {
   attached_ = true;
+  // A web view made without an embedder takes the page it is attached to.
+  if (!embedder_ && type_ == PageType::kWebView && embedder && embedder != this) embedder_ = embedder->GetWeakPtr();
   if (guest_delegate_ && embedder) guest_delegate_->AttachToEmbedder(embedder->web_contents(), routing_id);
 }
 

@@ -58,6 +58,9 @@ inline constexpr char kContentBoundsUpdated[] = "content-bounds-updated";
 // The page's renderer left its input unanswered too long, and answers again.
 inline constexpr char kUnresponsive[] = "unresponsive";
 inline constexpr char kResponsive[] = "responsive";
+// The page's document entered or left full screen.
+inline constexpr char kEnterHtmlFullScreen[] = "enter-html-full-screen";
+inline constexpr char kLeaveHtmlFullScreen[] = "leave-html-full-screen";
 // A key on its way to the document; preventing keeps it from there.
 inline constexpr char kBeforeInputEvent[] = "before-input-event";
 // Input sent to the page's widget.

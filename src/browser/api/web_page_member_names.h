@@ -78,6 +78,7 @@ inline constexpr char kBeginFrameSubscription[] = "beginFrameSubscription";
 inline constexpr char kEndFrameSubscription[] = "endFrameSubscription";
 inline constexpr char kStartDrag[] = "startDrag";
 inline constexpr char kAttachToEmbedder[] = "_attachToFrame";
+inline constexpr char kRunFrameNodeCommand[] = "reloadFrameWithFocus";
 inline constexpr char kIsOffscreen[] = "isOffscreen";
 inline constexpr char kStartPainting[] = "startPainting";
 inline constexpr char kStopPainting[] = "stopPainting";
@@ -104,17 +105,25 @@ inline constexpr char kAddDevToolsFileSystem[] = "addWorkSpace";
 inline constexpr char kRemoveDevToolsFileSystem[] = "removeWorkSpace";
 // Bound to a function that does nothing, for scripts that still call it.
 inline constexpr char kDoNothing[] = "_reservedForFormerFunction";
+inline constexpr char kRunFramePointCommand[] = "copyImageAt";
 inline constexpr char kCapturePage[] = "capturePage";
+inline constexpr char kMoveToWindowOf[] = "useWindowOf";
+inline constexpr char kSetDevToolsPage[] = "setDevToolsWebContents";
+inline constexpr char kGetNativeViewHandle[] = "getNativeView";
 inline constexpr char kSetRendererPolicyText[] = "setPeerConnectionIpPolicy";
 inline constexpr char kSetRendererPortRange[] = "setPeerMediaPortRange";
 inline constexpr char kGetMediaSourceId[] = "getMediaSourceId";
 inline constexpr char kGetRendererPolicyText[] = "getPeerConnectionIpPolicy";
 inline constexpr char kGetRendererPortRange[] = "getPeerMediaPortRange";
+inline constexpr char kTakeHeapSnapshot[] = "takeHeapSnapshot";
+inline constexpr char kSetImageAnimationPolicy[] = "setImageAnimationPolicy";
 inline constexpr char kGetProcessMemoryInfo[] = "_getProcessMemoryInfo";
 inline constexpr char kId[] = "id";
 inline constexpr char kSession[] = "session";
 inline constexpr char kEmbedderPage[] = "hostWebContents";
+inline constexpr char kDevToolsPage[] = "devToolsWebContents";
 inline constexpr char kMainFrame[] = "mainFrame";
+inline constexpr char kFrameProperty[] = "opener";
 // After the properties.
 inline constexpr char kSetOwnerWindowFromScript[] = "_setOwnerWindow";
 

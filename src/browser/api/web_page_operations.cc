@@ -13,6 +13,7 @@
 #include "src/browser/api/web_page.h"
 #include "src/browser/api/web_page_texts.h"
 #include "src/browser/contents/page_preferences.h"
+#include "src/browser/contents/save_page_handler.h"
 #include "src/browser/window/platform_window.h"
 #include "src/runtime/process_bindings.h"
 
@@ -62,15 +63,18 @@ void WebPage::CrashRenderer() {
       kForcedEndGrace);
 }
 
-v8::Local<v8::Promise> WebPage::SavePage(v8::Isolate* isolate, const base::FilePath& path,
-                                         content::SavePageType /*type*/) {
+v8::Local<v8::Promise> WebPage::SavePage(v8::Isolate* isolate, const base::FilePath& path, content::SavePageType type) {
   binding::Promise<void> promise(isolate);
   v8::Local<v8::Promise> handle = promise.GetHandle();
   if (!path.IsAbsolute()) {
     promise.RejectWithErrorMessage(page_texts::kRelativeSavePathMessage);
     return handle;
   }
-  promise.RejectWithErrorMessage(page_texts::kSavingNotAvailableMessage);
+  if (!web_contents()) {
+    promise.RejectWithErrorMessage(page_texts::kNothingToSaveMessage);
+    return handle;
+  }
+  (new contents::SavePageHandler(web_contents(), std::move(promise)))->Handle(path, type);
   return handle;
 }
 

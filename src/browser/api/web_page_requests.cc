@@ -1,5 +1,6 @@
 // What the engine asks of a page: new windows (the window-open event, the question before the engine makes
-// the page, the page made), closing, and keys on their way to the document.
+// the page, the page made), closing, and keys on their way to the document (full screen and input locks:
+// web_page_fullscreen.cc).
 
 #include "engine/content/browser/navigation_controller.h"
 #include "engine/content/browser/navigation_entry.h"
@@ -150,6 +151,8 @@ void WebPage::RendererResponsive(content::WebContents* /*source*/, content::Rend
 content::KeyboardEventProcessingResult WebPage::PreHandleKeyboardEvent(content::WebContents* /*source*/,
                                                                        const content::NativeKeyboardEvent& event) {
   using Result = content::KeyboardEventProcessingResult;
+  // Escape ends a full screen or a pointer lock before anyone else sees it.
+  if (exclusive_access_manager_.HandleUserKeyEvent(event)) return Result::kHandled;
   if (event.type != content::InputEvent::kRawKeyDown && event.type != content::InputEvent::kKeyUp) {
     return Result::kNotHandled;
   }

@@ -5,7 +5,14 @@
 namespace api::page_texts {
 
 inline constexpr char kRelativeSavePathMessage[] = "Path must be absolute";
-inline constexpr char kSavingNotAvailableMessage[] = "Saving a page is not available in this runtime yet";
+inline constexpr char kNothingToSaveMessage[] = "The page has no document to save";
+// Heap snapshots: the file cannot be opened (the path follows), no main frame, no live renderer, and the
+// renderer's failure.
+inline constexpr char kSnapshotFileMessage[] = "Heap snapshot file cannot be opened for writing at: ";
+inline constexpr char kSnapshotNoMainFrameMessage[] =
+    "The page has no main frame whose heap a snapshot can be taken of";
+inline constexpr char kSnapshotNoRendererMessage[] = "The main frame has no live renderer to take a snapshot of.";
+inline constexpr char kSnapshotFailedMessage[] = "No heap snapshot was written";
 inline constexpr char kPortRangeNotObjectMessage[] = "Expected a port range {min, max}.";
 inline constexpr char kPortRangeOutOfBoundsMessage[] = "The ports must be 1 to 65535, or both 0 to clear a range.";
 inline constexpr char kPortRangeReversedMessage[] = "The port range must not start after it ends.";

@@ -11,7 +11,9 @@
 #include "src/browser/test_controls/form_controls.h"
 #include "src/browser/test_controls/page_controls.h"
 #include "src/browser/test_controls/page_request_controls.h"
+#include "src/browser/test_controls/page_settings_controls.h"
 #include "src/browser/test_controls/page_view_controls.h"
+#include "src/browser/test_controls/permission_controls.h"
 #include "src/browser/test_controls/power_controls.h"
 #include "src/browser/test_controls/printing_controls.h"
 #include "src/browser/test_controls/renderer_file_controls.h"
@@ -63,6 +65,8 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddRendererFileControls(members);
     AddSpellingControls(members);
     AddFormControls(members);
+    AddPermissionControls(members);
+    AddPageSettingsControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }

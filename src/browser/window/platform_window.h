@@ -147,6 +147,15 @@ class PlatformWindow : public base::SupportsUserData {
   virtual bool IsMaximized() const = 0;
   virtual void SetFullScreen(bool fullscreen) = 0;
   virtual bool IsFullScreen() const = 0;
+  // A change of full screen under way and who asked for it: the window itself or a page it shows. The
+  // simulated desktop changes full screen at once, so a window is never seen in a transition of its own;
+  // the page code marks the page's request before it asks.
+  enum class FullScreenTransitionState : int { kEntering = 0, kLeaving = 1, kNone = 2 };
+  enum class FullScreenTransitionKind : int { kPage = 0, kWindow = 1 };
+  FullScreenTransitionState fullscreen_transition_state() const { return fullscreen_transition_state_; }
+  void set_fullscreen_transition_state(FullScreenTransitionState state) { fullscreen_transition_state_ = state; }
+  FullScreenTransitionKind fullscreen_transition_kind() const { return fullscreen_transition_kind_; }
+  void set_fullscreen_transition_kind(FullScreenTransitionKind kind) { fullscreen_transition_kind_ = kind; }
   virtual void SetResizable(bool resizable) = 0;
   virtual bool IsResizable() const = 0;
   // Centres the window in the work area of its display.
@@ -383,6 +392,8 @@ class PlatformWindow : public base::SupportsUserData {
   bool transparent_ = false;
   bool third_flag_ = false;
   bool closed_ = false;
+  FullScreenTransitionState fullscreen_transition_state_ = FullScreenTransitionState::kNone;
+  FullScreenTransitionKind fullscreen_transition_kind_ = FullScreenTransitionKind::kWindow;
   double number_pair_first_ = 0;
   double number_pair_second_ = 0;
   double number_with_size_ = 0;

@@ -1,0 +1,91 @@
+// The renderer's side of a document's requests for the screen, the input and media devices, and of the
+// main process's questions about the document as it is now.
+
+#include <tuple>
+
+#include "engine/content/common/exclusive_access_types.h"
+#include "engine/content/common/media_stream_request.h"
+#include "engine/content/renderer/renderer_impl.h"
+#include "engine/renderer/dom/html_serializer.h"
+
+namespace content {
+
+void RendererImpl::UpdateVisualProperties(int32_t routing_id, bool is_fullscreen) {
+  web::Frame* frame = frames_.FromRoutingId(routing_id);
+  if (!frame || frame->is_fullscreen() == is_fullscreen) return;
+  frame->set_fullscreen(is_fullscreen);
+  DispatchMainWorldEvent(*frame, "fullscreenchange");
+}
+
+void RendererImpl::SerializeDocument(int32_t routing_id, std::vector<std::string> link_urls,
+                                     std::vector<std::string> local_links,
+                                     base::OnceCallback<void(std::string)> reply) {
+  web::Frame* frame = frames_.FromRoutingId(routing_id);
+  if (!frame || link_urls.size() != local_links.size()) return std::move(reply).Run(std::string());
+  const net::Url& base = frame->url();
+  auto rewrite = [&](std::string_view name, std::string_view value) -> std::optional<std::string> {
+    if (name != "src" && name != "href") return std::nullopt;
+    const net::Url resolved = base.Resolve(std::string(value));
+    if (!resolved.is_valid()) return std::nullopt;
+    for (size_t i = 0; i < link_urls.size(); ++i) {
+      if (link_urls[i] == resolved.spec()) return local_links[i];
+    }
+    return std::nullopt;
+  };
+  std::move(reply).Run(dom::SerializeDocument(frame->document(), rewrite));
+}
+
+void RendererImpl::RequestFullscreen(web::Frame& frame) {
+  if (host_.is_bound()) host_->EnterFullscreen(frame.routing_id());
+}
+
+void RendererImpl::ExitFullscreen(web::Frame& frame) {
+  if (host_.is_bound()) host_->ExitFullscreen(frame.routing_id());
+}
+
+web::FrameClient::LockAnswer RendererImpl::RequestPointerLock(web::Frame& frame) {
+  if (!host_.is_bound()) return LockAnswer::kRefused;
+  std::optional<std::tuple<int32_t>> result =
+      host_.SyncCall(&RendererHost::RequestPointerLock, frame.routing_id(), /*user_gesture=*/false);
+  if (!result) return LockAnswer::kRefused;
+  switch (static_cast<PointerLockResult>(std::get<0>(*result))) {
+    case PointerLockResult::kSuccess:
+      return LockAnswer::kLocked;
+    case PointerLockResult::kAlreadyPending:
+      return LockAnswer::kPending;
+    default:
+      return LockAnswer::kRefused;
+  }
+}
+
+void RendererImpl::UnlockPointer(web::Frame& frame) {
+  if (host_.is_bound()) host_->UnlockPointer(frame.routing_id());
+}
+
+web::FrameClient::LockAnswer RendererImpl::RequestKeyboardLock(web::Frame& frame, bool esc_key_locked) {
+  if (!host_.is_bound()) return LockAnswer::kRefused;
+  std::optional<std::tuple<bool>> locked =
+      host_.SyncCall(&RendererHost::RequestKeyboardLock, frame.routing_id(), esc_key_locked);
+  return locked && std::get<0>(*locked) ? LockAnswer::kLocked : LockAnswer::kRefused;
+}
+
+void RendererImpl::CancelKeyboardLock(web::Frame& frame) {
+  if (host_.is_bound()) host_->CancelKeyboardLock(frame.routing_id());
+}
+
+web::FrameClient::MediaAnswer RendererImpl::RequestMediaAccess(web::Frame& frame, bool audio, bool video) {
+  MediaAnswer answer;
+  if (!host_.is_bound()) return answer;
+  std::optional<std::tuple<int32_t, std::vector<std::string>>> reply =
+      host_.SyncCall(&RendererHost::RequestMediaAccess, frame.routing_id(), audio, video);
+  if (!reply || std::get<0>(*reply) != static_cast<int32_t>(MediaStreamRequestResult::kOk)) return answer;
+  answer.granted = true;
+  // The devices come in the order asked: the microphone first.
+  const std::vector<std::string>& names = std::get<1>(*reply);
+  size_t next = 0;
+  if (audio && next < names.size()) answer.devices.push_back({"audio", names[next++]});
+  if (video && next < names.size()) answer.devices.push_back({"video", names[next++]});
+  return answer;
+}
+
+}  // namespace content
