@@ -103,6 +103,7 @@ class StandInRenderer : public content::RendererControl {
   void CrashProcess(int32_t exit_code) override { calls.push_back("CrashProcess " + std::to_string(exit_code)); }
   void CommitSameDocumentNavigation(int32_t routing_id, std::string url) override {
     calls.push_back("CommitSameDocumentNavigation " + std::to_string(routing_id) + " " + url);
+  }
   void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen) override {
     calls.push_back("UpdateVisualProperties " + std::to_string(routing_id) + (is_fullscreen ? " full" : " normal"));
   }

@@ -132,15 +132,16 @@ class RendererHost {
   virtual void RequestMediaAccess(int32_t routing_id, bool audio, bool video,
                                   base::OnceCallback<void(int32_t, std::vector<std::string>)> reply) = 0;
 
-  using Methods = ipc::MethodList<
-      &RendererHost::CreateChildFrame, &RendererHost::BeginNavigation, &RendererHost::DidCommitNavigation,
-      &RendererHost::DidCommitSameDocumentNavigation, &RendererHost::DOMContentLoaded, &RendererHost::DidFinishLoad,
-      &RendererHost::TitleChanged, &RendererHost::FrameDetached, &RendererHost::DidAddConsoleMessage,
-      &RendererHost::LoadSubresource, &RendererHost::RunJavaScriptDialog, &RendererHost::OpenWindow,
-      &RendererHost::CloseWindow, &RendererHost::BeforeUnloadListenersChanged, &RendererHost::EnterFullscreen,
-      &RendererHost::ExitFullscreen, &RendererHost::RequestPointerLock, &RendererHost::UnlockPointer,
-      &RendererHost::RequestKeyboardLock, &RendererHost::CancelKeyboardLock, &RendererHost::RequestMediaAccess,
-      &RendererHost::RequestWindowBounds>;
+  using Methods =
+      ipc::MethodList<&RendererHost::CreateChildFrame, &RendererHost::BeginNavigation,
+                      &RendererHost::DidCommitNavigation, &RendererHost::DidCommitSameDocumentNavigation,
+                      &RendererHost::DOMContentLoaded, &RendererHost::DidFinishLoad, &RendererHost::TitleChanged,
+                      &RendererHost::FrameDetached, &RendererHost::DidAddConsoleMessage, &RendererHost::LoadSubresource,
+                      &RendererHost::RunJavaScriptDialog, &RendererHost::OpenWindow, &RendererHost::CloseWindow,
+                      &RendererHost::BeforeUnloadListenersChanged, &RendererHost::EnterFullscreen,
+                      &RendererHost::ExitFullscreen, &RendererHost::RequestPointerLock, &RendererHost::UnlockPointer,
+                      &RendererHost::RequestKeyboardLock, &RendererHost::CancelKeyboardLock,
+                      &RendererHost::RequestMediaAccess, &RendererHost::RequestWindowBounds>;
 };
 
 class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
@@ -193,6 +194,7 @@ class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
   void CrashProcess(int32_t exit_code) override { Post(&RendererControl::CrashProcess, exit_code); }
   void CommitSameDocumentNavigation(int32_t routing_id, std::string url) override {
     Post(&RendererControl::CommitSameDocumentNavigation, routing_id, std::move(url));
+  }
   void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen) override {
     Post(&RendererControl::UpdateVisualProperties, routing_id, is_fullscreen);
   }
@@ -250,6 +252,7 @@ class RendererHost::Proxy : public ipc::InterfaceProxy<RendererHost> {
   void RequestWindowBounds(int32_t routing_id, std::optional<int32_t> x, std::optional<int32_t> y,
                            std::optional<int32_t> width, std::optional<int32_t> height) override {
     Post(&RendererHost::RequestWindowBounds, routing_id, x, y, width, height);
+  }
   void EnterFullscreen(int32_t routing_id) override { Post(&RendererHost::EnterFullscreen, routing_id); }
   void ExitFullscreen(int32_t routing_id) override { Post(&RendererHost::ExitFullscreen, routing_id); }
   void RequestPointerLock(int32_t routing_id, bool user_gesture, base::OnceCallback<void(int32_t)> reply) override {

@@ -33,8 +33,12 @@ TEST(FrameSettingsTransferTest, EachSettingCrossesIntoItsOwnField) {
     for (const auto& other : kCases) {
       EXPECT_EQ(settings.*other.setting, other.setting == test_case.setting) << FrameSettingsToJson(preferences);
     }
-    // A renderer's dump gives the same keys as the transfer.
-    EXPECT_EQ(base::Value(FrameSettingsToDict(settings)), *base::JSONReader::Read(FrameSettingsToJson(preferences)));
+    // A renderer's dump gives the same boolean keys as the transfer (the fonts and the animation policy are
+    // kept as sent, not as frame settings).
+    base::Value sent = *base::JSONReader::Read(FrameSettingsToJson(preferences));
+    sent.GetDict().Remove("fontFamilies");
+    sent.GetDict().Remove("animationPolicy");
+    EXPECT_EQ(base::Value(FrameSettingsToDict(settings)), sent);
   }
 }
 
