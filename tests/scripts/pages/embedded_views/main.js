@@ -11,9 +11,30 @@ const check = require('../../browser_road/support/check')('pages_embedded_views'
 
 const fileUrl = (name) => pathToFileURL(path.join(__dirname, name)).href;
 
+// What a page that never got on is doing, for the failure that says so.
+function stateOf(page) {
+  if (page.isPageDestroyed()) return 'destroyed';
+  const pid = page.getOSProcessId();
+  let alive = false;
+  try {
+    alive = pid > 0 && process.kill(pid, 0);
+  } catch {}
+  return `loading ${page.isLoading()}, URL ${page.getURL()}, renderer ${page.getProcessId()} (pid ${pid}, alive ${alive})`;
+}
+
+// A page that gets stuck fails the test with its state instead of leaving it to the test's time limit.
+function failIfStuck(page, what) {
+  const timer = setTimeout(() => check.fail(`stuck: ${what}: ${stateOf(page)}`), 20000);
+  return () => clearTimeout(timer);
+}
+
 function load(page, url) {
   return new Promise((resolve) => {
-    page.once('did-stop-loading', resolve);
+    const done = failIfStuck(page, `loading ${url}`);
+    page.once('did-stop-loading', () => {
+      done();
+      resolve();
+    });
     page._loadURL(url, {});
   });
 }
@@ -67,6 +88,7 @@ function destroyIn(makePage, sequence, eventName) {
   return new Promise((resolve) => {
     const page = makePage();
     const id = page.id;
+    const done = failIfStuck(page, `destroying in ${eventName} of a load of ${sequence.url}`);
     const heard = [];
     let destroyed = false;
     for (const name of kHeard) {
@@ -74,6 +96,7 @@ function destroyIn(makePage, sequence, eventName) {
         if (destroyed) heard.push(name);
         if (name !== 'destroyed') return;
         destroyed = true;
+        done();
         setTimeout(() => resolve({ heard, found: webContents.fromId(id) !== undefined }), 50);
       });
     }
