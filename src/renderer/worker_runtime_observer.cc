@@ -1,6 +1,7 @@
 #include "src/renderer/worker_runtime_observer.h"
 
 #include "engine/base/logging.h"
+#include "engine/gin/converter.h"
 #include "engine/gin/per_isolate_data.h"
 #include "engine/renderer/web/worker_global_scope.h"
 #include "src/binding/event_emission.h"
@@ -13,6 +14,23 @@ namespace renderer {
 namespace {
 
 thread_local std::unique_ptr<WorkerRuntimeObserver> t_observer;
+
+// The worker's "exit", called directly: a terminated worker's environment is stopping and takes no more
+// callbacks of its own, but its listeners still hear that the worker ends.
+void EmitExit(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Object> process = runtime::GetProcessObject(context);
+  v8::Local<v8::Value> emit;
+  if (!process->Get(context, gin::StringToSymbol(isolate, binding::kEmitMethodName)).ToLocal(&emit) ||
+      !emit->IsFunction()) {
+    return;
+  }
+  v8::Local<v8::Value> name = gin::StringToSymbol(isolate, kExitEvent);
+  (void)emit.As<v8::Function>()->Call(context, process, 1, &name);
+}
 
 }  // namespace
 
@@ -64,6 +82,9 @@ void WorkerRuntimeObserver::ScriptReadyForEvaluation(v8::Local<v8::Context> cont
   integration_->LoadEnvironment(environment.get());
   integration_->SetEnvironment(environment.get());
   integration_->StartPolling();
+  // A terminate() from the page stops the environment, not only the running script: a callback cut short
+  // would otherwise leave the environment's async bookkeeping looking corrupted, which ends the process.
+  scope->host()->SetScriptInterrupter([stopping = environment.get()] { node::Stop(stopping); });
   environments_.emplace(environment.get(), std::move(environment));
 }
 
@@ -72,11 +93,10 @@ void WorkerRuntimeObserver::ContextWillDestroy(v8::Local<v8::Context> context) {
   node::Environment* environment = node::GetCurrentEnvironment(context);
   auto found = environments_.find(environment);
   if (environment && found != environments_.end()) {
-    if (!exited_by_script_) {
-      v8::HandleScope handle_scope(isolate);
-      v8::Context::Scope context_scope(context);
-      binding::EmitEvent(isolate, runtime::GetProcessObject(context), kExitEvent);
+    if (web::WorkerGlobalScope* scope = web::WorkerGlobalScope::FromContext(context)) {
+      scope->host()->SetScriptInterrupter(nullptr);
     }
+    if (!exited_by_script_) EmitExit(context);
     integration_->SetEnvironment(nullptr);
     process_bindings_->RemoveEnvironment(environment);
     // The environment's clean-up must not run the worker's microtasks.

@@ -58,8 +58,19 @@ bool DedicatedWorkerThread::RequestStop(bool interrupt_script) {
   stop_requested_ = true;
   // A script that runs now (or the next one the isolate starts) ends at once; the shut-down lets script run
   // again for the worker's last notices.
-  if (interrupt_script && running_isolate_) running_isolate_->TerminateExecution();
+  if (interrupt_script && running_isolate_) {
+    if (script_interrupter_) {
+      script_interrupter_();
+    } else {
+      running_isolate_->TerminateExecution();
+    }
+  }
   return true;
+}
+
+void DedicatedWorkerThread::SetScriptInterrupter(std::function<void()> interrupter) {
+  std::lock_guard lock(mutex_);
+  script_interrupter_ = std::move(interrupter);
 }
 
 void DedicatedWorkerThread::Run() {

@@ -76,6 +76,7 @@ class DedicatedWorkerThread : private WorkerGlobalScope::Host {
   void PostMessageToPage(std::vector<uint8_t> message) override;
   void CloseFromWorker() override;
   void ReportUncaughtException(const std::string& message) override;
+  void SetScriptInterrupter(std::function<void()> interrupter) override;
 
   // Asks the thread to end: false when it had been asked already.
   bool RequestStop(bool interrupt_script);
@@ -94,6 +95,8 @@ class DedicatedWorkerThread : private WorkerGlobalScope::Host {
   std::mutex mutex_;
   bool stop_requested_ = false;
   v8::Isolate* running_isolate_ = nullptr;
+  // What interrupts the running script instead of terminating the isolate's execution.
+  std::function<void()> script_interrupter_;
 
   // The worker's thread only.
   std::unique_ptr<WorkerIsolate> isolate_;

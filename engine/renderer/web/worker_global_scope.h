@@ -34,6 +34,11 @@ class WorkerGlobalScope {
     virtual void CloseFromWorker() = 0;
     // An exception no script of the worker caught.
     virtual void ReportUncaughtException(const std::string& message) = 0;
+    // How a stop asked from another thread interrupts the worker's script: by default the isolate's execution
+    // is terminated. An embedder that runs its own environment in the context replaces it (an empty callback
+    // restores the default) so that the environment knows it is stopping; the callback may run on any thread,
+    // and it is never called after it has been replaced.
+    virtual void SetScriptInterrupter(std::function<void()> interrupter) = 0;
   };
 
   // The embedder data slots of a worker's context; a frame context leaves the tag slot empty.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -62,12 +63,14 @@ class RecordingClient : public WorkerContextClient {
 
 class DedicatedWorkerThreadTest : public testing_support::NodeTest, public DedicatedWorkerThread::PageSide {
  protected:
-  std::unique_ptr<DedicatedWorkerThread> StartWorker(const std::string& source) {
-    auto worker = std::make_unique<DedicatedWorkerThread>(
-        1, net::Url("file:///worker.js"), source, testing_support::NodePlatform(), &client, weak_factory_.GetWeakPtr());
+  std::unique_ptr<DedicatedWorkerThread> StartWorker(const std::string& source, WorkerContextClient* worker_client) {
+    auto worker = std::make_unique<DedicatedWorkerThread>(1, net::Url("file:///worker.js"), source,
+                                                          testing_support::NodePlatform(), worker_client,
+                                                          weak_factory_.GetWeakPtr());
     worker->Start();
     return worker;
   }
+  std::unique_ptr<DedicatedWorkerThread> StartWorker(const std::string& source) { return StartWorker(source, &client); }
 
   void Post(DedicatedWorkerThread& worker, const char* source) {
     v8::Local<v8::Value> value;
@@ -134,6 +137,30 @@ TEST_F(DedicatedWorkerThreadTest, TerminateEndsAScriptThatNeverReturns) {
   RunUntil([&] { return stopped; });
   EXPECT_EQ(client.log(), (std::vector<std::string>{"ready undefined function", "will destroy undefined 2"}));
   EXPECT_TRUE(errors.empty()) << "a termination is no error: " << errors.front();
+}
+
+// An embedder that runs its own environment in the worker's context interrupts the script itself (it stops that
+// environment first); terminate() calls its interrupter, once, instead of ending the script directly.
+TEST_F(DedicatedWorkerThreadTest, AStopFromThePageGoesThroughTheEmbeddersInterrupter) {
+  struct InterruptingClient : RecordingClient {
+    void WorkerScriptReadyForEvaluation(v8::Local<v8::Context> context) override {
+      RecordingClient::WorkerScriptReadyForEvaluation(context);
+      v8::Isolate* isolate = context->GetIsolate();
+      WorkerGlobalScope::FromContext(context)->host()->SetScriptInterrupter([this, isolate] {
+        ++interruptions;
+        isolate->TerminateExecution();
+      });
+    }
+    std::atomic<int> interruptions = 0;
+  } interrupting;
+  std::unique_ptr<DedicatedWorkerThread> worker = StartWorker("postMessage('busy'); for (;;) {}", &interrupting);
+  RunUntil([&] { return !messages.empty(); });
+  worker->Terminate();
+  worker->Terminate();
+  RunUntil([&] { return stopped; });
+  worker->Join();
+  EXPECT_EQ(interrupting.interruptions, 1);
+  EXPECT_EQ(interrupting.log(), (std::vector<std::string>{"ready undefined function", "will destroy undefined 2"}));
 }
 
 TEST_F(DedicatedWorkerThreadTest, MessagesCrossBothWaysInOrderAsClones) {
