@@ -49,9 +49,14 @@ app.whenReady().then(() => {
   }
   check.expect(wide.resize({ width: 0, height: 0 }).isEmpty(), 'resizing to 0 x 0 gives an image');
 
-  // Raw pixels whose width x 4 x height passes 32 bits need that many bytes, not the count's low 32 bits.
-  check.expect(nativeImage.createFromBuffer(Buffer.alloc(16), { width: 0x10000, height: 0x4000 }).isEmpty(),
-               'raw pixels of a size past 32 bits gave an image');
+  // Raw pixels whose width x 4 x height passes 32 bits need that many bytes, not the count's low 32 bits:
+  // 2^32 (low bits 0) and 2^32 + 16 (low bits the buffer's very length).
+  for (const [width, height] of [[0x10000, 0x4000], [68, 15790321]]) {
+    const options = { width, height };
+    check.expect(nativeImage.createFromBuffer(Buffer.alloc(16), options).isEmpty(),
+                 `raw pixels of ${width} x ${height} gave an image from 16 bytes`);
+    expectThrows(() => nativeImage.createFromBitmap(Buffer.alloc(16), options), 'Invalid buffer size');
+  }
 
   const file = path.join(__dirname, '../../src/common/api/data/four_colours.png');
   const variants = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrane-image-variants-'));

@@ -26,9 +26,12 @@ app.whenReady().then(async () => {
     check.expect(error.message === 'Failed to convert URL to file path', `threw ${error}`);
   }
 
-  const local = await net.resolveHost('localhost', { queryType: 'A' });
-  check.expect(JSON.stringify(local) === '{"endpoints":[{"address":"127.0.0.1","family":"ipv4"}]}',
-               `localhost resolved to ${JSON.stringify(local)}`);
+  // Endpoints carry exactly an address and a family: never a port.
+  for (const [host, options] of [['localhost', { queryType: 'A' }], ['127.0.0.1', undefined]]) {
+    const resolved = await net.resolveHost(host, options);
+    check.expect(JSON.stringify(resolved) === '{"endpoints":[{"address":"127.0.0.1","family":"ipv4"}]}',
+                 `${host} resolved to ${JSON.stringify(resolved)}`);
+  }
   const withNumber = await net.resolveHost('::1', 7);
   check.expect(withNumber.endpoints.length === 1 && withNumber.endpoints[0].address === '::1',
                `number options gave ${JSON.stringify(withNumber)}`);

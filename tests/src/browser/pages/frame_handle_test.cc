@@ -12,6 +12,7 @@
 #include "engine/base/values/values.h"
 #include "engine/content/browser/render_process_host.h"
 #include "engine/ipc/receiver.h"
+#include "src/binding/context_menu_converter.h"
 #include "src/binding/lazy_frame_property.h"
 #include "src/binding/structured_clone.h"
 #include "src/browser/api/frame_converters.h"
@@ -116,7 +117,7 @@ TEST_F(FrameHandleTest, MessagesReachTheFramesRendererInOrder) {
 }
 
 // A page or frame converts back only while it is there; the lazily resolved frame property reads the frame's
-// handle, and null once the frame is gone.
+// handle, and null once the frame is gone, as a context menu's frame does.
 TEST_F(FrameHandleTest, PagesAndFramesConvertOnlyWhileTheyAreThere) {
   content::WebContents* page = LoadPage();
   ASSERT_TRUE(page);
@@ -137,11 +138,14 @@ TEST_F(FrameHandleTest, PagesAndFramesConvertOnlyWhileTheyAreThere) {
   }
   EXPECT_FALSE(binding::ConvertFromScript(isolate(), Run("page.mainFrame").ToLocalChecked(), &page_out));
 
-  binding::Dictionary menu = binding::Dictionary::CreateEmpty(isolate());
-  binding::SetLazyFrameProperty(menu, "frame", {main_frame->GetProcess()->GetID(), main_frame->GetRoutingID()},
-                                v8::DontEnum);
-  SetGlobal("menu", menu.GetHandle());
+  // Two context menus of the main frame: one read while the frame is there, one read only after it went.
+  content::ContextMenuParams menu_params;
+  menu_params.frame_process_id = main_frame->GetProcess()->GetID();
+  menu_params.frame_routing_id = main_frame->GetRoutingID();
+  SetGlobal("menu", binding::ConvertToScript(isolate(), menu_params));
+  SetGlobal("unreadMenu", binding::ConvertToScript(isolate(), menu_params));
   EXPECT_TRUE(RunToBool("menu.frame === page.mainFrame"));
+  EXPECT_TRUE(RunToBool("Object.keys(unreadMenu).length === 24 && !Object.keys(unreadMenu).includes('frame')"));
 
   Run("globalThis.frame = page.mainFrame; globalThis.gone = false;"
       "page.once('destroyed', () => { gone = true; }); page.destroy();");
@@ -150,6 +154,8 @@ TEST_F(FrameHandleTest, PagesAndFramesConvertOnlyWhileTheyAreThere) {
   EXPECT_FALSE(binding::ConvertFromScript(isolate(), Run("frame").ToLocalChecked(), &frame_out));
   EXPECT_EQ(RunExpectingException("frame.documentUrl"), std::string("Error: ") + kFrameDisposedMessage);
   EXPECT_TRUE(RunToBool("typeof frame.treeNodeId === 'number'"));
+  EXPECT_TRUE(RunToBool("unreadMenu.frame === null"));
+  EXPECT_TRUE(RunToBool("menu.frame === frame")) << "a frame read before keeps the object it read";
   binding::Dictionary later = binding::Dictionary::CreateEmpty(isolate());
   binding::SetLazyFrameProperty(later, "frame", {7, 7}, v8::DontEnum);
   SetGlobal("later", later.GetHandle());
