@@ -6,9 +6,9 @@
 // v8::FunctionTemplate callback that makes the same argument checks and conversions by hand. The plain method
 // comes twice: reading the receiver's field unchecked, and making the receiver checks a bound member makes
 // (a live native object, an instance of the class). The plain forms convert the text the usual way (measure
-// the UTF-8 form, then write it); the module function comes once more converting it as the binding layer does
-// (binding::Converter<std::string>), so that the pair compares the calls alone. Reports calls per second
-// (items_per_second).
+// the UTF-8 form, then write it); the module function and the checked method come once more converting it as
+// the binding layer does (binding::Converter<std::string>), so that those pairs compare the calls alone.
+// Reports calls per second (items_per_second).
 
 #include <benchmark/benchmark.h>
 #include <node.h>
@@ -104,6 +104,24 @@ void PlainCheckedMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (ReadArguments(info, &number, &text)) counter->Record(number, text);
 }
 
+// The same checks with the text converted as the binding layer does, so that the pair compares the calls alone.
+void PlainCheckedMethodWithBindingText(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Object> receiver = info.This();
+  if (receiver->InternalFieldCount() != 1 || receiver->GetInternalField(0)->IsUndefined() ||
+      !receiver->GetAlignedPointerFromInternalField(0)) {
+    return gin::ThrowError(isolate, "Object has been destroyed");
+  }
+  if (!g_counter_class->Get(isolate)->HasInstance(receiver)) return gin::ThrowError(isolate, "Illegal invocation");
+  auto* counter = static_cast<Counter*>(receiver->GetAlignedPointerFromInternalField(0));
+  std::string text;
+  if (info.Length() < 2 || !info[0]->IsInt32() ||
+      !binding::Converter<std::string>::FromScript(isolate, info[1], &text)) {
+    return gin::ThrowTypeError(isolate, "bad arguments");
+  }
+  counter->Record(info[0].As<v8::Int32>()->Value(), text);
+}
+
 // One Node environment for the whole run, locked, entered and with its context entered.
 class Environment {
  public:
@@ -148,6 +166,8 @@ class Environment {
         .SetMethod("boundRecord", &Counter::Record)
         .SetMethod("plainRecord", v8::FunctionTemplate::New(isolate, &PlainMethod))
         .SetMethod("plainCheckedRecord", v8::FunctionTemplate::New(isolate, &PlainCheckedMethod))
+        .SetMethod("plainCheckedRecordBindingText",
+                   v8::FunctionTemplate::New(isolate, &PlainCheckedMethodWithBindingText))
         .Build();
     isolate_data_->SetFunctionTemplate(&Counter::kWrapperInfo, counter_class);
     counter_class_.Reset(isolate, counter_class);
@@ -184,12 +204,16 @@ void BM_ModuleFunction_PlainBindingText(benchmark::State& state) {
 void BM_Method_Bound(benchmark::State& state) { RunCalls(state, "counter.boundRecord(i, 'label text')"); }
 void BM_Method_Plain(benchmark::State& state) { RunCalls(state, "counter.plainRecord(i, 'label text')"); }
 void BM_Method_PlainChecked(benchmark::State& state) { RunCalls(state, "counter.plainCheckedRecord(i, 'label text')"); }
+void BM_Method_PlainCheckedBindingText(benchmark::State& state) {
+  RunCalls(state, "counter.plainCheckedRecordBindingText(i, 'label text')");
+}
 BENCHMARK(BM_ModuleFunction_Bound);
 BENCHMARK(BM_ModuleFunction_Plain);
 BENCHMARK(BM_ModuleFunction_PlainBindingText);
 BENCHMARK(BM_Method_Bound);
 BENCHMARK(BM_Method_Plain);
 BENCHMARK(BM_Method_PlainChecked);
+BENCHMARK(BM_Method_PlainCheckedBindingText);
 
 }  // namespace
 

@@ -27,7 +27,10 @@ void FunctionDataHolderBase::OnSecondWeakPass(const v8::WeakCallbackInfo<Functio
   delete info.GetParameter();
 }
 
-void FunctionDataHolderBase::OnIsolateWillBeDisposed() { handle_.Reset(); }
+void FunctionDataHolderBase::OnIsolateWillBeDisposed() {
+  ReleaseHandles();
+  handle_.Reset();
+}
 
 void FunctionDataHolderBase::OnIsolateDisposed() { delete this; }
 

@@ -23,6 +23,9 @@ class FunctionDataHolderBase : private gin::PerIsolateData::DisposeObserver {
   explicit FunctionDataHolderBase(v8::Isolate* isolate);
   ~FunctionDataHolderBase() override;
 
+  // Handles of its own that the holder lets go while the isolate can still take them back.
+  virtual void ReleaseHandles() {}
+
  private:
   static void OnFirstWeakPass(const v8::WeakCallbackInfo<FunctionDataHolderBase>& info);
   static void OnSecondWeakPass(const v8::WeakCallbackInfo<FunctionDataHolderBase>& info);

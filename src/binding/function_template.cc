@@ -8,4 +8,8 @@ v8::MicrotaskQueue* MicrotaskQueueOf(v8::Isolate* isolate, v8::Local<v8::Object>
   return context->GetMicrotaskQueue();
 }
 
+void CallOfMemberWithoutHolder(const v8::FunctionCallbackInfo<v8::Value>& /*info*/) {
+  LOG(FATAL) << "a bound member without its callback holder";
+}
+
 }  // namespace binding::internal

@@ -37,24 +37,46 @@
 
 namespace binding {
 
+// How a member's holder runs its native side. Methods are called directly; anything else goes through a
+// repeating callback, whose bound state costs two indirect calls more.
 template <typename Signature>
+struct CallbackCaller {
+  base::RepeatingCallback<Signature> callback;
+  template <typename... Args>
+  decltype(auto) operator()(Args&&... args) const {
+    // The callback is const and its holder outlives the call (the function being called keeps its
+    // template's data, and with it the holder, from being collected): it runs without a reference of its own.
+    return callback.RunUnretained(std::forward<Args>(args)...);
+  }
+};
+template <typename Method>
+struct MethodCaller {
+  Method method;
+  template <typename T, typename... Args>
+  decltype(auto) operator()(T* self, Args&&... args) const {
+    return (self->*method)(std::forward<Args>(args)...);
+  }
+};
+
+template <typename Signature, typename Caller = CallbackCaller<Signature>>
 class BoundMemberHolder final : public FunctionDataHolderBase {
  public:
-  BoundMemberHolder(v8::Isolate* isolate, base::RepeatingCallback<Signature> callback, InvokerOptions options)
-      : FunctionDataHolderBase(isolate), callback_(std::move(callback)), options_(WithCache(options)) {}
+  BoundMemberHolder(v8::Isolate* isolate, Caller caller, InvokerOptions options)
+      : FunctionDataHolderBase(isolate), caller_(std::move(caller)), options_(WithCache(options)) {}
 
-  const base::RepeatingCallback<Signature>& callback() const { return callback_; }
+  const Caller& caller() const { return caller_; }
   const InvokerOptions& options() const { return options_; }
 
  private:
   ~BoundMemberHolder() override = default;
+  void ReleaseHandles() override { receiver_class_.Reset(); }
 
   InvokerOptions WithCache(InvokerOptions options) {
     options.receiver_class = &receiver_class_;
     return options;
   }
 
-  const base::RepeatingCallback<Signature> callback_;
+  const Caller caller_;
   // Before options_, which points to it.
   ReceiverClassCache receiver_class_;
   const InvokerOptions options_;
@@ -77,33 +99,44 @@ decltype(auto) PassArgument(Stored&& stored) {
 // the guard of a call on it where microtasks are not explicit (see process_policy.h).
 v8::MicrotaskQueue* MicrotaskQueueOf(v8::Isolate* isolate, v8::Local<v8::Object> holder);
 
-template <typename Signature>
+// A method's parameters as a member's: the object first.
+template <typename Method>
+struct MethodSignature;
+template <typename R, typename T, typename... Params>
+struct MethodSignature<R (T::*)(Params...)> {
+  using Type = R(T*, Params...);
+};
+template <typename R, typename T, typename... Params>
+struct MethodSignature<R (T::*)(Params...) const> {
+  using Type = R(T*, Params...);
+};
+
+// Stops the process: a member called without its callback holder.
+void CallOfMemberWithoutHolder(const v8::FunctionCallbackInfo<v8::Value>& info);
+
+template <typename Signature, typename Caller>
 struct Dispatcher;
 
-template <typename R, typename... Params>
-struct Dispatcher<R(Params...)> {
+template <typename R, typename... Params, typename Caller>
+struct Dispatcher<R(Params...), Caller> {
+  using Holder = BoundMemberHolder<R(Params...), Caller>;
+
   static void Dispatch(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    // Only MakeFunctionTemplate makes templates of this dispatcher, each with its holder's external as the
+    // data, so the data is read without a test.
+    auto* holder = static_cast<Holder*>(info.Data().template As<v8::External>()->Value());
     CallArguments args(info);
-    Invoke(&args, std::index_sequence_for<Params...>());
+    Invoke(&args, holder, std::index_sequence_for<Params...>());
   }
 
   template <size_t... Indices>
-  static void Invoke(CallArguments* args, std::index_sequence<Indices...>) {
-    v8::Local<v8::Value> data = args->GetData();
-    // Only CreateFunctionTemplate makes templates of this dispatcher, each with its holder's external as the
-    // data (undefined once the isolate is going away): the full test costs every call and proves nothing more.
-    CHECK(!data.IsEmpty() && !data->IsUndefined()) << "a bound member without its callback holder";
-    DCHECK(data->IsExternal());
-    auto* holder = static_cast<BoundMemberHolder<R(Params...)>*>(data.As<v8::External>()->Value());
-
+  static void Invoke(CallArguments* args, Holder* holder, std::index_sequence<Indices...>) {
     std::tuple<ArgumentHolderFor<Params>...> holders;
     // && stops at the first holder that fails, so exactly one error is pending when the call gives up, and no
     // later converter (which may run script) runs with an exception already pending.
     if (!(std::get<Indices>(holders).Take(args, holder->options(), static_cast<int>(Indices)) && ...)) return;
 
-    // The holder's callback is const and the holder outlives the call (the function being called keeps its
-    // template's data, and with it the holder, from being collected): it runs without a reference of its own.
-    const base::RepeatingCallback<R(Params...)>& callback = holder->callback();
+    const Caller& caller = holder->caller();
     v8::Isolate* isolate = args->isolate();
     // Where microtasks are explicit, a guard that skips its checkpoint does nothing: none is made.
     std::optional<MicrotaskGuard> microtasks;
@@ -112,12 +145,25 @@ struct Dispatcher<R(Params...)> {
                          v8::MicrotasksScope::kRunMicrotasks);
     }
     if constexpr (std::is_void_v<R>) {
-      callback.RunUnretained(PassArgument<Params>(std::get<Indices>(holders).value())...);
+      caller(PassArgument<Params>(std::get<Indices>(holders).value())...);
     } else {
-      args->Return(callback.RunUnretained(PassArgument<Params>(std::get<Indices>(holders).value())...));
+      args->Return(caller(PassArgument<Params>(std::get<Indices>(holders).value())...));
     }
   }
 };
+
+// The template of a member whose native side `caller` runs with the parameters of `Signature`.
+template <typename Signature, typename Caller>
+v8::Local<v8::FunctionTemplate> MakeFunctionTemplate(v8::Isolate* isolate, Caller caller, InvokerOptions options) {
+  // Owned from here on by the weak external that is the template's data.
+  auto* holder = new BoundMemberHolder<Signature, Caller>(isolate, std::move(caller), options);
+  v8::Local<v8::External> data = holder->GetHandle(isolate);
+  // A member made while the isolate is going away has no callback to run: calling it is a fault.
+  v8::FunctionCallback dispatch =
+      data.IsEmpty() ? &CallOfMemberWithoutHolder : &Dispatcher<Signature, Caller>::Dispatch;
+  return v8::FunctionTemplate::New(isolate, dispatch, data, v8::Local<v8::Signature>(), 0,
+                                   v8::ConstructorBehavior::kAllow);
+}
 
 }  // namespace internal
 
@@ -126,10 +172,7 @@ v8::Local<v8::FunctionTemplate> CreateFunctionTemplate(v8::Isolate* isolate,
                                                        base::RepeatingCallback<Signature> callback,
                                                        InvokerOptions options = {}) {
   CHECK(!callback.is_null());
-  // Owned from here on by the weak external that is the template's data.
-  auto* holder = new BoundMemberHolder<Signature>(isolate, std::move(callback), options);
-  return v8::FunctionTemplate::New(isolate, &internal::Dispatcher<Signature>::Dispatch, holder->GetHandle(isolate),
-                                   v8::Local<v8::Signature>(), 0, v8::ConstructorBehavior::kAllow);
+  return internal::MakeFunctionTemplate<Signature>(isolate, CallbackCaller<Signature>{std::move(callback)}, options);
 }
 
 // A method of a class becomes a member whose receiver is the object, unwrapped as `type_name`'s class (the
@@ -140,8 +183,11 @@ v8::Local<v8::FunctionTemplate> CreateMemberFunctionTemplate(v8::Isolate* isolat
                                                              const char* type_name) {
   using Decayed = std::decay_t<Functor>;
   if constexpr (std::is_member_function_pointer_v<Decayed>) {
-    return CreateFunctionTemplate(isolate, gin::internal::BindMember(functor),
-                                  InvokerOptions{.holder_is_first_argument = true, .holder_type = type_name});
+    CHECK(functor);
+    using Signature = typename internal::MethodSignature<Decayed>::Type;
+    return internal::MakeFunctionTemplate<Signature>(
+        isolate, MethodCaller<Decayed>{functor},
+        InvokerOptions{.holder_is_first_argument = true, .holder_type = type_name});
   } else if constexpr (gin::internal::IsRepeatingCallback<Decayed>::value) {
     return CreateFunctionTemplate(isolate, std::forward<Functor>(functor));
   } else {
