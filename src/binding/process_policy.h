@@ -10,6 +10,8 @@
 //
 // Any thread may read it; it never changes once installed, since the guards of live isolates rely on it.
 
+#include <atomic>
+
 namespace binding {
 
 struct ProcessPolicy {
@@ -28,7 +30,14 @@ struct ProcessPolicy {
 // At start-up, on one thread.
 void InstallProcessPolicy(ProcessPolicy policy);
 
+namespace internal {
+// Every bound call reads it, so it is read in place rather than through a call.
+inline std::atomic<ProcessPolicy> g_process_policy{ProcessPolicy()};
+// A guard on any thread reads it without waiting for anyone.
+static_assert(std::atomic<ProcessPolicy>::is_always_lock_free);
+}  // namespace internal
+
 // The installed policy; the default one until a policy is installed.
-ProcessPolicy GetProcessPolicy();
+inline ProcessPolicy GetProcessPolicy() { return internal::g_process_policy.load(); }
 
 }  // namespace binding
