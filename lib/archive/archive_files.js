@@ -208,6 +208,9 @@ function locate(value) {
   const text = toPathString(value);
   // Most paths a program uses are nowhere near an archive; they cost one substring search.
   if (text === null || !text.includes(kArchiveExtension)) return null;
+  // Asked again as it was written first, the path needs no resolving.
+  const asWritten = locatedPaths.get(text);
+  if (asWritten !== undefined) return asWritten;
   const fullPath = path.resolve(text);
   const known = locatedPaths.get(fullPath);
   if (known !== undefined) return known;
@@ -218,6 +221,8 @@ function locate(value) {
   const found = { archive, inner: innerName(split.filePath), fullPath };
   if (locatedPaths.size >= kMaxLocated) locatedPaths.clear();
   locatedPaths.set(fullPath, found);
+  // A relative path is not kept as written: the working folder may change.
+  if (text !== fullPath && path.isAbsolute(text)) locatedPaths.set(text, found);
   return found;
 }
 
@@ -358,7 +363,9 @@ function readFileBytes(located, syscall) {
   const record = fileRecord(located, syscall);
   if (record.info.unpacked) return original.readFileSync(diskPath(located, syscall));
   const { size, offset } = record.info;
-  const bytes = Buffer.allocUnsafe(size);
+  // Memory of its own rather than a share of the small-buffer pool: the module hooks hand a module's bytes
+  // over to the loader's thread, which moves an unshared buffer and would copy the whole pool.
+  const bytes = Buffer.allocUnsafeSlow(size);
   let done = 0;
   while (done < size) {
     const count = original.readSync(record.archive.descriptor, bytes, done, size - done, offset + done);

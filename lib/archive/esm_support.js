@@ -74,18 +74,26 @@ function makeArchiveModuleHooks(archiveFilesSource, require) {
   }
 
   // The nearest package.json above a file in an archive, not leaving a node_modules folder: {dir, config} or
-  // null.
+  // null. Remembered per folder, as the configs are: every module of a package asks for the same one.
+  const folderScopes = new Map();
   function packageScope(filePath) {
-    let dir = path.dirname(filePath);
-    while (kindAt(dir) !== undefined) {
+    return folderScope(path.dirname(filePath));
+  }
+  function folderScope(dir) {
+    let scope = folderScopes.get(dir);
+    if (scope !== undefined) return scope;
+    scope = null;
+    if (kindAt(dir) !== undefined) {
       const config = readPackageConfig(path.join(dir, 'package.json'));
-      if (config) return { dir, config };
-      if (path.basename(dir) === 'node_modules') return null;
       const parent = path.dirname(dir);
-      if (parent === dir) break;
-      dir = parent;
+      if (config) {
+        scope = { dir, config };
+      } else if (path.basename(dir) !== 'node_modules' && parent !== dir) {
+        scope = folderScope(parent);
+      }
     }
-    return null;
+    folderScopes.set(dir, scope);
+    return scope;
   }
 
   const kExtensionFormats = { '.cjs': 'commonjs', '.json': 'json', '.mjs': 'module' };
@@ -347,9 +355,11 @@ function makeArchiveModuleHooks(archiveFilesSource, require) {
                       `${scope ? ` in package ${scope.dir}${path.sep}package.json` : ''} imported from ${base}`);
   }
 
+  // What resolutions found, by the URL they answered: the load of that URL then needs no second lookup.
+  const resolvedFiles = new Map();
+
   // The resolution of a URL in an archive, checked as the loader checks its own: the real path's URL.
-  function finalize(url, base) {
-    const filePath = fileURLToPath(url);
+  function finalize(url, filePath, base) {
     const kind = kindAt(filePath);
     if (kind === 'directory') {
       throw loaderError('ERR_UNSUPPORTED_DIR_IMPORT',
@@ -358,46 +368,72 @@ function makeArchiveModuleHooks(archiveFilesSource, require) {
     if (kind !== 'file') {
       throw loaderError('ERR_MODULE_NOT_FOUND', `Cannot find module '${filePath}' imported from ${base}`);
     }
-    const real = pathToFileURL(files.realPath(files.locate(filePath), 'realpath'));
-    real.search = url.search;
-    real.hash = url.hash;
-    return { url: real.href, format: formatOf(filePath, true), shortCircuit: true };
+    const realPath = files.realPath(files.locate(filePath), 'realpath');
+    // Spelled as the loader spells a path's URL, so that one file is one module: without escapes and links the
+    // URL already is.
+    let href = url.href;
+    if (realPath !== filePath || url.pathname.includes('%')) {
+      const real = pathToFileURL(realPath);
+      real.search = url.search;
+      real.hash = url.hash;
+      href = real.href;
+    }
+    if (!resolvedFiles.has(href)) resolvedFiles.set(href, { located: files.locate(realPath), filePath: realPath });
+    return { url: href, format: formatOf(filePath, true), shortCircuit: true };
   }
 
   const isRelative = (specifier) =>
     specifier === '.' || specifier === '..' || /^\.{0,2}\//.test(specifier);
 
+  // The parents' paths, by their URLs: a module's imports all name the same parent.
+  const parentPaths = new Map();
+  function pathOfParent(parentURL) {
+    let base = parentPaths.get(parentURL);
+    if (base === undefined) {
+      base = parentURL?.startsWith('file:') ? fileURLToPath(parentURL) : null;
+      parentPaths.set(parentURL, base);
+    }
+    return base ?? undefined;
+  }
+
+  // Answered here, without going on to the next resolver, whenever the file is in an archive; a resolution is
+  // the one round trip to this thread that also settles the load's lookup and the format.
   async function resolve(specifier, context, nextResolve) {
     const { parentURL } = context;
-    const base = parentURL?.startsWith('file:') ? fileURLToPath(parentURL) : undefined;
-    const baseInArchive = base !== undefined && kindAt(base) !== undefined;
-    const conditions = new Set(context.conditions);
     let url;
     if (isRelative(specifier)) {
       if (parentURL === undefined) return nextResolve(specifier, context);
       url = new URL(specifier, parentURL);
     } else if (specifier.startsWith('file:')) {
       url = new URL(specifier);
-    } else if (!baseInArchive || isBuiltin(specifier) || /^[a-z][a-z0-9+.-]*:/i.test(specifier)) {
-      return nextResolve(specifier, context);
-    } else if (specifier[0] === '#') {
-      url = packageImportsResolve(specifier, base, conditions);
     } else {
-      url = packageResolve(specifier, base, conditions);
+      const base = pathOfParent(parentURL);
+      if (base === undefined || kindAt(base) === undefined || isBuiltin(specifier) ||
+          /^[a-z][a-z0-9+.-]*:/i.test(specifier)) {
+        return nextResolve(specifier, context);
+      }
+      const conditions = new Set(context.conditions);
+      url = specifier[0] === '#' ? packageImportsResolve(specifier, base, conditions)
+                                 : packageResolve(specifier, base, conditions);
+      if (url === undefined) return nextResolve(specifier, context);
+      // An "imports" target that names a package outside the archive.
+      if (url.bare !== undefined) return nextResolve(url.bare, context);
     }
-    if (url === undefined) return nextResolve(specifier, context);
-    // An "imports" target that names a package outside the archive.
-    if (url.bare !== undefined) return nextResolve(url.bare, context);
     // Outside every archive the loader's own steps answer, from the specifier as it was written.
-    if (url.protocol !== 'file:' || kindAt(fileURLToPath(url)) === undefined) return nextResolve(specifier, context);
-    return finalize(url, base);
+    if (url.protocol !== 'file:') return nextResolve(specifier, context);
+    const filePath = fileURLToPath(url);
+    if (kindAt(filePath) === undefined) return nextResolve(specifier, context);
+    return finalize(url, filePath, pathOfParent(parentURL));
   }
 
   async function load(url, context, nextLoad) {
     if (!url.startsWith('file:')) return nextLoad(url, context);
-    const filePath = fileURLToPath(url);
-    const located = files.locate(filePath);
-    if (!located) return nextLoad(url, context);
+    let { located, filePath } = resolvedFiles.get(url) ?? {};
+    if (located === undefined) {
+      filePath = fileURLToPath(url);
+      located = files.locate(filePath);
+      if (!located) return nextLoad(url, context);
+    }
     const format = context.format ?? formatOf(filePath, false);
     // Node 18.20 names them attributes; reading the older name would warn.
     const assertedType = (context.importAttributes ?? {}).type;

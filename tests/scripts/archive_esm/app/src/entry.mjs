@@ -30,6 +30,8 @@ export async function run(shown) {
   const mjs = await import('./lib/dynamic.mjs');
   const cjs = await import('./lib/legacy.cjs');
   console.log(`dynamic: ${mjs.default}, ${cjs.default.kind}`);
+  const escaped = await import('./lib/gr%65et.mjs');
+  console.log(`one module for two spellings: ${escaped.greet === greet}`);
 
   for (const specifier of ['./missing.mjs', './lib', 'esm-pkg/hidden', 'no-such-package', '../data/info.json']) {
     console.log(`${specifier}: ${shown(await failure(specifier))}`);
