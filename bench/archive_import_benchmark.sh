@@ -15,7 +15,9 @@
 # registered (module.register, through --import) that only pass every call on. The hooks run on a thread of
 # their own and every resolution and load crosses to it and back, which is what the archive's hooks cost
 # beyond their own work; with node (NODE, default the one on PATH) the same two series show the same for the
-# plain script runtime.
+# plain script runtime. A fourth is the floor of the mechanism: hooks that answer every resolution and load of
+# the tree themselves (a URL from the specifier, the file's bytes), as the archive's hooks do, with the least
+# work of their own; what the archive costs beyond that is its own lookups and reads.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 kestrane=${1:-${KESTRANE_BUILD_DIR:-$top/build}/src/app/kestrane}
@@ -61,11 +63,27 @@ export const load = (url, context, next) => next(url, context);" > "$work/pass_t
 echo "import { register } from 'node:module';
 register(new URL('./pass_through_hooks.mjs', import.meta.url));" > "$work/register_pass_through.mjs"
 hooks_switch="--import=$work/register_pass_through.mjs"
+echo "import { readFileSync } from 'node:fs';
+const modules = new URL('./tree/node_modules/', import.meta.url);
+export async function resolve(specifier, context, next) {
+  if (specifier.startsWith('./')) return { url: new URL(specifier, context.parentURL).href, format: 'module', shortCircuit: true };
+  if (specifier.startsWith('pkg')) return { url: new URL(specifier + '/lib/index.js', modules).href, format: 'module', shortCircuit: true };
+  return next(specifier, context);
+}
+export async function load(url, context, next) {
+  if (context.format !== 'module') return next(url, context);
+  return { format: 'module', source: readFileSync(new URL(url)), shortCircuit: true };
+}" > "$work/answering_hooks.mjs"
+echo "import { register } from 'node:module';
+register(new URL('./answering_hooks.mjs', import.meta.url));" > "$work/register_answering.mjs"
+answering_switch="--import=$work/register_answering.mjs"
 node=${NODE:-$(command -v node || true)}
 "$kestrane" "$folder_main" >/dev/null
 "$kestrane" "$archive_main" >/dev/null
 "$kestrane" "$hooks_switch" "$folder_main" >/dev/null
-folder_times=() archive_times=() folder_process=() archive_process=() hooks_times=() node_times=() node_hooks_times=()
+"$kestrane" "$answering_switch" "$folder_main" >/dev/null
+folder_times=() archive_times=() folder_process=() archive_process=() hooks_times=() answering_times=()
+node_times=() node_hooks_times=() node_answering_times=()
 for ((i = 0; i < runs; i++)); do
   start=$EPOCHREALTIME
   folder_times+=("$("$kestrane" "$folder_main")")
@@ -75,9 +93,11 @@ for ((i = 0; i < runs; i++)); do
   folder_process+=("$(awk -v a="$start" -v b="$middle" 'BEGIN { print (b - a) * 1000 }')")
   archive_process+=("$(awk -v a="$middle" -v b="$end" 'BEGIN { print (b - a) * 1000 }')")
   hooks_times+=("$("$kestrane" "$hooks_switch" "$folder_main")")
+  answering_times+=("$("$kestrane" "$answering_switch" "$folder_main")")
   if [ -n "$node" ]; then
     node_times+=("$("$node" "$folder_main")")
     node_hooks_times+=("$("$node" "$hooks_switch" "$folder_main")")
+    node_answering_times+=("$("$node" "$answering_switch" "$folder_main")")
   fi
 done
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -93,9 +113,15 @@ hooks=$(median "${hooks_times[@]}")
 folder=$(median "${folder_times[@]}")
 printf 'pass-through hooks on the folder, median: %s ms, ratio to the folder %.3f\n' \
   "$hooks" "$(awk -v h="$hooks" -v f="$folder" 'BEGIN { print h / f }')"
+answering=$(median "${answering_times[@]}")
+printf 'answering hooks on the folder (the floor), median: %s ms, ratio to the folder %.3f\n' \
+  "$answering" "$(awk -v h="$answering" -v f="$folder" 'BEGIN { print h / f }')"
 if [ -n "$node" ]; then
   plain=$(median "${node_times[@]}")
   hooked=$(median "${node_hooks_times[@]}")
+  answered=$(median "${node_answering_times[@]}")
   printf 'node on the folder, median: %s ms, with pass-through hooks %s ms, ratio %.3f\n' \
     "$plain" "$hooked" "$(awk -v h="$hooked" -v f="$plain" 'BEGIN { print h / f }')"
+  printf 'node with answering hooks (the floor), median: %s ms, ratio %.3f\n' \
+    "$answered" "$(awk -v h="$answered" -v f="$plain" 'BEGIN { print h / f }')"
 fi
