@@ -13,59 +13,39 @@
 #include "src/binding/value_converter.h"
 #include "src/browser/api/web_page.h"
 #include "src/browser/contents/autofill_driver.h"
+#include "src/browser/test_controls/page_input_calls.h"
 
 namespace test_controls {
 namespace {
 
-content::RenderFrameHost* MainFrameOf(int32_t page_id) {
-  api::WebPage* page = api::WebPage::FromId(page_id);
-  content::WebContents* contents = page ? page->web_contents() : nullptr;
-  return contents ? contents->GetPrimaryMainFrame() : nullptr;
-}
-
-// The promise of an input call on the page's main frame: whether the renderer found the element.
-template <typename Method, typename... Args>
-v8::Local<v8::Promise> CallOnMainFrame(v8::Isolate* isolate, int32_t page_id, Method method, Args... args) {
-  binding::Promise<bool> promise(isolate);
-  v8::Local<v8::Promise> handle = promise.GetHandle();
-  content::RenderFrameHost* frame = MainFrameOf(page_id);
-  if (!frame || !frame->IsRenderFrameLive()) {
-    promise.Resolve(false);
-    return handle;
-  }
-  content::CallInputTestControl(
-      frame->GetProcess(),
-      base::BindOnce([](binding::Promise<bool> promise, bool found) { promise.Resolve(found); }, std::move(promise)),
-      method, static_cast<int32_t>(frame->GetRoutingID()), std::move(args)...);
-  return handle;
-}
-
 v8::Local<v8::Promise> FocusPageElement(v8::Isolate* isolate, int32_t page_id, std::string element_id) {
-  return CallOnMainFrame(isolate, page_id, &content::InputTestControl::Focus, std::move(element_id));
+  return CallPageInputControl(isolate, page_id, 0, &content::InputTestControl::Focus, std::move(element_id));
 }
 
 v8::Local<v8::Promise> ClickPageElement(v8::Isolate* isolate, int32_t page_id, std::string element_id) {
-  return CallOnMainFrame(isolate, page_id, &content::InputTestControl::Click, std::move(element_id));
+  return CallPageInputControl(isolate, page_id, 0, &content::InputTestControl::Click, std::move(element_id));
 }
 
 v8::Local<v8::Promise> TypeIntoPageElement(v8::Isolate* isolate, int32_t page_id, std::string element_id,
                                            std::string text) {
-  return CallOnMainFrame(isolate, page_id, &content::InputTestControl::Type, std::move(element_id), std::move(text));
+  return CallPageInputControl(isolate, page_id, 0, &content::InputTestControl::Type, std::move(element_id),
+                              std::move(text));
 }
 
 v8::Local<v8::Promise> PressKeyInPageElement(v8::Isolate* isolate, int32_t page_id, std::string element_id,
                                              int32_t key_code) {
-  return CallOnMainFrame(isolate, page_id, &content::InputTestControl::PressKey, std::move(element_id), key_code);
+  return CallPageInputControl(isolate, page_id, 0, &content::InputTestControl::PressKey, std::move(element_id),
+                              key_code);
 }
 
 v8::Local<v8::Promise> SetPageElementBounds(v8::Isolate* isolate, int32_t page_id, std::string element_id, int32_t x,
                                             int32_t y, int32_t width, int32_t height) {
-  return CallOnMainFrame(isolate, page_id, &content::InputTestControl::SetBounds, std::move(element_id), x, y, width,
-                         height);
+  return CallPageInputControl(isolate, page_id, 0, &content::InputTestControl::SetBounds, std::move(element_id), x, y,
+                              width, height);
 }
 
 contents::AutofillDriver* MainFrameDriver(int32_t page_id) {
-  content::RenderFrameHost* frame = MainFrameOf(page_id);
+  content::RenderFrameHost* frame = MainFrameOfPage(page_id);
   contents::AutofillDriverFactory* factory =
       frame ? contents::AutofillDriverFactory::FromWebContents(content::WebContents::FromRenderFrameHost(frame))
             : nullptr;
