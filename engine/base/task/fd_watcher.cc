@@ -16,6 +16,8 @@
 #include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
 #include "engine/base/memory/ref_counted.h"
+#include "engine/base/task/descriptor_watch_set.h"
+#include "engine/base/task/run_loop.h"
 #include "engine/base/task/task_runner.h"
 
 namespace base {
@@ -33,6 +35,8 @@ class FdWatcher::State : public RefCountedThreadSafe<State> {
   const uint32_t events;
   const RepeatingClosure callback;
   const scoped_refptr<SequencedTaskRunner> runner;
+  // Set on the watching sequence once the watch is registered, before its first callback can run.
+  uint64_t id = 0;
   std::atomic<bool> stopped{false};
 
  private:
@@ -122,6 +126,14 @@ class EpollThread {
   std::map<uint64_t, scoped_refptr<FdWatcher::State>> watches_;
 };
 
+// A callback posted by the watching thread's own loop. The set is alive while the watch is not stopped: the
+// watch holds it.
+void RunCallbackFromLoop(const scoped_refptr<FdWatcher::State>& state, internal::DescriptorWatchSet* set) {
+  if (state->stopped.load()) return;
+  state->callback.Run();
+  if (!state->stopped.load()) set->Rearm(state->id);
+}
+
 }  // namespace
 
 std::unique_ptr<FdWatcher> FdWatcher::Watch(int fd, Mode mode, RepeatingClosure callback) {
@@ -130,11 +142,25 @@ std::unique_ptr<FdWatcher> FdWatcher::Watch(int fd, Mode mode, RepeatingClosure 
   // EPOLLHUP and EPOLLERR are always reported: a closed peer wakes a reader and a writer alike.
   const uint32_t events = mode == Mode::kReadable ? EPOLLIN | EPOLLRDHUP : EPOLLOUT;
   auto state = MakeRefCounted<State>(own_fd, events, std::move(callback));
-  return std::unique_ptr<FdWatcher>(new FdWatcher(EpollThread::Get().Add(std::move(state))));
+  scoped_refptr<internal::DescriptorWatchSet> loop_set = RunLoop::DescriptorWatchSetForCurrentThread(*state->runner);
+  if (loop_set) {
+    state->id = loop_set->Add(own_fd, events, BindRepeating(&RunCallbackFromLoop, state, loop_set.get()));
+    if (state->id) return std::unique_ptr<FdWatcher>(new FdWatcher(std::move(state), std::move(loop_set)));
+  }
+  state->id = EpollThread::Get().Add(state);
+  return std::unique_ptr<FdWatcher>(new FdWatcher(std::move(state), nullptr));
 }
 
-FdWatcher::FdWatcher(uint64_t id) : id_(id) {}
+FdWatcher::FdWatcher(scoped_refptr<State> state, scoped_refptr<internal::DescriptorWatchSet> loop_set)
+    : state_(std::move(state)), loop_set_(std::move(loop_set)) {}
 
-FdWatcher::~FdWatcher() { EpollThread::Get().Remove(id_); }
+FdWatcher::~FdWatcher() {
+  state_->stopped.store(true);
+  if (loop_set_) {
+    loop_set_->Remove(state_->id);
+  } else {
+    EpollThread::Get().Remove(state_->id);
+  }
+}
 
 }  // namespace base

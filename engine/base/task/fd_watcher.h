@@ -6,10 +6,16 @@
 //       base::FdWatcher::Watch(socket, base::FdWatcher::Mode::kReadable,
 //                              base::BindRepeating(&Channel::OnReadable, base::Unretained(this)));
 //
-// One process-wide thread waits on every watched descriptor with epoll and posts the callback to the sequence
-// that started the watch. A watch fires once per readiness: it is armed again only after the callback has run,
-// so a callback that leaves data unread is called again, and one that has read everything is not. Destroying
-// the watch stops it at once, on its own sequence: a callback already posted does not run.
+// Where the sequence is a thread whose task loop can wait on descriptors (a SingleThreadTaskExecutor's), that
+// loop waits on the watched descriptor together with its queue and posts the callback to itself: no other
+// thread sees the readiness, and a message on a socket costs no thread switch. Elsewhere one process-wide
+// thread waits on the descriptor with epoll and posts the callback to the sequence that started the watch.
+// Either way the callback is a task of that sequence, queued behind the tasks posted before the readiness was
+// seen; a loop busy with tasks looks at its descriptors every few tasks and whenever its queue is empty.
+//
+// A watch fires once per readiness: it is armed again only after the callback has run, so a callback that
+// leaves data unread is called again, and one that has read everything is not. Destroying the watch stops it
+// at once, on its own sequence: a callback already posted does not run.
 //
 // The watch keeps a duplicate of the descriptor, so the same descriptor may be watched for reading and for
 // writing at the same time, and closing the original while the watch lives is harmless.
@@ -17,8 +23,13 @@
 #include <memory>
 
 #include "engine/base/functional/callback.h"
+#include "engine/base/memory/ref_counted.h"
 
 namespace base {
+
+namespace internal {
+class DescriptorWatchSet;
+}
 
 class FdWatcher {
  public:
@@ -36,9 +47,11 @@ class FdWatcher {
   class State;
 
  private:
-  explicit FdWatcher(uint64_t id);
+  FdWatcher(scoped_refptr<State> state, scoped_refptr<internal::DescriptorWatchSet> loop_set);
 
-  const uint64_t id_;
+  const scoped_refptr<State> state_;
+  // The watching thread's own set, or null when the process-wide thread watches.
+  const scoped_refptr<internal::DescriptorWatchSet> loop_set_;
 };
 
 }  // namespace base

@@ -2,6 +2,7 @@
 
 #include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
+#include "engine/base/task/descriptor_watch_set.h"
 
 namespace base {
 namespace {
@@ -19,6 +20,11 @@ RunLoop::Delegate::~Delegate() {
   DCHECK(t_delegate == this);
   DCHECK(run_depth_ == 0) << "task executor destroyed while a RunLoop runs";
   t_delegate = nullptr;
+}
+
+scoped_refptr<internal::DescriptorWatchSet> RunLoop::Delegate::DescriptorWatchSetFor(
+    const SequencedTaskRunner& /*runner*/) {
+  return nullptr;
 }
 
 void RunLoop::QuitState::RequestQuit(bool when_idle) {
@@ -88,6 +94,12 @@ bool RunLoop::SetWaitSourceForCurrentThread(WaitSource* source) {
   if (!t_delegate && !source) return true;
   CHECK(t_delegate) << "a wait source needs a task executor on its thread";
   return t_delegate->SetWaitSource(source);
+}
+
+// static
+scoped_refptr<internal::DescriptorWatchSet> RunLoop::DescriptorWatchSetForCurrentThread(
+    const SequencedTaskRunner& runner) {
+  return t_delegate ? t_delegate->DescriptorWatchSetFor(runner) : nullptr;
 }
 
 }  // namespace base

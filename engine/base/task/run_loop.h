@@ -22,7 +22,12 @@
 
 namespace base {
 
+class SequencedTaskRunner;
 class WaitSource;
+
+namespace internal {
+class DescriptorWatchSet;
+}
 
 class RunLoop {
  public:
@@ -46,6 +51,10 @@ class RunLoop {
     // Sets the thread's wait source (engine/base/task/wait_source.h), or removes it with null. Returns false
     // when this task source cannot wait on a descriptor.
     virtual bool SetWaitSource(WaitSource* source) { return false; }
+    // The set of descriptors that this task source waits on itself (engine/base/task/descriptor_watch_set.h),
+    // whose ready callbacks go to `runner`; null when it cannot wait on descriptors or `runner` is not its
+    // queue.
+    virtual scoped_refptr<internal::DescriptorWatchSet> DescriptorWatchSetFor(const SequencedTaskRunner& runner);
 
    private:
     friend class RunLoop;
@@ -77,6 +86,11 @@ class RunLoop {
   // Not owned: remove it before it goes. Returns false, and changes nothing, when the thread's task loop cannot
   // wait on a descriptor.
   static bool SetWaitSourceForCurrentThread(WaitSource* source);
+
+  // The current thread's task loop's own descriptor set for watches whose callbacks go to `runner`, or null
+  // (no task loop, one that cannot wait on descriptors, or `runner` is not its queue). For FdWatcher.
+  static scoped_refptr<internal::DescriptorWatchSet> DescriptorWatchSetForCurrentThread(
+      const SequencedTaskRunner& runner);
 
  private:
   // Shared with the quit closures, which may outlive the loop.

@@ -17,6 +17,7 @@
 #include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
 #include "engine/base/task/current_thread.h"
+#include "engine/base/task/descriptor_watch_set.h"
 #include "engine/base/task/run_loop.h"
 #include "engine/base/task/wait_source.h"
 #include "engine/base/time.h"
@@ -103,17 +104,18 @@ class TaskQueueRunner final : public SingleThreadTaskRunner {
   }
 
   // Like WaitForWork with tasks allowed, but blocks in `epoll_set`, which holds the wake-up descriptor, also
-  // for at most `timeout_ms` (-1: no limit).
-  void WaitForWorkOrDescriptors(int epoll_set, int timeout_ms) {
+  // for at most `timeout_ms` (-1: no limit). Returns how many of `events` the wait filled (0 when it did not
+  // wait).
+  int WaitForWorkOrDescriptors(int epoll_set, int timeout_ms, epoll_event* events, int capacity) {
     {
       std::lock_guard lock(mutex_);
       if (wake_pending_ || !immediate_.empty()) {
         wake_pending_ = false;
-        return;
+        return 0;
       }
       if (!delayed_.empty()) {
         TimeDelta until_due = delayed_.front().due - TimeTicks::Now();
-        if (!until_due.is_positive()) return;
+        if (!until_due.is_positive()) return 0;
         // Rounded up, so that the wait does not end just before the task is due; capped as WaitForWork is.
         int64_t due_ms = std::min<int64_t>((until_due.InMicroseconds() + 999) / 1000, 3'600'000);
         if (timeout_ms < 0 || due_ms < timeout_ms) timeout_ms = static_cast<int>(due_ms);
@@ -121,8 +123,7 @@ class TaskQueueRunner final : public SingleThreadTaskRunner {
       waiting_ = true;
       waiting_on_descriptors_ = true;
     }
-    epoll_event events[2];
-    int result = epoll_wait(epoll_set, events, 2, timeout_ms);
+    int result = epoll_wait(epoll_set, events, capacity, timeout_ms);
     if (result < 0 && errno != EINTR) PLOG(FATAL) << "waiting for tasks and descriptors failed";
     std::lock_guard lock(mutex_);
     waiting_ = false;
@@ -134,6 +135,7 @@ class TaskQueueRunner final : public SingleThreadTaskRunner {
       wake_written_ = false;
     }
     wake_pending_ = false;
+    return std::max(result, 0);
   }
 
   bool HasQueuedTasks() {
@@ -249,31 +251,55 @@ class SingleThreadTaskExecutor::LoopDelegate final : public RunLoop::Delegate {
  public:
   explicit LoopDelegate(internal::TaskQueueRunner* runner) : runner_(runner) {}
   ~LoopDelegate() override {
+    // Watches may outlive the loop; their set stops doing anything now.
+    if (watch_set_) watch_set_->Close();
     if (source_set_ >= 0) close(source_set_);
     if (wait_set_ >= 0) close(wait_set_);
   }
 
   bool RunOneReadyTask(bool nested) override {
+    // A loop that never runs dry still hears of its descriptors.
+    if (HasWatches() && ++tasks_since_descriptor_check_ >= kTasksBetweenDescriptorChecks) CheckDescriptors();
     // The source and the queue take turns while both have work: after a run of the source, the tasks queued
     // by then go first, and a turn marker posted behind them gives the source its next turn.
     if (source_turn_ && RunSourceIfDue()) return true;
-    OnceClosure task;
-    if (runner_->TakeReadyTask(nested, &task)) {
-      CurrentThread::RunTask(std::move(task));
-      return true;
-    }
+    if (RunQueuedTask(nested)) return true;
     // Nothing queued: no task waits for the source.
-    return RunSourceIfDue();
+    if (RunSourceIfDue()) return true;
+    // Before the loop counts as idle, the descriptors that became ready meanwhile get their callbacks; once
+    // those have run and the queue is dry again, it is idle, even if a descriptor is ready once more (one that
+    // is always writable must not keep RunUntilIdle from returning).
+    if (!HasWatches()) return false;
+    if (looked_before_idle_) {
+      looked_before_idle_ = false;
+      return false;
+    }
+    if (CheckDescriptors() == 0) return false;
+    looked_before_idle_ = true;
+    return RunQueuedTask(nested);
   }
 
   void WaitForWork(bool tasks_allowed) override {
-    if (!source_ || !tasks_allowed || source_running_) {
+    tasks_since_descriptor_check_ = 0;
+    // A loop nested in the source's run waits without the source, but still on the watched descriptors.
+    const bool with_source = source_ && tasks_allowed && !source_running_;
+    const bool with_watches = tasks_allowed && HasWatches();
+    if (!with_source && !with_watches) {
       runner_->WaitForWork(tasks_allowed);
+      return;
+    }
+    epoll_event events[kEventsPerWait];
+    if (!with_source) {
+      const int count = runner_->WaitForWorkOrDescriptors(watch_set_->descriptor(), -1, events, kEventsPerWait);
+      watch_set_->PostReadyEvents(events, count);
       return;
     }
     const int timeout_ms = source_->NextTimeoutMs();
     if (timeout_ms == 0) return;
-    runner_->WaitForWorkOrDescriptors(wait_set_, timeout_ms);
+    const int count = runner_->WaitForWorkOrDescriptors(wait_set_, timeout_ms, events, kEventsPerWait);
+    for (int i = 0; i < count; ++i) {
+      if (events[i].data.u64 == kWatchSetTag && watch_set_) watch_set_->PostReady(0);
+    }
   }
 
   void WakeUp() override { runner_->WakeUp(); }
@@ -286,24 +312,58 @@ class SingleThreadTaskExecutor::LoopDelegate final : public RunLoop::Delegate {
     source_ = source;
     if (!source_) return true;
     // The source's descriptor alone, to see without blocking whether it is ready; with the queue's wake-up
-    // descriptor, to block on both.
+    // descriptor and the watched descriptors' set, to block on all.
     source_set_ = epoll_create1(EPOLL_CLOEXEC);
     wait_set_ = epoll_create1(EPOLL_CLOEXEC);
     if (source_set_ < 0 || wait_set_ < 0) PLOG(FATAL) << "no epoll set for the task loop";
-    epoll_event readable{};
-    readable.events = EPOLLIN;
-    for (int set : {source_set_, wait_set_}) {
-      if (epoll_ctl(set, EPOLL_CTL_ADD, source_->descriptor(), &readable) != 0) {
-        PLOG(FATAL) << "the task loop cannot watch descriptor " << source_->descriptor();
-      }
-    }
-    if (epoll_ctl(wait_set_, EPOLL_CTL_ADD, runner_->WakeUpDescriptor(), &readable) != 0) {
-      PLOG(FATAL) << "the task loop cannot watch its wake-up descriptor";
-    }
+    AddReadable(source_set_, source_->descriptor(), kSourceTag, "the wait source's descriptor");
+    AddReadable(wait_set_, source_->descriptor(), kSourceTag, "the wait source's descriptor");
+    AddReadable(wait_set_, runner_->WakeUpDescriptor(), kWakeUpTag, "its wake-up descriptor");
+    if (watch_set_) AddReadable(wait_set_, watch_set_->descriptor(), kWatchSetTag, "its watched descriptors");
     return true;
   }
 
+  scoped_refptr<internal::DescriptorWatchSet> DescriptorWatchSetFor(const SequencedTaskRunner& runner) override {
+    if (&runner != runner_) return nullptr;
+    if (!watch_set_) {
+      watch_set_ = MakeRefCounted<internal::DescriptorWatchSet>(scoped_refptr<SequencedTaskRunner>(runner_));
+      watch_set_->AddWakeUpDescriptor(runner_->WakeUpDescriptor());
+      if (wait_set_ >= 0) AddReadable(wait_set_, watch_set_->descriptor(), kWatchSetTag, "its watched descriptors");
+    }
+    return watch_set_;
+  }
+
  private:
+  // Tags of the wait set's members.
+  static constexpr uint64_t kWakeUpTag = 0;
+  static constexpr uint64_t kSourceTag = 1;
+  static constexpr uint64_t kWatchSetTag = 2;
+  static constexpr int kEventsPerWait = 64;
+  // How many tasks in a row may run before the watched descriptors are looked at without waiting.
+  static constexpr int kTasksBetweenDescriptorChecks = 16;
+
+  static void AddReadable(int set, int fd, uint64_t tag, const char* what) {
+    epoll_event readable{};
+    readable.events = EPOLLIN;
+    readable.data.u64 = tag;
+    if (epoll_ctl(set, EPOLL_CTL_ADD, fd, &readable) != 0) PLOG(FATAL) << "the task loop cannot watch " << what;
+  }
+
+  bool HasWatches() const { return watch_set_ && !watch_set_->empty(); }
+
+  // Posts the callbacks of the watched descriptors that are ready now; returns how many.
+  int CheckDescriptors() {
+    tasks_since_descriptor_check_ = 0;
+    return watch_set_->PostReady(0);
+  }
+
+  bool RunQueuedTask(bool nested) {
+    OnceClosure task;
+    if (!runner_->TakeReadyTask(nested, &task)) return false;
+    CurrentThread::RunTask(std::move(task));
+    return true;
+  }
+
   bool RunSourceIfDue() {
     if (!source_ || source_running_) return false;
     if (source_->NextTimeoutMs() != 0) {
@@ -335,6 +395,11 @@ class SingleThreadTaskExecutor::LoopDelegate final : public RunLoop::Delegate {
   // marker of the last one.
   bool source_turn_ = true;
   uint64_t source_turns_ = 0;
+  // The descriptors that FdWatcher watches from this loop; made for the first watch.
+  scoped_refptr<internal::DescriptorWatchSet> watch_set_;
+  int tasks_since_descriptor_check_ = 0;
+  // The queue ran dry and the descriptors were looked at; what that posted runs before the loop is idle.
+  bool looked_before_idle_ = false;
 };
 
 SingleThreadTaskExecutor::SingleThreadTaskExecutor()
