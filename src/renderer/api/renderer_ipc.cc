@@ -12,6 +12,7 @@
 #include "src/binding/microtask_guard.h"
 #include "src/binding/module_exports.h"
 #include "src/binding/structured_clone.h"
+#include "src/common/api/message_port.h"
 #include "src/renderer/frame_of_object.h"
 
 namespace api {
@@ -173,7 +174,7 @@ void RendererIpc::PostMessage(v8::Isolate* isolate, binding::ErrorRaiser errors,
   v8::Local<v8::Value> transfer = args->PeekNext();
   std::vector<v8::Local<v8::Value>> elements;
   if (!transfer.IsEmpty() && !transfer->IsUndefined()) {
-    if (!transfer->IsArray()) return errors.ThrowTypeError(kTransferListMessage);
+    if (!transfer->IsArray()) return errors.ThrowTypeError(kTransferListTypeError);
     // A getter of the list may throw: its exception is the result.
     if (!web::ReadTransferList(isolate->GetCurrentContext(), transfer.As<v8::Array>(), &elements)) return;
   }
@@ -182,7 +183,7 @@ void RendererIpc::PostMessage(v8::Isolate* isolate, binding::ErrorRaiser errors,
   // The whole list is checked before any port leaves the page: a bad element costs the page none of its ports.
   base::Expected<std::vector<ipc::MessagePortDescriptor>, web::TransferListFailure> ports =
       web::DisentanglePorts(elements);
-  if (!ports.has_value()) return errors.ThrowTypeError(kTransferListMessage);
+  if (!ports.has_value()) return errors.ThrowTypeError(kTransferListTypeError);
   transferable.ports = std::move(ports).value();
   browser_api_->ReceivePostMessage(channel, std::move(transferable));
 }

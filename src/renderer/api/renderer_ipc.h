@@ -45,7 +45,6 @@ namespace api {
 inline constexpr char kIpcExport[] = "ipc";
 inline constexpr char kRendererIpcTypeName[] = "RendererIpc";
 inline constexpr char kIpcUnboundMessage[] = "The frame or context of this IPC object went";
-inline constexpr char kTransferListMessage[] = "Transfer lists hold ports.";
 inline constexpr char kInvokeNoReplyMessage[] = "The main process gave no reply to the invoke";
 
 class RendererIpc : public gin::Wrappable<RendererIpc>, public web::FrameObserver {

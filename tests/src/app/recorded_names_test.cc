@@ -809,7 +809,6 @@ constexpr RecordedName kRecordedNames[] = {
     // The renderer's IPC module.
     {"api::kRendererIpcTypeName", api::kRendererIpcTypeName, 11},
     {"api::kIpcUnboundMessage", api::kIpcUnboundMessage, 44},
-    {"api::kTransferListMessage", api::kTransferListMessage, 26},
     // Native images and the clipboard.
     {"api::kNativeImageTypeName", api::kNativeImageTypeName, 11},
     {"api::kIconFileExtension", api::kIconFileExtension, 4},

@@ -11,6 +11,7 @@
 #include "engine/ipc/receiver.h"
 #include "engine/renderer/web/message_port.h"
 #include "src/binding/structured_clone.h"
+#include "src/common/api/message_port.h"
 #include "tests/src/renderer/context_bridge/frame_worlds_test.h"
 
 namespace api {
@@ -207,7 +208,7 @@ TEST_F(RendererIpcTest, AfterTheFrameOrTheCreationContextGoesEveryMethodThrowsAn
 
 TEST_F(RendererIpcTest, AValueThatCannotBeClonedOrABadTransferListSendsNothing) {
   const std::string clone_error = "threw Error: " + std::string(binding::kUncloneableValueMessage);
-  const std::string transfer_error = "threw TypeError: " + std::string(kTransferListMessage);
+  const std::string transfer_error = "threw TypeError: " + std::string(kTransferListTypeError);
   const struct {
     const char* call;
     std::string result;
@@ -232,7 +233,7 @@ TEST_F(RendererIpcTest, AValueThatCannotBeClonedOrABadTransferListSendsNothing) 
 }
 
 TEST_F(RendererIpcTest, PostedPortsLeaveThePageOnlyWhenTheWholeListHoldsTransferablePorts) {
-  const std::string transfer_error = "threw TypeError: " + std::string(kTransferListMessage);
+  const std::string transfer_error = "threw TypeError: " + std::string(kTransferListTypeError);
   InIsolated("globalThis.c = new MessageChannel(); globalThis.d = new MessageChannel(); d.port1.close();");
   const char* const refused[] = {
       "ipc.postMessage('c', 1, [c.port1, {}])",
