@@ -15,6 +15,33 @@ bool IsSchemeChar(char c, bool first) {
 
 bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
+// An empty port stands for the scheme's default; anything else is a number a socket can use.
+bool IsPort(std::string_view port) {
+  unsigned value = 0;
+  for (const char c : port) {
+    if (!base::IsAsciiDigit(c)) return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+    if (value > 65535) return false;
+  }
+  return true;
+}
+
+// A bracketed host is an IPv6 literal and holds only its own characters; brackets anywhere else are refused.
+bool IsHost(std::string_view host) {
+  if (host.starts_with('[')) {
+    if (host.size() < 3 || !host.ends_with(']')) return false;
+    for (const char c : host.substr(1, host.size() - 2)) {
+      const bool hex = base::IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+      if (!hex && c != ':' && c != '.') return false;
+    }
+    return true;
+  }
+  for (const char c : host) {
+    if (IsTrimmed(c) || c == '\\' || c == '<' || c == '>' || c == '[' || c == ']') return false;
+  }
+  return true;
+}
+
 // RFC 3986 section 5.2.4, on a path that starts with "/".
 std::string RemoveDotSegments(std::string_view path) {
   std::vector<std::string_view> segments;
@@ -88,15 +115,11 @@ Url::Url(std::string_view text) {
     const size_t bracket = authority.rfind(']');
     if (port_colon != std::string_view::npos && (bracket == std::string_view::npos || port_colon > bracket)) {
       const std::string_view port = authority.substr(port_colon + 1);
-      for (const char c : port) {
-        if (!base::IsAsciiDigit(c)) return;
-      }
+      if (!IsPort(port)) return;
       port_ = std::string(port);
       authority = authority.substr(0, port_colon);
     }
-    for (const char c : authority) {
-      if (IsTrimmed(c) || c == '\\' || c == '<' || c == '>') return;
-    }
+    if (!IsHost(authority)) return;
     host_ = base::ToLowerASCII(authority);
     path_ = RemoveDotSegments(rest.empty() ? std::string_view("/") : rest);
   } else {

@@ -15,6 +15,7 @@
 #include "engine/base/memory/no_destructor.h"
 #include "engine/base/process/environment.h"
 #include "engine/base/strings/string_util.h"
+#include "engine/base/strings/utf_string_conversions.h"
 #include "engine/base/task/main_thread.h"
 #include "engine/base/task/scoped_allow_blocking.h"
 #include "engine/content/browser/browser_thread.h"
@@ -27,6 +28,7 @@
 #include "engine/content/common/web_preferences.h"
 #include "engine/crash/annotation.h"
 #include "engine/ui/native_theme/native_theme.h"
+#include "engine/win/shell_records.h"
 #include "src/archive/archive_url_loader_factory.h"
 #include "src/browser/browser_process_object.h"
 #include "src/browser/contents/autofill_driver.h"
@@ -38,6 +40,7 @@
 #include "src/browser/render_process_observer.h"
 #include "src/runtime/application_identity.h"
 #include "src/runtime/default_user_agent.h"
+#include "src/runtime/page_switches.h"
 #include "src/runtime/path_keys.h"
 #include "src/runtime/path_provider.h"
 #include "src/runtime/process_type_switch.h"
@@ -154,6 +157,9 @@ void BrowserClient::AddChildProcessSwitches(base::CommandLine* command_line, int
 
   if (!is_renderer) return;
 
+  if (const std::u16string identity = win::GetCurrentProcessAppUserModelId(); !identity.empty()) {
+    command_line->AppendSwitchASCII(runtime::kAppUserModelIdSwitch, base::UTF16ToUTF8(identity));
+  }
   if (process_object_) {
     for (RenderProcessObserver& observer : process_object_->render_process_observers()) {
       observer.AddRendererSwitches(command_line);

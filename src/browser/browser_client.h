@@ -16,7 +16,8 @@
 //                               --service-worker-schemes=<a,b,...> when schemes beyond the engine's own may
 //                               register service workers (utility processes always, renderers when their
 //                               host is live)
-//   renderer                    what the render-process observers add (the app module's object adds
+//   renderer                    --app-user-model-id=<the main process's taskbar identity> when it has one;
+//                               what the render-process observers add (the app module's object adds
 //                               --app-path=<application path> while it exists); the switches of the web
 //                               preferences of its page (contents::PagePreferences);
 //                               --profile-kestrane-init when KESTRANE_PROFILE_INIT_SCRIPTS is set in the

@@ -22,7 +22,6 @@
 namespace browser {
 namespace {
 
-constexpr char kDevtoolsScheme[] = "devtools";
 constexpr char kUiScheme[] = "chrome";
 // The one host of the user-interface scheme that entry pages may load from.
 constexpr char kUiResourcesHost[] = "resources";
@@ -41,11 +40,13 @@ void BrowserClient::ListStandardAndUiSchemes(std::vector<std::string>* schemes) 
        runtime::SchemesFromSwitch(*base::CommandLine::ForCurrentProcess(), runtime::kStandardSchemesSwitch)) {
     schemes->push_back(std::move(scheme));
   }
-  schemes->push_back(kDevtoolsScheme);
+  schemes->push_back(content::kDevToolsScheme);
   schemes->push_back(kUiScheme);
 }
 
-void BrowserClient::ListDevtoolsScheme(std::vector<std::string>* schemes) { schemes->push_back(kDevtoolsScheme); }
+void BrowserClient::ListDevtoolsScheme(std::vector<std::string>* schemes) {
+  schemes->push_back(content::kDevToolsScheme);
+}
 
 bool BrowserClient::IsPrivilegedUiScheme(const std::string& scheme, bool ui_scheme_allowed) {
   return (scheme == kUiScheme && ui_scheme_allowed) || scheme == content::kExtensionScheme;

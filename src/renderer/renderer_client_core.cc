@@ -3,21 +3,29 @@
 #include <memory>
 #include <string>
 
+#include "build_fuses.h"
 #include "engine/base/logging.h"
 #include "engine/base/process/command_line.h"
+#include "engine/base/strings/utf_string_conversions.h"
+#include "engine/content/common/url_constants.h"
 #include "engine/gin/isolate_holder.h"
+#include "engine/net/origin.h"
 #include "engine/renderer/web/embedder_element_names.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_script_contexts.h"
 #include "engine/renderer/web/node_wrapper_table.h"
 #include "engine/renderer/web/renderer_isolate.h"
+#include "engine/renderer/web/scheme_registry.h"
+#include "engine/win/shell_records.h"
 #include "src/binding/function_template.h"
 #include "src/renderer/autofill/autofill_renderer_agent.h"
 #include "src/renderer/context_bridge/copy_value_across_worlds.h"
 #include "src/renderer/frame_script_observer.h"
 #include "src/renderer/renderer_api_handler.h"
 #include "src/renderer/world_ids.h"
+#include "src/runtime/page_switches.h"
 #include "src/runtime/run_builtin_script.h"
+#include "src/runtime/scheme_privilege_switches.h"
 
 namespace renderer {
 namespace {
@@ -63,6 +71,27 @@ v8::Local<v8::Value> MainWorldHostOf(v8::Local<v8::Context> isolated_context, v8
   return passed;
 }
 
+constexpr char kFileScheme[] = "file";
+// The engine's standard-scheme type for schemes that have a host but no port.
+constexpr uint32_t kStandardSchemeWithHost = 2;
+// Every policy area of a content security policy.
+constexpr uint32_t kAllPolicyAreas = 0xFFFFFFFF;
+
+// Registers each scheme of the main process's `switch_name` list for `behaviour`, in list order.
+void RegisterSchemesOfSwitch(const char* switch_name, web::SchemeBehaviour behaviour, uint32_t detail = 0) {
+  if (!base::CommandLine::InitializedForCurrentProcess()) return;
+  for (const std::string& scheme : runtime::SchemesFromSwitch(*base::CommandLine::ForCurrentProcess(), switch_name)) {
+    web::RegisterScheme(behaviour, scheme, detail);
+  }
+}
+
+void ApplyTaskbarIdentity() {
+  if (!base::CommandLine::InitializedForCurrentProcess()) return;
+  const std::string identity =
+      base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(runtime::kAppUserModelIdSwitch);
+  if (!identity.empty()) win::SetCurrentProcessAppUserModelId(base::UTF8ToUTF16(identity));
+}
+
 std::string ReadRendererClientId() {
   if (!base::CommandLine::InitializedForCurrentProcess()) return std::string();
   return base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(kRendererClientIdSwitch);
@@ -72,6 +101,11 @@ std::string ReadRendererClientId() {
 
 RendererClientCore::RendererClientCore() : renderer_client_id_(ReadRendererClientId()) {
   CHECK(!g_client) << "one renderer client per process";
+  RegisterSchemesOfSwitch(runtime::kWorkerSchemesSwitch, web::SchemeBehaviour::kServiceWorkerList);
+  RegisterSchemesOfSwitch(runtime::kStandardSchemesSwitch, web::SchemeBehaviour::kStandard, kStandardSchemeWithHost);
+  RegisterSchemesOfSwitch(runtime::kCorsSchemesSwitch, web::SchemeBehaviour::kCorsEnabled);
+  RegisterSchemesOfSwitch(runtime::kStreamingSchemesSwitch, web::SchemeBehaviour::kStreaming);
+  RegisterSchemesOfSwitch(runtime::kTrustworthySchemesSwitch, web::SchemeBehaviour::kSecure);
   g_client = this;
   web::SetScriptMessageCodec(&message_codec_);
 }
@@ -85,6 +119,22 @@ RendererClientCore::~RendererClientCore() {
 RendererClientCore* RendererClientCore::Get() { return g_client; }
 
 void RendererClientCore::RenderThreadStarted() {
+  web::EnableRuntimeFeature(kEmbedderElementsFeature);
+  web::RegisterScheme(web::SchemeBehaviour::kBypassingSecureContextCheck, content::kExtensionScheme);
+  web::RegisterScheme(web::SchemeBehaviour::kExtension, content::kExtensionScheme);
+  web::RegisterScheme(web::SchemeBehaviour::kCspBypassing, content::kExtensionScheme, kAllPolicyAreas);
+  web::RegisterScheme(web::SchemeBehaviour::kDisplayIsolated, kBuiltinPageScheme);
+  web::RegisterScheme(web::SchemeBehaviour::kDisplayIsolated, kBuiltinPagesScheme);
+  RegisterSchemesOfSwitch(runtime::kFetchSchemesSwitch, web::SchemeBehaviour::kFetchApi);
+  RegisterSchemesOfSwitch(runtime::kWorkerSchemesSwitch, web::SchemeBehaviour::kServiceWorkers);
+  RegisterSchemesOfSwitch(runtime::kCspExemptSchemesSwitch, web::SchemeBehaviour::kCspBypassing, kAllPolicyAreas);
+  RegisterSchemesOfSwitch(runtime::kCodeCacheSchemesSwitch, web::SchemeBehaviour::kCodeCache);
+  if (fuses::kFileSchemePrivileges) {
+    web::RegisterScheme(web::SchemeBehaviour::kServiceWorkers, kFileScheme);
+    web::RegisterScheme(web::SchemeBehaviour::kBypassingSecureContextCheck, kFileScheme);
+  }
+  ApplyTaskbarIdentity();
+
   web::RendererIsolate* renderer_isolate = web::RendererIsolate::Current();
   CHECK(renderer_isolate);
   isolate_holder_ = std::make_unique<gin::IsolateHolder>(renderer_isolate->isolate(), renderer_isolate->allocator());
@@ -115,8 +165,16 @@ v8::Local<v8::Context> RendererClientCore::GetContext(web::Frame& frame) {
 
 // static
 bool RendererClientCore::ShouldLoadScriptRuntime(web::Frame& frame) {
-  if (frame.parent() && !frame.settings().script_runtime_in_sub_frames) return false;
+  const std::string& scheme = frame.url().scheme();
+  const bool builtin_document = scheme == content::kExtensionScheme || scheme == content::kDevToolsScheme;
+  if (!builtin_document && frame.parent() && !frame.settings().script_runtime_in_sub_frames) return false;
   return !IsWebViewFrame(frame);
+}
+
+// static
+bool RendererClientCore::IsBuiltinExtensionOrigin(const net::Origin& origin) {
+  // This engine's opaque origins keep nothing of what they were derived from, so none of them qualifies.
+  return !origin.opaque() && origin.scheme() == content::kExtensionScheme && origin.host() == kBuiltinExtensionHost;
 }
 
 // static

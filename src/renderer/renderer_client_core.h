@@ -21,6 +21,10 @@ namespace gin {
 class IsolateHolder;
 }
 
+namespace net {
+class Origin;
+}
+
 namespace web {
 class Frame;
 }
@@ -48,6 +52,13 @@ inline constexpr char kDocumentEndEvent[] = "document-end";
 inline constexpr char kExitEvent[] = "exit";
 // The switch whose value starts every context id of the process.
 inline constexpr char kRendererClientIdSwitch[] = "renderer-client-id";
+// What the render thread's start turns on in the engine (recorded in docs/api.md): the feature custom elements
+// with the embedder's names need, the schemes whose documents other pages cannot display, and the host of the
+// built-in developer-tools extension.
+inline constexpr char kEmbedderElementsFeature[] = "EmbedderElementsScope";
+inline constexpr char kBuiltinPageScheme[] = "builtin";
+inline constexpr char kBuiltinPagesScheme[] = "builtin-pages";
+inline constexpr char kBuiltinExtensionHost[] = "devtoolsfrontendbuiltinextension";
 
 class RendererClientCore : public content::ContentRendererClient {
  public:
@@ -59,8 +70,8 @@ class RendererClientCore : public content::ContentRendererClient {
   // The process's client, or null.
   static RendererClientCore* Get();
 
-  // content::ContentRendererClient: the script bindings' per-isolate data, which goes again before the
-  // isolate.
+  // content::ContentRendererClient: the engine's scheme registrations and features, and the script bindings'
+  // per-isolate data, which goes again before the isolate.
   void RenderThreadStarted() override;
   void RenderThreadWillEnd() override;
   // The frame's observer, then its frame services.
@@ -76,8 +87,11 @@ class RendererClientCore : public content::ContentRendererClient {
   static int RuntimeWorldId(const web::Frame& frame);
   // That world's context of `frame` when it exists, else empty.
   static v8::Local<v8::Context> GetContext(web::Frame& frame);
-  // The top frame, and sub-frames of pages that allow the runtime in them, except frames of web-view elements.
+  // Frames of the two built-in schemes' documents, the top frame, and sub-frames of pages that allow the runtime
+  // in them, except frames of web-view elements.
   static bool ShouldLoadScriptRuntime(web::Frame& frame);
+  // Whether `origin` is the built-in developer-tools extension's.
+  static bool IsBuiltinExtensionOrigin(const net::Origin& origin);
   // Whether the element holding `frame` carries the hidden web-view mark; never for a top frame.
   static bool IsWebViewFrame(web::Frame& frame);
 

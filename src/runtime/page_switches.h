@@ -8,6 +8,10 @@ namespace runtime {
 // Workers of the renderer's pages get script-runtime environments.
 inline constexpr char kScriptRuntimeInWorkerSwitch[] = "node-integration-in-worker";
 
+// The main process's taskbar identity, which the renderer takes for its own so that its windows group with the
+// application's.
+inline constexpr char kAppUserModelIdSwitch[] = "app-user-model-id";
+
 // The page type text that makes a page an embedded web view: the "type" preference of such a page, and what
 // the renderer compares at start.
 inline constexpr char kWebViewTypeText[] = "webview";

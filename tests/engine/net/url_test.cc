@@ -35,6 +35,14 @@ TEST(UrlTest, ParsesAndCanonicalises) {
       {"1http://x/", "", "", ""},
       {"http://host:8o/", "", "", ""},
       {"http://ho st/", "", "", ""},
+      {"http://host:65535/", "http://host:65535/", "host", "/"},
+      {"http://host:65536/", "", "", ""},
+      {"http://host:99999/", "", "", ""},
+      {"http://[::1", "", "", ""},
+      {"http://[::1]x/", "", "", ""},
+      {"http://[]/", "", "", ""},
+      {"http://[fe80::1%eth0]/", "", "", ""},
+      {"http://ho]st/", "", "", ""},
   };
   for (const UrlCase& c : cases) {
     SCOPED_TRACE(c.input);

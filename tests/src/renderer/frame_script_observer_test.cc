@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/net/origin.h"
 #include "engine/renderer/web/document_loader.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_tree.h"
@@ -141,6 +142,43 @@ TEST_F(FrameScriptObserverTest, ContextIdsCountFromOne) {
     EXPECT_TRUE(main_frame->IsTrue());
   }
   EXPECT_EQ(ids, (std::vector<std::string>{"-1", "-2"}));
+}
+
+// Documents of the two built-in schemes get the runtime in any frame; other sub-frames only when the page allows
+// it. Only the built-in extension's own origin counts as that extension.
+TEST_F(FrameScriptObserverTest, BuiltinSchemesGetTheRuntimeInSubFrames) {
+  const struct {
+    const char* child_url;
+    bool sub_frames;
+    bool expected;
+  } kCases[] = {
+      {"file:///app/child.html", false, false},
+      {"file:///app/child.html", true, true},
+      {"devtools://devtools/front_end.html", false, true},
+      {"engine-extension://devtoolsfrontendbuiltinextension/page.html", false, true},
+      {"data:text/html,x", false, false},
+  };
+  for (const auto& test_case : kCases) {
+    SCOPED_TRACE(test_case.child_url);
+    web::FrameTree frames(isolate());
+    web::FrameSettings settings;
+    settings.script_runtime_in_sub_frames = test_case.sub_frames;
+    web::Frame& top = frames.CreateTopFrame(1, 1, nullptr);
+    web::Frame& child = frames.CreateChildFrame(top, nullptr, 2, 2, "child");
+    top.set_settings(settings);
+    child.set_settings(settings);
+    top.CommitDocument(net::Url("file:///app/index.html"));
+    child.CommitDocument(net::Url(test_case.child_url));
+    EXPECT_TRUE(RendererClientCore::ShouldLoadScriptRuntime(top));
+    EXPECT_EQ(RendererClientCore::ShouldLoadScriptRuntime(child), test_case.expected);
+  }
+
+  EXPECT_TRUE(RendererClientCore::IsBuiltinExtensionOrigin(
+      net::Origin::Create(net::Url("engine-extension://devtoolsfrontendbuiltinextension/x.html"))));
+  for (const char* other : {"engine-extension://anotherextensionofthirtytwochars/x.html",
+                            "https://devtoolsfrontendbuiltinextension/x.html", "data:text/html,x"}) {
+    EXPECT_FALSE(RendererClientCore::IsBuiltinExtensionOrigin(net::Origin::Create(net::Url(other)))) << other;
+  }
 }
 
 }  // namespace

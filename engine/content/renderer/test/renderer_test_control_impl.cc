@@ -18,6 +18,7 @@
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_observer.h"
 #include "engine/renderer/web/isolated_world_settings.h"
+#include "engine/renderer/web/scheme_registry.h"
 #include "engine/renderer/web/script_text.h"
 
 namespace content {
@@ -104,6 +105,7 @@ RendererTestControlImpl::RendererTestControlImpl(RendererImpl* renderer) : rende
   CHECK(!g_control) << "one test control per renderer process";
   g_control = this;
   renderer_->frames().AddObserver(this);
+  AddDumpSection("schemes", base::BindRepeating(&web::DumpSchemeRegistry));
 }
 
 RendererTestControlImpl::~RendererTestControlImpl() {
