@@ -7,6 +7,7 @@
 #include "engine/content/common/content_switches.h"
 #include "engine/content/common/url_constants.h"
 #include "engine/ui/resource_bundle.h"
+#include "src/runtime/document_viewer_plugin.h"
 #include "src/runtime/process_type.h"
 #include "src/runtime/scheme_privilege_switches.h"
 
@@ -55,10 +56,10 @@ void ContentClient::AddPlugins(std::vector<content::ContentPluginInfo>* plugins)
   pdf_viewer.is_internal = true;
   pdf_viewer.is_out_of_process = true;
   pdf_viewer.name = content::kPdfViewerPluginName;
-  pdf_viewer.description = kPdfViewerDescription;
-  pdf_viewer.path = base::FilePath(kPdfViewerPath);
-  pdf_viewer.mime_types.push_back(
-      content::WebPluginMimeType{kPdfViewerMimeType, {kPdfViewerExtension}, kPdfViewerDescription});
+  pdf_viewer.description = runtime::kPdfViewerDescription;
+  pdf_viewer.path = base::FilePath(runtime::kPdfViewerPath);
+  pdf_viewer.mime_types.push_back(content::WebPluginMimeType{
+      runtime::kPdfViewerMimeType, {runtime::kPdfViewerExtension}, runtime::kPdfViewerDescription});
   plugins->push_back(std::move(pdf_viewer));
 }
 

@@ -13,13 +13,6 @@
 
 namespace app {
 
-// The built-in document viewer plugin.
-inline constexpr char kPdfViewerDescription[] = "Portable Document Format";
-inline constexpr char kPdfViewerMimeType[] = "application/x-kestrane-pdf-view";
-inline constexpr char kPdfViewerExtension[] = "pdf";
-// Not a file: the name by which the engine knows the internal plugin.
-inline constexpr char kPdfViewerPath[] = "kestrane-pdf-viewer";
-
 class ContentClient : public content::ContentClient {
  public:
   ContentClient();

@@ -7,6 +7,7 @@
 #include "engine/base/logging.h"
 #include "engine/base/process/command_line.h"
 #include "engine/base/strings/utf_string_conversions.h"
+#include "engine/content/common/content_plugin_info.h"
 #include "engine/content/common/url_constants.h"
 #include "engine/gin/isolate_holder.h"
 #include "engine/net/origin.h"
@@ -23,6 +24,7 @@
 #include "src/renderer/frame_script_observer.h"
 #include "src/renderer/renderer_api_handler.h"
 #include "src/renderer/world_ids.h"
+#include "src/runtime/document_viewer_plugin.h"
 #include "src/runtime/page_switches.h"
 #include "src/runtime/run_builtin_script.h"
 #include "src/runtime/scheme_privilege_switches.h"
@@ -175,6 +177,40 @@ bool RendererClientCore::ShouldLoadScriptRuntime(web::Frame& frame) {
 bool RendererClientCore::IsBuiltinExtensionOrigin(const net::Origin& origin) {
   // This engine's opaque origins keep nothing of what they were derived from, so none of them qualifies.
   return !origin.opaque() && origin.scheme() == content::kExtensionScheme && origin.host() == kBuiltinExtensionHost;
+}
+
+bool RendererClientCore::IsPluginHandledExternally(web::Frame& frame, const dom::Node& element, const net::Url& url,
+                                                   const std::string& mime_type) {
+  web::PluginDescription description;
+  if (mime_type == runtime::kPdfViewerMimeType) {
+    if (IsBuiltinExtensionOrigin(frame.origin())) return true;
+    description.name = content::kPdfViewerPluginName;
+    description.path = runtime::kPdfViewerPath;
+    description.mime_types.push_back(
+        {runtime::kPdfViewerMimeType, {runtime::kPdfViewerExtension}, runtime::kPdfViewerDescription});
+    description.background_color = runtime::kPdfViewerBackgroundColor;
+  }
+  return frame.plugins().CreateContainer(element, description);
+}
+
+bool RendererClientCore::OverrideCreatePlugin(web::Frame& frame, const web::PluginParams& params,
+                                              std::unique_ptr<web::InternalViewerPlugin>* viewer) {
+  if (params.mime_type == runtime::kPdfViewerMimeType) {
+    *viewer = std::make_unique<web::InternalViewerPlugin>(params);
+    return true;
+  }
+  if (params.mime_type != runtime::kPluginPreferenceExemptMimeType && !frame.settings().plugins) {
+    viewer->reset();
+    return true;
+  }
+  return false;
+}
+
+// static
+v8::Local<v8::Object> RendererClientCore::GetScriptableObject(web::Frame& frame, const dom::Node& element,
+                                                              v8::Isolate* isolate) {
+  if (!frame.plugins().has_container_manager()) return {};
+  return frame.plugins().ScriptableObjectOf(element, isolate);
 }
 
 // static

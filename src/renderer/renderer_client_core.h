@@ -21,6 +21,10 @@ namespace gin {
 class IsolateHolder;
 }
 
+namespace dom {
+class Node;
+}
+
 namespace net {
 class Origin;
 }
@@ -76,6 +80,16 @@ class RendererClientCore : public content::ContentRendererClient {
   void RenderThreadWillEnd() override;
   // The frame's observer, then its frame services.
   void RenderFrameCreated(web::Frame& frame) override;
+  // The built-in document viewer's elements are shown by an out-of-process container (at once in the
+  // built-in extension's own frames); any other type asks the container manager with no plug-in.
+  bool IsPluginHandledExternally(web::Frame& frame, const dom::Node& element, const net::Url& url,
+                                 const std::string& mime_type) override;
+  // The viewer's type gets the internal viewer; with the page's plug-ins off, every other type but the exempt one
+  // gets nothing; the rest is the engine's.
+  bool OverrideCreatePlugin(web::Frame& frame, const web::PluginParams& params,
+                            std::unique_ptr<web::InternalViewerPlugin>* viewer) override;
+  // The scriptable object of the container shown for `element` of `frame`; empty without one.
+  static v8::Local<v8::Object> GetScriptableObject(web::Frame& frame, const dom::Node& element, v8::Isolate* isolate);
 
   // A context of the runtime's world of `frame` was made (the frame observer decided it concerns the client),
   // or is about to be released.

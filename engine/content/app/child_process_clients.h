@@ -6,7 +6,16 @@
 
 #include <v8.h>
 
+#include <memory>
+#include <string>
+
 #include "engine/content/child/child_process_main.h"
+#include "engine/net/url.h"
+#include "engine/renderer/web/document_plugins.h"
+
+namespace dom {
+class Node;
+}
 
 namespace web {
 class Frame;
@@ -27,6 +36,17 @@ class ContentRendererClient {
   virtual void RunScriptsAtDocumentStart(web::Frame& frame) {}
   virtual void RunScriptsAtDocumentEnd(web::Frame& frame) {}
   virtual void RunScriptsAtDocumentIdle(web::Frame& frame) {}
+  // An <embed> or <object> element of `frame` wants a plug-in. First: whether an out-of-process container shows
+  // it instead (the client asks the frame's container manager, `frame.plugins()`). Else: handled when the client
+  // decided, with `viewer` what it made (null: the element gets nothing); not handled leaves it to the engine.
+  virtual bool IsPluginHandledExternally(web::Frame& frame, const dom::Node& element, const net::Url& url,
+                                         const std::string& mime_type) {
+    return false;
+  }
+  virtual bool OverrideCreatePlugin(web::Frame& frame, const web::PluginParams& params,
+                                    std::unique_ptr<web::InternalViewerPlugin>* viewer) {
+    return false;
+  }
   // A dedicated worker's context, on the worker's own thread: it exists and the worker's script is about to run;
   // later it is about to go (it still runs script). Every worker that heard the first hears the second, before
   // the renderer's end.

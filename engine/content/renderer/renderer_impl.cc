@@ -390,6 +390,21 @@ void RendererImpl::DidFinishFrameOwner(web::Frame& frame, dom::Node& iframe) {
 
 void RendererImpl::DidInsertFrameOwner(web::Frame& frame, dom::Node& iframe) { DidFinishFrameOwner(frame, iframe); }
 
+void RendererImpl::DidFinishPluginElement(web::Frame& frame, dom::Node& element) {
+  const std::string* source = element.GetAttribute(element.IsHtmlElement("embed") ? "src" : "data");
+  web::PluginParams params{*element.GetAttribute("type"), source ? frame.url().Resolve(*source) : net::Url()};
+  if (client_ && client_->IsPluginHandledExternally(frame, element, params.url, params.mime_type)) {
+    frame.plugins().Record(element, std::move(params), web::PluginDecision::kExternal, nullptr);
+    return;
+  }
+  std::unique_ptr<web::InternalViewerPlugin> viewer;
+  web::PluginDecision decision = web::PluginDecision::kEngine;
+  if (client_ && client_->OverrideCreatePlugin(frame, params, &viewer)) {
+    decision = viewer ? web::PluginDecision::kViewer : web::PluginDecision::kRefused;
+  }
+  frame.plugins().Record(element, std::move(params), decision, std::move(viewer));
+}
+
 void RendererImpl::DetachFrame(web::Frame& child) {
   const int routing_id = child.routing_id();
   const int parent_routing_id = child.parent()->routing_id();

@@ -99,6 +99,7 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   // web::DocumentHost:
   void DidCreateDocumentElement(web::Frame& frame) override;
   void DidFinishFrameOwner(web::Frame& frame, dom::Node& iframe) override;
+  void DidFinishPluginElement(web::Frame& frame, dom::Node& element) override;
   std::optional<std::string> LoadScript(web::Frame& frame, const net::Url& url) override;
 
  private:

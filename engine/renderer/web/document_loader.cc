@@ -29,6 +29,10 @@ class PageScriptRunner : public dom::TreeBuilderClient {
       if (host_) host_->DidFinishFrameOwner(frame_, element);
       return StillOurs();
     }
+    if ((element.IsHtmlElement("embed") || element.IsHtmlElement("object")) && element.GetAttribute("type")) {
+      if (host_) host_->DidFinishPluginElement(frame_, element);
+      return StillOurs();
+    }
     if (!element.IsHtmlElement("script")) return dom::BuildStep::kContinue;
     if (const std::string* src = element.GetAttribute("src")) {
       const net::Url url = frame_.url().Resolve(*src);

@@ -27,6 +27,8 @@ class DocumentHost {
   // The document element exists and the frame's observers heard of it; no page script has run yet.
   virtual void DidCreateDocumentElement(Frame& frame) {}
   virtual void DidFinishFrameOwner(Frame& frame, dom::Node& iframe) {}
+  // An <embed> or <object> element with a type wants its plug-in.
+  virtual void DidFinishPluginElement(Frame& frame, dom::Node& element) {}
   // The text of a script's src, or none when it could not be loaded.
   virtual std::optional<std::string> LoadScript(Frame& frame, const net::Url& url) { return std::nullopt; }
 };

@@ -41,6 +41,7 @@ void Frame::CommitDocument(const net::Url& url) {
   // The old document's nodes go only after its wrappers were detached by the release.
   document_ = std::make_unique<dom::Document>();
   inserted_style_sheets_.Clear();
+  plugins_.Clear();
   focused_element_ = nullptr;
   form_controls_.Clear();
   text_checks_.Clear();

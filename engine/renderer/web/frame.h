@@ -19,6 +19,7 @@
 #include "engine/net/origin.h"
 #include "engine/net/url.h"
 #include "engine/renderer/dom/document.h"
+#include "engine/renderer/web/document_plugins.h"
 #include "engine/renderer/web/form_controls.h"
 #include "engine/renderer/web/frame_client.h"
 #include "engine/renderer/web/frame_observer.h"
@@ -137,8 +138,9 @@ class Frame {
   const FrameSettings& settings() const { return settings_; }
   void set_settings(const FrameSettings& settings) { settings_ = settings; }
 
-  // The style sheets inserted into the current document.
+  // The style sheets inserted into the current document, and its plug-ins.
   InsertedStyleSheets& inserted_style_sheets() { return inserted_style_sheets_; }
+  DocumentPlugins& plugins() { return plugins_; }
   // The default page-scale limits of the frame's view (minimum, maximum).
   std::pair<float, float> page_scale_limits() const { return page_scale_limits_; }
   void set_page_scale_limits(float minimum, float maximum) { page_scale_limits_ = {minimum, maximum}; }
@@ -193,6 +195,7 @@ class Frame {
   TextCheckRequests text_checks_;
   ScriptExecutionOptions last_script_execution_options_;
   InsertedStyleSheets inserted_style_sheets_;
+  DocumentPlugins plugins_;
   std::pair<float, float> page_scale_limits_{1.0f, 4.0f};
   base::ObserverList<FrameObserver> observers_;
   std::vector<std::unique_ptr<FrameObserver>> owned_observers_;

@@ -13,8 +13,8 @@ constexpr size_t kBehaviourCount = static_cast<size_t>(SchemeBehaviour::kDisplay
 
 // In the order of SchemeBehaviour.
 constexpr std::array<const char*, kBehaviourCount> kDumpKeys = {
-    "standard",       "secure",   "corsEnabled",  "serviceWorkerList",          "streaming", "serviceWorkers",
-    "fetchApi",       "cspBypassing", "codeCache", "bypassingSecureContextCheck", "extension", "displayIsolated",
+    "standard", "secure",       "corsEnabled", "serviceWorkerList",           "streaming", "serviceWorkers",
+    "fetchApi", "cspBypassing", "codeCache",   "bypassingSecureContextCheck", "extension", "displayIsolated",
 };
 
 struct Registry {

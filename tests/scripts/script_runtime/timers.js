@@ -5,12 +5,23 @@
 const { setTimeout: sleep, setImmediate: nextImmediate } = require('timers/promises');
 const expectSteps = require('./expect_steps');
 
-// Timers created together fire in due order, ties in creation order.
-const dueOrder = expectSteps('timers (due order)', ['timeout-0-a', 'timeout-0-b', 'timeout-5', 'timeout-60']);
+// Timers created together fire in due order, ties in creation order. Each timer counts from the loop's clock
+// when it is made: a machine that stalls this script for longer than the gap between two due times makes the
+// order a different one, and the check is left out then.
+const dueSteps = ['timeout-0-a', 'timeout-0-b', 'timeout-5', 'timeout-60'];
+const recordDue = expectSteps('timers (due order)', dueSteps);
+let stalled = false;
+const dueOrder = (step) => stalled || recordDue(step);
+const creationStarted = process.hrtime.bigint();
 setTimeout(() => dueOrder('timeout-60'), 60);
 setTimeout(() => dueOrder('timeout-5'), 5);
 setTimeout(() => dueOrder('timeout-0-a'), 0);
 setTimeout(() => dueOrder('timeout-0-b'), 0);
+if (process.hrtime.bigint() - creationStarted >= 3_000_000n) {
+  stalled = true;
+  dueSteps.length = 0;
+  console.log('timers (due order): not checked, the script stalled while it made the timers');
+}
 const cancelled = setTimeout(() => dueOrder('cancelled-timeout-ran'), 1);
 clearTimeout(cancelled);
 

@@ -76,6 +76,7 @@
 #include "src/renderer/text_check/script_text_checker.h"
 #include "src/runtime/crash_keys.h"
 #include "src/runtime/crash_reporter_client.h"
+#include "src/runtime/document_viewer_plugin.h"
 #include "src/runtime/logging_setup.h"
 #include "src/runtime/page_switches.h"
 #include "src/runtime/path_keys.h"
@@ -403,7 +404,7 @@ constexpr RecordedName kRecordedNames[] = {
     {"browser::kProductToken", browser::kProductToken, 21},
     // The engine's entry scheme, and the internal plugin's MIME type every profile handles outside the page.
     {"content::kExtensionScheme", content::kExtensionScheme, 16},
-    {"app::kPdfViewerMimeType", kPdfViewerMimeType, 31},
+    {"runtime::kPdfViewerMimeType", runtime::kPdfViewerMimeType, 31},
     // Pages.
     {"api::kCurrentTabDispositionText", api::kCurrentTabDispositionText, 7},
     {"api::kOtherDispositionText", api::kOtherDispositionText, 5},
@@ -880,6 +881,11 @@ constexpr RecordedName kRecordedNames[] = {
     {"renderer::kIsMainFrameProperty", renderer::kIsMainFrameProperty, 11},
     {"renderer::kContextIsolatedProperty", renderer::kContextIsolatedProperty, 15},
     {"renderer::kContextIdProperty", renderer::kContextIdProperty, 9},
+    {"renderer::kEmbedderElementsFeature", renderer::kEmbedderElementsFeature, 21},
+    {"renderer::kBuiltinPageScheme", renderer::kBuiltinPageScheme, 7},
+    {"renderer::kBuiltinPagesScheme", renderer::kBuiltinPagesScheme, 13},
+    {"renderer::kBuiltinExtensionHost", renderer::kBuiltinExtensionHost, 32},
+    {"runtime::kAppUserModelIdSwitch", runtime::kAppUserModelIdSwitch, 17},
     {"renderer::kWebViewMarkKey", renderer::kWebViewMarkKey, 9},
     {"renderer::kEmbedderElementNamesMethod", renderer::kEmbedderElementNamesMethod, 31},
     {"renderer::kMarkAsWebViewMethod", renderer::kMarkAsWebViewMethod, 12},

@@ -181,5 +181,27 @@ TEST_F(FrameScriptObserverTest, BuiltinSchemesGetTheRuntimeInSubFrames) {
   }
 }
 
+// The container shown for a viewer element has one scriptable object; an element without a container, or a frame
+// whose container manager was never asked, has none.
+TEST_F(FrameScriptObserverTest, TheViewersContainerGivesItsElementOneScriptableObject) {
+  RecordingClient client;
+  web::FrameTree frames(isolate());
+  web::Frame& top = frames.CreateTopFrame(1, 1, nullptr);
+  web::LoadHtmlDocument(top, net::Url("file:///app/index.html"), "<p>viewer</p>");
+  dom::Node& viewer = top.document().CreateElement("embed");
+  dom::Node& other = top.document().CreateElement("embed");
+  v8::HandleScope scope(isolate());
+  v8::Context::Scope main_world(top.script_contexts().ContextForWorld(kMainWorldId));
+  EXPECT_TRUE(RendererClientCore::GetScriptableObject(top, viewer, isolate()).IsEmpty());
+
+  EXPECT_TRUE(
+      client.IsPluginHandledExternally(top, viewer, net::Url("file:///app/a.pdf"), "application/x-kestrane-pdf-view"));
+  EXPECT_FALSE(client.IsPluginHandledExternally(top, other, net::Url("file:///app/a.bin"), "application/x-other"));
+  v8::Local<v8::Object> scriptable = RendererClientCore::GetScriptableObject(top, viewer, isolate());
+  ASSERT_FALSE(scriptable.IsEmpty());
+  EXPECT_TRUE(scriptable->StrictEquals(RendererClientCore::GetScriptableObject(top, viewer, isolate())));
+  EXPECT_TRUE(RendererClientCore::GetScriptableObject(top, other, isolate()).IsEmpty());
+}
+
 }  // namespace
 }  // namespace renderer

@@ -29,6 +29,34 @@ RendererTestControlImpl* g_control = nullptr;
 
 constexpr int kNoWorld = -1;
 
+// {elements: [{type, url, decision}], containerManager, containers: [{element, name, path, mimeTypes, background}]}
+base::Value::Dict PluginsToDict(const web::DocumentPlugins& plugins) {
+  base::Value::Dict dict;
+  base::Value::List elements;
+  for (const web::DocumentPlugins::Element& element : plugins.elements()) {
+    base::Value::Dict entry;
+    entry.Set("type", element.params.mime_type);
+    entry.Set("url", element.params.url.spec());
+    entry.Set("decision", web::PluginDecisionName(element.decision));
+    elements.Append(std::move(entry));
+  }
+  dict.Set("elements", std::move(elements));
+  dict.Set("containerManager", plugins.has_container_manager());
+  base::Value::List containers;
+  for (const web::DocumentPlugins::Container& container : plugins.containers()) {
+    base::Value::Dict entry;
+    entry.Set("name", container.description.name);
+    entry.Set("path", container.description.path);
+    base::Value::List types;
+    for (const web::PluginMimeType& type : container.description.mime_types) types.Append(type.type);
+    entry.Set("mimeTypes", std::move(types));
+    entry.Set("background", static_cast<double>(container.description.background_color));
+    containers.Append(std::move(entry));
+  }
+  dict.Set("containers", std::move(containers));
+  return dict;
+}
+
 // Writes every notice of one frame into the control's log; owned by the frame.
 class NoticeRecorder : public web::FrameObserver {
  public:
@@ -231,6 +259,7 @@ base::Value::List RendererTestControlImpl::DumpFrames() const {
       dict.Set("readyState", frame->ready_state());
       dict.Set("settings", ParsedOrNull(renderer_->SettingsJsonOf(frame->routing_id())));
       dict.Set("frameSettings", FrameSettingsToDict(frame->settings()));
+      dict.Set("plugins", PluginsToDict(frame->plugins()));
       base::Value::List worlds;
       for (int world_id : frame->script_contexts().WorldIds()) worlds.Append(world_id);
       dict.Set("worlds", std::move(worlds));
