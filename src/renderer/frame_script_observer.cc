@@ -1,7 +1,10 @@
 #include "src/renderer/frame_script_observer.h"
 
+#include "engine/ipc/remote.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/isolated_world_settings.h"
+#include "src/common/page_ipc/frame_utility_api.h"
+#include "src/renderer/browser_interface.h"
 #include "src/renderer/renderer_client_core.h"
 #include "src/renderer/world_ids.h"
 
@@ -34,6 +37,13 @@ void FrameScriptObserver::DidClearWindowObject() {
   // runtime's set-up hangs on it.
   v8::HandleScope handle_scope(frame_.script_contexts().isolate());
   frame_.script_contexts().ContextForWorld(kMainWorldId);
+}
+
+void FrameScriptObserver::DidMeaningfulLayout(MeaningfulLayout layout) {
+  if (layout != MeaningfulLayout::kFirstNonEmpty) return;
+  ipc::Remote<page_ipc::FrameUtilityApi> utility;
+  BindBrowserInterface(frame_, &utility);
+  if (utility.is_bound()) utility->ReportFirstLayout();
 }
 
 void FrameScriptObserver::DidInstallConditionalFeatures(v8::Local<v8::Context> context, int world_id) {

@@ -41,6 +41,8 @@ class FrameScriptObserver : public web::FrameObserver {
   void DidClearWindowObject() override;
   void DidInstallConditionalFeatures(v8::Local<v8::Context> context, int world_id) override;
   void WillReleaseScriptContext(v8::Local<v8::Context> context, int world_id) override;
+  // The main process hears of each document's first layout with content.
+  void DidMeaningfulLayout(MeaningfulLayout layout) override;
 
  private:
   bool RuntimeAllowedInFrame() const;

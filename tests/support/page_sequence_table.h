@@ -104,13 +104,15 @@ inline std::vector<std::string> KilledMidLoadSequence() {
 }
 
 // a.html loaded in a renderer that fits only "file" URLs; then test://site/page.html (<p>page) loads: the
-// page moves to a new renderer, the swap told in order (new host made, hosts changed, the old one deleted).
+// page moves to a new renderer, the swap told in order (new host made, hosts changed, the old one deleted, then
+// the left renderer's view).
 inline std::vector<std::string> RendererSwapSequence() {
   return {"DidStartLoading",
           "DidStartNavigation main test://site/page.html",
           "RenderFrameCreated main",
           "RenderFrameHostChanged old main",
           "RenderFrameDeleted main",
+          "RenderViewDeleted",
           "ReadyToCommitNavigation main test://site/page.html",
           "NavigationEntryCommitted",
           "DidFinishNavigation main test://site/page.html committed=1 error=0",

@@ -380,6 +380,8 @@ bool WebContentsImpl::EnsureRenderer(const net::Url& url) {
   // A new host of the main frame on this renderer; the swap is told in order: created, changed, deleted.
   auto host = std::make_unique<RenderFrameHostImpl>(this, root_.get(), process_.get(), process_->GetNextRoutingID());
   RenderFrameHostImpl* new_host = host.get();
+  // The view of the renderer left behind goes once the swap is told.
+  std::unique_ptr<RenderViewHostImpl> old_view = std::move(render_view_host_);
   CreateRenderViewHost(process_.get(), new_host->GetRoutingID());
   CreateRenderFrame(new_host, std::nullopt);
   if (!NotifyObservers([&](WebContentsObserver& o) { o.RenderFrameCreated(new_host); })) return false;
@@ -390,6 +392,9 @@ bool WebContentsImpl::EnsureRenderer(const net::Url& url) {
     return false;
   }
   if (old_live && !NotifyObservers([&](WebContentsObserver& o) { o.RenderFrameDeleted(old_host.get()); })) {
+    return false;
+  }
+  if (old_view && !NotifyObservers([&](WebContentsObserver& o) { o.RenderViewDeleted(old_view.get()); })) {
     return false;
   }
   return true;
@@ -896,8 +901,9 @@ void WebContentsImpl::OnProcessExited(RenderProcessHost* host, const ChildProces
     if (!NotifyObservers([&](WebContentsObserver& o) { o.RenderFrameDeleted(frame); })) return;
   }
   if (render_view_host_) {
-    std::unique_ptr<RenderViewHostImpl> view = std::move(render_view_host_);
-    if (!NotifyObservers([&](WebContentsObserver& o) { o.RenderViewDeleted(view.get()); })) return;
+    // Still the page's current view while its observers hear of it.
+    if (!NotifyObservers([&](WebContentsObserver& o) { o.RenderViewDeleted(render_view_host_.get()); })) return;
+    render_view_host_.reset();
   }
   crashed_status_ = info.status;
   crashed_error_code_ = info.exit_code;

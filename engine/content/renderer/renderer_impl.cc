@@ -135,6 +135,8 @@ void RendererImpl::CommitNavigation(int32_t routing_id, int64_t navigation_id, s
     client_->RunScriptsAtDocumentEnd(*frame);
     if (!alive || frames_.FromRoutingId(routing_id) != frame) return;
   }
+  if (frame->DocumentHasContent()) frame->NotifyMeaningfulLayout(web::FrameObserver::MeaningfulLayout::kFirstNonEmpty);
+  frame->NotifyMeaningfulLayout(web::FrameObserver::MeaningfulLayout::kFinishedParsing);
   host_->TitleChanged(routing_id, base::UTF8ToUTF16(frame->document().title()));
   DispatchMainWorldEvent(*frame, "DOMContentLoaded");
   if (!alive || frames_.FromRoutingId(routing_id) != frame) return;
@@ -152,6 +154,7 @@ void RendererImpl::MaybeFinishLoad(web::Frame* frame) {
     }
     state.loaded = true;
     frame->set_ready_state("complete");
+    frame->NotifyMeaningfulLayout(web::FrameObserver::MeaningfulLayout::kFinishedLoading);
     const int routing_id = frame->routing_id();
     base::WeakPtr<RendererImpl> alive = weak_factory_.GetWeakPtr();
     DispatchMainWorldEvent(*frame, "load");

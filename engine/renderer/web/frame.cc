@@ -1,6 +1,7 @@
 #include "engine/renderer/web/frame.h"
 
 #include "engine/base/logging.h"
+#include "engine/base/strings/string_util.h"
 
 namespace web {
 
@@ -60,6 +61,22 @@ bool Frame::DispatchInterfaceRequest(const std::string& name, ipc::Connection& c
 
 void Frame::NotifyFocusedElementChanged(dom::Node* element) {
   for (FrameObserver& observer : observers_) observer.FocusedElementChanged(element);
+}
+
+void Frame::NotifyMeaningfulLayout(FrameObserver::MeaningfulLayout layout) {
+  for (FrameObserver& observer : observers_) observer.DidMeaningfulLayout(layout);
+}
+
+bool Frame::DocumentHasContent() const {
+  const dom::Node* body = document_->body();
+  if (!body) return false;
+  for (const dom::Node* child = body->first_child(); child; child = child->next_sibling()) {
+    if (child->IsElement()) return true;
+    if (child->type() == dom::NodeType::kText &&
+        !base::TrimWhitespaceASCII(child->TextContent(), base::TRIM_ALL).empty())
+      return true;
+  }
+  return false;
 }
 
 void Frame::NotifyFocusChangeCompleted() {

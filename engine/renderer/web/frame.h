@@ -106,6 +106,9 @@ class Frame {
   // Tell the observers (form_input.h delivers the user's focus changes).
   void NotifyFocusedElementChanged(dom::Node* element);
   void NotifyFocusChangeCompleted();
+  void NotifyMeaningfulLayout(FrameObserver::MeaningfulLayout layout);
+  // Whether the document's body holds an element or text that is not white space.
+  bool DocumentHasContent() const;
 
   // The state the engine keeps for the document's form controls, and the client that hears what the user does
   // to them (null for none; it outlives its setting).

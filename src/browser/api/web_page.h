@@ -239,6 +239,8 @@ class WebPage : public binding::ScriptWrapperBase,
   // takes, to 5); a level that is not a number is refused. The query answers the page's level.
   void SetTemporaryZoomLevel(double level);
   void GetZoomLevelForRenderer(base::OnceCallback<void(double)> reply);
+  // A frame of the page laid out its document with content for the first time (web_page_notices.cc).
+  void OnFirstNonEmptyLayout(content::RenderFrameHost* frame);
 
   // The window side (web_page_window.cc). The windows that show the page hear of it through these
   // observers; removing one from an empty list does nothing.
@@ -432,6 +434,9 @@ class WebPage : public binding::ScriptWrapperBase,
   // content::WebContentsDelegate:
   // The page asked to close (window.close(), or a close its before-unload listeners let go): the close
   // event, then the page goes.
+  bool DidAddMessageToConsole(content::WebContents* source, content::RenderFrameHost* frame,
+                              content::ConsoleMessageLevel level, const std::u16string& message, int32_t line_no,
+                              const std::u16string& source_id) override;
   void CloseContents(content::WebContents* source) override;
   // The before-unload listeners answered a close (proceed: the page may go); a listener of the event that
   // prevents it keeps the page.

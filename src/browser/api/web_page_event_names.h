@@ -19,6 +19,16 @@ inline constexpr char kDidNavigate[] = "did-navigate";
 inline constexpr char kLoadCommit[] = "load-commit";
 inline constexpr char kPageTitleUpdated[] = "page-title-updated";
 inline constexpr char kRenderProcessGone[] = "render-process-gone";
+// What the engine only reports: a console message (level, message, line, source; preventing it keeps the
+// engine from logging it), a frame made ({frame}), a renderer's view gone (process id; the second event too when
+// it was the page's current one), the first non-empty layout of the page's main frame.
+inline constexpr char kConsoleMessage[] = "console-message";
+inline constexpr char kFrameCreated[] = "frame-created";
+inline constexpr char kFrameCreatedFrameKey[] = "frame";
+inline constexpr char kRenderViewDeleted[] = "render-view-deleted";
+inline constexpr char kCurrentRenderViewDeleted[] = "current-render-view-deleted";
+inline constexpr char kReadyToShow[] = "ready-to-show";
+
 // The page asked to close; it goes after the event, whatever the listeners do.
 inline constexpr char kClose[] = "close";
 // The before-unload listeners answered a close: (proceed).

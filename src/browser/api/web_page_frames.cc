@@ -1,11 +1,16 @@
 // The page's frames as their handles: the engine's notices about the frames of the page keep each frame's
-// handle on its frame, and the handles go with the frames' nodes and with the page.
+// handle on its frame, and the handles go with the frames' nodes and with the page. A frame the renderer made
+// is also announced to scripts.
 
 #include "engine/content/browser/render_frame_host.h"
+#include "engine/content/browser/render_process_host.h"
 #include "engine/content/browser/render_widget_host_view.h"
+#include "src/binding/dictionary.h"
+#include "src/binding/lazy_frame_property.h"
 #include "src/browser/api/frame_converters.h"
 #include "src/browser/api/frame_handle.h"
 #include "src/browser/api/web_page.h"
+#include "src/browser/api/web_page_event_names.h"
 #include "src/browser/contents/page_preferences.h"
 
 namespace api {
@@ -24,6 +29,17 @@ void WebPage::RenderFrameCreated(content::RenderFrameHost* frame) {
   }
   // A handle made before its frame's renderer was there hands the renderer its end now.
   if (FrameHandle* handle = FrameHandle::FromRenderFrameHost(frame)) handle->GetRendererApi();
+  if (!frame->IsRenderFrameLive() || !frame->IsActive()) return;
+  binding::Locker locker(isolate_);
+  v8::HandleScope handles(isolate_);
+  v8::Local<v8::Object> wrapper = GetWrapper();
+  v8::Local<v8::Context> context;
+  if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context)) return;
+  v8::Context::Scope context_scope(context);
+  binding::Dictionary details = binding::Dictionary::CreateEmpty(isolate_);
+  binding::SetLazyFrameProperty(details, page_events::kFrameCreatedFrameKey,
+                                {frame->GetProcess()->GetID(), frame->GetRoutingID()}, v8::None);
+  Emit(page_events::kFrameCreated, details.GetHandle());
 }
 
 void WebPage::RenderFrameDeleted(content::RenderFrameHost* frame) {

@@ -1,5 +1,6 @@
 // Input sent to a page by scripts, and the input its widget is given, as the input event.
 
+#include "engine/content/browser/render_process_host.h"
 #include "engine/content/browser/render_view_host.h"
 #include "engine/content/browser/render_widget_host_view.h"
 #include "engine/ui/dragdrop/file_drag.h"
@@ -29,6 +30,11 @@ void WebPage::StopObservingWidget() {
 
 void WebPage::RenderViewDeleted(content::RenderViewHost* render_view_host) {
   if (render_view_host->GetWidget() == observed_widget_) StopObservingWidget();
+  const int32_t process_id = render_view_host->GetProcess() ? render_view_host->GetProcess()->GetID() : -1;
+  const bool current = web_contents() && web_contents()->GetRenderViewHost() == render_view_host;
+  base::WeakPtr<WebPage> alive = weak_factory_.GetWeakPtr();
+  Emit(page_events::kRenderViewDeleted, process_id);
+  if (current && alive) Emit(page_events::kCurrentRenderViewDeleted, process_id);
 }
 
 void WebPage::OnInputEvent(const content::InputEvent& event) {

@@ -33,7 +33,7 @@ api::WebPage* FrameUtilityHandler::PageOfFrame() const {
 }
 
 void FrameUtilityHandler::ReportFirstLayout() {
-  // The page has no first-layout event yet: the notice is taken and has no effect.
+  if (api::WebPage* page = PageOfFrame()) page->OnFirstNonEmptyLayout(content::RenderFrameHost::FromID(frame_id_));
 }
 
 void FrameUtilityHandler::SetTemporaryZoom(double level) {

@@ -28,13 +28,15 @@ TEST_F(WebPageEventsTest, AFileLoadGivesTheMainRoadsEventsInOrder) {
   Run("globalThis.page = record(new webContents.WebContents({}))");
   Load(url.spec());
   const std::string pid = RunToString("page.getProcessId()");
-  // The first navigation starts before the page has a renderer: its frame has no process yet. The stand-in
-  // renderer commits without a title of its own: the file's name stands in, not explicit.
+  // The first navigation starts before the page has a renderer: its frame has no process yet, and the renderer
+  // makes the frame before the commit. The stand-in renderer commits without a title of its own: the file's name
+  // stands in, not explicit.
   EXPECT_EQ(Events(),
             "did-start-loading\n"
             "did-start-navigation " +
                 url.spec() +
                 " false true -1 0\n"
+                "frame-created {\"frame\":{}}\n"
                 "navigation-entry-committed " +
                 url.spec() +
                 " true false\n"
@@ -68,6 +70,7 @@ TEST_F(WebPageEventsTest, AMissingFileFailsProvisionallyWithAWarning) {
             "did-start-navigation " +
                 url.spec() +
                 " false true -1 0\n"
+                "frame-created {\"frame\":{}}\n"
                 "navigation-entry-committed " +
                 url.spec() +
                 " true false\n"
