@@ -15,6 +15,9 @@
 namespace context_bridge {
 namespace {
 
+// Up to this many properties of an object being copied are kept on the stack.
+constexpr size_t kInlineProperties = 16;
+
 v8::Local<v8::String> Text(v8::Isolate* isolate, const char* text) {
   return v8::String::NewFromUtf8(isolate, text).ToLocalChecked();
 }
@@ -35,21 +38,18 @@ void ThrowErrorIn(v8::Local<v8::Context> context, v8::Local<v8::String> message)
   isolate->ThrowException(v8::Exception::Error(message));
 }
 
-bool IsPrimitive(v8::Local<v8::Value> value) {
-  return value->IsString() || value->IsNumber() || value->IsNull() || value->IsUndefined() || value->IsBoolean() ||
-         value->IsSymbol() || value->IsBigInt();
-}
+// Strings, numbers, null, undefined, booleans, symbols and big integers: every value that is not an object.
+bool IsPrimitive(v8::Local<v8::Value> value) { return !value->IsObject(); }
 
-// An object of none of the kinds that are re-created otherwise or cloned.
-bool IsPlainObject(v8::Local<v8::Value> value) {
-  if (!value->IsObject()) return false;
-  return !(value->IsDate() || value->IsArgumentsObject() || value->IsBigIntObject() || value->IsBooleanObject() ||
-           value->IsNumberObject() || value->IsStringObject() || value->IsSymbolObject() || value->IsNativeError() ||
-           value->IsRegExp() || value->IsPromise() || value->IsMap() || value->IsSet() || value->IsMapIterator() ||
-           value->IsSetIterator() || value->IsWeakMap() || value->IsWeakSet() || value->IsArrayBuffer() ||
-           value->IsArrayBufferView() || value->IsArray() || value->IsDataView() || value->IsSharedArrayBuffer() ||
-           value->IsProxy() || value->IsModuleNamespaceObject() || value->IsWasmModuleObject() ||
-           value->IsWasmMemoryObject());
+// An object of none of the kinds that are re-created otherwise or cloned, asked of an object that is no
+// function, promise, error or array (those are told apart before).
+bool IsPlainObject(v8::Local<v8::Object> object) {
+  return !(object->IsDate() || object->IsArgumentsObject() || object->IsBigIntObject() || object->IsBooleanObject() ||
+           object->IsNumberObject() || object->IsStringObject() || object->IsSymbolObject() || object->IsRegExp() ||
+           object->IsMap() || object->IsSet() || object->IsMapIterator() || object->IsSetIterator() ||
+           object->IsWeakMap() || object->IsWeakSet() || object->IsArrayBuffer() || object->IsArrayBufferView() ||
+           object->IsSharedArrayBuffer() || object->IsProxy() || object->IsModuleNamespaceObject() ||
+           object->IsWasmModuleObject() || object->IsWasmMemoryObject());
 }
 
 // The message of a thrown value when it is an object whose message property is a string, read in `context`;
@@ -79,6 +79,8 @@ v8::MaybeLocal<v8::Value> CopyArray(v8::Local<v8::Context> source_context, v8::L
                                     bool support_dynamic_properties, int recursion_depth, ErrorTarget error_target) {
   v8::Isolate* isolate = source_context->GetIsolate();
   const uint32_t length = source->Length();
+  // The element reads are the source world's: with it entered none of them switches contexts.
+  v8::Context::Scope source_scope(source_context);
   std::vector<v8::Local<v8::Value>> elements;
   elements.reserve(length);
   for (uint32_t index = 0; index < length; ++index) {
@@ -187,7 +189,7 @@ v8::MaybeLocal<v8::Value> CopyValueAcrossWorlds(v8::Local<v8::Context> source_co
     if (!web::NewFileObject(destination_context, path).ToLocal(&file)) return {};
     return file;
   }
-  if (IsPlainObject(value)) {
+  if (IsPlainObject(value.As<v8::Object>())) {
     v8::Local<v8::Object> copy;
     if (!CopyPlainObject(source_context, destination_context, value.As<v8::Object>(), cache, support_dynamic_properties,
                          recursion_depth + 1, error_target)
@@ -204,25 +206,8 @@ v8::MaybeLocal<v8::Object> CopyPlainObject(v8::Local<v8::Context> source_context
                                            ContextBridgeObjectCache* cache, bool support_dynamic_properties,
                                            int recursion_depth, ErrorTarget error_target) {
   v8::Isolate* isolate = source_context->GetIsolate();
-  auto new_empty_copy = [&]() {
-    v8::Context::Scope scope(destination_context);
-    v8::Local<v8::Object> copy = v8::Object::New(isolate);
-    cache->CacheProxiedObject(source, copy);
-    return copy;
-  };
-
-  // Own enumerable keys in the object's order: indices, then strings, then symbols; numeric keys stay numbers.
-  v8::Local<v8::Array> keys;
-  {
-    v8::TryCatch try_catch(isolate);
-    if (!source
-             ->GetPropertyNames(source_context, v8::KeyCollectionMode::kOwnOnly, v8::PropertyFilter::ONLY_ENUMERABLE,
-                                v8::IndexFilter::kIncludeIndices, v8::KeyConversionMode::kKeepNumbers)
-             .ToLocal(&keys)) {
-      if (!try_catch.CanContinue()) try_catch.ReThrow();
-      return new_empty_copy();
-    }
-  }
+  // The reads below are the source world's: with it entered none of them switches contexts.
+  v8::Context::Scope source_scope(source_context);
   // One catcher for the whole walk, since one per key costs more than the rest of a small object's copy: a read
   // that throws is skipped (the catcher is reset), every other failure is thrown on to the caller.
   v8::TryCatch catcher(isolate);
@@ -230,48 +215,62 @@ v8::MaybeLocal<v8::Object> CopyPlainObject(v8::Local<v8::Context> source_context
     if (catcher.HasCaught()) catcher.ReThrow();
     return {};
   };
-  const uint32_t key_count = keys->Length();
-  std::vector<v8::Local<v8::Name>> names;
-  names.reserve(key_count);
-  for (uint32_t index = 0; index < key_count; ++index) {
-    v8::Local<v8::Value> key;
-    if (!keys->Get(source_context, index).ToLocal(&key)) {
-      new_empty_copy();
-      return fail();
-    }
-    // Numeric keys come as numbers; the property operations below take names.
-    if (key->IsName()) {
-      names.push_back(key.As<v8::Name>());
-      continue;
-    }
-    v8::Local<v8::String> key_text;
-    if (!key->ToString(source_context).ToLocal(&key_text)) {
-      new_empty_copy();
-      return fail();
-    }
-    names.push_back(key_text);
-  }
 
-  // Records of one kind (an array of them, say) have the same keys: the copy of the last one, whose every key
-  // was written, is cloned with its shape and its values are replaced, instead of the object being built key by
-  // key again. Accessors of dynamic properties are built anew each time.
+  // The properties read so far that are not on the copy yet: the copy is made with all of them in one step,
+  // once the object's last key is read or before the first value that is an object passes (which may lead
+  // back to this object, so the copy must be in the cache by then). Small objects keep them on the stack.
+  v8::Local<v8::Name> inline_names[kInlineProperties];
+  v8::Local<v8::Value> inline_values[kInlineProperties];
+  std::vector<v8::Local<v8::Name>> more_names;
+  std::vector<v8::Local<v8::Value>> more_values;
+  v8::Local<v8::Name>* pending_names = inline_names;
+  v8::Local<v8::Value>* pending_values = inline_values;
+  size_t pending = 0;
   v8::Local<v8::Object> copy;
-  const bool from_shape =
-      !support_dynamic_properties && cache->FindCopyWithKeys(destination_context, names).ToLocal(&copy);
-  if (from_shape) {
-    copy = copy->Clone();
+  auto make_copy = [&]() {
+    v8::Local<v8::Value> prototype = cache->ObjectPrototypeIn(destination_context);
+    v8::Context::Scope scope(destination_context);
+    // Made with its properties as data properties: no setter the destination world put on Object.prototype
+    // runs, and a key named "__proto__" stays a key instead of changing the copy's prototype.
+    copy = v8::Object::New(isolate, prototype, pending_names, pending_values, pending);
     cache->CacheProxiedObject(source, copy);
-  } else {
-    copy = new_empty_copy();
-  }
-  bool every_key_written = true;
-  // A key left out of a copy cloned from another one must not keep that one's value.
-  auto leave_out = [&](v8::Local<v8::Name> name) {
-    every_key_written = false;
-    if (from_shape) static_cast<void>(copy->Delete(destination_context, name));
+    pending = 0;
   };
 
-  for (v8::Local<v8::Name> name : names) {
+  // Own enumerable keys in the object's order: indices, then strings, then symbols; numeric keys stay numbers.
+  v8::Local<v8::Array> keys;
+  if (!source
+           ->GetPropertyNames(source_context, v8::KeyCollectionMode::kOwnOnly, v8::PropertyFilter::ONLY_ENUMERABLE,
+                              v8::IndexFilter::kIncludeIndices, v8::KeyConversionMode::kKeepNumbers)
+           .ToLocal(&keys)) {
+    if (!catcher.CanContinue()) return fail();
+    catcher.Reset();
+    make_copy();
+    return copy;
+  }
+  const uint32_t key_count = keys->Length();
+  if (key_count > kInlineProperties) {
+    more_names.resize(key_count);
+    more_values.resize(key_count);
+    pending_names = more_names.data();
+    pending_values = more_values.data();
+  }
+  // Accessors are defined on the copy as each key comes, so it is there from the start.
+  if (support_dynamic_properties) make_copy();
+
+  for (uint32_t index = 0; index < key_count; ++index) {
+    v8::Local<v8::Value> key;
+    if (!keys->Get(source_context, index).ToLocal(&key)) return fail();
+    // Numeric keys come as numbers; the property operations below take names.
+    v8::Local<v8::Name> name;
+    if (key->IsName()) {
+      name = key.As<v8::Name>();
+    } else {
+      v8::Local<v8::String> key_text;
+      if (!key->ToString(source_context).ToLocal(&key_text)) return fail();
+      name = key_text;
+    }
+
     if (support_dynamic_properties) {
       v8::Local<v8::Value> descriptor_value;
       if (!source->GetOwnPropertyDescriptor(source_context, name).ToLocal(&descriptor_value)) return fail();
@@ -313,29 +312,38 @@ v8::MaybeLocal<v8::Object> CopyPlainObject(v8::Local<v8::Context> source_context
       }
     }
 
+    // Nothing ran since the keys were taken, so the first key is still the object's own; a getter read since
+    // may have deleted any later one.
     v8::Local<v8::Value> property;
-    bool own = false;
-    if (!source->HasOwnProperty(source_context, name).To(&own) || !own ||
+    bool own = index == 0;
+    if ((!own && (!source->HasOwnProperty(source_context, name).To(&own) || !own)) ||
         !source->Get(source_context, name).ToLocal(&property)) {
       if (!catcher.CanContinue()) return fail();
       catcher.Reset();
-      leave_out(name);
       continue;
     }
     // The caller counted this object's level already: its properties lie one level below it.
     v8::Local<v8::Value> passed;
-    if (!CopyValueAcrossWorlds(source_context, destination_context, property, source, cache, support_dynamic_properties,
-                               recursion_depth, error_target)
-             .ToLocal(&passed)) {
-      return fail();
+    if (IsPrimitive(property) && recursion_depth < kMaxRecursionDepth) {
+      passed = property;
+      if (copy.IsEmpty()) {
+        pending_names[pending] = name;
+        pending_values[pending] = passed;
+        ++pending;
+        continue;
+      }
+    } else {
+      if (copy.IsEmpty()) make_copy();
+      if (!CopyValueAcrossWorlds(source_context, destination_context, property, source, cache,
+                                 support_dynamic_properties, recursion_depth, error_target)
+               .ToLocal(&passed)) {
+        return fail();
+      }
     }
-    // Defined, not assigned: no setter of the destination world's Object.prototype runs, and a key named
-    // "__proto__" stays a key instead of changing the copy's prototype.
+    // Defined, not assigned, for the same reasons as the properties the copy was made with.
     if (!copy->CreateDataProperty(destination_context, name, passed).FromMaybe(false)) return fail();
   }
-  if (!support_dynamic_properties && !from_shape && every_key_written) {
-    cache->RememberCopyWithKeys(destination_context, std::move(names), copy);
-  }
+  if (copy.IsEmpty()) make_copy();
   return copy;
 }
 
@@ -382,8 +390,6 @@ void ForwardProxiedCall(const v8::FunctionCallbackInfo<v8::Value>& info) {
     }
     arguments.push_back(passed);
   }
-
-  cache.ForgetCopyWithKeys();
 
   // The error to throw in the caller is made after each catcher has closed, or the catcher would take it.
   v8::Local<v8::String> failure;

@@ -60,17 +60,13 @@ void ContextBridgeObjectCache::CacheProxiedObject(v8::Local<v8::Value> source, v
   entry.destination = destination;
 }
 
-v8::MaybeLocal<v8::Object> ContextBridgeObjectCache::FindCopyWithKeys(
-    v8::Local<v8::Context> destination, const std::vector<v8::Local<v8::Name>>& names) const {
-  const CopyWithKeys& last = last_copy_with_keys_;
-  if (last.copy.IsEmpty() || last.destination != destination || last.names != names) return {};
-  return last.copy;
-}
-
-void ContextBridgeObjectCache::RememberCopyWithKeys(v8::Local<v8::Context> destination,
-                                                    std::vector<v8::Local<v8::Name>> names,
-                                                    v8::Local<v8::Object> copy) {
-  last_copy_with_keys_ = CopyWithKeys{destination, std::move(names), copy};
+v8::Local<v8::Value> ContextBridgeObjectCache::ObjectPrototypeIn(v8::Local<v8::Context> destination) {
+  if (prototype_context_ != destination) {
+    v8::Context::Scope scope(destination);
+    object_prototype_ = v8::Object::New(destination->GetIsolate())->GetPrototype();
+    prototype_context_ = destination;
+  }
+  return object_prototype_;
 }
 
 }  // namespace context_bridge

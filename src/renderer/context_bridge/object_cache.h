@@ -12,9 +12,6 @@
 // is half full (an operation stores an entry per object it copies: no allocation per entry). Only objects are
 // stored. The handles are the operation's own: the cache must not
 // outlive the handle scope they were made in.
-//
-// It also keeps the copy of the last plain object copied into a world with every one of its keys written, with
-// those keys, so that the next object with the same keys can start from a clone of that copy's shape.
 
 #include <v8.h>
 
@@ -35,15 +32,8 @@ class ContextBridgeObjectCache {
   // Stores (or replaces) the value made for `source`, which must be an object.
   void CacheProxiedObject(v8::Local<v8::Value> source, v8::Local<v8::Value> destination);
 
-  // The last copy remembered for `destination` whose keys are exactly `names` (the same key objects, in the same
-  // order), or empty.
-  v8::MaybeLocal<v8::Object> FindCopyWithKeys(v8::Local<v8::Context> destination,
-                                              const std::vector<v8::Local<v8::Name>>& names) const;
-  void RememberCopyWithKeys(v8::Local<v8::Context> destination, std::vector<v8::Local<v8::Name>> names,
-                            v8::Local<v8::Object> copy);
-  // Script of a destination world ran (the function of a proxied call, between its arguments and its result):
-  // the copies it was handed may have changed, so none of them is cloned any more.
-  void ForgetCopyWithKeys() { last_copy_with_keys_ = CopyWithKeys(); }
+  // The prototype of ordinary objects in `destination` (its Object.prototype), found once per operation.
+  v8::Local<v8::Value> ObjectPrototypeIn(v8::Local<v8::Context> destination);
 
  private:
   struct Entry {
@@ -58,12 +48,8 @@ class ContextBridgeObjectCache {
 
   std::vector<Entry> slots_;  // a power of two in size, or empty
   size_t used_ = 0;
-  struct CopyWithKeys {
-    v8::Local<v8::Context> destination;
-    std::vector<v8::Local<v8::Name>> names;
-    v8::Local<v8::Object> copy;
-  };
-  CopyWithKeys last_copy_with_keys_;
+  v8::Local<v8::Context> prototype_context_;
+  v8::Local<v8::Value> object_prototype_;
 };
 
 }  // namespace context_bridge

@@ -93,6 +93,13 @@ TEST_F(CopyValueAcrossWorldsTest, EachKindOfValueArrivesByItsRule) {
       {"a key a getter deleted is left out",
        "(() => { const o = {get a() { delete o.b; return 1; }, b: 2}; return [{a: 0, b: 0}, o]; })()",
        "v[1].a === 1 && !('b' in v[1])"},
+      {"keys keep their order: indices, then strings, then symbols",
+       "({b: 1, a: 2, 2: 'two', 1: 'one', [Symbol.for('s')]: 3})",
+       "Reflect.ownKeys(v).map(String).join() === '1,2,b,a,Symbol(s)'"},
+      {"getters run in key order, each value passed before the next key is read",
+       "(() => { const log = []; return {get a() { log.push('a'); return {get x() { log.push('x'); return 1; }}; },"
+       " get b() { log.push('b'); return 2; }, get c() { return log.join(); }}; })()",
+       "v.a.x === 1 && v.b === 2 && v.c === 'a,x,b'"},
       {"Map, structured-cloned", "new Map([[1, 'a']])", "v instanceof Map && v.get(1) === 'a'"},
       {"Date, structured-cloned", "new Date(5)", "v instanceof Date && v.getTime() === 5"},
       {"typed array, structured-cloned", "new Uint8Array([1, 2])", "v instanceof Uint8Array && v[1] === 2"},
