@@ -28,6 +28,8 @@ inline constexpr char kRejectionDidNotPassMessage[] =
     "text instead.";
 // Error: a call through a proxy whose function's world was released (its document or frame went).
 inline constexpr char kFunctionWorldGoneMessage[] = "The world of the called function is gone";
+// Error: a message port that could not go on in the destination world (a world being released has no ports).
+inline constexpr char kPortDidNotMoveMessage[] = "The message port could not be moved into the other world";
 // Error: publishing from any world but the runtime's isolated world.
 inline constexpr char kPublishRefusedMessage[] =
     "Only the runtime's isolated world may publish values into other worlds";

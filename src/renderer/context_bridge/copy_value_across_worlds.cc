@@ -6,6 +6,7 @@
 #include "engine/renderer/web/file_object.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_script_contexts.h"
+#include "engine/renderer/web/message_port.h"
 #include "engine/renderer/web/node_wrapper_table.h"
 #include "src/binding/structured_clone.h"
 #include "src/renderer/context_bridge/bridge_errors.h"
@@ -136,6 +137,34 @@ v8::MaybeLocal<v8::Value> StructuredClone(v8::Local<v8::Context> source_context,
   return copy;
 }
 
+// A port goes on in the destination world as a port of that world on the same pipe, with what waits in it
+// (paused until that world starts it); the source world's object does nothing from then on, as after a
+// transfer. Passed again into the same world, that old object gives the port it became there. A port that was
+// closed or sent away is refused by the clone, as a port outside a transfer list is.
+v8::MaybeLocal<v8::Value> MovePort(v8::Local<v8::Context> source_context, v8::Local<v8::Context> destination_context,
+                                   v8::Local<v8::Object> object, web::MessagePort* port,
+                                   ContextBridgeObjectCache* cache, ErrorTarget error_target) {
+  v8::Isolate* isolate = source_context->GetIsolate();
+  v8::Local<v8::Private> moved_key = HiddenKey(isolate, kMovedPortKey);
+  if (!port->IsEntangled()) {
+    v8::Local<v8::Value> moved;
+    v8::Local<v8::Context> moved_context;
+    if (object->GetPrivate(source_context, moved_key).ToLocal(&moved) && moved->IsObject() &&
+        moved.As<v8::Object>()->GetCreationContext().ToLocal(&moved_context) && moved_context == destination_context) {
+      return moved;
+    }
+    return StructuredClone(source_context, destination_context, object, cache, error_target);
+  }
+  v8::Local<v8::Object> moved;
+  if (!web::MessagePort::Entangle(destination_context, port->Disentangle()).ToLocal(&moved)) {
+    ThrowErrorIn(TargetOf(error_target, source_context, destination_context), Text(isolate, kPortDidNotMoveMessage));
+    return {};
+  }
+  if (!object->SetPrivate(source_context, moved_key, moved).FromMaybe(false)) return {};
+  cache->CacheProxiedObject(object, moved);
+  return moved;
+}
+
 }  // namespace
 
 bool IsLiveWorldContext(v8::Local<v8::Context> context) {
@@ -183,6 +212,9 @@ v8::MaybeLocal<v8::Value> CopyValueAcrossWorlds(v8::Local<v8::Context> source_co
     if (v8::Local<v8::Value> wrapper = RewrapNode(destination_context, node); !wrapper.IsEmpty()) return wrapper;
     // A node of another document has no wrapper in this world: the clone refuses it.
     return StructuredClone(source_context, destination_context, value, cache, error_target);
+  }
+  if (web::MessagePort* port = web::MessagePort::FromValue(value)) {
+    return MovePort(source_context, destination_context, value.As<v8::Object>(), port, cache, error_target);
   }
   if (v8::Local<v8::String> path = web::FilePathOf(value); !path.IsEmpty()) {
     v8::Local<v8::Object> file;

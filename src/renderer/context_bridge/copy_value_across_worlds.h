@@ -15,9 +15,10 @@
 // own world with the parent value as its receiver (and a proxy passed back becomes its function again); a
 // promise becomes a destination promise that settles when the source does; an Error becomes a new Error with
 // its message only; arrays and plain objects are made anew, element by element; a node of the destination
-// frame's document becomes that world's own wrapper of the node, a file object a file object of the same file;
-// anything else is structured-cloned. Values
-// nested 1000 levels deep fail with a TypeError.
+// frame's document becomes that world's own wrapper of the node, a file object a file object of the same file,
+// a message port a port of the destination world on the same pipe (the source world's object stops working,
+// as after a transfer); anything else is structured-cloned. Values nested 1000 levels deep fail with a
+// TypeError.
 //
 // A proxy calls, and a forwarded promise settles, only while the world its function (or its waiting promise)
 // belongs to is still there: a call after that throws in the caller, a settlement after that does nothing.

@@ -14,6 +14,8 @@ inline constexpr char kProxiedFunctionKey[] = "kestrane:context_bridge:proxied:f
 inline constexpr char kWrappedFunctionKey[] = "kestrane:context_bridge:wrapped";
 inline constexpr char kWrappedReceiverKey[] = "kestrane:context_bridge:wrapped:receiver";
 inline constexpr char kDynamicPropertiesKey[] = "kestrane:context_bridge:proxy:dynamic_properties";
+// On a port object whose port went on in another world: the port object it became there.
+inline constexpr char kMovedPortKey[] = "kestrane:context_bridge:moved_port";
 
 inline v8::Local<v8::Private> HiddenKey(v8::Isolate* isolate, const char* name) {
   return v8::Private::ForApi(isolate, v8::String::NewFromUtf8(isolate, name).ToLocalChecked());

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/base/task/single_thread_task_executor.h"
 #include "src/binding/structured_clone.h"
 #include "src/renderer/context_bridge/bridge_errors.h"
 #include "tests/src/renderer/context_bridge/frame_worlds_test.h"
@@ -45,6 +46,9 @@ class CopyValueAcrossWorldsTest : public renderer::FrameWorldsTest {
 
   std::string InMain(const std::string& source) { return EvalText(World(kMainWorldId), source); }
   std::string InIsolated(const std::string& source) { return EvalText(World(kIsolatedWorldId), source); }
+
+  // The pipes of the pages' message ports are watched by the thread's task runner.
+  base::SingleThreadTaskExecutor executor_;
 };
 
 struct PassCase {
@@ -139,6 +143,21 @@ TEST_F(CopyValueAcrossWorldsTest, ValuesThatCannotPassFailWithTheirError) {
     EXPECT_FALSE(PassToMainWorld(test.source, &thrown));
     EXPECT_EQ(thrown, test.error);
   }
+}
+
+// A port goes on as a port of the main world; the isolated world's object no longer holds the pipe, so a second
+// pass of it gives the same main-world port, and a closed port is refused like any port outside a transfer.
+TEST_F(CopyValueAcrossWorldsTest, AMessagePortGoesOnAsAPortOfTheOtherWorld) {
+  ASSERT_TRUE(PassToMainWorld("globalThis.channel = new MessageChannel(); ({port: channel.port2})"));
+  EXPECT_EQ(InMain("globalThis.first = v.port; first instanceof MessagePort && "
+                   "Object.getPrototypeOf(first) === MessagePort.prototype"),
+            "true");
+  ASSERT_TRUE(PassToMainWorld("[channel.port2, channel.port2]"));
+  EXPECT_EQ(InMain("v[0] === first && v[1] === first"), "true");
+
+  std::string thrown;
+  EXPECT_FALSE(PassToMainWorld("channel.port1.close(); channel.port1", &thrown));
+  EXPECT_EQ(thrown, "Error: " + std::string(binding::kUncloneableValueMessage));
 }
 
 TEST_F(CopyValueAcrossWorldsTest, NineHundredNinetyNineLevelsStillPass) {
