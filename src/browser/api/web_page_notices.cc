@@ -12,8 +12,8 @@
 namespace api {
 
 bool WebPage::DidAddMessageToConsole(content::WebContents* /*source*/, content::RenderFrameHost* /*frame*/,
-                                     content::ConsoleMessageLevel level, const std::u16string& message,
-                                     int32_t line_no, const std::u16string& source_id) {
+                                     content::ConsoleMessageLevel level, const std::u16string& message, int32_t line_no,
+                                     const std::u16string& source_id) {
   return Emit(page_events::kConsoleMessage, static_cast<int32_t>(level), message, line_no, source_id);
 }
 
