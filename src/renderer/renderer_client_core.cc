@@ -9,7 +9,7 @@
 #include "engine/base/strings/utf_string_conversions.h"
 #include "engine/content/common/content_plugin_info.h"
 #include "engine/content/common/url_constants.h"
-#include "engine/gin/isolate_holder.h"
+#include "engine/gin/per_isolate_data.h"
 #include "engine/net/origin.h"
 #include "engine/renderer/web/embedder_element_names.h"
 #include "engine/renderer/web/frame.h"
@@ -139,14 +139,14 @@ void RendererClientCore::RenderThreadStarted() {
 
   web::RendererIsolate* renderer_isolate = web::RendererIsolate::Current();
   CHECK(renderer_isolate);
-  isolate_holder_ = std::make_unique<gin::IsolateHolder>(renderer_isolate->isolate(), renderer_isolate->allocator());
+  // The isolate is Node's, set up and disposed by its owner: the bindings only attach their data to it.
+  isolate_data_ = std::make_unique<gin::PerIsolateData>(renderer_isolate->isolate());
 }
 
 void RendererClientCore::RenderThreadWillEnd() {
-  if (!isolate_holder_) return;
-  // Wrappers and template caches let go of their handles while the isolate still runs tasks.
-  isolate_holder_->isolate_data()->NotifyIsolateWillBeDisposed();
-  isolate_holder_.reset();
+  // Wrappers and template caches let go of their handles while the isolate still runs tasks. The data stays
+  // with the client: its observers hear that the isolate is gone only once its owner has disposed of it.
+  if (isolate_data_) isolate_data_->NotifyIsolateWillBeDisposed();
 }
 
 void RendererClientCore::RenderFrameCreated(web::Frame& frame) {

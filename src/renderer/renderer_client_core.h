@@ -18,7 +18,7 @@
 #include "src/renderer/structured_clone_codec.h"
 
 namespace gin {
-class IsolateHolder;
+class PerIsolateData;
 }
 
 namespace dom {
@@ -75,7 +75,8 @@ class RendererClientCore : public content::ContentRendererClient {
   static RendererClientCore* Get();
 
   // content::ContentRendererClient: the engine's scheme registrations and features, and the script bindings'
-  // per-isolate data, which goes again before the isolate.
+  // per-isolate data on the renderer's isolate, which the engine owns and disposes: the data is told the isolate
+  // is going when the render thread ends, while the isolate still works, and that it is gone when the client goes.
   void RenderThreadStarted() override;
   void RenderThreadWillEnd() override;
   // The frame's observer, then its frame services.
@@ -124,7 +125,7 @@ class RendererClientCore : public content::ContentRendererClient {
 
  private:
   const std::string renderer_client_id_;
-  std::unique_ptr<gin::IsolateHolder> isolate_holder_;
+  std::unique_ptr<gin::PerIsolateData> isolate_data_;
   uint64_t next_context_number_ = 0;
   // What the pages post on their ports, as the runtime clones values.
   StructuredCloneCodec message_codec_;
