@@ -26,7 +26,7 @@ base::WeakPtr<NavigationHandle> NavigationControllerImpl::LoadURLWithParams(cons
     // Only the fragment changes: the document stays, and the move makes its entry when it commits.
     in_navigation_ = true;
     base::WeakPtr<WebContentsImpl> page = page_->GetWeakPtr();
-    page_->NavigateSameDocument(params);
+    page_->NavigateSameDocument(params, nullptr);
     if (page) in_navigation_ = false;
     return nullptr;
   }
@@ -70,6 +70,14 @@ void NavigationControllerImpl::GoToIndex(int index) {
   LoadURLParams params(entry->GetURL());
   params.transition_type = entry->GetTransitionType() | kPageTransitionForwardBack;
   params.referrer = entry->GetReferrer();
+  if (page_->IsSameDocumentHistoryMove(*entry)) {
+    // An entry the committed document made: the document moves to it and stays.
+    in_navigation_ = true;
+    base::WeakPtr<WebContentsImpl> page = page_->GetWeakPtr();
+    page_->NavigateSameDocument(params, entry);
+    if (page) in_navigation_ = false;
+    return;
+  }
   Navigate(entry, params);
 }
 
@@ -106,27 +114,34 @@ void NavigationControllerImpl::DiscardNonCommittedEntries() {
 }
 
 NavigationEntry* NavigationControllerImpl::CommitEntry(NavigationEntry* entry, const net::Url& url, bool same_document,
-                                                       int* previous_index) {
+                                                       PageTransition transition, int* previous_index) {
   *previous_index = last_committed_index_;
-  if (!same_document && entry && entry != pending_entry_.get()) {
+  NavigationEntry* current = GetLastCommittedEntry();
+  if (entry && entry != pending_entry_.get()) {
     // A history entry (back, forward, reload): it stays where it is.
     for (int i = 0; i < GetEntryCount(); ++i) {
-      if (entries_[i].get() == entry) {
-        last_committed_index_ = i;
-        pending_entry_index_ = -1;
-        return entry;
-      }
+      if (entries_[i].get() != entry) continue;
+      last_committed_index_ = i;
+      pending_entry_index_ = -1;
+      entry->SetTransitionType(transition);
+      if (!same_document) entry->set_document_sequence_number(next_document_sequence_number_++);
+      return entry;
     }
   }
   std::unique_ptr<NavigationEntry> committed;
   if (!same_document && entry && entry == pending_entry_.get()) {
     committed = std::move(pending_entry_);
   } else {
-    NavigationEntry* current = GetLastCommittedEntry();
-    committed = std::make_unique<NavigationEntry>(url, Referrer(),
-                                                  current ? current->GetTransitionType() : kPageTransitionLink);
+    // A move within the document is reached as the document was, but not through the history.
+    const PageTransition reached =
+        current ? current->GetTransitionType() & ~kPageTransitionForwardBack : kPageTransitionLink;
+    committed = std::make_unique<NavigationEntry>(url, Referrer(), reached);
+    // The document, and with it its title, stays.
+    if (same_document && current) committed->SetTitle(current->GetTitle());
   }
   committed->SetURL(url);
+  committed->set_document_sequence_number(same_document && current ? current->document_sequence_number()
+                                                                   : next_document_sequence_number_++);
   pending_entry_index_ = -1;
   // A new entry replaces everything after the committed one.
   entries_.resize(static_cast<size_t>(last_committed_index_ + 1));

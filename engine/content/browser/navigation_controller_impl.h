@@ -39,9 +39,12 @@ class NavigationControllerImpl : public NavigationController {
   void DiscardNonCommittedEntries() override;
   bool in_navigation() const override { return in_navigation_; }
 
-  // A main-frame document committed for `entry` (the pending one, an existing one of the history, or null
-  // for a same-document move, which adds an entry of its own). Returns the committed entry.
-  NavigationEntry* CommitEntry(NavigationEntry* entry, const net::Url& url, bool same_document, int* previous_index);
+  // A main-frame commit for `entry`: the pending one, an existing one of the history (which stays where it is
+  // and takes the navigation's `transition`), or null for a move within the document that adds an entry of its
+  // own. A new document gets a new document sequence number; a move within it keeps the committed entry's.
+  // Returns the committed entry.
+  NavigationEntry* CommitEntry(NavigationEntry* entry, const net::Url& url, bool same_document,
+                               PageTransition transition, int* previous_index);
 
  private:
   base::WeakPtr<NavigationHandle> Navigate(NavigationEntry* entry, const LoadURLParams& params);
@@ -53,6 +56,7 @@ class NavigationControllerImpl : public NavigationController {
   std::unique_ptr<NavigationEntry> pending_entry_;
   int pending_entry_index_ = -1;
   bool in_navigation_ = false;
+  int64_t next_document_sequence_number_ = 1;
 };
 
 }  // namespace content

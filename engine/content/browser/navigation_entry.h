@@ -3,6 +3,7 @@
 // One place in a page's history: the URL it shows, its title and how it was reached. The navigation
 // controller owns its entries; an entry keeps its unique id for its whole life.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/content/common/page_transition.h"
@@ -27,6 +28,10 @@ class NavigationEntry {
   void SetTitle(std::u16string title) { title_ = std::move(title); }
   PageTransition GetTransitionType() const { return transition_; }
   void SetTransitionType(PageTransition transition) { transition_ = transition; }
+  // Entries with the same number were made by one document (its first load and its moves within itself): a
+  // move between them stays in that document. 0 until the entry commits.
+  int64_t document_sequence_number() const { return document_sequence_number_; }
+  void set_document_sequence_number(int64_t number) { document_sequence_number_ = number; }
 
  private:
   const int unique_id_;
@@ -34,6 +39,7 @@ class NavigationEntry {
   Referrer referrer_;
   std::u16string title_;
   PageTransition transition_;
+  int64_t document_sequence_number_ = 0;
 };
 
 }  // namespace content

@@ -628,7 +628,8 @@ void WebContentsImpl::OnDidCommitNavigation(RenderFrameHostImpl* frame, int64_t 
   frame->SetLastCommitted(url, is_error_page ? net::Origin() : net::Origin::Create(url));
   if (node->IsMainFrame()) {
     int previous_index = -1;
-    NavigationEntry* entry = controller_.CommitEntry(request->entry(), url, false, &previous_index);
+    NavigationEntry* entry =
+        controller_.CommitEntry(request->entry(), url, false, request->params().transition_type, &previous_index);
     request->SetCommitted(frame, is_error_page, entry);
     LoadCommittedDetails details{entry, true, false, false, previous_index};
     if (!NotifyObservers([&](WebContentsObserver& o) { o.NavigationEntryCommitted(details); })) return;
@@ -648,7 +649,7 @@ void WebContentsImpl::OnDidCommitSameDocumentNavigation(RenderFrameHostImpl* fra
   }
   NavigationController::LoadURLParams params(url);
   params.is_renderer_initiated = true;
-  CommitSameDocument(frame, params);
+  CommitSameDocument(frame, params, nullptr);
 }
 
 namespace {
@@ -667,16 +668,25 @@ bool WebContentsImpl::IsSameDocumentLoad(const NavigationController::LoadURLPara
          WithoutFragment(committed.spec()) == WithoutFragment(params.url.spec());
 }
 
-void WebContentsImpl::NavigateSameDocument(const NavigationController::LoadURLParams& params) {
-  CommitSameDocument(root_->current_frame_host(), params);
+bool WebContentsImpl::IsSameDocumentHistoryMove(const NavigationEntry& entry) const {
+  RenderFrameHostImpl* main_frame = root_->current_frame_host();
+  const NavigationEntry* committed = controller_.GetLastCommittedEntry();
+  return committed && &entry != committed && entry.document_sequence_number() != 0 &&
+         entry.document_sequence_number() == committed->document_sequence_number() && !root_->navigation_request() &&
+         process_ && process_->renderer() && main_frame->IsRenderFrameLive() &&
+         !main_frame->GetLastCommittedOrigin().opaque();
 }
 
-void WebContentsImpl::CommitSameDocument(RenderFrameHostImpl* frame,
-                                         const NavigationController::LoadURLParams& params) {
+void WebContentsImpl::NavigateSameDocument(const NavigationController::LoadURLParams& params, NavigationEntry* entry) {
+  CommitSameDocument(root_->current_frame_host(), params, entry);
+}
+
+void WebContentsImpl::CommitSameDocument(RenderFrameHostImpl* frame, const NavigationController::LoadURLParams& params,
+                                         NavigationEntry* history_entry) {
   const net::Url& url = params.url;
   FrameTreeNode* node = frame->frame_tree_node();
   NavigationRequest request(next_navigation_id_++, this, node->frame_tree_node_id(), node->IsMainFrame(), params,
-                            nullptr);
+                            history_entry);
   request.SetSameDocument();
   NavigationHandle* handle = request.handle();
   base::WeakPtr<RenderFrameHostImpl> alive_frame = frame->GetWeakPtr();
@@ -690,7 +700,7 @@ void WebContentsImpl::CommitSameDocument(RenderFrameHostImpl* frame,
   NavigationEntry* entry = nullptr;
   if (node->IsMainFrame()) {
     int previous_index = -1;
-    entry = controller_.CommitEntry(nullptr, url, true, &previous_index);
+    entry = controller_.CommitEntry(history_entry, url, true, params.transition_type, &previous_index);
     LoadCommittedDetails details{entry, true, true, false, previous_index};
     request.SetCommitted(frame, false, entry);
     if (!NotifyObservers([&](WebContentsObserver& o) { o.NavigationEntryCommitted(details); })) return;

@@ -118,9 +118,13 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   // Whether a load of `params` into the main frame only moves its committed document to another fragment
   // (the same URL up to the fragment, not a POST or data load, no navigation under way).
   bool IsSameDocumentLoad(const NavigationController::LoadURLParams& params) const;
-  // Moves the main frame's document to the fragment of `params`: started, committed and finished, without
-  // loading notices; the renderer is told to change its document's URL.
-  void NavigateSameDocument(const NavigationController::LoadURLParams& params);
+  // Whether going to `entry` of the history only moves the main frame's committed document: the entry is another
+  // one that document made (by its load or its moves within itself) and the document is still there.
+  bool IsSameDocumentHistoryMove(const NavigationEntry& entry) const;
+  // Moves the main frame's document to the URL of `params`: started, committed (to `entry` of the history, or to
+  // a new entry when null) and finished, without loading notices; the renderer is told to change its document's
+  // URL.
+  void NavigateSameDocument(const NavigationController::LoadURLParams& params, NavigationEntry* entry);
 
   // The renderer's notices (RendererHostDispatcher), for frames of this page.
   RenderFrameHostImpl* OnCreateChildFrame(RenderFrameHostImpl* parent, const std::string& name);
@@ -185,8 +189,10 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   // first). False when the page went meanwhile.
   bool EnsureRenderer(const net::Url& url);
   // The steps of a move within `frame`'s document to `params.url`, after the renderer made it or was told to:
-  // started, the document's URL changed, the entry committed (main frame), finished.
-  void CommitSameDocument(RenderFrameHostImpl* frame, const NavigationController::LoadURLParams& params);
+  // started, the document's URL changed, the entry committed (main frame: `entry`, or a new one when null),
+  // finished.
+  void CommitSameDocument(RenderFrameHostImpl* frame, const NavigationController::LoadURLParams& params,
+                          NavigationEntry* entry);
   void CreateRenderFrame(RenderFrameHostImpl* host, std::optional<int32_t> opener_routing_id);
   // The page's settings as the browser client writes them, as the renderer reads them.
   std::string ComputeFrameSettingsJson();

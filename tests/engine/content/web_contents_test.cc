@@ -331,6 +331,63 @@ TEST_F(WebContentsTest, AReloadAfterTheRendererWentStartsANewOneWithTheSwapInOrd
   EXPECT_EQ(RenderFrameHost::FromID(main_frame->GetGlobalId()), main_frame);
 }
 
+// A document's own entries (its load and its moves within itself) are moved between within it: the hash-change
+// sequence, the renderer told the entry's URL, the history kept whole. Once another document came between,
+// going back to them loads their document anew.
+TEST_F(WebContentsTest, HistoryMovesBetweenOneDocumentsEntriesStayInTheDocument) {
+  const net::Url url = WriteDocument("d.html", "(played by the stand-in)");
+  const net::Url other = WriteDocument("e.html", "(played by the stand-in)");
+  std::unique_ptr<WebContents> page = MakePage();
+  testing_support::PageLog log(page.get());
+  Load(page.get(), url);
+  log.RunUntil("DidStopLoading");
+  const int32_t routing_id = page->GetPrimaryMainFrame()->GetRoutingID();
+  renderers_.last().host()->DidCommitSameDocumentNavigation(routing_id, url.spec() + "#x");
+  log.RunUntil("DidFinishNavigation main d.html committed=1 error=0");
+  Load(page.get(), net::Url(url.spec() + "#y"));
+  NavigationController& controller = page->GetController();
+  ASSERT_EQ(controller.GetEntryCount(), 3);
+
+  // Each move: the entry gone to, its URL, and whether its document is loaded anew. After the third move a load
+  // of another document makes a fourth entry; going back from it loads the first document anew, and that load
+  // is a document of its own again.
+  struct Move {
+    int index;
+    std::string url;
+    bool loads;
+  };
+  const Move kMoves[] = {{1, url.spec() + "#x", false}, {0, url.spec(), false},       {2, url.spec() + "#y", false},
+                         {-1, other.spec(), true},      {2, url.spec() + "#y", true}, {1, url.spec() + "#x", true}};
+  for (const Move& move : kMoves) {
+    const size_t renderers = renderers_.size();
+    log.Clear();
+    if (move.index < 0) {
+      Load(page.get(), other);
+    } else {
+      controller.GoToIndex(move.index);
+    }
+    if (move.loads) {
+      log.RunUntil("DidStopLoading");
+      EXPECT_EQ(log.lines.front(), "DidStartLoading") << move.url;
+      EXPECT_EQ(renderers_.last().calls.back().rfind("CommitNavigation ", 0), 0u) << move.url;
+    } else {
+      log.RunUntil("DidFinishNavigation main d.html committed=1 error=0");
+      base::RunLoop().RunUntilIdle();
+      EXPECT_EQ(log.lines, testing_support::HashChangeSequence("d.html")) << move.url;
+      EXPECT_EQ(renderers_.last().calls.back(),
+                "CommitSameDocumentNavigation " + std::to_string(routing_id) + " " + move.url);
+      EXPECT_EQ(renderers_.size(), renderers);
+      EXPECT_EQ(controller.GetEntryCount(), 3);
+    }
+    EXPECT_EQ(page->GetLastCommittedURL().spec(), move.url);
+    if (move.index < 0) continue;
+    EXPECT_EQ(controller.GetLastCommittedEntryIndex(), move.index) << move.url;
+    // A move through the history is marked as one on its entry (the page's title follows it).
+    EXPECT_TRUE(controller.GetLastCommittedEntry()->GetTransitionType() & kPageTransitionForwardBack) << move.url;
+  }
+  EXPECT_EQ(controller.GetEntryCount(), 4);
+}
+
 TEST_F(WebContentsTest, TheStandInPlaysTheHashChangeAndTheCloseSequencesOfTheTable) {
   const net::Url url = WriteDocument("d.html", "(played by the stand-in)");
   std::unique_ptr<WebContents> page;

@@ -1,5 +1,6 @@
 // A page's history through the executable: a fragment load moves within the document (only the navigation
-// start, in place, and the in-page event), then three loads and a step back, and the bounds of the history.
+// start, in place, and the in-page event), history moves between one document's entries stay in it, then three
+// loads and a step back, and the bounds of the history.
 'use strict';
 
 const path = require('path');
@@ -51,6 +52,44 @@ async function fragmentMoves(page, seen) {
                `history after two moves: ${page._getActiveIndex()} of ${page._historyLength()}`);
 }
 
+// The document's own entries (its load, a pushed state, a fragment): back, forward and to an index move
+// within it, with the in-page events and the entry's title, and the document with its script state stays.
+async function movesWithinOneDocument() {
+  const page = new webContents.WebContents({});
+  const seen = record(page);
+  const url = fileUrl('page1.html');
+  await loadAndWait(page, url);
+  await page.mainFrame.runScript("window.kept = 'kept'; history.pushState({}, '', 'pushed.html'); location.hash = 'part'");
+  await settle();
+  const pushed = fileUrl('pushed.html');
+  check.expect(page._historyLength() === 3 && page.getURL() === `${pushed}#part` && page.getTitle() === 'Page 1',
+               `after a pushed state and a fragment: ${page._historyLength()}, ${page.getURL()}, ${page.getTitle()}`);
+  const pid = page.getProcessId();
+  const rid = page.mainFrame.frameRoutingId;
+  const moves = [
+    { move: () => page._goBack(), index: 1, url: pushed },
+    { move: () => page._goToIndex(0), index: 0, url },
+    { move: () => page._goForward(), index: 1, url: pushed },
+    { move: () => page._goToOffset(1), index: 2, url: `${pushed}#part` },
+  ];
+  for (const { move, index, url: moved } of moves) {
+    seen.length = 0;
+    move();
+    await settle();
+    check.expectSteps(seen, [
+      `did-start-navigation ${moved} true true ${pid} ${rid}`,
+      `did-navigate-in-page ${moved} true ${pid} ${rid}`,
+      'page-title-updated Page 1 true',
+    ]);
+    check.expect(page._getActiveIndex() === index && page._historyLength() === 3,
+                 `history after the move to ${moved}: ${page._getActiveIndex()} of ${page._historyLength()}`);
+    const [kept, href] = await page.mainFrame.runScript('[window.kept, location.href]');
+    check.expect(kept === 'kept' && href === moved, `the document after the move to ${moved}: ${kept}, ${href}`);
+  }
+  check.expect(page.getProcessId() === pid, 'the moves changed the renderer');
+  page.destroy();
+}
+
 async function threeLoadsAndBack() {
   const page = new webContents.WebContents({});
   const seen = record(page);
@@ -86,6 +125,7 @@ app.whenReady().then(async () => {
     const seen = record(page);
     await fragmentMoves(page, seen);
     page.destroy();
+    await movesWithinOneDocument();
     await threeLoadsAndBack();
     check.pass();
   } catch (error) {
