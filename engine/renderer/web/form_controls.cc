@@ -74,4 +74,18 @@ std::vector<DataListOption> DataListOptions(const dom::Node& input) {
   return options;
 }
 
+std::vector<dom::Node*> InputsOfDataListHolding(const dom::Node& node) {
+  std::vector<dom::Node*> inputs;
+  const dom::Node* list = &node;
+  while (list && !list->IsHtmlElement("datalist")) list = list->parent();
+  const std::string* list_id = list && list->IsConnected() ? list->GetAttribute("id") : nullptr;
+  if (!list_id || node.document().GetElementById(*list_id) != list) return inputs;
+  dom::Node& root = node.document().root();
+  for (dom::Node* candidate = root.first_child(); candidate; candidate = dom::NextInPreOrder(candidate, &root)) {
+    const std::string* names = IsInputElement(*candidate) ? candidate->GetAttribute("list") : nullptr;
+    if (names && *names == *list_id) inputs.push_back(candidate);
+  }
+  return inputs;
+}
+
 }  // namespace web

@@ -40,6 +40,10 @@ class AutofillClient {
   virtual void TextFieldDidReceiveKeyDown(dom::Node& input, int key_code) {}
   // A pointer press landed in `node`, before the focus moved.
   virtual void DidReceivePointerDownInNode(dom::Node& node) {}
+  // The user opened the data-list chooser of a text field that names a data list (the indicator beside it).
+  virtual void OpenTextDataListChooser(dom::Node& input) {}
+  // A script added, removed or changed an option of the data list that `input` names.
+  virtual void DataListOptionsChanged(dom::Node& input) {}
 };
 
 struct ElementBounds {
@@ -89,5 +93,8 @@ struct DataListOption {
 // The options of the data list an input names by its "list" attribute, in document order: each option's value
 // and label, each its text when the option has no such attribute. None without such a list.
 std::vector<DataListOption> DataListOptions(const dom::Node& input);
+// The connected inputs of `node`'s document whose data list is `node` or holds it, in document order; none when
+// no such list holds the node.
+std::vector<dom::Node*> InputsOfDataListHolding(const dom::Node& node);
 
 }  // namespace web

@@ -45,4 +45,13 @@ void PressKey(Frame& frame, dom::Node& control, int key_code) {
   }
 }
 
+void OpenDataListChooser(Frame& frame, dom::Node& input) {
+  Frame::UserGestureScope gesture(frame);
+  const std::string* list_id = IsInputElement(input) && IsTextField(input) ? input.GetAttribute("list") : nullptr;
+  dom::Node* list = list_id ? input.document().GetElementById(*list_id) : nullptr;
+  if (list && list->IsHtmlElement("datalist") && frame.autofill_client()) {
+    frame.autofill_client()->OpenTextDataListChooser(input);
+  }
+}
+
 }  // namespace web

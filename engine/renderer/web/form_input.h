@@ -7,6 +7,7 @@
 //   web::ClickNode(frame, *input);                // press, focus, focus change completed
 //   web::TypeIntoControl(frame, *input, "wor");   // the value replaced, the caret at its end
 //   web::PressKey(frame, *input, 40);             // the down arrow
+//   web::OpenDataListChooser(frame, *input);      // the indicator beside an input with a list
 
 #include <string_view>
 
@@ -28,5 +29,8 @@ void ClickNode(Frame& frame, dom::Node& node);
 void TypeIntoControl(Frame& frame, dom::Node& control, std::string_view value);
 // A key (Windows virtual-key code) goes down in a text field; nothing for other elements.
 void PressKey(Frame& frame, dom::Node& control, int key_code);
+// The user opens the data-list chooser of a text field whose list names a data list of the document; nothing for
+// other elements.
+void OpenDataListChooser(Frame& frame, dom::Node& input);
 
 }  // namespace web

@@ -1,7 +1,9 @@
 #include "engine/renderer/web/tree_mutation.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "engine/renderer/web/form_controls.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_tree.h"
 
@@ -40,6 +42,26 @@ void AttachFramesWithin(Frame& frame, dom::Node& subtree) {
   }
 }
 
+// The inputs whose data list a change touched, where it was and where it is now, each told once.
+class DataListChange {
+ public:
+  explicit DataListChange(const dom::Node& node) : node_(node), inputs_(InputsOfDataListHolding(node)) {}
+  void Tell(Frame& frame) {
+    for (dom::Node* input : InputsOfDataListHolding(node_)) {
+      if (std::find(inputs_.begin(), inputs_.end(), input) == inputs_.end()) inputs_.push_back(input);
+    }
+    for (dom::Node* input : inputs_) {
+      // An earlier notice may have changed the document.
+      if (!frame.autofill_client() || &input->document() != &frame.document() || !input->IsConnected()) return;
+      frame.autofill_client()->DataListOptionsChanged(*input);
+    }
+  }
+
+ private:
+  const dom::Node& node_;
+  std::vector<dom::Node*> inputs_;
+};
+
 }  // namespace
 
 void FrameClient::DetachFrame(Frame& child) { child.tree().DestroyFrame(child); }
@@ -54,18 +76,30 @@ Frame* ChildFrameOwnedBy(Frame& frame, const dom::Node& element) {
 bool AppendChildFromScript(Frame& frame, dom::Node& parent, dom::Node& child) {
   if (&parent.document() != &frame.document() || &child.document() != &frame.document()) return false;
   dom::Document* document = &frame.document();
+  DataListChange list_change(child);
   if (!parent.AppendChild(child)) return false;
   // A move: the frames of the subtree end and are made again below.
   DetachFramesOwnedWithin(frame, child);
   if (&frame.document() == document && child.IsConnected()) AttachFramesWithin(frame, child);
+  if (&frame.document() == document) list_change.Tell(frame);
   return true;
 }
 
 void RemoveFromScript(Frame& frame, dom::Node& node) {
   if (&node.document() != &frame.document() || !node.parent()) return;
   const bool was_connected = node.IsConnected();
+  dom::Document* document = &frame.document();
+  DataListChange list_change(node);
   node.Remove();
   if (was_connected) DetachFramesOwnedWithin(frame, node);
+  if (&frame.document() == document) list_change.Tell(frame);
+}
+
+void SetAttributeFromScript(Frame& frame, dom::Node& element, const std::string& name, std::string_view value) {
+  if (&element.document() != &frame.document()) return element.SetAttribute(name, value);
+  DataListChange list_change(element);
+  element.SetAttribute(name, value);
+  list_change.Tell(frame);
 }
 
 }  // namespace web

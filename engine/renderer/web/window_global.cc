@@ -258,11 +258,18 @@ void InstallElementMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> e
     if (dom::Node* node = ThisNode(info); frame && node) RemoveFromScript(*frame, *node);
   });
   method("setAttribute", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    int world = 0;
+    Frame* frame = CallingFrame(info, &world);
     dom::Node* node = ThisNode(info);
     if (!node || !node->IsElement() || info.Length() < 2) return;
     std::string name = Utf8Of(info.GetIsolate(), info[0]);
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    node->SetAttribute(name, Utf8Of(info.GetIsolate(), info[1]));
+    const std::string value = Utf8Of(info.GetIsolate(), info[1]);
+    if (frame) {
+      SetAttributeFromScript(*frame, *node, name, value);
+    } else {
+      node->SetAttribute(name, value);
+    }
   });
   element_template->Set(isolate, "getAttribute",
                         v8::FunctionTemplate::New(isolate, [](const v8::FunctionCallbackInfo<v8::Value>& info) {

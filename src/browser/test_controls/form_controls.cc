@@ -38,6 +38,11 @@ v8::Local<v8::Promise> PressKeyInPageElement(v8::Isolate* isolate, int32_t page_
                               key_code);
 }
 
+v8::Local<v8::Promise> OpenDataListChooserOfPageElement(v8::Isolate* isolate, int32_t page_id, std::string element_id) {
+  return CallPageInputControl(isolate, page_id, 0, &content::InputTestControl::OpenDataListChooser,
+                              std::move(element_id));
+}
+
 v8::Local<v8::Promise> SetPageElementBounds(v8::Isolate* isolate, int32_t page_id, std::string element_id, int32_t x,
                                             int32_t y, int32_t width, int32_t height) {
   return CallPageInputControl(isolate, page_id, 0, &content::InputTestControl::SetBounds, std::move(element_id), x, y,
@@ -92,6 +97,7 @@ void AddFormControls(binding::ModuleExports& members) {
       .SetMethod("clickPageElement", &ClickPageElement)
       .SetMethod("typeIntoPageElement", &TypeIntoPageElement)
       .SetMethod("pressKeyInPageElement", &PressKeyInPageElement)
+      .SetMethod("openDataListChooserOfPageElement", &OpenDataListChooserOfPageElement)
       .SetMethod("setPageElementBounds", &SetPageElementBounds)
       .SetMethod("suggestionPopupOfPage", &SuggestionPopupOfPage)
       .SetMethod("acceptSuggestionInPage", &AcceptSuggestionInPage);

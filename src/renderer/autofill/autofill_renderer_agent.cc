@@ -16,6 +16,8 @@ namespace {
 constexpr ShowOptions kSecondClickOptions{.allow_empty_value = true, .require_caret_at_end = false};
 constexpr ShowOptions kValueChangedOptions{.allow_empty_value = true, .require_caret_at_end = true};
 constexpr ShowOptions kArrowKeyOptions{.allow_empty_value = true, .require_caret_at_end = false};
+constexpr ShowOptions kChooserOptions{.allow_empty_value = true, .require_caret_at_end = false};
+constexpr ShowOptions kOptionsChangedOptions{.allow_empty_value = false, .require_caret_at_end = true};
 
 std::u16string Cut(std::u16string text) {
   if (text.size() > kMaxValueLength) text.resize(kMaxValueLength);
@@ -138,6 +140,13 @@ void AutofillRendererAgent::TextFieldDidReceiveKeyDown(dom::Node& input, int key
 
 void AutofillRendererAgent::DidReceivePointerDownInNode(dom::Node& node) {
   last_click_on_focused_ = frame_ && frame_->focused_element() == &node;
+}
+
+void AutofillRendererAgent::OpenTextDataListChooser(dom::Node& input) { ShowSuggestions(input, kChooserOptions); }
+
+void AutofillRendererAgent::DataListOptionsChanged(dom::Node& input) {
+  // A list that changes under the input the user is in refreshes what it suggests.
+  if (frame_ && frame_->focused_element() == &input) ShowSuggestions(input, kOptionsChangedOptions);
 }
 
 page_ipc::FormSuggestionDriver* AutofillRendererAgent::GetDriver() {

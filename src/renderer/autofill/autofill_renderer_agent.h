@@ -11,6 +11,8 @@
 //   a click into the input that already has the focus      empty allowed, caret anywhere
 //   the user changed the value (a task posted at once)     empty allowed, caret at the end
 //   the down (40) or up (38) arrow in a text field          empty allowed, caret anywhere
+//   the user opened the input's data-list chooser           empty allowed, caret anywhere
+//   a script changed the list's options, the input focused  not for an empty value, caret at the end
 // A disabled, read-only or previewing control gets none, nor an input that is not a text field; a value longer
 // than 1024 units hides the popup. At most 512 values and labels are sent, each cut to 1024 units; a label equal
 // to its value is sent empty.
@@ -75,6 +77,8 @@ class AutofillRendererAgent : public web::FrameObserver,
   void UserChangedValue(dom::Node& control) override;
   void TextFieldDidReceiveKeyDown(dom::Node& input, int key_code) override;
   void DidReceivePointerDownInNode(dom::Node& node) override;
+  void OpenTextDataListChooser(dom::Node& input) override;
+  void DataListOptionsChanged(dom::Node& input) override;
 
  private:
   page_ipc::FormSuggestionDriver* GetDriver();

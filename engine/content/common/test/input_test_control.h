@@ -11,6 +11,7 @@
 //   PressKey          a key (Windows virtual-key code) goes down in the element (web::PressKey)
 //   SetBounds         the element's bounds in the window (x, y, width, height); there is no layout
 //   RequestTextCheck  the engine asks the frame's text-check client about each text, one after the other
+//   OpenDataListChooser  the user opens the element's data-list chooser (web::OpenDataListChooser)
 //
 // The outcome of text checks and the form controls' state are in the renderer test control's dump:
 // "textChecks" (by routing id: each request's text, state and marked [location, length] ranges) and
@@ -43,10 +44,11 @@ class InputTestControl {
   virtual void SetBounds(int32_t routing_id, std::string element_id, int32_t x, int32_t y, int32_t width,
                          int32_t height, Reply reply) = 0;
   virtual void RequestTextCheck(int32_t routing_id, std::vector<std::u16string> texts, Reply reply) = 0;
+  virtual void OpenDataListChooser(int32_t routing_id, std::string element_id, Reply reply) = 0;
 
-  using Methods =
-      ipc::MethodList<&InputTestControl::Focus, &InputTestControl::Click, &InputTestControl::Type,
-                      &InputTestControl::PressKey, &InputTestControl::SetBounds, &InputTestControl::RequestTextCheck>;
+  using Methods = ipc::MethodList<&InputTestControl::Focus, &InputTestControl::Click, &InputTestControl::Type,
+                                  &InputTestControl::PressKey, &InputTestControl::SetBounds,
+                                  &InputTestControl::RequestTextCheck, &InputTestControl::OpenDataListChooser>;
 };
 
 class InputTestControl::Proxy : public ipc::InterfaceProxy<InputTestControl> {
@@ -70,6 +72,9 @@ class InputTestControl::Proxy : public ipc::InterfaceProxy<InputTestControl> {
   }
   void RequestTextCheck(int32_t routing_id, std::vector<std::u16string> texts, Reply reply) override {
     Post(&InputTestControl::RequestTextCheck, routing_id, std::move(texts), std::move(reply));
+  }
+  void OpenDataListChooser(int32_t routing_id, std::string element_id, Reply reply) override {
+    Post(&InputTestControl::OpenDataListChooser, routing_id, std::move(element_id), std::move(reply));
   }
 };
 

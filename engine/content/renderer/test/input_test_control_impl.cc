@@ -136,6 +136,14 @@ void InputTestControlImpl::PressKey(int32_t routing_id, std::string element_id, 
   ReplyAfterPostedWork(std::move(reply), true);
 }
 
+void InputTestControlImpl::OpenDataListChooser(int32_t routing_id, std::string element_id, Reply reply) {
+  web::Frame* frame;
+  dom::Node* element;
+  if (!Find(routing_id, element_id, &frame, &element, reply)) return;
+  web::OpenDataListChooser(*frame, *element);
+  ReplyAfterPostedWork(std::move(reply), true);
+}
+
 void InputTestControlImpl::SetBounds(int32_t routing_id, std::string element_id, int32_t x, int32_t y, int32_t width,
                                      int32_t height, Reply reply) {
   web::Frame* frame;

@@ -46,6 +46,7 @@ class InputTestControlImpl : public InputTestControl {
   void SetBounds(int32_t routing_id, std::string element_id, int32_t x, int32_t y, int32_t width, int32_t height,
                  Reply reply) override;
   void RequestTextCheck(int32_t routing_id, std::vector<std::u16string> texts, Reply reply) override;
+  void OpenDataListChooser(int32_t routing_id, std::string element_id, Reply reply) override;
 
  private:
   // The frame and the element of its document with that id; false (and `reply` answered) when either is

@@ -2,8 +2,9 @@
 // read back from the main process's suggestion popup: the first click focuses and shows nothing, the second shows
 // the list (a label equal to its value sent empty, texts cut to 1024 units, at most 512 entries, the test-given
 // bounds with a negative size taken as 0); the arrow keys show it, other keys do not; a typed value of 1024 units
-// shows, one of 1025 hides; controls that take no typed text or are read-only show nothing; a picked value lands
-// in the input as autofilled and closes the popup.
+// shows, one of 1025 hides; controls that take no typed text or are read-only show nothing; opening an input's
+// data-list chooser shows the list, and a script's new option refreshes the list of the input the user types
+// into; a picked value lands in the input as autofilled and closes the popup.
 'use strict';
 
 const path = require('path');
@@ -63,6 +64,28 @@ const steps = [
     act: async (c, id) => (await c.clickPageElement(id, 'locked')) && c.clickPageElement(id, 'locked'),
     events: [hide],
   },
+  // A script adds an option while the user types into the input: the list shown grows.
+  {
+    name: 'a script adds an option',
+    act: async (c, id, page) => {
+      if (!(await c.focusPageElement(id, 'fruit')) || !(await c.typeIntoPageElement(id, 'fruit', 'p'))) return false;
+      await page.mainFrame.runScript(`{
+        const option = document.createElement('option');
+        option.setAttribute('value', 'plum');
+        document.getElementById('fruits').appendChild(option);
+      }`);
+      // Answered after what the renderer sent before it.
+      return c.setPageElementBounds(id, 'fruit', 10, 20, -5, 30);
+    },
+    events: [hide, hide, show(fruits, fruitLabels, [10, 20, 0, 30]),
+             show([...fruits, 'plum'], [...fruitLabels, ''], [10, 20, 0, 30])],
+  },
+  {
+    name: 'the chooser',
+    act: (c, id) => c.openDataListChooserOfPageElement(id, 'fruit'),
+    events: [show([...fruits, 'plum'], [...fruitLabels, ''], [10, 20, 0, 30])],
+  },
+  { name: 'no chooser for a checkbox', act: (c, id) => c.openDataListChooserOfPageElement(id, 'tick'), events: [] },
 ];
 
 async function checkPage(sandbox) {
@@ -74,7 +97,7 @@ async function checkPage(sandbox) {
   const events = () => testControls.suggestionPopupOfPage(page.id)?.events || [];
   for (const step of steps) {
     const before = events().length;
-    check.expect((await step.act(testControls, page.id)) === true, `${step.name}: no such element`);
+    check.expect((await step.act(testControls, page.id, page)) === true, `${step.name}: no such element`);
     const added = events().slice(before);
     check.expect(same(added, step.events), `sandbox ${sandbox}, ${step.name}: ${JSON.stringify(added).slice(0, 300)}`);
   }

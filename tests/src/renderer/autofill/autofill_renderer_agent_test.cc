@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "engine/renderer/web/document_loader.h"
 #include "engine/renderer/web/form_input.h"
 #include "engine/renderer/web/frame_tree.h"
+#include "engine/renderer/web/tree_mutation.h"
 #include "tests/support/node_test_fixture.h"
 
 namespace autofill {
@@ -153,6 +155,51 @@ TEST_F(AutofillRendererAgentTest, APickLandsInTheFocusedInputOnly) {
   agent_->AcceptDataListSuggestion(u"pear");
   EXPECT_EQ(web::EditingValue(Element("fruit")), u"pear");
   EXPECT_EQ(frame_->form_controls().Of(Element("fruit")).autofill_state, web::kAutofilledState);
+}
+
+TEST_F(AutofillRendererAgentTest, OpeningTheChooserShowsTheListAtOnceEvenForAnEmptyValue) {
+  web::OpenDataListChooser(*frame_, Element("fruit"));
+  EXPECT_EQ(Popup(), Lines{"show apple,pear|Apple,|0 0 0 0"});
+  // Only an input with a list has a chooser: one that names no list, a text area and a checkbox have none.
+  for (const char* id : {"bare", "notes", "tick"}) {
+    web::OpenDataListChooser(*frame_, Element(id));
+    EXPECT_EQ(Popup(), Lines{}) << id;
+  }
+}
+
+TEST_F(AutofillRendererAgentTest, AScriptsChangeToTheOptionsRefreshesTheFocusedInputOnly) {
+  dom::Node& fruit = Element("fruit");
+  dom::Node& list = Element("fruits");
+  dom::Node& plum = frame_->document().CreateElement("option");
+  plum.SetAttribute("value", "plum");
+  web::AppendChildFromScript(*frame_, list, plum);
+  EXPECT_EQ(Popup(), Lines{}) << "the input does not have the focus";
+
+  web::FocusElement(*frame_, &fruit);
+  Popup();
+  web::SetAttributeFromScript(*frame_, plum, "value", "prune");
+  EXPECT_EQ(Popup(), Lines{"hide"}) << "an empty value gets no suggestions from a changed list";
+  fruit.SetAttribute("value", "p");
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    Lines popup;
+  } cases[] = {
+      {"an option's value",
+       [&] { web::SetAttributeFromScript(*frame_, plum, "value", "plum"); },
+       {"show apple,pear,plum|Apple,,|0 0 0 0"}},
+      {"an option removed", [&] { web::RemoveFromScript(*frame_, plum); }, {"show apple,pear|Apple,|0 0 0 0"}},
+      {"an option added",
+       [&] { web::AppendChildFromScript(*frame_, list, plum); },
+       {"show apple,pear,plum|Apple,,|0 0 0 0"}},
+      {"an attribute outside the list",
+       [&] { web::SetAttributeFromScript(*frame_, Element("notes"), "value", "x"); },
+       {}},
+  };
+  for (const auto& test : cases) {
+    test.change();
+    EXPECT_EQ(Popup(), test.popup) << test.what;
+  }
 }
 
 }  // namespace
