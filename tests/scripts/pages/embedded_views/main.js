@@ -19,12 +19,30 @@ function stateOf(page) {
   try {
     alive = pid > 0 && process.kill(pid, 0);
   } catch {}
-  return `loading ${page.isLoading()}, URL ${page.getURL()}, renderer ${page.getProcessId()} (pid ${pid}, alive ${alive})`;
+  return `loading ${page.isLoading()}, waiting for the document ${page.isWaitingForResponse()}, crashed ` +
+         `${page.isCrashed()}, URL ${page.getURL()}, renderer ${page.getProcessId()} (pid ${pid}, alive ${alive})`;
+}
+
+// What the page's renderer says of its frames, or that it does not answer.
+async function rendererStateOf(page) {
+  if (page.isPageDestroyed()) return 'none';
+  const silence = new Promise((resolve) => setTimeout(() => resolve('no answer within 5 s'), 5000));
+  try {
+    const answer = await Promise.race([controls.dumpPageRenderer(page), silence]);
+    if (typeof answer === 'string') return answer;
+    const frames = (answer?.frames || []).map(({ routingId, url, readyState }) => ({ routingId, url, readyState }));
+    return JSON.stringify(frames);
+  } catch (error) {
+    return `no dump: ${error.message}`;
+  }
 }
 
 // A page that gets stuck fails the test with its state instead of leaving it to the test's time limit.
 function failIfStuck(page, what) {
-  const timer = setTimeout(() => check.fail(`stuck: ${what}: ${stateOf(page)}`), 20000);
+  const timer = setTimeout(async () => {
+    const state = stateOf(page);
+    check.fail(`stuck: ${what}: ${state}; its renderer: ${await rendererStateOf(page)}`);
+  }, 20000);
   return () => clearTimeout(timer);
 }
 
