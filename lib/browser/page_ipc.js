@@ -51,6 +51,29 @@ function answer(event, record) {
   }
 }
 
+// A plain value answers at once; a promise (or any thenable) answers when it settles. What the handler
+// throws, and what its promise rejects with, is the error answer.
+function answerFromHandler(event, handler, args) {
+  let result;
+  let settlesLater;
+  try {
+    result = handler(event, ...args);
+    settlesLater = result !== null && (typeof result === 'object' || typeof result === 'function') &&
+      typeof result.then === 'function';
+  } catch (error) {
+    answer(event, { error: errorText(error) });
+    return;
+  }
+  if (!settlesLater) {
+    answer(event, { result });
+    return;
+  }
+  Promise.resolve(result).then(
+    (value) => answer(event, { result: value }),
+    (error) => answer(event, { error: errorText(error) })
+  );
+}
+
 function argumentList(args) {
   return Array.isArray(args) ? args : [args];
 }
@@ -122,12 +145,7 @@ return function install(webContentsModule, ipcMain) {
           answer(event, { error: `No handler registered for '${channel}'` });
           return;
         }
-        Promise.resolve()
-          .then(() => handler(event, ...argumentList(args)))
-          .then(
-            (result) => answer(event, { result }),
-            (error) => answer(event, { error: errorText(error) })
-          );
+        answerFromHandler(event, handler, argumentList(args));
       });
       page.on('-ipc-message-sync', (event, internal, channel, args) => {
         if (internal) {

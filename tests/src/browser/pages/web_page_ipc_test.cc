@@ -149,6 +149,8 @@ TEST_F(PageIpcScriptTest, InvokesReachTheirOneHandlerAndMessagesTheListeners) {
     ipcMain.handle('sum', (event, a, b) => a + b);
     ipcMain.handle('fail', () => { throw new Error('no'); });
     ipcMain.handle('slow', () => new Promise((resolve) => setTimeout(() => resolve('late'), 10)));
+    ipcMain.handle('thenable', () => ({ then(resolve) { resolve('adopted'); } }));
+    ipcMain.handle('bad-then', () => ({ get then() { throw new Error('unreadable then'); } }));
     ipcMain.on('sync', (event, x) => setTimeout(() => { event.returnValue = x * 2; }, 10));
   )");
   EXPECT_EQ(RunExpectingException("ipcMain.handle('sum', () => 0)"),
@@ -158,23 +160,26 @@ TEST_F(PageIpcScriptTest, InvokesReachTheirOneHandlerAndMessagesTheListeners) {
   browser_api_->Invoke(false, "fail", Clone("[]"), Answer());
   browser_api_->Invoke(false, "nobody", Clone("[]"), Answer());
   browser_api_->Invoke(false, "slow", Clone("[]"), Answer());
+  browser_api_->Invoke(false, "thenable", Clone("[]"), Answer());
+  browser_api_->Invoke(false, "bad-then", Clone("[]"), Answer());
   browser_api_->MessageSync(false, "sync", Clone("[21]"), Answer());
   browser_api_->MessageSync(false, "unheard", Clone("[]"), Answer());
   // The runtime's own messages never reach the application.
   browser_api_->Message(true, "note", Clone("[0, 0]"));
   browser_api_->Invoke(true, "sum", Clone("[1, 1]"), Answer());
   // The two late answers come from timers of the script runtime's loop.
-  for (int turn = 0; turn < 2000 && answers_.size() < 7; ++turn) {
+  for (int turn = 0; turn < 2000 && answers_.size() < 9; ++turn) {
     base::RunLoop().RunUntilIdle();
     RunPendingTasks();
     usleep(1000);
   }
   EXPECT_EQ(RunToString("events.filter((e) => e.startsWith('note')).join()"), "note 1 2 true 1");
   std::sort(answers_.begin(), answers_.end());
-  EXPECT_EQ(answers_, (std::vector<std::string>{R"({"error":"No handler for 'sum'"})",
-                                                R"({"error":"No handler registered for 'nobody'"})",
-                                                R"({"error":"No listener for 'unheard'"})", R"({"error":"no"})",
-                                                R"({"result":"late"})", R"({"result":42})", R"({"result":5})"}))
+  EXPECT_EQ(answers_,
+            (std::vector<std::string>{
+                R"({"error":"No handler for 'sum'"})", R"({"error":"No handler registered for 'nobody'"})",
+                R"({"error":"No listener for 'unheard'"})", R"({"error":"no"})", R"({"error":"unreadable then"})",
+                R"({"result":"adopted"})", R"({"result":"late"})", R"({"result":42})", R"({"result":5})"}))
       << answers_.size();
 }
 
