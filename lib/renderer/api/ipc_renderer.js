@@ -36,9 +36,10 @@ return function makeIpcRenderer(ipcModule, loadModule) {
   ipcRenderer.sendToHost = function sendToHost(channel, ...args) {
     ipc.sendToHost(channel, args);
   };
-  // What the IPC object throws (a closed connection, a value that cannot be cloned) is thrown here too.
+  // What the IPC object throws (a closed connection, a value that cannot be cloned) is thrown here too; its
+  // promise settles with the answer's value or its reason.
   ipcRenderer.invoke = function invoke(channel, ...args) {
-    return ipc.invoke(false, channel, args).then(unwrap);
+    return ipc.invoke(false, channel, args);
   };
   ipcRenderer.postMessage = function postMessage(channel, message, transfer) {
     ipc.postMessage(channel, message, transfer);

@@ -20,11 +20,12 @@
 #include "engine/gin/object_template_builder.h"
 #include "engine/gin/wrappable.h"
 #include "engine/ipc/cloneable_message.h"
+#include "src/common/page_ipc/browser_api.h"
 
 namespace api {
 
 // The key of an error answer, and the reasons it gives.
-inline constexpr char kIpcErrorKey[] = "error";
+inline constexpr const char* kIpcErrorKey = page_ipc::kAnswerErrorKey;
 inline constexpr char kPageGoneError[] = "The page has been closed.";
 inline constexpr char kNeverAnsweredError[] = "Reply was never sent";
 

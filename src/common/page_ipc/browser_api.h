@@ -11,8 +11,9 @@
 //   MessageHost          channel, arguments (a guest to its host)   no answer
 //
 // Arguments and answers are structured clones of script values. `internal` marks the runtime's own messages,
-// which never reach the application's listeners. An answer that the main process could not give reads, once
-// deserialized, as an object whose "error" key holds the reason (the page went away, nobody answered).
+// which never reach the application's listeners. An answer reads, once deserialized, as a record: its
+// kAnswerResultKey holds the value, or its kAnswerErrorKey the reason there is none (the handler failed, the
+// page went away, nobody answered).
 
 #include <string>
 #include <utility>
@@ -24,6 +25,10 @@
 #include "engine/ipc/transferable_message.h"
 
 namespace page_ipc {
+
+// The keys of an answer's record.
+inline constexpr char kAnswerResultKey[] = "result";
+inline constexpr char kAnswerErrorKey[] = "error";
 
 class BrowserApi {
  public:

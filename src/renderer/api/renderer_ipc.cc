@@ -4,6 +4,7 @@
 
 #include "engine/base/functional/bind.h"
 #include "engine/base/task/task_runner.h"
+#include "engine/gin/converter.h"
 #include "engine/ipc/pipe_endpoint.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/message_port.h"
@@ -41,6 +42,38 @@ class RendererIpc::InvokeTicket {
   scoped_refptr<base::SequencedTaskRunner> runner_;
   bool answered_ = false;
 };
+
+namespace {
+
+// Settles an invoke with the main process's answer record: resolved with its result, or rejected with an Error
+// of its reason. What is no record (nothing could be read) is the value itself.
+void SettleWithAnswer(binding::Promise<v8::Local<v8::Value>>& promise, v8::Local<v8::Context> context,
+                      v8::Local<v8::Value> answer) {
+  v8::Isolate* isolate = context->GetIsolate();
+  if (!answer->IsObject()) {
+    promise.Resolve(answer).FromMaybe(false);
+    return;
+  }
+  v8::Local<v8::Object> record = answer.As<v8::Object>();
+  // The page's scripts may have changed how a reason becomes a text: what that throws is the rejection.
+  v8::TryCatch failure(isolate);
+  v8::Local<v8::String> error_key = gin::StringToSymbol(isolate, page_ipc::kAnswerErrorKey);
+  bool failed = false;
+  v8::Local<v8::Value> value;
+  v8::Local<v8::String> reason;
+  if (record->Has(context, error_key).To(&failed) && !failed) {
+    if (record->Get(context, gin::StringToSymbol(isolate, page_ipc::kAnswerResultKey)).ToLocal(&value)) {
+      promise.Resolve(value).FromMaybe(false);
+      return;
+    }
+  } else if (failed && record->Get(context, error_key).ToLocal(&value) && value->ToString(context).ToLocal(&reason)) {
+    promise.Reject(v8::Exception::Error(reason)).FromMaybe(false);
+    return;
+  }
+  if (failure.HasCaught() && failure.CanContinue()) promise.Reject(failure.Exception()).FromMaybe(false);
+}
+
+}  // namespace
 
 gin::WrapperInfo RendererIpc::kWrapperInfo;
 
@@ -148,7 +181,7 @@ void RendererIpc::OnInvokeReply(uint64_t id, ipc::CloneableMessage reply) {
     binding::MicrotaskGuard microtasks(isolate_, context->GetMicrotaskQueue(), /*skip_checkpoint=*/false,
                                        v8::MicrotasksScope::kRunMicrotasks);
     v8::Context::Scope context_scope(context);
-    promise.Resolve(binding::DeserializeValue(isolate_, reply)).FromMaybe(false);
+    SettleWithAnswer(promise, context, binding::DeserializeValue(isolate_, reply));
   }
   ReleaseWrapperWhenIdle();
 }

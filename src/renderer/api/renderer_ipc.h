@@ -6,13 +6,14 @@
 //   ipc.send(internal, channel, value);                // one-way
 //   ipc.sendSync(internal, channel, value);            // the main process's reply, or null
 //   ipc.sendToHost(channel, value);                    // to the page that embeds this guest page
-//   ipc.invoke(internal, channel, value);              // a promise of the reply
+//   ipc.invoke(internal, channel, value);              // a promise of the reply's value
 //   ipc.postMessage(channel, message[, transfer]);     // with message ports
 //
 // Every value is structured-cloned and goes through the frame's BrowserApi connection. Once the frame is
 // destroyed or the context the object was made in is released, the connection is closed for good and every
-// method throws. An invoke always settles: with the reply, or with an Error when no reply can come (the main
-// process dropped it, the connection closed, the frame or the context went). While an invoke waits the object
+// method throws. An invoke always settles: with the value of the reply's record, or with an Error of the reason
+// the record gives instead, or when no reply can come (the main process dropped it, the connection closed, the
+// frame or the context went). While an invoke waits the object
 // keeps its own script wrapper alive.
 //
 // Renderer main thread only.

@@ -127,38 +127,53 @@ TEST_F(RendererIpcTest, EachMethodReachesTheMainProcessInOrder) {
 }
 
 TEST_F(RendererIpcTest, AnInvokeSettlesWithTheReplyOrAnErrorButNeverHangs) {
+  // Each answer and how its invoke settles; the last invoke waits.
+  const struct {
+    const char* channel;
+    const char* answer;  // null: the main process drops the reply unrun
+    std::string outcome;
+  } answers[] = {
+      {"answered", "({result: {ok: [1]}})", "answered {\"ok\":[1]}"},
+      {"failed", "({error: 'no handler'})", "failed rejected Error: no handler"},
+      {"unrecorded", "7", "unrecorded 7"},
+      {"dropped", nullptr, std::string("dropped rejected Error: ") + kInvokeNoReplyMessage},
+  };
   EvalIn(World(kIsolatedWorldId),
          "globalThis.outcomes = [];"
-         "for (const channel of ['answered', 'dropped', 'pending']) {"
+         "for (const channel of ['answered', 'failed', 'unrecorded', 'dropped', 'pending']) {"
          "  ipc.invoke(false, channel, channel).then((v) => outcomes.push(channel + ' ' + JSON.stringify(v)),"
-         "                                         (e) => outcomes.push(channel + ' rejected: ' + e.message));"
+         "      (e) => outcomes.push(`${channel} rejected ${e.constructor.name}: ${e.message}`));"
          "}");
   Flush();
-  ASSERT_EQ(browser_.replies.size(), 3u);
-  {
+  ASSERT_EQ(browser_.replies.size(), std::size(answers) + 1);
+  std::string expected;
+  for (size_t i = 0; i < std::size(answers); ++i) {
+    expected += (i ? "|" : "") + answers[i].outcome;
+    if (!answers[i].answer) {
+      browser_.replies[i].Reset();
+      continue;
+    }
     v8::Context::Scope scope(World(kIsolatedWorldId));
     ipc::CloneableMessage reply;
-    ASSERT_TRUE(binding::SerializeValue(isolate(), EvalIn(World(kIsolatedWorldId), "({ok: [1]})"), &reply));
-    std::move(browser_.replies[0]).Run(std::move(reply));
+    ASSERT_TRUE(binding::SerializeValue(isolate(), EvalIn(World(kIsolatedWorldId), answers[i].answer), &reply));
+    std::move(browser_.replies[i]).Run(std::move(reply));
   }
-  browser_.replies[1].Reset();  // the main process dropped it unrun
   Flush();
-  EXPECT_EQ(InIsolated("outcomes.join('|')"),
-            "answered {\"ok\":[1]}|dropped rejected: " + std::string(kInvokeNoReplyMessage));
+  EXPECT_EQ(InIsolated("outcomes.join('|')"), expected);
 
   // The third waits until the creation context goes: then it rejects too.
   ipc_->WillReleaseScriptContext(World(kIsolatedWorldId), kIsolatedWorldId);
   Flush();
-  EXPECT_EQ(InIsolated("outcomes[2]"), "pending rejected: " + std::string(kIpcUnboundMessage));
+  EXPECT_EQ(InIsolated("outcomes[4]"), "pending rejected Error: " + std::string(kIpcUnboundMessage));
   // The main process's late answer finds nothing to settle.
   {
     v8::Context::Scope scope(World(kIsolatedWorldId));
     ipc::CloneableMessage late;
     ASSERT_TRUE(binding::SerializeValue(isolate(), v8::Null(isolate()), &late));
-    std::move(browser_.replies[2]).Run(std::move(late));
+    std::move(browser_.replies[4]).Run(std::move(late));
   }
   Flush();
-  EXPECT_EQ(InIsolated("outcomes.length"), "3");
+  EXPECT_EQ(InIsolated("outcomes.length"), "5");
 }
 
 TEST_F(RendererIpcTest, TheFramesEndUnbindsTheObjectAndRejectsItsInvokes) {
