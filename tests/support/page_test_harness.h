@@ -111,6 +111,9 @@ class StandInRenderer : public content::RendererControl {
                          base::OnceCallback<void(std::string)> reply) override {
     std::move(reply).Run(document_html);
   }
+  void ListDocumentResources(int32_t, base::OnceCallback<void(std::vector<std::string>)> reply) override {
+    std::move(reply).Run({});
+  }
 
   content::RendererHost* host() { return host_.get(); }
 

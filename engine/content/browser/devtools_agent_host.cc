@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <utility>
 
 #include "engine/base/functional/bind.h"
@@ -104,6 +105,9 @@ class PageAgentHost : public DevToolsAgentHost, public WebContentsObserver {
     request.Set("params", std::move(params));
     Forward(nullptr, 0, ToJson(std::move(request)));
   }
+
+  void DisconnectWebContents() override { Observe(nullptr); }
+  void ConnectWebContents(WebContents* web_contents) override { Observe(web_contents); }
 
   void Close() {
     Observe(nullptr);
@@ -223,6 +227,12 @@ void DevToolsAgentHost::RemoveWorkersForTesting() {
   std::vector<scoped_refptr<DevToolsAgentHost>> workers = std::move(TestWorkers());
   TestWorkers().clear();
   for (const scoped_refptr<DevToolsAgentHost>& worker : workers) worker->NotifyClosed();
+}
+
+// static
+bool DevToolsAgentHost::IsSupportedProtocolVersion(const std::string& version) {
+  static constexpr const char* kVersions[] = {"1.0", "1.1", "1.2", "1.3"};
+  return std::find(std::begin(kVersions), std::end(kVersions), version) != std::end(kVersions);
 }
 
 DevToolsAgentHost::DevToolsAgentHost(std::string type)

@@ -11,7 +11,7 @@
 //
 // A page's agent hands the messages to the agent in the renderer of its main frame, whose methods are
 // Runtime.evaluate (in the page's main world), DOM.getNodeForLocation ({x, y}: the block of text there) and
-// Page.reload. UI thread only.
+// Page.reload; any other method is answered with the error "'<method>' wasn't found". UI thread only.
 
 #include <memory>
 #include <string>
@@ -48,6 +48,8 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost> {
   // A worker agent; it lives until RemoveWorkersForTesting.
   static scoped_refptr<DevToolsAgentHost> CreateWorkerForTesting(const std::string& type, const net::Url& url);
   static void RemoveWorkersForTesting();
+  // Whether a client may ask for the protocol `version` ("1.0" to "1.3"; the protocol is the same in each).
+  static bool IsSupportedProtocolVersion(const std::string& version);
 
   DevToolsAgentHost(const DevToolsAgentHost&) = delete;
   DevToolsAgentHost& operator=(const DevToolsAgentHost&) = delete;
@@ -66,6 +68,12 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost> {
   // Asks the page's agent for the element at (x, y) of its main frame; the answer reaches every client as the
   // event DOM.inspectNodeRequested.
   virtual void InspectElement(int x, int y) {}
+  // Sends `message` (any bytes) to every attached client, as the agent's own message.
+  void SendToClientsForTesting(const std::string& message) { SendToAll(message); }
+  // A page's agent stops following its page, and follows `web_contents` from then on (its navigation events,
+  // the renderer its messages go to). Nothing for workers.
+  virtual void DisconnectWebContents() {}
+  virtual void ConnectWebContents(WebContents* web_contents) {}
 
  protected:
   friend class base::RefCounted<DevToolsAgentHost>;

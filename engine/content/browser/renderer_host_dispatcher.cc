@@ -213,4 +213,12 @@ void RendererHostDispatcher::RequestMediaAccess(int32_t routing_id, bool audio, 
   }
 }
 
+void RendererHostDispatcher::RequestShare(int32_t routing_id, std::string title, std::string text, std::string url,
+                                          base::OnceCallback<void(bool)> reply) {
+  if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "RequestShare")) {
+    frame->page()->OnRequestShare(frame, ShareRequest{std::move(title), std::move(text), std::move(url)},
+                                  std::move(reply));
+  }
+}
+
 }  // namespace content

@@ -60,6 +60,8 @@ class RendererHostDispatcher : public RendererHost {
   void CancelKeyboardLock(int32_t routing_id) override;
   void RequestMediaAccess(int32_t routing_id, bool audio, bool video,
                           base::OnceCallback<void(int32_t, std::vector<std::string>)> reply) override;
+  void RequestShare(int32_t routing_id, std::string title, std::string text, std::string url,
+                    base::OnceCallback<void(bool)> reply) override;
 
  private:
   // The live frame of this renderer with `routing_id`; null (and the renderer ended) when there is none.

@@ -1,6 +1,7 @@
 #include "engine/content/browser/save_page_job.h"
 
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/base/task/thread_pool.h"
 #include "engine/content/browser/render_frame_host_impl.h"
 #include "engine/content/browser/web_contents_impl.h"
+#include "engine/net/net_errors.h"
 
 namespace content {
 namespace {
@@ -19,11 +21,47 @@ namespace {
 // One frame to save: where its document comes from and where it goes.
 struct SavedFrame {
   int routing_id = 0;
+  GlobalRenderFrameHostId id;
   std::string url;
   int parent = -1;
   std::string html;
   bool arrived = false;
+  // The files its document loads besides itself (complete HTML only).
+  std::vector<std::string> resources;
+  bool listed = false;
 };
+
+// A file of the page besides its documents (complete HTML): what the first frame that names it fetched.
+struct SavedResource {
+  std::string url;
+  // Its file in the folder.
+  std::string name;
+  size_t frame = 0;
+  std::vector<uint8_t> bytes;
+  bool fetched = false;
+  bool answered = false;
+};
+
+// The longest name a saved file takes from its URL.
+constexpr size_t kResourceNameLimit = 64;
+
+// A file name for `url` in the folder, none of `taken`: the last part of its path (at most 64 characters of
+// it) with anything but letters, digits, '.', '-' and '_' written as '_', prefixed with a number when that
+// name is taken.
+std::string ResourceFileName(const net::Url& url, const std::set<std::string>& taken) {
+  std::string path = url.path();
+  std::string base = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  if (base.size() > kResourceNameLimit) base.resize(kResourceNameLimit);
+  for (char& c : base) {
+    const bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+    if (!plain) c = '_';
+  }
+  if (base.empty() || base == "." || base == "..") base = "resource";
+  std::string name = base;
+  for (int n = 1; taken.count(name); ++n) name = std::to_string(n) + "_" + base;
+  return name;
+}
 
 // Quoted-printable (RFC 2045) with CRLF line ends and lines of at most 76 characters.
 std::string QuotedPrintable(std::string_view text) {
@@ -74,11 +112,75 @@ class SavePageJob {
   }
 
   std::vector<SavedFrame>& frames() { return frames_; }
+  SavePageType type() const { return type_; }
 
-  // The local name of frame `index` as the document of its parent refers to it.
-  std::string LinkFrom(int parent, size_t index) const {
-    const std::string name = std::to_string(index) + ".html";
-    return parent == 0 ? folder_.BaseName().value() + "/" + name : name;
+  // How the document of frame `from` refers to the file `name` of the folder.
+  std::string LinkFrom(int from, const std::string& name) const {
+    return from == 0 ? folder_.BaseName().value() + "/" + name : name;
+  }
+
+  // Frame `index` named the files its document loads. Once every frame has, the files are fetched; then the
+  // documents are asked for.
+  void OnResources(std::shared_ptr<SavePageJob> self, base::WeakPtr<WebContentsImpl> page, size_t index,
+                   std::vector<std::string> urls) {
+    frames_[index].resources = std::move(urls);
+    frames_[index].listed = true;
+    for (const SavedFrame& frame : frames_) {
+      if (!frame.listed) return;
+    }
+    std::set<std::string> taken;
+    for (size_t i = 1; i < frames_.size(); ++i) taken.insert(std::to_string(i) + ".html");
+    for (size_t i = 0; i < frames_.size(); ++i) {
+      for (const std::string& url : frames_[i].resources) {
+        // A data URL is its own content: the document keeps it.
+        if (net::Url(url).SchemeIs("data")) continue;
+        bool known = false;
+        for (const SavedResource& resource : resources_) known = known || resource.url == url;
+        if (known) continue;
+        const std::string name = ResourceFileName(net::Url(url), taken);
+        taken.insert(name);
+        resources_.push_back({url, name, i, {}, false, false});
+      }
+    }
+    if (!page) return;
+    if (resources_.empty()) return SerializeDocuments(std::move(self), page.get());
+    for (size_t r = 0; r < resources_.size(); ++r) {
+      auto* frame = static_cast<RenderFrameHostImpl*>(RenderFrameHost::FromID(frames_[resources_[r].frame].id));
+      auto answer = base::BindOnce(&SavePageJob::OnResourceFetched, base::Unretained(this), self, page, r);
+      if (!frame) {
+        std::move(answer).Run(net::ERR_ABORTED, std::string(), {});
+        continue;
+      }
+      page->OnLoadSubresource(frame, net::Url(resources_[r].url), std::move(answer));
+    }
+  }
+
+  // Asks the renderer for every frame's document, its frames' and files' references pointing into the folder
+  // (complete HTML); the other formats keep the documents as they are (an archive finds its parts by their
+  // URLs).
+  void SerializeDocuments(std::shared_ptr<SavePageJob> self, WebContentsImpl* page) {
+    RenderProcessHost* process = page->GetPrimaryMainFrameProcess();
+    RendererControl* renderer = process && !process->HasExited() ? process->renderer() : nullptr;
+    // Without its renderer the job goes, and fails.
+    if (!renderer) return;
+    for (size_t index = 0; index < frames_.size(); ++index) {
+      std::vector<std::string> link_urls;
+      std::vector<std::string> local_links;
+      if (type_ == SavePageType::kAsCompleteHtml) {
+        for (size_t child = 1; child < frames_.size(); ++child) {
+          if (frames_[child].parent != static_cast<int>(index)) continue;
+          link_urls.push_back(frames_[child].url);
+          local_links.push_back(LinkFrom(static_cast<int>(index), std::to_string(child) + ".html"));
+        }
+        for (const SavedResource& resource : resources_) {
+          if (!resource.fetched) continue;
+          link_urls.push_back(resource.url);
+          local_links.push_back(LinkFrom(static_cast<int>(index), resource.name));
+        }
+      }
+      renderer->SerializeDocument(frames_[index].routing_id, std::move(link_urls), std::move(local_links),
+                                  base::BindOnce(&SavePageJob::OnDocument, base::Unretained(this), self, index));
+    }
   }
 
   void OnDocument(std::shared_ptr<SavePageJob> self, size_t index, std::string html) {
@@ -88,14 +190,28 @@ class SavePageJob {
       if (!frame.arrived) return;
     }
     base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()})
-        ->PostTaskAndReplyWithResult(
-            base::BindOnce(&SavePageJob::WriteFiles, main_file_, folder_, type_, title_, std::move(frames_)),
-            base::BindOnce(&SavePageJob::Finish, std::move(self)));
+        ->PostTaskAndReplyWithResult(base::BindOnce(&SavePageJob::WriteFiles, main_file_, folder_, type_, title_,
+                                                    std::move(frames_), std::move(resources_)),
+                                     base::BindOnce(&SavePageJob::Finish, std::move(self)));
   }
 
  private:
+  // A file the loaders could not serve keeps its reference as it was, and is not saved.
+  void OnResourceFetched(std::shared_ptr<SavePageJob> self, base::WeakPtr<WebContentsImpl> page, size_t index,
+                         int32_t net_error, std::string /*mime_type*/, std::vector<uint8_t> bytes) {
+    SavedResource& resource = resources_[index];
+    resource.answered = true;
+    resource.fetched = net_error == net::OK;
+    if (resource.fetched) resource.bytes = std::move(bytes);
+    for (const SavedResource& other : resources_) {
+      if (!other.answered) return;
+    }
+    if (page) SerializeDocuments(std::move(self), page.get());
+  }
+
   static std::optional<std::string> WriteFiles(base::FilePath main_file, base::FilePath folder, SavePageType type,
-                                               std::u16string title, std::vector<SavedFrame> frames) {
+                                               std::u16string title, std::vector<SavedFrame> frames,
+                                               std::vector<SavedResource> resources) {
     if (type == SavePageType::kAsMhtml) {
       std::vector<std::pair<std::string, std::string>> documents;
       for (const SavedFrame& frame : frames) documents.emplace_back(frame.url, frame.html);
@@ -107,11 +223,21 @@ class SavePageJob {
       return std::nullopt;
     }
     if (!base::WriteFile(main_file, frames[0].html)) return "cannot write " + main_file.value();
-    if (type != SavePageType::kAsCompleteHtml || frames.size() == 1) return std::nullopt;
+    if (type != SavePageType::kAsCompleteHtml) return std::nullopt;
+    bool any_resource = false;
+    for (const SavedResource& resource : resources) any_resource = any_resource || resource.fetched;
+    if (frames.size() == 1 && !any_resource) return std::nullopt;
     if (!base::DirectoryExists(folder) && !base::CreateDirectory(folder)) return "cannot make " + folder.value();
     for (size_t i = 1; i < frames.size(); ++i) {
       const base::FilePath file = folder.Append(std::to_string(i) + ".html");
       if (!base::WriteFile(file, frames[i].html)) return "cannot write " + file.value();
+    }
+    for (const SavedResource& resource : resources) {
+      if (!resource.fetched) continue;
+      const base::FilePath file = folder.Append(resource.name);
+      if (!base::WriteFile(file, std::string(resource.bytes.begin(), resource.bytes.end()))) {
+        return "cannot write " + file.value();
+      }
     }
     return std::nullopt;
   }
@@ -126,6 +252,7 @@ class SavePageJob {
   const std::u16string title_;
   SavePageCallback callback_;
   std::vector<SavedFrame> frames_;
+  std::vector<SavedResource> resources_;
 };
 
 }  // namespace
@@ -175,23 +302,22 @@ void StartSavePageJob(WebContentsImpl* page, const base::FilePath& main_file, co
     // A frame whose parent is not saved is not saved either.
     if (!nodes.empty() && parent < 0) continue;
     nodes.push_back(node);
-    job->frames().push_back({frame->GetRoutingID(), frame->GetLastCommittedURL().spec(), parent, {}, false});
+    job->frames().push_back({frame->GetRoutingID(),
+                             frame->GetGlobalId(),
+                             frame->GetLastCommittedURL().spec(),
+                             parent,
+                             {},
+                             false,
+                             {},
+                             false});
   }
-  for (size_t index = 0; index < nodes.size(); ++index) {
-    std::vector<std::string> link_urls;
-    std::vector<std::string> local_links;
-    // Complete HTML points each frame's iframes at their files; the other formats keep the documents as they
-    // are (an archive finds its parts by their URLs).
-    if (type == SavePageType::kAsCompleteHtml) {
-      for (size_t child = 1; child < job->frames().size(); ++child) {
-        if (job->frames()[child].parent != static_cast<int>(index)) continue;
-        link_urls.push_back(job->frames()[child].url);
-        local_links.push_back(job->LinkFrom(static_cast<int>(index), child));
-      }
-    }
+  if (type != SavePageType::kAsCompleteHtml) return job->SerializeDocuments(job, page);
+  // Complete HTML saves the files the documents load too: first every frame names them.
+  for (size_t index = 0; index < job->frames().size(); ++index) {
     SavePageJob* raw = job.get();
-    renderer->SerializeDocument(job->frames()[index].routing_id, std::move(link_urls), std::move(local_links),
-                                base::BindOnce(&SavePageJob::OnDocument, base::Unretained(raw), job, index));
+    renderer->ListDocumentResources(
+        job->frames()[index].routing_id,
+        base::BindOnce(&SavePageJob::OnResources, base::Unretained(raw), job, page->GetWeakPtr(), index));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/functional/callback.h"
 #include "engine/content/common/exclusive_access_types.h"
 #include "engine/content/common/input/input_event.h"
 #include "engine/content/common/media_stream_request.h"
@@ -37,6 +38,13 @@ struct WindowFeatures {
   bool has_height = false;
   // The features text as the page gave it.
   std::string raw_features;
+};
+
+// What a document's navigator.share() offers.
+struct ShareRequest {
+  std::string title;
+  std::string text;
+  std::string url;
 };
 
 struct OpenURLParams {
@@ -126,6 +134,11 @@ class WebContentsDelegate {
   virtual bool CheckMediaAccessPermission(RenderFrameHost* frame, const net::Origin& security_origin,
                                           MediaStreamType type) {
     return false;
+  }
+
+  // A document offers something to share; the callback runs once: true when it was shared.
+  virtual void RequestShare(WebContents* source, const ShareRequest& request, base::OnceCallback<void(bool)> callback) {
+    std::move(callback).Run(false);
   }
 };
 

@@ -158,6 +158,7 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   void OnCancelKeyboardLock(RenderFrameHostImpl* frame);
   void OnRequestMediaAccess(RenderFrameHostImpl* frame, bool audio, bool video,
                             base::OnceCallback<void(int32_t, std::vector<std::string>)> reply);
+  void OnRequestShare(RenderFrameHostImpl* frame, ShareRequest request, base::OnceCallback<void(bool)> reply);
 
   // The navigation in `node` got its document (or failed): commit it in the renderer.
   void CommitNavigation(FrameTreeNode* node, int net_error, std::string mime_type, std::vector<uint8_t> body);

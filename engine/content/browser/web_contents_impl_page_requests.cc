@@ -71,6 +71,12 @@ void WebContentsImpl::OnCancelKeyboardLock(RenderFrameHostImpl* /*frame*/) {
   if (delegate_) delegate_->CancelKeyboardLockRequest(this);
 }
 
+void WebContentsImpl::OnRequestShare(RenderFrameHostImpl* /*frame*/, ShareRequest request,
+                                     base::OnceCallback<void(bool)> reply) {
+  if (!delegate_) return std::move(reply).Run(false);
+  delegate_->RequestShare(this, request, std::move(reply));
+}
+
 void WebContentsImpl::OnRequestMediaAccess(RenderFrameHostImpl* frame, bool audio, bool video,
                                            base::OnceCallback<void(int32_t, std::vector<std::string>)> reply) {
   if (!delegate_ || (!audio && !video)) {

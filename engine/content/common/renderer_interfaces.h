@@ -70,14 +70,19 @@ class RendererControl {
   // renderer does not have.
   virtual void SerializeDocument(int32_t routing_id, std::vector<std::string> link_urls,
                                  std::vector<std::string> local_links, base::OnceCallback<void(std::string)> reply) = 0;
+  // The URLs of the files the frame's document loads besides itself (images, scripts, style sheets), resolved
+  // against the document's, each once, in document order; none for a frame the renderer does not have.
+  virtual void ListDocumentResources(int32_t routing_id, base::OnceCallback<void(std::vector<std::string>)> reply) = 0;
 
-  using Methods = ipc::MethodList<
-      &RendererControl::Init, &RendererControl::CreateFrame, &RendererControl::CommitNavigation,
-      &RendererControl::DeleteFrame, &RendererControl::UpdateSettings, &RendererControl::UpdateRendererPreferences,
-      &RendererControl::ExecuteScript, &RendererControl::DispatchBeforeUnload, &RendererControl::GetDocumentContent,
-      &RendererControl::DispatchAgentMessage, &RendererControl::DispatchKeyEvent, &RendererControl::FindText,
-      &RendererControl::CrashProcess, &RendererControl::CommitSameDocumentNavigation,
-      &RendererControl::UpdateVisualProperties, &RendererControl::SerializeDocument>;
+  using Methods =
+      ipc::MethodList<&RendererControl::Init, &RendererControl::CreateFrame, &RendererControl::CommitNavigation,
+                      &RendererControl::DeleteFrame, &RendererControl::UpdateSettings,
+                      &RendererControl::UpdateRendererPreferences, &RendererControl::ExecuteScript,
+                      &RendererControl::DispatchBeforeUnload, &RendererControl::GetDocumentContent,
+                      &RendererControl::DispatchAgentMessage, &RendererControl::DispatchKeyEvent,
+                      &RendererControl::FindText, &RendererControl::CrashProcess,
+                      &RendererControl::CommitSameDocumentNavigation, &RendererControl::UpdateVisualProperties,
+                      &RendererControl::SerializeDocument, &RendererControl::ListDocumentResources>;
 };
 
 class RendererHost {
@@ -131,17 +136,19 @@ class RendererHost {
   // getUserMedia. Synchronous: (the media result, 0 granted; the names of the devices granted).
   virtual void RequestMediaAccess(int32_t routing_id, bool audio, bool video,
                                   base::OnceCallback<void(int32_t, std::vector<std::string>)> reply) = 0;
+  // navigator.share. Synchronous: whether it was shared.
+  virtual void RequestShare(int32_t routing_id, std::string title, std::string text, std::string url,
+                            base::OnceCallback<void(bool)> reply) = 0;
 
-  using Methods =
-      ipc::MethodList<&RendererHost::CreateChildFrame, &RendererHost::BeginNavigation,
-                      &RendererHost::DidCommitNavigation, &RendererHost::DidCommitSameDocumentNavigation,
-                      &RendererHost::DOMContentLoaded, &RendererHost::DidFinishLoad, &RendererHost::TitleChanged,
-                      &RendererHost::FrameDetached, &RendererHost::DidAddConsoleMessage, &RendererHost::LoadSubresource,
-                      &RendererHost::RunJavaScriptDialog, &RendererHost::OpenWindow, &RendererHost::CloseWindow,
-                      &RendererHost::BeforeUnloadListenersChanged, &RendererHost::EnterFullscreen,
-                      &RendererHost::ExitFullscreen, &RendererHost::RequestPointerLock, &RendererHost::UnlockPointer,
-                      &RendererHost::RequestKeyboardLock, &RendererHost::CancelKeyboardLock,
-                      &RendererHost::RequestMediaAccess, &RendererHost::RequestWindowBounds>;
+  using Methods = ipc::MethodList<
+      &RendererHost::CreateChildFrame, &RendererHost::BeginNavigation, &RendererHost::DidCommitNavigation,
+      &RendererHost::DidCommitSameDocumentNavigation, &RendererHost::DOMContentLoaded, &RendererHost::DidFinishLoad,
+      &RendererHost::TitleChanged, &RendererHost::FrameDetached, &RendererHost::DidAddConsoleMessage,
+      &RendererHost::LoadSubresource, &RendererHost::RunJavaScriptDialog, &RendererHost::OpenWindow,
+      &RendererHost::CloseWindow, &RendererHost::BeforeUnloadListenersChanged, &RendererHost::EnterFullscreen,
+      &RendererHost::ExitFullscreen, &RendererHost::RequestPointerLock, &RendererHost::UnlockPointer,
+      &RendererHost::RequestKeyboardLock, &RendererHost::CancelKeyboardLock, &RendererHost::RequestMediaAccess,
+      &RendererHost::RequestWindowBounds, &RendererHost::RequestShare>;
 };
 
 class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
@@ -202,6 +209,9 @@ class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
                          base::OnceCallback<void(std::string)> reply) override {
     Post(&RendererControl::SerializeDocument, routing_id, std::move(link_urls), std::move(local_links),
          std::move(reply));
+  }
+  void ListDocumentResources(int32_t routing_id, base::OnceCallback<void(std::vector<std::string>)> reply) override {
+    Post(&RendererControl::ListDocumentResources, routing_id, std::move(reply));
   }
 };
 
@@ -266,6 +276,10 @@ class RendererHost::Proxy : public ipc::InterfaceProxy<RendererHost> {
   void RequestMediaAccess(int32_t routing_id, bool audio, bool video,
                           base::OnceCallback<void(int32_t, std::vector<std::string>)> reply) override {
     Post(&RendererHost::RequestMediaAccess, routing_id, audio, video, std::move(reply));
+  }
+  void RequestShare(int32_t routing_id, std::string title, std::string text, std::string url,
+                    base::OnceCallback<void(bool)> reply) override {
+    Post(&RendererHost::RequestShare, routing_id, std::move(title), std::move(text), std::move(url), std::move(reply));
   }
 };
 

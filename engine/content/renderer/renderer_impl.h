@@ -69,6 +69,7 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen) override;
   void SerializeDocument(int32_t routing_id, std::vector<std::string> link_urls, std::vector<std::string> local_links,
                          base::OnceCallback<void(std::string)> reply) override;
+  void ListDocumentResources(int32_t routing_id, base::OnceCallback<void(std::vector<std::string>)> reply) override;
 
   // web::FrameClient:
   void DidAddConsoleMessage(web::Frame& frame, web::ConsoleLevel level, const std::string& text, int line,
@@ -95,6 +96,7 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   LockAnswer RequestKeyboardLock(web::Frame& frame, bool esc_key_locked) override;
   void CancelKeyboardLock(web::Frame& frame) override;
   MediaAnswer RequestMediaAccess(web::Frame& frame, bool audio, bool video) override;
+  bool RequestShare(web::Frame& frame, const ShareData& data) override;
 
   // web::DocumentHost:
   void DidCreateDocumentElement(web::Frame& frame) override;

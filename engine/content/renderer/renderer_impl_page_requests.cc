@@ -1,11 +1,13 @@
 // The renderer's side of a document's requests for the screen, the input and media devices, and of the
 // main process's questions about the document as it is now.
 
+#include <algorithm>
 #include <tuple>
 
 #include "engine/content/common/exclusive_access_types.h"
 #include "engine/content/common/media_stream_request.h"
 #include "engine/content/renderer/renderer_impl.h"
+#include "engine/renderer/dom/document_resources.h"
 #include "engine/renderer/dom/html_serializer.h"
 
 namespace content {
@@ -33,6 +35,19 @@ void RendererImpl::SerializeDocument(int32_t routing_id, std::vector<std::string
     return std::nullopt;
   };
   std::move(reply).Run(dom::SerializeDocument(frame->document(), rewrite));
+}
+
+void RendererImpl::ListDocumentResources(int32_t routing_id, base::OnceCallback<void(std::vector<std::string>)> reply) {
+  web::Frame* frame = frames_.FromRoutingId(routing_id);
+  std::vector<std::string> urls;
+  if (frame) {
+    for (const std::string& reference : dom::DocumentResourceReferences(frame->document())) {
+      const net::Url resolved = frame->url().Resolve(reference);
+      if (!resolved.is_valid() || std::find(urls.begin(), urls.end(), resolved.spec()) != urls.end()) continue;
+      urls.push_back(resolved.spec());
+    }
+  }
+  std::move(reply).Run(std::move(urls));
 }
 
 void RendererImpl::RequestFullscreen(web::Frame& frame) {
@@ -86,6 +101,13 @@ web::FrameClient::MediaAnswer RendererImpl::RequestMediaAccess(web::Frame& frame
   if (audio && next < names.size()) answer.devices.push_back({"audio", names[next++]});
   if (video && next < names.size()) answer.devices.push_back({"video", names[next++]});
   return answer;
+}
+
+bool RendererImpl::RequestShare(web::Frame& frame, const ShareData& data) {
+  if (!host_.is_bound()) return false;
+  std::optional<std::tuple<bool>> shared =
+      host_.SyncCall(&RendererHost::RequestShare, frame.routing_id(), data.title, data.text, data.url);
+  return shared && std::get<0>(*shared);
 }
 
 }  // namespace content

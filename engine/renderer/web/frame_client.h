@@ -73,6 +73,13 @@ class FrameClient {
     std::vector<MediaDevice> devices;
   };
   virtual MediaAnswer RequestMediaAccess(Frame& frame, bool audio, bool video) { return {}; }
+  // navigator.share: true when the data was shared.
+  struct ShareData {
+    std::string title;
+    std::string text;
+    std::string url;
+  };
+  virtual bool RequestShare(Frame& frame, const ShareData& data) { return false; }
 
   // A script put `iframe` into the frame's document: it wants a child frame, as an iframe the parser finished.
   virtual void DidInsertFrameOwner(Frame& frame, dom::Node& iframe) {}

@@ -87,6 +87,29 @@ void GetUserMedia(const v8::FunctionCallbackInfo<v8::Value>& info) {
   promise.Resolve(stream);
 }
 
+// The texts of the data's members; a member that is absent or not a text is empty.
+void Share(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  SettledPromise promise(info);
+  Frame* frame = CallingFrame(info);
+  FrameClient::ShareData data;
+  if (info.Length() > 0 && info[0]->IsObject()) {
+    v8::Local<v8::Object> given = info[0].As<v8::Object>();
+    for (auto [key, out] :
+         {std::pair{"title", &data.title}, std::pair{"text", &data.text}, std::pair{"url", &data.url}}) {
+      v8::Local<v8::Value> value;
+      if (given->Get(context, ScriptText(isolate, key)).ToLocal(&value) && value->IsString())
+        *out = Utf8Of(isolate, value);
+    }
+  }
+  if (data.title.empty() && data.text.empty() && data.url.empty()) {
+    return promise.Reject("TypeError", "There is nothing to share");
+  }
+  if (frame && frame->client() && frame->client()->RequestShare(*frame, data)) return promise.Resolve();
+  promise.Reject(kNotAllowedError, "Sharing is not allowed");
+}
+
 }  // namespace
 
 void InstallDocumentExclusiveAccessMembers(Frame& frame, v8::Local<v8::Context> context) {
@@ -146,6 +169,7 @@ void InstallDocumentExclusiveAccessMembers(Frame& frame, v8::Local<v8::Context> 
   v8::Local<v8::Object> media_devices = v8::Object::New(isolate);
   SetFunction(context, media_devices, "getUserMedia", &GetUserMedia);
   navigator->Set(context, ScriptText(isolate, "mediaDevices"), media_devices).Check();
+  SetFunction(context, navigator, "share", &Share);
   global->Set(context, ScriptText(isolate, "navigator"), navigator).Check();
 }
 

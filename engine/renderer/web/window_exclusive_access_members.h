@@ -8,6 +8,7 @@
 //   element.requestPointerLock(), document.exitPointerLock()   resolved when locked, else rejected
 //   navigator.keyboard.lock([codes]), navigator.keyboard.unlock()
 //   navigator.mediaDevices.getUserMedia({audio, video})       a stream whose getTracks() lists the devices
+//   navigator.share({title, text, url})                       resolved when the main process shared it
 // A refusal rejects with an Error named "NotAllowedError" ("InvalidStateError" for a request made while
 // another waits).
 

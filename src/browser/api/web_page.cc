@@ -283,6 +283,7 @@ void WebPage::WriteEngineLink() {
 WebPage::~WebPage() {
   DCHECK_ON_MAIN_THREAD();
   in_teardown_ = true;
+  owner_window_leave_watch_.Watch(nullptr);
   if (owner_window_) owner_window_->RemoveBackgroundThrottlingSource(this);
   frame_subscriber_.reset();
   if (page_view_) page_view_->RemoveObserver(this);
@@ -303,6 +304,8 @@ WebPage::~WebPage() {
   page_view_.reset();
   guest_delegate_.reset();
   PageIds()->Remove(id_);
+  // The debugger heard its agent close with the engine page; scripts may keep it.
+  debugger_.Reset();
   session_.Reset();
 }
 

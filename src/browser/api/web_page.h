@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "engine/base/files/file_path.h"
+#include "engine/base/functional/bind.h"
 #include "engine/base/functional/callback.h"
 #include "engine/base/memory/weak_ptr.h"
 #include "engine/base/observer_list.h"
@@ -66,6 +67,7 @@
 #include "src/browser/devtools/devtools_host.h"
 #include "src/browser/devtools/eye_dropper.h"
 #include "src/browser/devtools/file_system_indexer.h"
+#include "src/browser/window/full_screen_leave_watch.h"
 #include "src/browser/window/platform_window.h"
 
 namespace browser {
@@ -396,6 +398,9 @@ class WebPage : public binding::ScriptWrapperBase,
   void SetImageAnimationPolicy(const std::string& policy);
   // Its developer tools' front end, the frame that opened it; or null.
   v8::Local<v8::Value> GetDevToolsPage(v8::Isolate* isolate);
+  // The page's debugger (web_page_debugger.cc): the same object on every read, made on the first; undefined
+  // when it cannot be made.
+  v8::Local<v8::Value> GetDebugger(v8::Isolate* isolate);
   v8::Local<v8::Value> GetFrameProperty(v8::Isolate* isolate);
 
   // Full screen (web_page_fullscreen.cc): the page's own state, what its events and its owner window hear,
@@ -403,6 +408,9 @@ class WebPage : public binding::ScriptWrapperBase,
   void SetHtmlFullScreen(bool enter);
   void SetHtmlApiFullscreen(bool enter);
   bool IsHtmlFullScreen() const { return html_fullscreen_; }
+  // Full screen ended from outside the page (its window left full screen): the page's document leaves it
+  // too, and the page's events tell so. Nothing for an engine page without a page object.
+  static void LeaveFullScreenFromOutside(content::WebContents* contents);
 
   // Emits a navigation event: (URL, in place, main frame, process id, routing id), with the URL, in-place and
   // main-frame flags on the event object too. True when a listener prevented the default.
@@ -477,6 +485,9 @@ class WebPage : public binding::ScriptWrapperBase,
                                     content::MediaResponseCallback callback) override;
   bool CheckMediaAccessPermission(content::RenderFrameHost* frame, const net::Origin& security_origin,
                                   content::MediaStreamType type) override;
+  // content::WebContentsDelegate (web_page_requests.cc): a page shares nothing; the document hears the refusal.
+  void RequestShare(content::WebContents* source, const content::ShareRequest& request,
+                    base::OnceCallback<void(bool)> callback) override;
 
   // content::ExclusiveAccessContext:
   content::WebContents* GetWebContentsForExclusiveAccess() override { return web_contents(); }
@@ -577,6 +588,8 @@ class WebPage : public binding::ScriptWrapperBase,
   void OnKeyboardLockPermission(bool esc_key_locked, bool granted);
   // Tells the renderer of the page's main frame whether it shows full screen now.
   void ResendVisualProperties();
+  // The owner window left full screen; unless the page itself made it leave, the page's document leaves too.
+  void OnOwnerWindowLeftFullScreen();
 
   // A window request between the engine's question whether it may make the page and its making it.
   struct PendingWindowRequest {
@@ -607,6 +620,8 @@ class WebPage : public binding::ScriptWrapperBase,
   // The host of the developer-tools front end (not for remote pages) and the front end's page object.
   std::unique_ptr<devtools::DevToolsHost> devtools_host_;
   v8::Global<v8::Object> devtools_page_;
+  // The page's debugger, made on the first read of its property.
+  v8::Global<v8::Object> debugger_;
   // The front end's saved files by URL, and the runner their writes go to, in posting order.
   std::map<std::string, base::FilePath> saved_files_;
   scoped_refptr<base::SequencedTaskRunner> file_task_runner_;
@@ -640,6 +655,10 @@ class WebPage : public binding::ScriptWrapperBase,
   // window full screen).
   bool html_fullscreen_ = false;
   bool fullscreen_entered_in_fullscreen_window_ = false;
+  // Set while the page itself puts its owner window into full screen or out of it.
+  bool changing_window_fullscreen_ = false;
+  browser::FullScreenLeaveWatch owner_window_leave_watch_{
+      base::BindRepeating(&WebPage::OnOwnerWindowLeftFullScreen, base::Unretained(this))};
   content::ExclusiveAccessManager exclusive_access_manager_{this};
   base::WeakPtrFactory<WebPage> weak_factory_{this};
 };

@@ -84,7 +84,12 @@ void WebPage::SetHtmlApiFullscreen(bool enter) {
   if (!enter && fullscreen_entered_in_fullscreen_window_) return SetHtmlFullScreen(false);
   contents::PagePreferences* preferences =
       web_contents() ? contents::PagePreferences::FromWebContents(web_contents()) : nullptr;
-  if (!preferences || !preferences->no_window_full_screen()) owner_window_->SetFullScreen(enter);
+  if (!preferences || !preferences->no_window_full_screen()) {
+    changing_window_fullscreen_ = true;
+    owner_window_->SetFullScreen(enter);
+    if (!alive) return;
+    changing_window_fullscreen_ = false;
+  }
   if (!alive) return;
   SetHtmlFullScreen(enter);
   if (alive) fullscreen_entered_in_fullscreen_window_ = false;
@@ -105,6 +110,19 @@ void WebPage::SetHtmlFullScreen(bool enter) {
   } else {
     owner_window_->NotifyLeavePageFullScreen();
   }
+}
+
+// static
+void WebPage::LeaveFullScreenFromOutside(content::WebContents* contents) {
+  WebPage* page = FromEngineContents(contents);
+  if (!page) return;
+  page->exclusive_access_manager_.fullscreen_controller().ExitFullscreenModeForTab(contents);
+  page->SetHtmlApiFullscreen(false);
+}
+
+void WebPage::OnOwnerWindowLeftFullScreen() {
+  if (!html_fullscreen_ || changing_window_fullscreen_ || !web_contents()) return;
+  LeaveFullScreenFromOutside(web_contents());
 }
 
 void WebPage::ResendVisualProperties() {

@@ -122,6 +122,7 @@ inline constexpr char kId[] = "id";
 inline constexpr char kSession[] = "session";
 inline constexpr char kEmbedderPage[] = "hostWebContents";
 inline constexpr char kDevToolsPage[] = "devToolsWebContents";
+inline constexpr char kDebugger[] = "debugger";
 inline constexpr char kMainFrame[] = "mainFrame";
 inline constexpr char kFrameProperty[] = "opener";
 // After the properties.

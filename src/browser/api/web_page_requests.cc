@@ -1,6 +1,6 @@
 // What the engine asks of a page: new windows (the window-open event, the question before the engine makes
-// the page, the page made), closing, and keys on their way to the document (full screen and input locks:
-// web_page_fullscreen.cc).
+// the page, the page made), closing, keys on their way to the document, and what a document offers to share
+// (full screen and input locks: web_page_fullscreen.cc).
 
 #include "engine/content/browser/navigation_controller.h"
 #include "engine/content/browser/navigation_entry.h"
@@ -192,6 +192,11 @@ void WebPage::FindReply(content::WebContents* /*source*/, int request_id, int nu
   result.Set(page_events::kFindActiveMatchOrdinalKey, static_cast<int32_t>(active_match_ordinal));
   result.Set(page_events::kFindFinalUpdateKey, true);
   Emit(page_events::kFoundInPage, result.GetHandle());
+}
+
+void WebPage::RequestShare(content::WebContents* /*source*/, const content::ShareRequest& /*request*/,
+                           base::OnceCallback<void(bool)> callback) {
+  std::move(callback).Run(false);
 }
 
 void WebPage::NavigationEntryCommitted(const content::LoadCommittedDetails& details) {

@@ -157,6 +157,7 @@ v8::Local<v8::Function> WebPage::GetConstructor(v8::Isolate* isolate) {
         .SetProperty(page_members::kSession, &WebPage::GetSession)
         .SetProperty(page_members::kEmbedderPage, &WebPage::GetEmbedderPage)
         .SetProperty(page_members::kDevToolsPage, &WebPage::GetDevToolsPage)
+        .SetProperty(page_members::kDebugger, &WebPage::GetDebugger)
         .SetProperty(page_members::kMainFrame, &WebPage::GetMainFrame)
         .SetProperty(page_members::kFrameProperty, &WebPage::GetFrameProperty)
         .SetMethod(page_members::kSetOwnerWindowFromScript, &WebPage::SetOwnerWindowFromScript)

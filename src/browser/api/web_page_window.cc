@@ -47,6 +47,7 @@ void WebPage::SetOwnerWindow(browser::PlatformWindow* window) {
   if (offscreen_view_) offscreen_view_->SetNativeWindow(window);
   // The engine page the page owns; one it only observes is linked by its owner.
   content::WebContents* contents = owned_contents_.get();
+  owner_window_leave_watch_.Watch(window);
   if (!window) {
     owner_window_.reset();
     if (contents) browser::PlatformWindowLink::RemoveFromWebContents(contents);

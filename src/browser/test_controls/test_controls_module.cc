@@ -5,6 +5,7 @@
 #include "src/browser/test_controls/base_window_controls.h"
 #include "src/browser/test_controls/child_process_controls.h"
 #include "src/browser/test_controls/clipboard_controls.h"
+#include "src/browser/test_controls/debugger_controls.h"
 #include "src/browser/test_controls/desktop_capture_controls.h"
 #include "src/browser/test_controls/device_controls.h"
 #include "src/browser/test_controls/devtools_controls.h"
@@ -67,6 +68,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddFormControls(members);
     AddPermissionControls(members);
     AddPageSettingsControls(members);
+    AddDebuggerControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }

@@ -1,7 +1,7 @@
 // What a page's document asks of the main process beyond loading, through a real renderer: full screen (the
 // page's events, its owner window's state, a window that already was full screen, the preference that keeps
-// the window out of it, Escape, a refusal), the pointer and keyboard locks and the media devices, each granted
-// and refused.
+// the window out of it, Escape, a refusal, the window leaving it from outside), the pointer and keyboard locks
+// and the media devices, each granted and refused, and sharing, which the page refuses.
 'use strict';
 
 const path = require('path');
@@ -24,10 +24,14 @@ function recorder(win) {
   for (const name of ['enter-html-full-screen', 'leave-html-full-screen']) page.on(name, () => log.push(name));
   win.on('enter-full-screen', () => log.push('window enter'));
   win.on('leave-full-screen', () => log.push('window leave'));
-  // Presses the keys and waits for the page's answer `until`; the log of what came meanwhile.
+  // Presses the keys (a function is called instead) and waits for the page's answer `until`; the log of what
+  // came meanwhile.
   return async (keys, until) => {
     log.length = 0;
-    for (const key of [].concat(keys)) page.sendInputEvent({ type: 'keyDown', keyCode: key });
+    for (const key of [].concat(keys)) {
+      if (typeof key === 'function') key();
+      else page.sendInputEvent({ type: 'keyDown', keyCode: key });
+    }
     while (!log.includes(until)) await new Promise((resolve) => waiting.push(resolve));
     return log.slice();
   };
@@ -68,6 +72,21 @@ async function fullScreen() {
                     ['window leave', 'leave-html-full-screen', 'fullscreen false']);
   check.expect(escapes === 0, 'the page heard the Escape that ended its full screen');
 
+  // The window leaves full screen from outside the page (a script here): the document leaves it too, and can
+  // enter it again; so too when the window was full screen before the document.
+  const leaveWindow = () => win.setFullScreen(false);
+  for (const windowFirst of [false, true]) {
+    if (windowFirst) win.setFullScreen(true);
+    await press('f', 'fullscreen true');
+    check.expectSteps(await press(leaveWindow, 'fullscreen false'),
+                      ['window leave', 'leave-html-full-screen', 'fullscreen false']);
+    check.expect(!win.isFullScreen(), 'the window stayed full screen');
+    check.expectSteps(await press('f', 'fullscreen true'),
+                      ['window enter', 'enter-html-full-screen', 'fullscreen true']);
+    check.expectSteps(await press('x', 'fullscreen false'),
+                      ['window leave', 'leave-html-full-screen', 'fullscreen false']);
+  }
+
   testControls.refusePagePermission('fullscreen', true);
   const refused = await press(['f', 'w'], 'ping');
   testControls.refusePagePermission('fullscreen', false);
@@ -98,6 +117,9 @@ async function locksAndMedia() {
     ['m', 'video', 'media NotAllowedError'],
     ['v', 'audio', 'video video'],
     ['v', 'video', 'video NotAllowedError'],
+    // The page shares nothing: the document hears the refusal (and an offer of nothing is its own error).
+    ['s', null, 'share NotAllowedError'],
+    ['n', null, 'share TypeError'],
   ];
   for (const [key, refused, answer] of cases) {
     if (refused) testControls.refusePagePermission(refused, true);
@@ -112,7 +134,9 @@ async function locksAndMedia() {
 // request whose answer comes after the page went is dropped.
 async function destroyedMeanwhile() {
   const names = ['enter-html-full-screen', 'leave-html-full-screen', 'show-dialog'];
-  for (const [trigger, destroyIn] of [['f', names[0]], ['f', names[1]], ['f', null], ['p', null]]) {
+  // [key, event whose listener destroys the page, how the full screen is left: by the document or the window]
+  const cases = [['f', names[0]], ['f', names[1], 'document'], ['f', names[1], 'window'], ['f', null], ['p', null]];
+  for (const [trigger, destroyIn, leaver] of cases) {
     const win = await load({});
     const page = win.webContents;
     const heard = [];
@@ -123,11 +147,12 @@ async function destroyedMeanwhile() {
       setTimeout(resolve, 100);
     }));
     if (destroyIn) page.once(destroyIn, () => page.destroy());
-    if (destroyIn === names[1]) page.once(names[0], () => page.sendInputEvent({ type: 'keyDown', keyCode: 'x' }));
+    if (leaver === 'document') page.once(names[0], () => page.sendInputEvent({ type: 'keyDown', keyCode: 'x' }));
+    if (leaver === 'window') page.once(names[0], () => setImmediate(() => win.setFullScreen(false)));
     page.sendInputEvent({ type: 'keyDown', keyCode: trigger });
     if (!destroyIn) page.destroy();
     await gone;
-    check.expect(heard.length === 0, `destroyed in ${destroyIn || trigger}, then heard ${heard}`);
+    check.expect(heard.length === 0, `destroyed in ${destroyIn || trigger} (${leaver}), then heard ${heard}`);
     if (!win.isDestroyed()) win.destroy();
   }
 }

@@ -43,7 +43,7 @@ const bound = [
   [106, 'setPeerMediaPortRange'], [107, 'getMediaSourceId'], [108, 'getPeerConnectionIpPolicy'],
   [109, 'getPeerMediaPortRange'], [110, 'takeHeapSnapshot'], [111, 'setImageAnimationPolicy'],
   [112, '_getProcessMemoryInfo'], [113, 'id'], [114, 'session'], [115, 'hostWebContents'],
-  [116, 'devToolsWebContents'], [118, 'mainFrame'], [119, 'opener'],
+  [116, 'devToolsWebContents'], [117, 'debugger'], [118, 'mainFrame'], [119, 'opener'],
   [120, '_setOwnerWindow'],
 ];
 const properties = new Set([113, 114, 115, 116, 117, 118, 119]);

@@ -1,5 +1,5 @@
 // Page members through the executable and a real renderer: heap snapshots of the renderer, the page saved in
-// each of its three formats, the image animation policy and the default font families as the renderer holds
+// each of its three formats (complete HTML with the images and scripts its documents load), the image animation policy and the default font families as the renderer holds
 // them (built once for many pages), and the related pages, frames, windows and commands.
 'use strict';
 
@@ -56,6 +56,18 @@ async function saving(page) {
   const inner = fs.readFileSync(path.join(folder, 'complete_files', '1.html'), 'utf8');
   check.expect(main.includes('<iframe src="complete_files/1.html">'), `the frame is not linked: ${main}`);
   check.expect(inner.includes('<p>Inner frame</p>'), `the frame's document: ${inner}`);
+  // The files the documents load are saved once beside them and referred to there; one the loaders do not
+  // serve keeps its reference, and so does a data URL.
+  for (const [document, reference] of [[main, 'complete_files/pixel.png'], [main, 'complete_files/shown.js'],
+                                       [main, 'missing.png'], [main, 'data:image/gif,x'], [inner, 'pixel.png']]) {
+    check.expect(document.includes(`src="${reference}"`), `no reference to ${reference}: ${document}`);
+  }
+  for (const name of ['pixel.png', 'shown.js']) {
+    const saved = fs.readFileSync(path.join(folder, 'complete_files', name));
+    check.expect(saved.equals(fs.readFileSync(path.join(__dirname, name))), `${name} was not saved as served`);
+  }
+  check.expectSteps(fs.readdirSync(path.join(folder, 'complete_files')).sort(), ['1.html', 'pixel.png', 'shown.js']);
+  check.expect(html.includes('<img src="pixel.png">'), `only HTML rewrote a reference: ${html}`);
 
   const archive = path.join(folder, 'page.mhtml');
   await page.savePage(archive, 'mhtml');

@@ -1,0 +1,1 @@
+window.shownBy = 'a script of its own';
