@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <span>
 
 #include "engine/base/files/eintr_wrapper.h"
 #include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
+#include "engine/base/memory/byte_buffer_pool.h"
 #include "engine/base/task/task_runner.h"
 
 namespace ipc {
@@ -47,13 +49,15 @@ void Channel::Start() {
 
 void Channel::Send(Frame frame) {
   if (broken_) return;
-  CHECK(frame.payload.size() <= kMaxFramePayload) << "a frame of " << frame.payload.size() << " bytes";
+  const size_t payload_size = frame.payload.size() + frame.payload_tail.size();
+  CHECK(payload_size <= kMaxFramePayload) << "a frame of " << payload_size << " bytes";
   CHECK(frame.fds.size() <= kMaxFrameFds);
   Outgoing out;
-  frame.header.payload_length = static_cast<uint32_t>(frame.payload.size());
+  frame.header.payload_length = static_cast<uint32_t>(payload_size);
   frame.header.fd_count = static_cast<uint16_t>(frame.fds.size());
   frame.header.WriteTo(out.header);
   out.payload = std::move(frame.payload);
+  out.payload_tail = std::move(frame.payload_tail);
   out.fds = std::move(frame.fds);
   queued_bytes_ += out.size();
   queue_.push_back(std::move(out));
@@ -68,14 +72,19 @@ void Channel::Send(Frame frame) {
 bool Channel::Flush() {
   while (!queue_.empty()) {
     Outgoing& out = queue_.front();
-    iovec parts[2];
+    // What is left of the three parts, in order.
+    iovec parts[3];
     int part_count = 0;
-    if (out.sent < kFrameHeaderSize) {
-      parts[part_count++] = {out.header + out.sent, kFrameHeaderSize - out.sent};
-      if (!out.payload.empty()) parts[part_count++] = {out.payload.data(), out.payload.size()};
-    } else {
-      const size_t payload_sent = out.sent - kFrameHeaderSize;
-      parts[part_count++] = {out.payload.data() + payload_sent, out.payload.size() - payload_sent};
+    size_t skip = out.sent;
+    for (std::span<const uint8_t> part :
+         {std::span<const uint8_t>(out.header, kFrameHeaderSize), std::span<const uint8_t>(out.payload),
+          std::span<const uint8_t>(out.payload_tail)}) {
+      if (skip >= part.size()) {
+        skip -= part.size();
+        continue;
+      }
+      parts[part_count++] = {const_cast<uint8_t*>(part.data()) + skip, part.size() - skip};
+      skip = 0;
     }
     msghdr message{};
     message.msg_iov = parts;
@@ -107,9 +116,16 @@ bool Channel::Flush() {
     if (out.sent == 0) out.fds.clear();  // sent: the peer has its copies now
     out.sent += static_cast<size_t>(written);
     queued_bytes_ -= static_cast<size_t>(written);
-    if (out.sent == out.size()) queue_.pop_front();
+    if (out.sent == out.size()) FinishFront();
   }
   return true;
+}
+
+void Channel::FinishFront() {
+  Outgoing& out = queue_.front();
+  base::ByteBufferPool::Recycle(std::move(out.payload));
+  base::ByteBufferPool::Recycle(std::move(out.payload_tail));
+  queue_.pop_front();
 }
 
 void Channel::OnWritable() {
@@ -149,9 +165,10 @@ base::ScopedFD Channel::TakeSocket() {
 }
 
 Channel::ReadResult Channel::ReadOnce() {
-  const size_t wanted = whole_frames_only_ ? std::max<size_t>(reader_.BytesToCompleteFrame(), 1) : kReadChunk;
-  std::vector<uint8_t> buffer(std::min(wanted, kReadChunk));
-  iovec part{buffer.data(), buffer.size()};
+  // A socket that may be handed on is read frame by frame: nothing of the next frame is taken.
+  const std::span<uint8_t> room =
+      reader_.ReserveForRead(whole_frames_only_ ? reader_.BytesToCompleteFrame() : kReadChunk);
+  iovec part{room.data(), room.size()};
   msghdr message{};
   message.msg_iov = &part;
   message.msg_iovlen = 1;
@@ -184,7 +201,7 @@ Channel::ReadResult Channel::ReadOnce() {
     Fail(Error::kPeerClosed, "");
     return ReadResult::kEnded;
   }
-  reader_.AddBytes(buffer.data(), static_cast<size_t>(got));
+  reader_.CommitRead(static_cast<size_t>(got));
   return ReadResult::kData;
 }
 

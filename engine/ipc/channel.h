@@ -75,9 +75,10 @@ class Channel {
   struct Outgoing {
     uint8_t header[kFrameHeaderSize];
     std::vector<uint8_t> payload;
+    std::vector<uint8_t> payload_tail;
     std::vector<base::ScopedFD> fds;
-    size_t sent = 0;  // of header + payload
-    size_t size() const { return kFrameHeaderSize + payload.size(); }
+    size_t sent = 0;  // of header + payload + payload_tail
+    size_t size() const { return kFrameHeaderSize + payload.size() + payload_tail.size(); }
   };
 
   void OnReadable();
@@ -88,6 +89,8 @@ class Channel {
   // Writes from the queue until the socket is full; false on a write error.
   bool Flush();
   void DeliverFrames();
+  // The written frame's buffers go back to the thread's pool for the next message.
+  void FinishFront();
   void Fail(Error error, std::string reason);
   void ReportError();
 

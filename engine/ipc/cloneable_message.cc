@@ -2,7 +2,22 @@
 
 #include <optional>
 
+#include "engine/base/memory/byte_buffer_pool.h"
+
 namespace ipc {
+
+CloneableMessage::~CloneableMessage() { base::ByteBufferPool::Recycle(std::move(owned_encoded_message)); }
+
+std::vector<uint8_t> CloneableMessage::ReleaseBytes() {
+  if (encoded_message.data() == owned_encoded_message.data() &&
+      encoded_message.size() == owned_encoded_message.size()) {
+    encoded_message = {};
+    return std::move(owned_encoded_message);
+  }
+  std::vector<uint8_t> copy(encoded_message.begin(), encoded_message.end());
+  encoded_message = {};
+  return copy;
+}
 
 const base::UnguessableToken& ProcessSenderToken() {
   static const base::UnguessableToken token = base::UnguessableToken::Create();

@@ -20,12 +20,23 @@ struct CloneableMessage {
   CloneableMessage& operator=(CloneableMessage&&) noexcept = default;
   CloneableMessage(const CloneableMessage&) = delete;
   CloneableMessage& operator=(const CloneableMessage&) = delete;
+  // The bytes go back to the thread's buffer pool: the next message of a stream of large ones reuses them.
+  ~CloneableMessage();
 
   // Makes `bytes` the message's own and points the view at them.
   void TakeBytes(std::vector<uint8_t> bytes) {
     owned_encoded_message = std::move(bytes);
     encoded_message = owned_encoded_message;
   }
+  // The same for bytes that start at `offset` of `storage` and run to its end (a received frame's payload
+  // behind its head), without copying them out.
+  void TakeBytes(std::vector<uint8_t> storage, size_t offset) {
+    owned_encoded_message = std::move(storage);
+    encoded_message = std::span<const uint8_t>(owned_encoded_message).subspan(offset);
+  }
+  // Hands the clone bytes out as a vector: the owned one when it holds nothing else, else a copy. The
+  // message holds no bytes afterwards.
+  std::vector<uint8_t> ReleaseBytes();
 
   std::span<const uint8_t> encoded_message;
   std::vector<uint8_t> owned_encoded_message;

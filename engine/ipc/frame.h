@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,29 +51,58 @@ struct FrameHeader {
 struct Frame {
   FrameHeader header;
   std::vector<uint8_t> payload;
+  // Sent after `payload` as the rest of it, so that a large body goes out without being copied in behind a
+  // small head. Received frames hold their whole payload in `payload`.
+  std::vector<uint8_t> payload_tail;
   std::vector<base::ScopedFD> fds;
 };
 
-// Cuts a received byte stream into frames, with the descriptors that came along. Feed it what each read gave;
-// Next hands out complete frames in order. Any breach of the format is final: the reader stays broken and
-// error() says why.
+// Cuts a received byte stream into frames, with the descriptors that came along. Reads go straight into the
+// reader's memory: ReserveForRead says where the next read may put its bytes, CommitRead how many it did
+// (AddBytes does both for bytes at hand). Next hands out complete frames in order. Any breach of the format
+// is final: the reader stays broken and error() says why.
+//
+// A large payload is read into a buffer of its own that becomes the frame's payload, so its bytes are never
+// copied after the socket read; that buffer comes from the thread's base::ByteBufferPool and grows with what
+// really arrives, never ahead of it to the length the peer announced.
 class FrameReader {
  public:
   enum class Status { kFrame, kNeedMore, kBroken };
 
+  FrameReader();
+  ~FrameReader();
+
+  // Room for the next read: at most `wanted` bytes, and never past the payload being read into its own
+  // buffer. Never empty.
+  std::span<uint8_t> ReserveForRead(size_t wanted);
+  // `size` bytes of the last reservation hold data now.
+  void CommitRead(size_t size);
   void AddBytes(const uint8_t* data, size_t size);
   void AddFd(base::ScopedFD fd) { fds_.push_back(std::move(fd)); }
   Status Next(Frame* frame);
   const std::string& error() const { return error_; }
-  size_t buffered() const { return buffer_.size() - offset_; }
+  // Bytes received and not handed out yet.
+  size_t buffered() const;
   // How many more bytes complete the frame begun (or, with none begun, its header).
   size_t BytesToCompleteFrame() const;
 
  private:
   Status Break(std::string reason);
+  // Moves a large payload begun in `buffer_` into a buffer of its own.
+  void StartLargePayload(const FrameHeader& header);
+  void TakeFds(uint16_t count, Frame* frame);
 
+  // Bytes [begin_, end_) of `buffer_` are received and not handed out; the rest of it is room.
   std::vector<uint8_t> buffer_;
-  size_t offset_ = 0;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  // The frame whose payload goes into `large_payload_`, when `in_large_payload_`; `large_filled_` bytes
+  // have come. Later bytes go into `buffer_` as usual.
+  bool in_large_payload_ = false;
+  FrameHeader large_header_;
+  std::vector<uint8_t> large_payload_;
+  size_t large_filled_ = 0;
+  bool reserved_in_large_payload_ = false;
   std::vector<base::ScopedFD> fds_;
   size_t fds_offset_ = 0;
   std::string error_;

@@ -1,9 +1,14 @@
 #pragma once
 
 // A message posted to a message port: the structured-clone bytes with the sender's token, and the ports that
-// travel with it. On a port's pipe it is one frame (engine/ipc/frame.h): the clone bytes and token as a
-// CloneableMessage, then the port count, and per port its identity; the ports' sockets go as the frame's
-// descriptors, in order.
+// travel with it. On a port's pipe it is one frame (engine/ipc/frame.h) whose payload is
+//
+//   sender token   two uint64 (high, low)
+//   port count     uint32, then per port its identity (two uint64) and its descriptor index (uint32)
+//   clone bytes    the rest of the payload
+//
+// with the ports' sockets as the frame's descriptors, in order. The clone bytes come last so that they go
+// out and come in as they are: sent behind the small head without a copy, and used where they were read.
 
 #include <optional>
 #include <vector>

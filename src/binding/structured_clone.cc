@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/base/logging.h"
+#include "engine/base/memory/byte_buffer_pool.h"
 #include "src/binding/microtask_guard.h"
 
 namespace binding {
@@ -31,6 +32,7 @@ void ThrowError(v8::Isolate* isolate, const char* message) {
 class SerializerDelegate final : public v8::ValueSerializer::Delegate {
  public:
   explicit SerializerDelegate(v8::Isolate* isolate) : isolate_(isolate) {}
+  ~SerializerDelegate() override { base::ByteBufferPool::Recycle(std::move(buffer_)); }
 
   void set_serializer(v8::ValueSerializer* serializer) { serializer_ = serializer; }
   std::vector<uint8_t>& buffer() { return buffer_; }
@@ -57,8 +59,15 @@ class SerializerDelegate final : public v8::ValueSerializer::Delegate {
 
   void* ReallocateBufferMemory(void* old_buffer, size_t size, size_t* actual_size) override {
     DCHECK(old_buffer == nullptr || old_buffer == buffer_.data());
-    buffer_.resize(size, 0);
-    *actual_size = buffer_.capacity();
+    if (size >= base::ByteBufferPool::kMinPooledCapacity && buffer_.capacity() < size) {
+      // A large value: written into a kept buffer, which all of it may use, instead of fresh memory.
+      std::vector<uint8_t> larger = base::ByteBufferPool::Take(size);
+      if (larger.size() < size) larger.resize(size);
+      if (!buffer_.empty()) std::memcpy(larger.data(), buffer_.data(), buffer_.size());
+      base::ByteBufferPool::Recycle(std::exchange(buffer_, std::move(larger)));
+    }
+    if (buffer_.size() < size) buffer_.resize(size);
+    *actual_size = buffer_.size();
     return buffer_.data();
   }
 

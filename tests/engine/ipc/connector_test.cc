@@ -184,5 +184,47 @@ TEST_F(ConnectorTest, ThePeersEndIsAConnectionError) {
   EXPECT_TRUE(receiver.encountered_error());
 }
 
+TEST_F(ConnectorTest, LargeMessagesKeepTheirBytesAndOrderAmongSmallOnesAndWhenSentOn) {
+  std::string large(3 * 1024 * 1024 + 11, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>('a' + i % 23);
+  const std::string medium(100 * 1024, 'm');
+  Connector sender(a_.TakeHandleToEntangle(), "test");
+  Connector receiver(b_.TakeHandleToEntangle(), "test");
+  // What the receiver got is sent on as it came, over a second pair.
+  auto [c, d] = MessagePortDescriptor::CreatePair();
+  Connector forwarder(c.TakeHandleToEntangle(), "test");
+  Connector far_end(d.TakeHandleToEntangle(), "test");
+  class Forwarder : public Connector::MessageReceiver {
+   public:
+    explicit Forwarder(Connector* to) : to_(to) {}
+    bool Accept(TransferableMessage& message) override { return to_->Accept(std::move(message)); }
+
+   private:
+    Connector* const to_;
+  } forwarding(&forwarder);
+  receiver.set_incoming_receiver(&forwarding);
+  Recorder recorder;
+  far_end.set_incoming_receiver(&recorder);
+
+  auto [p, q] = MessagePortDescriptor::CreatePair();
+  const base::UnguessableToken sent_port = p.id();
+  ASSERT_TRUE(sender.Accept(Text(large)));
+  ASSERT_TRUE(sender.Accept(Text("small")));
+  ASSERT_TRUE(sender.Accept(Text(medium, [&] {
+    std::vector<MessagePortDescriptor> ports;
+    ports.push_back(std::move(p));
+    return ports;
+  }())));
+  ASSERT_TRUE(sender.Accept(Text(large)));
+  RunUntil(recorder, 4);
+  ASSERT_EQ(recorder.texts.size(), 4u);
+  EXPECT_TRUE(recorder.texts[0] == large);
+  EXPECT_EQ(recorder.texts[1], "small");
+  EXPECT_TRUE(recorder.texts[2] == medium);
+  EXPECT_TRUE(recorder.texts[3] == large);
+  ASSERT_EQ(recorder.ports.size(), 1u);
+  EXPECT_EQ(recorder.ports[0].id(), sent_port);
+}
+
 }  // namespace
 }  // namespace ipc

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ipc {
@@ -96,6 +98,57 @@ TEST(FrameTest, BreachesBreakTheReaderForGood) {
     reader.AddBytes(good.data(), good.size());
     EXPECT_EQ(reader.Next(&frame), FrameReader::Status::kBroken) << test.name;
   }
+}
+
+// A large payload is read into a buffer of its own: whatever the reads, it comes out whole, its descriptors
+// with it, and the small frame behind it after it.
+TEST(FrameTest, ALargePayloadComesOutWholeWhateverTheSizeOfTheReads) {
+  constexpr size_t kLarge = 3 * 1024 * 1024 + 5;
+  std::vector<uint8_t> stream = Encode({kLarge, 1, 1, 0, 0, 2}, kLarge);
+  for (size_t i = 0; i < kLarge; ++i) stream[kFrameHeaderSize + i] = static_cast<uint8_t>(i * 7 + i / 4096);
+  const std::vector<uint8_t> small = Encode({5, 1, 2, 0, 0, 0}, 5);
+  stream.insert(stream.end(), small.begin(), small.end());
+  for (size_t read_size : {size_t{4096}, size_t{256 * 1024 + 3}, stream.size()}) {
+    FrameReader reader;
+    std::vector<Frame> frames;
+    for (size_t offset = 0; offset < stream.size(); offset += read_size) {
+      reader.AddBytes(stream.data() + offset, std::min(read_size, stream.size() - offset));
+      if (offset == 0) {
+        reader.AddFd(DevNull());
+        reader.AddFd(DevNull());
+      }
+      Frame frame;
+      while (reader.Next(&frame) == FrameReader::Status::kFrame) frames.push_back(std::move(frame));
+    }
+    ASSERT_EQ(frames.size(), 2u) << read_size;
+    EXPECT_EQ(frames[0].header.ordinal, 1u);
+    EXPECT_TRUE(std::equal(frames[0].payload.begin(), frames[0].payload.end(), stream.begin() + kFrameHeaderSize,
+                           stream.begin() + kFrameHeaderSize + kLarge))
+        << read_size;
+    EXPECT_EQ(frames[0].payload.size(), kLarge);
+    EXPECT_EQ(frames[0].fds.size(), 2u);
+    EXPECT_EQ(frames[1].header.ordinal, 2u);
+    EXPECT_EQ(frames[1].payload.size(), 5u);
+    EXPECT_TRUE(frames[1].fds.empty());
+    EXPECT_EQ(reader.buffered(), 0u);
+  }
+}
+
+TEST(FrameTest, ALargePayloadGetsRoomForWhatComesNotForWhatItAnnounces) {
+  // On a thread of its own, where no kept buffer could hold the announced length.
+  std::thread([] {
+    FrameReader reader;
+    std::vector<uint8_t> start = Encode({kMaxFramePayload, 1, 1, 0, 0, 1}, 100);
+    reader.AddBytes(start.data(), start.size());
+    reader.AddFd(DevNull());
+    Frame frame;
+    ASSERT_EQ(reader.Next(&frame), FrameReader::Status::kNeedMore);
+    EXPECT_LE(reader.ReserveForRead(kMaxFramePayload).size(), 1024u * 1024);
+    EXPECT_EQ(reader.BytesToCompleteFrame(), kMaxFramePayload - 100);
+    // The rules for descriptors hold for a payload read into its own buffer too.
+    reader.AddFd(DevNull());
+    EXPECT_EQ(reader.Next(&frame), FrameReader::Status::kBroken);
+  }).join();
 }
 
 }  // namespace
