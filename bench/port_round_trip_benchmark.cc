@@ -2,7 +2,7 @@
 // each end deserializes what arrives and serializes it again, as the runtime's ports do. Prints one line per
 // value: "<name> <round trips per second>". bench/port_round_trip_vs_node.sh compares it with Node.
 //
-//   build/bench/port_round_trip_benchmark [round trips per value, default 2000]
+//   build/bench/port_round_trip_benchmark [round trips per value, default 2000] [value name: only that one]
 
 #include <unistd.h>
 
@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
   testing_support::EnteredEnvironment environment("port_round_trip_benchmark");
   if (argc > 1 && std::string(argv[1]) == "--peer") return RunPeer(environment);
   const int round_trips = argc > 1 ? std::atoi(argv[1]) : 2000;
+  const std::string only = argc > 2 ? argv[2] : "";
 
   base::SingleThreadTaskExecutor executor;
   auto [ours, theirs] = ipc::MessagePortDescriptor::CreatePair();
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
   };
   v8::Isolate* isolate = environment.isolate();
   for (const auto& value : values) {
+    if (!only.empty() && only != value.name) continue;
     v8::HandleScope scope(isolate);
     v8::Local<v8::Value> script_value =
         v8::Script::Compile(environment.context(), v8::String::NewFromUtf8(isolate, value.source).ToLocalChecked())
