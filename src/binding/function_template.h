@@ -37,8 +37,8 @@
 
 namespace binding {
 
-// How a member's holder runs its native side. Methods are called directly; anything else goes through a
-// repeating callback, whose bound state costs two indirect calls more.
+// How a member's holder runs its native side. Methods and functions are called directly; anything else goes
+// through a repeating callback, whose bound state costs two indirect calls more.
 template <typename Signature>
 struct CallbackCaller {
   base::RepeatingCallback<Signature> callback;
@@ -47,6 +47,14 @@ struct CallbackCaller {
     // The callback is const and its holder outlives the call (the function being called keeps its
     // template's data, and with it the holder, from being collected): it runs without a reference of its own.
     return callback.RunUnretained(std::forward<Args>(args)...);
+  }
+};
+template <typename Function>
+struct FunctionCaller {
+  Function* function;
+  template <typename... Args>
+  decltype(auto) operator()(Args&&... args) const {
+    return function(std::forward<Args>(args)...);
   }
 };
 template <typename Method>
@@ -111,6 +119,18 @@ struct MethodSignature<R (T::*)(Params...) const> {
   using Type = R(T*, Params...);
 };
 
+// A function's parameters, whether or not it may throw.
+template <typename Function>
+struct FunctionSignature;
+template <typename R, typename... Params>
+struct FunctionSignature<R (*)(Params...)> {
+  using Type = R(Params...);
+};
+template <typename R, typename... Params>
+struct FunctionSignature<R (*)(Params...) noexcept> {
+  using Type = R(Params...);
+};
+
 // Stops the process: a member called without its callback holder.
 void CallOfMemberWithoutHolder(const v8::FunctionCallbackInfo<v8::Value>& info);
 
@@ -129,8 +149,9 @@ struct Dispatcher<R(Params...), Caller> {
     Invoke(&args, holder, std::index_sequence_for<Params...>());
   }
 
+  // Inlined into Dispatch, which does nothing else: a call of its own costs a bound member a frame per call.
   template <size_t... Indices>
-  static void Invoke(CallArguments* args, Holder* holder, std::index_sequence<Indices...>) {
+  [[gnu::always_inline]] static void Invoke(CallArguments* args, Holder* holder, std::index_sequence<Indices...>) {
     std::tuple<ArgumentHolderFor<Params>...> holders;
     // && stops at the first holder that fails, so exactly one error is pending when the call gives up, and no
     // later converter (which may run script) runs with an exception already pending.
@@ -188,6 +209,10 @@ v8::Local<v8::FunctionTemplate> CreateMemberFunctionTemplate(v8::Isolate* isolat
     return internal::MakeFunctionTemplate<Signature>(
         isolate, MethodCaller<Decayed>{functor},
         InvokerOptions{.holder_is_first_argument = true, .holder_type = type_name});
+  } else if constexpr (std::is_pointer_v<Decayed> && std::is_function_v<std::remove_pointer_t<Decayed>>) {
+    CHECK(functor);
+    using Signature = typename internal::FunctionSignature<Decayed>::Type;
+    return internal::MakeFunctionTemplate<Signature>(isolate, FunctionCaller<Signature>{functor}, InvokerOptions{});
   } else if constexpr (gin::internal::IsRepeatingCallback<Decayed>::value) {
     return CreateFunctionTemplate(isolate, std::forward<Functor>(functor));
   } else {

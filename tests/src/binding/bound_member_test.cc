@@ -164,6 +164,20 @@ TEST_F(BoundMemberTest, NativeCodeRaisesErrorsThroughCallArgumentsAndErrorRaiser
   EXPECT_EQ(RunExpectingException("readRest(1, 'two')"), "");
 }
 
+int Scale(int32_t factor, const std::string& text) { return factor * static_cast<int>(text.size()); }
+bool IsEmptyText(const std::string& text) noexcept { return text.empty(); }
+
+TEST_F(BoundMemberTest, FreeFunctionsConvertTheirArgumentsAndIgnoreTheReceiver) {
+  Dictionary functions(isolate(), context()->Global());
+  functions.SetMethod("scale", &Scale);
+  functions.SetMethod("isEmptyText", &IsEmptyText);
+  EXPECT_EQ(RunToNumber("scale(3, 'abcd') + scale.call({}, 2, 'x')"), 14);
+  EXPECT_EQ(RunToString("isEmptyText('') + ' ' + isEmptyText('a')"), "true false");
+  EXPECT_EQ(RunExpectingException("scale(3)"), "TypeError: Missing argument at index 1");
+  EXPECT_EQ(RunExpectingException("scale('3', 'a')"),
+            "TypeError: Argument at index 0 could not be converted from string");
+}
+
 // Native code may notice a termination only after it has begun, inside a nested run; raising an error then
 // would turn the termination into an exception that scripts can catch.
 TEST_F(BoundMemberTest, ErrorRaiserThrowsNothingWhileTheIsolateTerminates) {
