@@ -147,12 +147,16 @@ class WireReader {
       if (outcome != Outcome::kValue) return outcome;
       entries_.emplace_back(std::move(key), std::move(value));
     }
-    const auto begin = entries_.begin() + static_cast<std::ptrdiff_t>(first);
-    std::sort(begin, entries_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The positions are sorted rather than the entries: moving a value costs more than moving an index. The
+    // objects inside this one are complete, so the positions of no other object are pending.
+    order_.clear();
+    for (size_t i = first; i < entries_.size(); ++i) order_.push_back(i);
+    std::sort(order_.begin(), order_.end(),
+              [this](size_t a, size_t b) { return entries_[a].first < entries_[b].first; });
     base::Value::Dict dict;
     dict.reserve(entries_.size() - first);
-    for (auto it = begin; it != entries_.end(); ++it) dict.Set(it->first, std::move(it->second));
-    entries_.erase(begin, entries_.end());
+    for (size_t i : order_) dict.Set(entries_[i].first, std::move(entries_[i].second));
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(first), entries_.end());
     *out = base::Value(std::move(dict));
     return Outcome::kValue;
   }
@@ -255,6 +259,11 @@ class WireReader {
     position_ += size;
     out->clear();
     if (tag == kOneByteStringTag) {
+      // ASCII, the usual text, is its own UTF-8.
+      if (std::all_of(bytes, bytes + size, [](uint8_t byte) { return byte < 0x80; })) {
+        out->assign(reinterpret_cast<const char*>(bytes), size);
+        return true;
+      }
       out->reserve(size);
       for (uint64_t i = 0; i < size; ++i) AppendUtf8(bytes[i], out);
       return true;
@@ -329,6 +338,8 @@ class WireReader {
   int depth_ = 0;
   uint64_t version_ = 0;
   std::vector<std::pair<std::string, base::Value>> entries_;
+  // Room to sort the positions in entries_ of the object completed last.
+  std::vector<size_t> order_;
 };
 
 }  // namespace
