@@ -18,7 +18,6 @@
 #include <v8.h>
 
 #include <cstddef>
-#include <optional>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -157,14 +156,20 @@ struct Dispatcher<R(Params...), Caller> {
     // later converter (which may run script) runs with an exception already pending.
     if (!(std::get<Indices>(holders).Take(args, holder->options(), static_cast<int>(Indices)) && ...)) return;
 
-    const Caller& caller = holder->caller();
-    v8::Isolate* isolate = args->isolate();
     // Where microtasks are explicit, a guard that skips its checkpoint does nothing: none is made.
-    std::optional<MicrotaskGuard> microtasks;
-    if (!GetProcessPolicy().explicit_microtasks) {
-      microtasks.emplace(isolate, MicrotaskQueueOf(isolate, args->GetHolder()), /*skip_checkpoint=*/true,
-                         v8::MicrotasksScope::kRunMicrotasks);
-    }
+    if (GetProcessPolicy().explicit_microtasks)
+      return Run(args, holder->caller(), holders, std::index_sequence<Indices...>());
+    v8::Isolate* isolate = args->isolate();
+    MicrotaskGuard microtasks(isolate, MicrotaskQueueOf(isolate, args->GetHolder()), /*skip_checkpoint=*/true,
+                              v8::MicrotasksScope::kRunMicrotasks);
+    Run(args, holder->caller(), holders, std::index_sequence<Indices...>());
+  }
+
+  // Runs the native side on the arguments taken; its result becomes the call's.
+  template <size_t... Indices>
+  [[gnu::always_inline]] static void Run(CallArguments* args, const Caller& caller,
+                                         std::tuple<ArgumentHolderFor<Params>...>& holders,
+                                         std::index_sequence<Indices...>) {
     if constexpr (std::is_void_v<R>) {
       caller(PassArgument<Params>(std::get<Indices>(holders).value())...);
     } else {
