@@ -20,6 +20,7 @@
 #include "src/app/main_delegate.h"
 #include "src/app/script_runtime_main.h"
 #include "src/browser/relauncher.h"
+#include "src/runtime/builtin_code_cache.h"
 #include "src/runtime/process_arguments.h"
 #include "src/runtime/process_type_switch.h"
 #include "src/runtime/run_as_script_runtime.h"
@@ -77,15 +78,18 @@ int RunMainProcessRoad(int argc, const char* const* argv, const base::CommandLin
 
 void SetEngineMainForTesting(EngineMainForTesting engine_main) { g_engine_main_for_testing = engine_main; }
 
-int ProcessEntry(int argc, const char* const* argv, bool run_as_script_runtime_fuse) {
+int ProcessEntry(int argc, const char* const* argv, bool run_as_script_runtime_fuse,
+                 const PrebuiltCodeCacheSets& code_caches) {
   DCHECK_ON_MAIN_THREAD();
   InstallBuiltinModuleLists();
   if (runtime::ShouldRunAsScriptRuntime(run_as_script_runtime_fuse, *base::Environment::Create())) {
+    runtime::SetPrebuiltCodeCaches(code_caches.script_runtime_first);
     // main()'s arguments are UTF-8 already: the road takes them as they are.
     base::AtExitManager exit_manager;
     return RunAsScriptRuntime(argc, argv);
   }
 
+  runtime::SetPrebuiltCodeCaches(code_caches.engine_first);
   // A second Init keeps the first command line, which is as good: its result is not needed.
   base::CommandLine::Init(argc, argv);
   const base::CommandLine& command_line = *base::CommandLine::ForCurrentProcess();

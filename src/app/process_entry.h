@@ -12,6 +12,8 @@
 //
 // The value the road returns is the process's exit code.
 
+#include "src/app/prebuilt_code_caches.h"
+
 namespace app {
 
 // Set, the main-process road does not attach the standard streams to the parent's console. That attachment is a
@@ -27,7 +29,9 @@ using EngineMainForTesting = int (*)();
 void SetEngineMainForTesting(EngineMainForTesting engine_main);
 
 // Runs the chosen road with main()'s arguments (UTF-8, program path first) and returns the exit code. main()
-// passes the built fuse; tests pass either value. Once per process, on the main thread.
-int ProcessEntry(int argc, const char* const* argv, bool run_as_script_runtime_fuse);
+// passes the built fuse and the executable's code caches, of which the road's set goes to the runtime; tests
+// pass either fuse value and no caches. Once per process, on the main thread.
+int ProcessEntry(int argc, const char* const* argv, bool run_as_script_runtime_fuse,
+                 const PrebuiltCodeCacheSets& code_caches = {});
 
 }  // namespace app

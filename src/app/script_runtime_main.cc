@@ -41,12 +41,6 @@ namespace {
 constexpr char kCrashMethod[] = "crash";
 constexpr char kCrashReporterObject[] = "crashReporter";
 
-// Engine and libraries leave the V8 and platform set-up to the embedder: ScriptEnvironment does both.
-constexpr node::ProcessInitializationFlags::Flags kProcessInitializationFlags =
-    static_cast<node::ProcessInitializationFlags::Flags>(node::ProcessInitializationFlags::kNoInitializeV8 |
-                                                         node::ProcessInitializationFlags::kNoInitializeNodeV8Platform);
-static_assert(kProcessInitializationFlags == 192);
-
 // As the script runtime's own main, except that child processes never get console windows of their own.
 constexpr node::EnvironmentFlags::Flags kEnvironmentFlags = static_cast<node::EnvironmentFlags::Flags>(
     node::EnvironmentFlags::kDefaultFlags | node::EnvironmentFlags::kHideConsoleWindows);
@@ -138,7 +132,7 @@ struct StartedParts {
 // From the runtime's process-wide initialisation to the end of the script.
 int InitializeAndRun(const std::vector<std::string>& args, uv_loop_t* loop, StartedParts* started) {
   std::unique_ptr<node::InitializationResult> initialization =
-      node::InitializeOncePerProcess(args, kProcessInitializationFlags);
+      node::InitializeOncePerProcess(args, kScriptRuntimeInitializationFlags);
   started->script_runtime = true;
   for (const std::string& error : initialization->errors()) {
     std::fprintf(stderr, "%s: %s\n", args[0].c_str(), error.c_str());

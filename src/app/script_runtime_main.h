@@ -11,7 +11,16 @@
 //   9  an argument names a refused flag (refused_script_runtime_flags.h), before the runtime starts
 //   the runtime's own code when its initialisation ends early (--version, --help, a bad runtime option)
 
+#include <node.h>
+
 namespace app {
+
+// The road initialises the script runtime first and the engine after it, with these flags: the engine and its
+// platform are left to the embedder, whose ScriptEnvironment does both.
+inline constexpr node::ProcessInitializationFlags::Flags kScriptRuntimeInitializationFlags =
+    static_cast<node::ProcessInitializationFlags::Flags>(node::ProcessInitializationFlags::kNoInitializeV8 |
+                                                         node::ProcessInitializationFlags::kNoInitializeNodeV8Platform);
+static_assert(kScriptRuntimeInitializationFlags == 192);
 
 inline constexpr char kUnusableCommandLineMessage[] = "The command line cannot be used.";
 inline constexpr int kUnusableCommandLineExitCode = 1;

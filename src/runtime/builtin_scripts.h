@@ -20,6 +20,10 @@ struct BuiltinScript {
 inline constexpr char kBuiltinScriptIdPrefix[] = "kestrane/js2c/";
 // Run by every script-runtime environment once the runtime's own bootstrap is done.
 inline constexpr char kBootstrapScriptId[] = "kestrane/js2c/bootstrap";
+// The parameters of the bootstrap and of every script it loads through its `require`, in this order; the
+// executable's code caches are made for this list.
+inline constexpr char kProcessParameter[] = "process";
+inline constexpr char kRequireParameter[] = "require";
 
 // Every built-in script, sorted by id.
 std::span<const BuiltinScript> BuiltinScripts();

@@ -44,8 +44,6 @@ constexpr char kHelperExecPathProperty[] = "helperExecPath";
 constexpr char kVersionsProperty[] = "versions";
 constexpr char kEngineVersionKey[] = "engine";
 constexpr char kLoadEvent[] = "run";
-constexpr char kProcessParameter[] = "process";
-constexpr char kRequireParameter[] = "require";
 // Beside the executable: the resources shipped with it.
 constexpr char kResourcesFolder[] = "resources";
 

@@ -3,6 +3,7 @@
 #include "src/binding/module_exports.h"
 #include "src/browser/test_controls/app_controls.h"
 #include "src/browser/test_controls/base_window_controls.h"
+#include "src/browser/test_controls/builtin_script_controls.h"
 #include "src/browser/test_controls/child_process_controls.h"
 #include "src/browser/test_controls/clipboard_controls.h"
 #include "src/browser/test_controls/debugger_controls.h"
@@ -69,6 +70,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddPermissionControls(members);
     AddPageSettingsControls(members);
     AddDebuggerControls(members);
+    AddBuiltinScriptControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);
 }
