@@ -34,7 +34,7 @@ struct WebPreferences;
 using NonNetworkUrlLoaderFactoryMap = std::map<std::string, ipc::PendingRemote<net::UrlLoaderFactory>>;
 
 // What a frame's factory serves.
-enum class UrlLoaderFactoryType { kNavigation = 0, kDocumentSubResource = 1 };
+enum class UrlLoaderFactoryType { kNavigation = 0, kDocumentSubResource = 1, kWorkerMainResource = 2 };
 
 // What a frame's window.open asks for.
 struct OpenWindowRequest {
@@ -74,7 +74,9 @@ class ContentBrowserClient {
   // Adds factories for one frame's sub-resources by scheme (the engine serves the rest as for navigations).
   virtual void RegisterNonNetworkSubresourceLoaderFactories(int render_process_id, int render_frame_id,
                                                             NonNetworkUrlLoaderFactoryMap* factories) {}
-  // Factories by scheme for a worker's main resource in `context`.
+  // Factories by scheme for a dedicated worker's script in `context`. The map comes with the engine's "file"
+  // factory only when the worker's document is a file; no other scheme is served unless a factory is added
+  // (data: URLs the engine serves itself).
   virtual void RegisterNonNetworkWorkerLoaderFactories(BrowserContext* context,
                                                        NonNetworkUrlLoaderFactoryMap* factories) {}
   // Every factory that serves a frame passes here once before use; the client may put its own in front.

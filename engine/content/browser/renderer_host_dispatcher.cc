@@ -112,7 +112,15 @@ void RendererHostDispatcher::LoadSubresource(
   RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "LoadSubresource");
   net::Url parsed;
   if (!frame || !ParseUrlOrBadMessage(url, &parsed, "LoadSubresource")) return;
-  frame->page()->OnLoadSubresource(frame, parsed, std::move(reply));
+  frame->page()->OnLoadSubresource(frame, parsed, UrlLoaderFactoryType::kDocumentSubResource, std::move(reply));
+}
+
+void RendererHostDispatcher::LoadWorkerScript(
+    int32_t routing_id, std::string url, base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) {
+  RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "LoadWorkerScript");
+  net::Url parsed;
+  if (!frame || !ParseUrlOrBadMessage(url, &parsed, "LoadWorkerScript")) return;
+  frame->page()->OnLoadSubresource(frame, parsed, UrlLoaderFactoryType::kWorkerMainResource, std::move(reply));
 }
 
 void RendererHostDispatcher::RunJavaScriptDialog(int32_t routing_id, int32_t type, std::u16string message,

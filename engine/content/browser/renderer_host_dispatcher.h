@@ -44,6 +44,8 @@ class RendererHostDispatcher : public RendererHost {
                             std::u16string source_url) override;
   void LoadSubresource(int32_t routing_id, std::string url,
                        base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) override;
+  void LoadWorkerScript(int32_t routing_id, std::string url,
+                        base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) override;
   void RunJavaScriptDialog(int32_t routing_id, int32_t type, std::u16string message, std::u16string default_prompt,
                            base::OnceCallback<void(bool, std::u16string)> reply) override;
   void OpenWindow(int32_t routing_id, std::string url, std::string frame_name, std::string features, bool user_gesture,

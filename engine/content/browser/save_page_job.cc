@@ -151,7 +151,8 @@ class SavePageJob {
         std::move(answer).Run(net::ERR_ABORTED, std::string(), {});
         continue;
       }
-      page->OnLoadSubresource(frame, net::Url(resources_[r].url), std::move(answer));
+      page->OnLoadSubresource(frame, net::Url(resources_[r].url), UrlLoaderFactoryType::kDocumentSubResource,
+                              std::move(answer));
     }
   }
 

@@ -441,7 +441,15 @@ ipc::PendingRemote<net::UrlLoaderFactory> WebContentsImpl::GetFactory(RenderFram
                                                                       UrlLoaderFactoryType type) {
   ContentBrowserClient* client = BrowserClient();
   ipc::PendingRemote<net::UrlLoaderFactory> factory;
-  if (client) {
+  if (type == UrlLoaderFactoryType::kWorkerMainResource) {
+    // A worker's script comes from the worker factories alone: files only for a document that is a file
+    // itself (and as the client decides), other schemes only where the client serves them.
+    NonNetworkUrlLoaderFactoryMap factories;
+    if (frame->GetLastCommittedURL().SchemeIsFile()) factories.emplace("file", net::CreateFileUrlLoaderFactory());
+    if (client) client->RegisterNonNetworkWorkerLoaderFactories(browser_context_, &factories);
+    auto found = factories.find(url.scheme());
+    if (found != factories.end()) factory = std::move(found->second);
+  } else if (client) {
     if (type == UrlLoaderFactoryType::kNavigation) {
       factory = client->CreateNonNetworkNavigationLoaderFactory(url.scheme(), frame->GetFrameTreeNodeId());
     } else {
@@ -452,7 +460,9 @@ ipc::PendingRemote<net::UrlLoaderFactory> WebContentsImpl::GetFactory(RenderFram
       if (found != factories.end()) factory = std::move(found->second);
     }
   }
-  if (!factory.is_valid() && url.SchemeIsFile()) factory = net::CreateFileUrlLoaderFactory();
+  if (!factory.is_valid() && url.SchemeIsFile() && type != UrlLoaderFactoryType::kWorkerMainResource) {
+    factory = net::CreateFileUrlLoaderFactory();
+  }
   if (factory.is_valid() && client) {
     client->WillCreateURLLoaderFactory(browser_context_, frame, frame->GetProcess()->GetID(), type, &factory);
   }
@@ -752,10 +762,10 @@ void WebContentsImpl::OnConsoleMessage(RenderFrameHostImpl* frame, int level, co
   }
 }
 
-void WebContentsImpl::OnLoadSubresource(RenderFrameHostImpl* frame, const net::Url& url,
+void WebContentsImpl::OnLoadSubresource(RenderFrameHostImpl* frame, const net::Url& url, UrlLoaderFactoryType type,
                                         base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) {
-  ipc::PendingRemote<net::UrlLoaderFactory> pending =
-      GetFactory(frame, url, UrlLoaderFactoryType::kDocumentSubResource);
+  CHECK(type != UrlLoaderFactoryType::kNavigation) << "documents are fetched by their navigation";
+  ipc::PendingRemote<net::UrlLoaderFactory> pending = GetFactory(frame, url, type);
   if (!pending.is_valid()) {
     if (url.SchemeIs("data")) {
       std::string mime_type, charset, data;

@@ -137,7 +137,8 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   void OnFrameDetached(RenderFrameHostImpl* frame);
   void OnConsoleMessage(RenderFrameHostImpl* frame, int level, const std::u16string& message, int line,
                         const std::u16string& source_url);
-  void OnLoadSubresource(RenderFrameHostImpl* frame, const net::Url& url,
+  // A sub-resource of the frame's document, or (kWorkerMainResource) the script of a worker it starts.
+  void OnLoadSubresource(RenderFrameHostImpl* frame, const net::Url& url, UrlLoaderFactoryType type,
                          base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply);
   void OnRunJavaScriptDialog(RenderFrameHostImpl* frame, int type, const std::u16string& message,
                              const std::u16string& default_prompt, JavaScriptDialogManager::DialogClosedCallback reply);

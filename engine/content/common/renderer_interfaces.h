@@ -110,6 +110,9 @@ class RendererHost {
   // A sub-resource of the frame's document (a script's src). Synchronous: (net error, MIME type, bytes).
   virtual void LoadSubresource(int32_t routing_id, std::string url,
                                base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) = 0;
+  // The script of a dedicated worker that the frame's document starts. Synchronous: (net error, MIME type, bytes).
+  virtual void LoadWorkerScript(int32_t routing_id, std::string url,
+                                base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) = 0;
   // alert (0), confirm (1), prompt (2). Synchronous: (accepted, text).
   virtual void RunJavaScriptDialog(int32_t routing_id, int32_t type, std::u16string message,
                                    std::u16string default_prompt,
@@ -148,7 +151,7 @@ class RendererHost {
       &RendererHost::CloseWindow, &RendererHost::BeforeUnloadListenersChanged, &RendererHost::EnterFullscreen,
       &RendererHost::ExitFullscreen, &RendererHost::RequestPointerLock, &RendererHost::UnlockPointer,
       &RendererHost::RequestKeyboardLock, &RendererHost::CancelKeyboardLock, &RendererHost::RequestMediaAccess,
-      &RendererHost::RequestWindowBounds, &RendererHost::RequestShare>;
+      &RendererHost::RequestWindowBounds, &RendererHost::RequestShare, &RendererHost::LoadWorkerScript>;
 };
 
 class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
@@ -244,6 +247,10 @@ class RendererHost::Proxy : public ipc::InterfaceProxy<RendererHost> {
   void LoadSubresource(int32_t routing_id, std::string url,
                        base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) override {
     Post(&RendererHost::LoadSubresource, routing_id, std::move(url), std::move(reply));
+  }
+  void LoadWorkerScript(int32_t routing_id, std::string url,
+                        base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) override {
+    Post(&RendererHost::LoadWorkerScript, routing_id, std::move(url), std::move(reply));
   }
   void RunJavaScriptDialog(int32_t routing_id, int32_t type, std::u16string message, std::u16string default_prompt,
                            base::OnceCallback<void(bool, std::u16string)> reply) override {

@@ -27,6 +27,17 @@ namespace {
 
 constexpr char kAboutBlank[] = "about:blank";
 
+// The text of a script the main process loaded for `frame` with `load`; none when it did not load.
+template <typename Load>
+std::optional<std::string> LoadScriptText(ipc::Remote<RendererHost>& host, Load load, const web::Frame& frame,
+                                          const net::Url& url) {
+  std::optional<std::tuple<int32_t, std::string, std::vector<uint8_t>>> result =
+      host.SyncCall(load, frame.routing_id(), url.spec());
+  if (!result || std::get<0>(*result) != 0) return std::nullopt;
+  const std::vector<uint8_t>& bytes = std::get<2>(*result);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 }  // namespace
 
 // Settles one execution that waits for a promise: data is [renderer, execution id, fulfilled].
@@ -428,15 +439,11 @@ void RendererImpl::WorkerNotices::WillDestroyWorkerContext(v8::Local<v8::Context
 }
 
 std::optional<std::string> RendererImpl::LoadWorkerScript(web::Frame& frame, const net::Url& url) {
-  return LoadScript(frame, url);
+  return LoadScriptText(host_, &RendererHost::LoadWorkerScript, frame, url);
 }
 
 std::optional<std::string> RendererImpl::LoadScript(web::Frame& frame, const net::Url& url) {
-  std::optional<std::tuple<int32_t, std::string, std::vector<uint8_t>>> result =
-      host_.SyncCall(&RendererHost::LoadSubresource, frame.routing_id(), url.spec());
-  if (!result || std::get<0>(*result) != 0) return std::nullopt;
-  const std::vector<uint8_t>& bytes = std::get<2>(*result);
-  return std::string(bytes.begin(), bytes.end());
+  return LoadScriptText(host_, &RendererHost::LoadSubresource, frame, url);
 }
 
 }  // namespace content

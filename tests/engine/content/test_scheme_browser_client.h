@@ -1,6 +1,7 @@
 #pragma once
 
-// A browser client that serves the "test" scheme from a test's table, and notes each factory's wrap.
+// A browser client that serves the "test" scheme from a test's table (workers' scripts from a table of their
+// own), and notes each factory's wrap.
 
 #include <map>
 #include <string>
@@ -22,11 +23,25 @@ class TestSchemeBrowserClient : public ContentBrowserClient {
   void RegisterNonNetworkSubresourceLoaderFactories(int, int, NonNetworkUrlLoaderFactoryMap* factories) override {
     factories->emplace("test", loaders.MakeRemote());
   }
+  void RegisterNonNetworkWorkerLoaderFactories(BrowserContext*, NonNetworkUrlLoaderFactoryMap* factories) override {
+    factories->emplace("test", worker_loaders.MakeRemote());
+  }
   void WillCreateURLLoaderFactory(BrowserContext*, RenderFrameHost*, int, UrlLoaderFactoryType type,
                                   ipc::PendingRemote<net::UrlLoaderFactory>*) override {
-    wrapped.push_back(type == UrlLoaderFactoryType::kNavigation ? "navigation" : "sub-resource");
+    switch (type) {
+      case UrlLoaderFactoryType::kNavigation:
+        wrapped.push_back("navigation");
+        break;
+      case UrlLoaderFactoryType::kDocumentSubResource:
+        wrapped.push_back("sub-resource");
+        break;
+      case UrlLoaderFactoryType::kWorkerMainResource:
+        wrapped.push_back("worker");
+        break;
+    }
   }
   testing_support::TestUrlLoaderFactory loaders;
+  testing_support::TestUrlLoaderFactory worker_loaders;
   std::vector<std::string> wrapped;
 };
 
