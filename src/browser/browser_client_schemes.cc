@@ -36,9 +36,12 @@ void AddIfAbsent(content::NonNetworkUrlLoaderFactoryMap* factories, const std::s
 }  // namespace
 
 void BrowserClient::ListStandardAndUiSchemes(std::vector<std::string>* schemes) {
-  for (std::string& scheme :
-       runtime::SchemesFromSwitch(*base::CommandLine::ForCurrentProcess(), runtime::kStandardSchemesSwitch)) {
-    schemes->push_back(std::move(scheme));
+  // The engine asks for every page it places; a process that set up no command line registered no schemes.
+  if (base::CommandLine::InitializedForCurrentProcess()) {
+    for (std::string& scheme :
+         runtime::SchemesFromSwitch(*base::CommandLine::ForCurrentProcess(), runtime::kStandardSchemesSwitch)) {
+      schemes->push_back(std::move(scheme));
+    }
   }
   schemes->push_back(content::kDevToolsScheme);
   schemes->push_back(kUiScheme);

@@ -94,12 +94,14 @@ class ContentBrowserClient {
   virtual void RegisterAssociatedInterfaceBindersForRenderFrameHost(RenderFrameHost& frame,
                                                                     AssociatedInterfaceRegistry& registry) {}
 
-  // Scheme lists the engine takes at start: the standard schemes beyond its own followed by its user-interface
-  // schemes, and the schemes of its developer tools (both appended to).
+  // Scheme lists (appended to): the standard schemes beyond the engine's own followed by its user-interface
+  // schemes, which the engine reads whenever it places a page in a renderer (privileged_ui_url.h), and the
+  // schemes of its developer tools.
   virtual void ListStandardAndUiSchemes(std::vector<std::string>* schemes) {}
   virtual void ListDevtoolsScheme(std::vector<std::string>* schemes) {}
-  // Whether pages of `scheme` are the engine's privileged user-interface pages; `ui_scheme_allowed` says whether
-  // the engine's own user-interface scheme may be one.
+  // Whether pages of `scheme` are the engine's privileged user-interface pages, which get renderers of their
+  // own; `ui_scheme_allowed` says whether the scheme is among the listed user-interface schemes, without which
+  // the engine's own user-interface scheme may not be one.
   virtual bool IsPrivilegedUiScheme(const std::string& scheme, bool ui_scheme_allowed) { return false; }
 
   // Process policy. A site of `context` (its URL) was given the renderer `process_id`.

@@ -74,6 +74,11 @@ class RenderProcessHost : private ChildProcessLauncher::Client {
   // Frames of this process are numbered here, from 1.
   int GetNextRoutingID() { return next_routing_id_++; }
 
+  // Whether the renderer serves the engine's privileged user-interface pages (privileged_ui_url.h), as the
+  // page that started it decided.
+  bool serves_privileged_ui() const { return serves_privileged_ui_; }
+  void set_serves_privileged_ui(bool serves) { serves_privileged_ui_ = serves; }
+
   // Ends the renderer with `exit_code`; observers hear the exit as for any other end.
   void Shutdown(int exit_code);
   // The renderer broke the rules (a frame it does not have, a URL that does not parse): it is ended, and
@@ -101,6 +106,7 @@ class RenderProcessHost : private ChildProcessLauncher::Client {
   bool ready_ = false;
   bool exited_ = false;
   int next_routing_id_ = 1;
+  bool serves_privileged_ui_ = false;
   bool is_stand_in_ = false;
   ipc::Remote<RendererControl> renderer_control_;
   std::map<int, AssociatedInterfaceRegistry> stand_in_interfaces_;

@@ -11,6 +11,7 @@
 #include "engine/base/values/json_writer.h"
 #include "engine/base/values/values.h"
 #include "engine/content/browser/browser_thread.h"
+#include "engine/content/browser/privileged_ui_url.h"
 #include "engine/content/browser/save_page_job.h"
 #include "engine/content/browser/window_features_parser.h"
 #include "engine/content/common/content_client.h"
@@ -353,9 +354,13 @@ void WebContentsImpl::LogCopyImageAt(RenderFrameHostImpl* /*frame*/, int x, int 
 
 bool WebContentsImpl::EnsureRenderer(const net::Url& url) {
   RenderFrameHostImpl* current = root_->current_frame_host();
+  ContentBrowserClient* client = BrowserClient();
+  const bool privileged_ui = IsPrivilegedUiUrl(client, url);
   if (process_ && !process_->HasExited() && current->IsRenderFrameLive()) {
-    ContentBrowserClient* client = BrowserClient();
-    if (!client || client->IsProcessSuitableForUrl(process_.get(), url)) return true;
+    if ((!client || client->IsProcessSuitableForUrl(process_.get(), url)) &&
+        process_->serves_privileged_ui() == privileged_ui) {
+      return true;
+    }
     // The page leaves a renderer that does not fit the URL: its frames there go first, while the renderer's
     // notices still reach them, and the renderer ends when no other page needs it.
     if (!DestroyChildren(root_.get())) return false;
@@ -369,6 +374,7 @@ bool WebContentsImpl::EnsureRenderer(const net::Url& url) {
   }
   if (!process_) {
     process_ = std::make_shared<RenderProcessHost>(browser_context_);
+    process_->set_serves_privileged_ui(privileged_ui);
     process_->AddObserver(this);
     process_->Init();
   }
