@@ -1,8 +1,9 @@
 #pragma once
 
 // The renderer engine's message codec (engine/renderer/web/script_message_codec.h) over the runtime's
-// structured-clone serializer, so that what a page posts on its ports reads the same in the main process and
-// in utility processes, native images included. The renderer client installs it for the process's life.
+// structured-clone serializer, so that what a page posts on its ports or to its workers reads the same in the
+// main process, in utility processes and in workers, native images included. The renderer client installs it
+// for the process's life.
 
 #include "engine/renderer/web/script_message_codec.h"
 

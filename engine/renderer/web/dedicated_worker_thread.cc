@@ -34,7 +34,7 @@ void DedicatedWorkerThread::Start() {
   thread_.task_runner()->PostTask(base::BindOnce(&DedicatedWorkerThread::Run, base::Unretained(this)));
 }
 
-void DedicatedWorkerThread::PostMessageToWorker(std::vector<uint8_t> message) {
+void DedicatedWorkerThread::PostMessageToWorker(ipc::TransferableMessage message) {
   if (!thread_.IsRunning()) return;
   thread_.task_runner()->PostTask(
       base::BindOnce(&DedicatedWorkerThread::DeliverMessage, base::Unretained(this), std::move(message)));
@@ -97,13 +97,13 @@ void DedicatedWorkerThread::Run() {
   scope_->EvaluateScript(source_);
 }
 
-void DedicatedWorkerThread::DeliverMessage(std::vector<uint8_t> message) {
+void DedicatedWorkerThread::DeliverMessage(ipc::TransferableMessage message) {
   if (ended_ || !scope_) return;
   {
     std::lock_guard lock(mutex_);
     if (stop_requested_) return;
   }
-  scope_->DispatchMessage(message);
+  scope_->DispatchMessage(std::move(message));
 }
 
 void DedicatedWorkerThread::Shutdown() {
@@ -133,9 +133,9 @@ void DedicatedWorkerThread::Shutdown() {
       page_side_, worker_id_));
 }
 
-void DedicatedWorkerThread::PostMessageToPage(std::vector<uint8_t> message) {
+void DedicatedWorkerThread::PostMessageToPage(ipc::TransferableMessage message) {
   page_runner_->PostTask(base::BindOnce(
-      [](base::WeakPtr<PageSide> page_side, int worker_id, std::vector<uint8_t> message) {
+      [](base::WeakPtr<PageSide> page_side, int worker_id, ipc::TransferableMessage message) {
         if (page_side) page_side->DidReceiveMessageFromWorker(worker_id, std::move(message));
       },
       page_side_, worker_id_, std::move(message)));

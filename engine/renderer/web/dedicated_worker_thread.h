@@ -6,7 +6,7 @@
 //
 //   web::DedicatedWorkerThread worker(id, url, source, platform, client, std::move(page_side));
 //   worker.Start();
-//   worker.PostMessageToWorker(bytes);   // the page's thread
+//   worker.PostMessageToWorker(std::move(message));   // the page's thread
 //   worker.Terminate();                  // any thread; the worker's end is told to the page side
 //   worker.Join();                       // the page's thread: waits until the thread has ended
 //
@@ -31,6 +31,7 @@
 #include "engine/base/memory/weak_ptr.h"
 #include "engine/base/task/task_runner.h"
 #include "engine/base/task/thread.h"
+#include "engine/ipc/transferable_message.h"
 #include "engine/net/url.h"
 #include "engine/renderer/web/worker_global_scope.h"
 
@@ -45,7 +46,7 @@ class DedicatedWorkerThread : private WorkerGlobalScope::Host {
   class PageSide {
    public:
     virtual ~PageSide() = default;
-    virtual void DidReceiveMessageFromWorker(int worker_id, std::vector<uint8_t> message) = 0;
+    virtual void DidReceiveMessageFromWorker(int worker_id, ipc::TransferableMessage message) = 0;
     virtual void DidReportErrorInWorker(int worker_id, const std::string& message) = 0;
     // The worker's thread is done with everything; Join returns at once from now on.
     virtual void DidStopWorker(int worker_id) = 0;
@@ -62,18 +63,18 @@ class DedicatedWorkerThread : private WorkerGlobalScope::Host {
   int worker_id() const { return worker_id_; }
 
   void Start();
-  void PostMessageToWorker(std::vector<uint8_t> message);
+  void PostMessageToWorker(ipc::TransferableMessage message);
   void Terminate();
   void Join();
 
  private:
   // The worker's thread.
   void Run();
-  void DeliverMessage(std::vector<uint8_t> message);
+  void DeliverMessage(ipc::TransferableMessage message);
   void Shutdown();
 
   // WorkerGlobalScope::Host:
-  void PostMessageToPage(std::vector<uint8_t> message) override;
+  void PostMessageToPage(ipc::TransferableMessage message) override;
   void CloseFromWorker() override;
   void ReportUncaughtException(const std::string& message) override;
   void SetScriptInterrupter(std::function<void()> interrupter) override;

@@ -12,6 +12,7 @@
 #include "engine/renderer/web/script_message_codec.h"
 #include "engine/renderer/web/script_text.h"
 #include "engine/renderer/web/window_page_members.h"
+#include "engine/renderer/web/worker_global_scope.h"
 
 namespace web {
 namespace {
@@ -158,28 +159,9 @@ void PostFromPage(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (info[1]->Int32Value(context).FromMaybe(0) < 1) return ThrowTypeError(isolate, kMissingMessage);
   MessagePort* port = MessagePort::FromValue(receiver);
   if (!port || !port->IsEntangled()) return;
-  ScriptMessageCodec* codec = GetScriptMessageCodec();
-  if (!codec) {
-    isolate->ThrowException(v8::Exception::Error(ScriptText(isolate, kNoCodec)));
-    return;
-  }
   ipc::TransferableMessage message;
-  if (!codec->Serialize(isolate, info[2], &message)) return;
-  std::vector<v8::Local<v8::Value>> elements;
-  if (!ReadPostTransfer(context, info[3], &elements)) return;
-  // The page's getters ran meanwhile: the port may have been closed, sent away or released with its context.
-  port = MessagePort::FromValue(receiver);
-  if (!port || !port->IsEntangled()) return;
-  base::Expected<std::vector<ipc::MessagePortDescriptor>, TransferListFailure> ports = DisentanglePorts(elements, port);
-  if (!ports.has_value()) {
-    const std::string text = TransferListFailureText(ports.error());
-    isolate->ThrowException(ports.error().reason == TransferListFailure::Reason::kNotAPort
-                                ? v8::Exception::TypeError(ScriptText(isolate, text))
-                                : v8::Exception::Error(ScriptText(isolate, text)));
-    return;
-  }
-  message.ports = std::move(ports).value();
-  port->Post(std::move(message));
+  if (!ClonePostedMessage(context, info[2], info[3], receiver, &message)) return;
+  MessagePort::FromValue(receiver)->Post(std::move(message));
 }
 
 void StartFromPage(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -247,7 +229,7 @@ MessagePort* MessagePort::FromValue(v8::Local<v8::Value> value) {
 // static
 v8::MaybeLocal<v8::Object> MessagePort::Entangle(v8::Local<v8::Context> context,
                                                  ipc::MessagePortDescriptor descriptor) {
-  ContextMessagePorts* ports = FrameScriptContexts::PortsOf(context);
+  ContextMessagePorts* ports = ContextMessagePorts::Of(context);
   if (!ports) return {};
   return ports->Create(std::move(descriptor));
 }
@@ -310,15 +292,10 @@ bool MessagePort::Accept(ipc::TransferableMessage& message) {
   v8::Local<v8::Object> wrapper = wrapper_.Get(isolate);
   v8::Context::Scope context_scope(context);
   ContextMessagePorts* owner = owner_;
-  std::vector<v8::Local<v8::Value>> ports;
-  for (ipc::MessagePortDescriptor& descriptor : message.ports) {
-    v8::Local<v8::Object> port;
-    if (owner->Create(std::move(descriptor)).ToLocal(&port)) ports.push_back(port);
-  }
-  ScriptMessageCodec* codec = GetScriptMessageCodec();
-  v8::Local<v8::Value> data = codec ? codec->Deserialize(isolate, message) : v8::Null(isolate).As<v8::Value>();
+  v8::Local<v8::Array> ports;
+  v8::Local<v8::Value> data = ReadPostedMessage(context, message, &ports);
   // The listeners may close this port, or end its context and with it the port.
-  owner->Dispatch(wrapper, "message", data, v8::Array::New(isolate, ports.data(), ports.size()));
+  owner->Dispatch(wrapper, "message", data, ports);
   return true;
 }
 
@@ -341,7 +318,14 @@ ContextMessagePorts::ContextMessagePorts() = default;
 
 ContextMessagePorts::~ContextMessagePorts() { CloseAll(); }
 
-void ContextMessagePorts::Install(v8::Local<v8::Context> context) {
+// static
+ContextMessagePorts* ContextMessagePorts::Of(v8::Local<v8::Context> context) {
+  if (ContextMessagePorts* ports = FrameScriptContexts::PortsOf(context)) return ports;
+  WorkerGlobalScope* scope = WorkerGlobalScope::FromContext(context);
+  return scope ? scope->ports() : nullptr;
+}
+
+void ContextMessagePorts::Install(v8::Local<v8::Context> context, v8::FunctionCallback report_error) {
   CHECK(context_.IsEmpty()) << "a context's ports are installed once";
   isolate_ = context->GetIsolate();
   v8::HandleScope scope(isolate_);
@@ -357,7 +341,7 @@ void ContextMessagePorts::Install(v8::Local<v8::Context> context) {
   SetFunction(context, native, "start", &StartFromPage);
   SetFunction(context, native, "close", &CloseFromPage);
   SetFunction(context, native, "openChannel", &OpenChannelFromPage);
-  SetFunction(context, native, "reportError", &ReportListenerError);
+  SetFunction(context, native, "reportError", report_error);
   native->Set(context, ScriptText(isolate_, "illegalConstructor"), ScriptText(isolate_, kIllegalConstructor)).Check();
 
   v8::Local<v8::Script> script = v8::Script::Compile(context, ScriptText(isolate_, kPortSupport)).ToLocalChecked();
@@ -448,6 +432,54 @@ base::Expected<std::vector<ipc::MessagePortDescriptor>, TransferListFailure> Dis
   descriptors.reserve(ports.size());
   for (MessagePort* port : ports) descriptors.push_back(port->Disentangle());
   return descriptors;
+}
+
+bool ClonePostedMessage(v8::Local<v8::Context> context, v8::Local<v8::Value> value, v8::Local<v8::Value> transfer,
+                        v8::Local<v8::Value> posting_port, ipc::TransferableMessage* message) {
+  v8::Isolate* isolate = context->GetIsolate();
+  ScriptMessageCodec* codec = GetScriptMessageCodec();
+  if (!codec) {
+    isolate->ThrowException(v8::Exception::Error(ScriptText(isolate, kNoCodec)));
+    return false;
+  }
+  if (!codec->Serialize(isolate, value, message)) return false;
+  std::vector<v8::Local<v8::Value>> elements;
+  if (!ReadPostTransfer(context, transfer, &elements)) return false;
+  const MessagePort* source = nullptr;
+  if (!posting_port.IsEmpty()) {
+    // The page's getters ran meanwhile: the port may have been closed, sent away or released with its context.
+    source = MessagePort::FromValue(posting_port);
+    if (!source || !source->IsEntangled()) return false;
+  }
+  base::Expected<std::vector<ipc::MessagePortDescriptor>, TransferListFailure> ports =
+      DisentanglePorts(elements, source);
+  if (!ports.has_value()) {
+    const std::string text = TransferListFailureText(ports.error());
+    isolate->ThrowException(ports.error().reason == TransferListFailure::Reason::kNotAPort
+                                ? v8::Exception::TypeError(ScriptText(isolate, text))
+                                : v8::Exception::Error(ScriptText(isolate, text)));
+    return false;
+  }
+  message->ports = std::move(ports).value();
+  return true;
+}
+
+v8::Local<v8::Value> ReadPostedMessage(v8::Local<v8::Context> context, ipc::TransferableMessage& message,
+                                       v8::Local<v8::Array>* ports) {
+  // The caller's handle scope holds both results.
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Context::Scope context_scope(context);
+  std::vector<v8::Local<v8::Value>> received;
+  for (ipc::MessagePortDescriptor& descriptor : message.ports) {
+    v8::Local<v8::Object> port;
+    if (MessagePort::Entangle(context, std::move(descriptor)).ToLocal(&port)) received.push_back(port);
+  }
+  // Ports that found no context close with the message.
+  message.ports.clear();
+  *ports = v8::Array::New(isolate, received.data(), received.size());
+  ScriptMessageCodec* codec = GetScriptMessageCodec();
+  v8::Local<v8::Value> data = codec ? codec->Deserialize(isolate, message) : v8::Local<v8::Value>();
+  return data.IsEmpty() ? v8::Null(isolate).As<v8::Value>() : data;
 }
 
 std::string TransferListFailureText(const TransferListFailure& failure) {

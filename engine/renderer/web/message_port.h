@@ -1,8 +1,9 @@
 #pragma once
 
 // The page's message channels: `MessageChannel` and `MessagePort` in every frame context, main and isolated
-// worlds alike. A port is one end of a port pipe (engine/ipc/message_port_descriptor.h), so it may be sent to
-// another context or another process and go on carrying the same conversation there.
+// worlds alike, and in every worker's context (on the worker's thread). A port is one end of a port pipe
+// (engine/ipc/message_port_descriptor.h), so it may be sent to another context or another process and go on
+// carrying the same conversation there.
 //
 //   const { port1, port2 } = new MessageChannel();
 //   port2.onmessage = ({ data, ports }) => ...;   // setting onmessage starts the port
@@ -16,11 +17,11 @@
 // closed or sent away does nothing. A sent port's object stays and does nothing from then on; its pipe, with
 // what was not delivered yet, goes with the message.
 //
-// Every port belongs to the context it was made or received in and goes with it: the context's release
-// closes its ports, and their other ends hear of it. A started port that can still receive keeps its own
-// script object alive; any other port goes when its object is collected.
+// Every port belongs to the context it was made or received in and goes with it: the context's release (a
+// worker's end, for a worker's context) closes its ports, and their other ends hear of it. A started port that can
+// still receive keeps its own script object alive; any other port goes when its object is collected.
 //
-// Renderer main thread only.
+// A context's ports are used on that context's thread only.
 
 #include <v8.h>
 
@@ -100,14 +101,17 @@ class ContextMessagePorts {
   ~ContextMessagePorts();
 
   // Installs `MessageChannel`, `MessagePort` and `MessageEvent` on the global of `context`, whose ports this
-  // object keeps from now on.
-  void Install(v8::Local<v8::Context> context);
+  // object keeps from now on. `report_error` is the native function that hears what a listener threw.
+  void Install(v8::Local<v8::Context> context, v8::FunctionCallback report_error);
   // Closes and deletes every port; their objects do nothing from then on. Nothing can be made afterwards.
   void CloseAll();
 
   v8::Isolate* isolate() const { return isolate_; }
   v8::Local<v8::Context> context() const;
   size_t size() const { return ports_.size(); }
+
+  // The ports of a frame context or of a worker's context; null for any other context, and once released.
+  static ContextMessagePorts* Of(v8::Local<v8::Context> context);
 
  private:
   friend class MessagePort;
@@ -145,5 +149,18 @@ base::Expected<std::vector<ipc::MessagePortDescriptor>, TransferListFailure> Dis
     const std::vector<v8::Local<v8::Value>>& elements, const MessagePort* source = nullptr);
 // The page's text for a refused transfer list.
 std::string TransferListFailureText(const TransferListFailure& failure);
+
+// What a postMessage sends, from a port, a Worker object or a worker's global alike: `value` cloned by the
+// embedder's codec (script_message_codec.h), then the ports of `transfer` (absent, null or undefined for none;
+// an array; or an options object whose "transfer" is one of those), the whole list checked before any port
+// leaves its context; `posting_port`, when given, may not be among them. False when nothing is to be sent:
+// with an exception pending, or without one when the posting port was closed, sent away or released while
+// the page's getters ran.
+bool ClonePostedMessage(v8::Local<v8::Context> context, v8::Local<v8::Value> value, v8::Local<v8::Value> transfer,
+                        v8::Local<v8::Value> posting_port, ipc::TransferableMessage* message);
+// What a received message holds, made in `context`: its ports as paused ports of the context (into `ports`),
+// and the value the codec reads (null without a codec or when the bytes do not read). Never throws.
+v8::Local<v8::Value> ReadPostedMessage(v8::Local<v8::Context> context, ipc::TransferableMessage& message,
+                                       v8::Local<v8::Array>* ports);
 
 }  // namespace web

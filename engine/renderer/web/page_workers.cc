@@ -9,9 +9,9 @@
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_client.h"
 #include "engine/renderer/web/frame_observer.h"
+#include "engine/renderer/web/message_port.h"
 #include "engine/renderer/web/renderer_isolate.h"
 #include "engine/renderer/web/script_text.h"
-#include "engine/renderer/web/serialized_script_value.h"
 #include "engine/renderer/web/worker_constructor.h"
 
 namespace web {
@@ -85,13 +85,13 @@ void PageWorkers::LoadAndStart(int worker_id, net::Url url) {
       std::make_unique<DedicatedWorkerThread>(worker_id, url, std::move(*source), renderer_isolate->platform(),
                                               frame->client()->worker_context_client(), weak_factory_.GetWeakPtr());
   found->second.thread->Start();
-  for (std::vector<uint8_t>& message : found->second.early_messages) {
+  for (ipc::TransferableMessage& message : found->second.early_messages) {
     found->second.thread->PostMessageToWorker(std::move(message));
   }
   found->second.early_messages.clear();
 }
 
-void PageWorkers::PostMessage(int worker_id, std::vector<uint8_t> message) {
+void PageWorkers::PostMessage(int worker_id, ipc::TransferableMessage message) {
   auto found = workers_.find(worker_id);
   if (found == workers_.end() || !found->second.frame) return;
   if (found->second.thread) {
@@ -138,7 +138,7 @@ void PageWorkers::DispatchError(Worker& worker, int worker_id, const std::string
   DispatchToWorkerObject(context, worker_id, "error", init, last);
 }
 
-void PageWorkers::DidReceiveMessageFromWorker(int worker_id, std::vector<uint8_t> message) {
+void PageWorkers::DidReceiveMessageFromWorker(int worker_id, ipc::TransferableMessage message) {
   auto found = workers_.find(worker_id);
   if (found == workers_.end() || !found->second.frame) return;
   Worker& worker = found->second;
@@ -147,11 +147,11 @@ void PageWorkers::DidReceiveMessageFromWorker(int worker_id, std::vector<uint8_t
   v8::Local<v8::Context> context = worker.frame->script_contexts().ExistingContext(worker.world_id);
   if (context.IsEmpty()) return;
   v8::Context::Scope context_scope(context);
-  v8::TryCatch try_catch(isolate);
-  v8::Local<v8::Value> data;
-  if (!DeserializeScriptValue(context, message).ToLocal(&data)) return;
+  v8::Local<v8::Array> ports;
+  v8::Local<v8::Value> data = ReadPostedMessage(context, message, &ports);
   v8::Local<v8::Object> init = v8::Object::New(isolate);
   init->Set(context, ScriptText(isolate, "data"), data).Check();
+  init->Set(context, ScriptText(isolate, "ports"), ports).Check();
   DispatchToWorkerObject(context, worker_id, "message", init, /*last=*/false);
 }
 

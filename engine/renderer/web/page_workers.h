@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/base/memory/weak_ptr.h"
+#include "engine/ipc/transferable_message.h"
 #include "engine/net/url.h"
 #include "engine/renderer/web/dedicated_worker_thread.h"
 
@@ -35,7 +36,7 @@ class PageWorkers : public DedicatedWorkerThread::PageSide {
   // A worker of `frame`'s context of `world_id` for the script at `url`: its id. The script is loaded and the
   // thread started from a task, so the worker's constructor returns first.
   int Start(Frame& frame, int world_id, const net::Url& url);
-  void PostMessage(int worker_id, std::vector<uint8_t> message);
+  void PostMessage(int worker_id, ipc::TransferableMessage message);
   // The worker ends; its Worker object hears nothing more.
   void Terminate(int worker_id);
   // Terminates the workers of `frame`'s context of `world_id`, or of all its contexts when `world_id` is -1.
@@ -52,7 +53,7 @@ class PageWorkers : public DedicatedWorkerThread::PageSide {
     int world_id = 0;
     std::unique_ptr<DedicatedWorkerThread> thread;
     // Posted before the thread was made, for it in order.
-    std::vector<std::vector<uint8_t>> early_messages;
+    std::vector<ipc::TransferableMessage> early_messages;
   };
 
   void LoadAndStart(int worker_id, net::Url url);
@@ -62,7 +63,7 @@ class PageWorkers : public DedicatedWorkerThread::PageSide {
   void Forget(Worker& worker, int worker_id);
 
   // DedicatedWorkerThread::PageSide:
-  void DidReceiveMessageFromWorker(int worker_id, std::vector<uint8_t> message) override;
+  void DidReceiveMessageFromWorker(int worker_id, ipc::TransferableMessage message) override;
   void DidReportErrorInWorker(int worker_id, const std::string& message) override;
   void DidStopWorker(int worker_id) override;
 

@@ -1,13 +1,15 @@
 #pragma once
 
-// How the renderer turns the values its pages post on message ports into bytes and back. The embedder gives
-// its structured-clone serializer, so that what a page posts reads the same in every process a port may reach
-// (the main process, a utility child). Until one is given nothing can be posted: postMessage throws.
+// How the renderer turns the values its pages and workers post (on message ports, to and from workers) into
+// bytes and back. The embedder gives its structured-clone serializer, so that what a page posts reads the same
+// in every process a port may reach (the main process, a utility child) and in every worker. Until one is
+// given nothing can be posted: postMessage throws.
 //
 //   web::SetScriptMessageCodec(&codec);    // not owned; the embedder's, for the process's life
 //   web::ScriptMessageCodec* codec = web::GetScriptMessageCodec();   // null when none was given
 //
-// Renderer main thread only.
+// The codec is set on the render thread before any worker starts, and then called on the render thread and
+// on workers' threads, each time with the calling thread's isolate: it keeps no state of its own.
 
 #include <v8.h>
 

@@ -150,7 +150,7 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
   global->Set(context, ScriptText(isolate, "console"), console).Check();
 
   InstallWindowPageMembers(frame, context, world_id);
-  if (ContextMessagePorts* ports = FrameScriptContexts::PortsOf(context)) ports->Install(context);
+  if (ContextMessagePorts* ports = FrameScriptContexts::PortsOf(context)) ports->Install(context, &ReportListenerError);
   InstallWorkerConstructor(frame, context, world_id);
   InstallDocumentExclusiveAccessMembers(frame, context);
 }

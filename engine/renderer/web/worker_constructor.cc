@@ -1,16 +1,14 @@
 #include "engine/renderer/web/worker_constructor.h"
 
-#include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_client.h"
 #include "engine/renderer/web/frame_script_contexts.h"
 #include "engine/renderer/web/frame_tree.h"
+#include "engine/renderer/web/message_port.h"
 #include "engine/renderer/web/script_text.h"
-#include "engine/renderer/web/serialized_script_value.h"
 
 namespace web {
 namespace {
@@ -38,9 +36,9 @@ constexpr char kWorkerClassSupport[] = R"js(
       this.onerror = null;
       workers.set(id, this);
     }
-    postMessage(message) {
+    postMessage(message, transfer) {
       const id = idOf(this);
-      if (workers.get(id) === this) native.postMessage(id, message);
+      if (workers.get(id) === this) native.postMessage(id, message, transfer);
     }
     terminate() {
       const id = idOf(this);
@@ -125,10 +123,9 @@ void PostMessageToWorker(const v8::FunctionCallbackInfo<v8::Value>& info) {
   int world_id = 0;
   Frame* frame = CallingFrame(info, &world_id);
   if (!frame || !info[0]->IsInt32()) return;
-  v8::Local<v8::Value> message = info.Length() > 1 ? info[1] : v8::Undefined(info.GetIsolate()).As<v8::Value>();
-  std::optional<std::vector<uint8_t>> bytes = SerializeScriptValue(info.GetIsolate()->GetCurrentContext(), message);
-  if (!bytes) return;  // the clone error is thrown
-  frame->tree().workers().PostMessage(info[0].As<v8::Int32>()->Value(), std::move(*bytes));
+  ipc::TransferableMessage message;
+  if (!ClonePostedMessage(info.GetIsolate()->GetCurrentContext(), info[1], info[2], {}, &message)) return;
+  frame->tree().workers().PostMessage(info[0].As<v8::Int32>()->Value(), std::move(message));
 }
 
 void TerminateWorker(const v8::FunctionCallbackInfo<v8::Value>& info) {

@@ -5,7 +5,6 @@
 
 #include "engine/base/logging.h"
 #include "engine/renderer/web/script_text.h"
-#include "engine/renderer/web/serialized_script_value.h"
 
 namespace web {
 namespace {
@@ -20,7 +19,7 @@ constexpr char kWorkerScopeSupport[] = R"js(
   const listeners = new Map();
   global.self = global;
   global.onmessage = null;
-  global.postMessage = function postMessage(message) { native.postMessage(message); };
+  global.postMessage = function postMessage(message, transfer) { native.postMessage(message, transfer); };
   global.close = function close() { native.close(); };
   global.addEventListener = function addEventListener(type, listener) {
     type = String(type);
@@ -34,8 +33,8 @@ constexpr char kWorkerScopeSupport[] = R"js(
     const index = list ? list.indexOf(listener) : -1;
     if (index >= 0) list.splice(index, 1);
   };
-  return function dispatch(data) {
-    const event = { type: 'message', data, target: global };
+  return function dispatch(data, ports) {
+    const event = { type: 'message', data, ports, target: global };
     const handlers = [];
     if (typeof global.onmessage === 'function') handlers.push(global.onmessage);
     handlers.push(...(listeners.get('message') || []));
@@ -59,10 +58,9 @@ class ScopeMembers {
   static void PostMessage(const v8::FunctionCallbackInfo<v8::Value>& info) {
     WorkerGlobalScope* scope = ScopeOf(info);
     if (!scope) return;
-    v8::Local<v8::Value> message = info.Length() > 0 ? info[0] : v8::Undefined(info.GetIsolate()).As<v8::Value>();
-    std::optional<std::vector<uint8_t>> bytes = SerializeScriptValue(info.GetIsolate()->GetCurrentContext(), message);
-    if (!bytes) return;  // the clone error is thrown
-    scope->host()->PostMessageToPage(std::move(*bytes));
+    ipc::TransferableMessage message;
+    if (!ClonePostedMessage(info.GetIsolate()->GetCurrentContext(), info[0], info[1], {}, &message)) return;
+    scope->host()->PostMessageToPage(std::move(message));
   }
 
   static void Close(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -106,10 +104,12 @@ WorkerGlobalScope::WorkerGlobalScope(v8::Local<v8::Context> context, net::Url ur
   v8::Local<v8::Value> dispatch = install->Call(context, v8::Undefined(isolate_), 2, arguments).ToLocalChecked();
   CHECK(dispatch->IsFunction()) << "the worker scope's support gave no dispatcher";
   dispatch_.Reset(isolate_, dispatch.As<v8::Function>());
+  ports_.Install(context, &ScopeMembers::ReportError);
 }
 
 WorkerGlobalScope::~WorkerGlobalScope() {
   v8::HandleScope handle_scope(isolate_);
+  ports_.CloseAll();
   v8::Local<v8::Context> context = context_.Get(isolate_);
   context->SetAlignedPointerInEmbedderData(kScopeSlot, nullptr);
   context->SetEmbedderData(kTagSlot, v8::Undefined(isolate_));
@@ -138,16 +138,17 @@ void WorkerGlobalScope::EvaluateScript(const std::string& source) {
   }
 }
 
-void WorkerGlobalScope::DispatchMessage(const std::vector<uint8_t>& message) {
+void WorkerGlobalScope::DispatchMessage(ipc::TransferableMessage message) {
   v8::HandleScope handle_scope(isolate_);
   v8::Local<v8::Context> context = context_.Get(isolate_);
   v8::Context::Scope context_scope(context);
   v8::MicrotasksScope microtasks(isolate_, v8::MicrotasksScope::kRunMicrotasks);
   v8::TryCatch try_catch(isolate_);
-  v8::Local<v8::Value> data;
+  v8::Local<v8::Array> ports;
+  v8::Local<v8::Value> data = ReadPostedMessage(context, message, &ports);
+  v8::Local<v8::Value> arguments[] = {data, ports};
   v8::Local<v8::Value> ignored;
-  if (!DeserializeScriptValue(context, message).ToLocal(&data) ||
-      !dispatch_.Get(isolate_)->Call(context, v8::Undefined(isolate_), 1, &data).ToLocal(&ignored)) {
+  if (!dispatch_.Get(isolate_)->Call(context, v8::Undefined(isolate_), 2, arguments).ToLocal(&ignored)) {
     ReportIfThrown(try_catch);
   }
 }

@@ -2,7 +2,9 @@
 
 // The global scope of a worker: what its context tells about the worker (kind, script URL, the script engine's
 // platform) and the members the engine gives its global before any script runs: `self`, `postMessage`,
-// `close`, `onmessage` and the message listeners (`addEventListener`, `removeEventListener`).
+// `close`, `onmessage` and the message listeners (`addEventListener`, `removeEventListener`), and the
+// message channels (message_port.h), whose ports the scope owns. Messages both ways are cloned by the
+// embedder's codec (script_message_codec.h) and may carry ports.
 //
 // A scope belongs to its worker's thread: it is made there with the worker's context, found from that context
 // (WorkerGlobalScope::FromContext) by the embedder's worker hooks, and goes there before the context does.
@@ -16,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/ipc/transferable_message.h"
 #include "engine/net/url.h"
+#include "engine/renderer/web/message_port.h"
 
 namespace web {
 
@@ -28,8 +32,8 @@ class WorkerGlobalScope {
   class Host {
    public:
     virtual ~Host() = default;
-    // postMessage: the structured-clone bytes of a message for the page.
-    virtual void PostMessageToPage(std::vector<uint8_t> message) = 0;
+    // postMessage: a message for the page, cloned, with the ports it carries.
+    virtual void PostMessageToPage(ipc::TransferableMessage message) = 0;
     // close(): the worker ends after the task that runs now.
     virtual void CloseFromWorker() = 0;
     // An exception no script of the worker caught.
@@ -63,12 +67,14 @@ class WorkerGlobalScope {
   Host* host() const { return host_; }
   v8::Isolate* isolate() const { return isolate_; }
   v8::Local<v8::Context> context() const { return context_.Get(isolate_); }
+  // The message ports of the worker's context; closed when the scope goes.
+  ContextMessagePorts* ports() { return &ports_; }
 
   // Runs the worker's script in its context; an exception it does not catch is reported to the host.
   void EvaluateScript(const std::string& source);
-  // Dispatches a message event with the value of `message` (structured-clone bytes) to `onmessage` and the
-  // message listeners.
-  void DispatchMessage(const std::vector<uint8_t>& message);
+  // Dispatches a message event with the value and the ports of `message` to `onmessage` and the message
+  // listeners.
+  void DispatchMessage(ipc::TransferableMessage message);
 
  private:
   // What a script of the worker threw and nothing caught goes to the host (termination is no exception).
@@ -81,6 +87,7 @@ class WorkerGlobalScope {
   Host* const host_;
   // The global's listener support hands the engine its dispatcher.
   v8::Global<v8::Function> dispatch_;
+  ContextMessagePorts ports_;
 };
 
 }  // namespace web

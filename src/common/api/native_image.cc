@@ -17,6 +17,7 @@
 #include "engine/base/task/scoped_allow_blocking.h"
 #include "engine/gin/arguments.h"
 #include "engine/gin/object_template_builder.h"
+#include "engine/gin/per_isolate_data.h"
 #include "engine/net/data_url.h"
 #include "engine/ui/gfx/bitmap_resize.h"
 #include "engine/ui/gfx/jpeg_codec.h"
@@ -138,6 +139,9 @@ class CloneSeam final : public binding::NativeImageSeam {
 
   v8::MaybeLocal<v8::Object> MakeImage(v8::Isolate* isolate,
                                        std::vector<binding::ImageRepresentation> representations) override {
+    // An isolate without the script bindings (a renderer's worker that runs no script runtime) has no native
+    // images: the message does not read there.
+    if (!gin::PerIsolateData::From(isolate)) return {};
     gfx::MultiScaleImage reps;
     for (binding::ImageRepresentation& representation : representations) {
       reps.AddRepresentation(gfx::ImageRep(std::move(representation.bitmap), representation.scale));

@@ -10,9 +10,9 @@
 
 #include "engine/base/task/run_loop.h"
 #include "engine/base/task/single_thread_task_executor.h"
-#include "engine/renderer/web/serialized_script_value.h"
 #include "engine/renderer/web/worker_context_client.h"
 #include "engine/renderer/web/worker_global_scope.h"
+#include "tests/engine/renderer/web/engine_serializer_codec.h"
 #include "tests/support/node_process.h"
 #include "tests/support/node_test_fixture.h"
 
@@ -72,12 +72,14 @@ class DedicatedWorkerThreadTest : public testing_support::NodeTest, public Dedic
   }
   std::unique_ptr<DedicatedWorkerThread> StartWorker(const std::string& source) { return StartWorker(source, &client); }
 
-  void Post(DedicatedWorkerThread& worker, const char* source) {
+  // Posts the value of `source`, with `ports`.
+  void Post(DedicatedWorkerThread& worker, const char* source, std::vector<ipc::MessagePortDescriptor> ports = {}) {
     v8::Local<v8::Value> value;
     ASSERT_TRUE(Run(source).ToLocal(&value));
-    std::optional<std::vector<uint8_t>> bytes = SerializeScriptValue(context(), value);
-    ASSERT_TRUE(bytes);
-    worker.PostMessageToWorker(std::move(*bytes));
+    ipc::TransferableMessage message;
+    ASSERT_TRUE(codec.Serialize(isolate(), value, &message));
+    message.ports = std::move(ports);
+    worker.PostMessageToWorker(std::move(message));
   }
 
   // Runs the page's tasks until `done` holds; the test's time limit ends a wait that never does.
@@ -90,9 +92,12 @@ class DedicatedWorkerThreadTest : public testing_support::NodeTest, public Dedic
   }
 
   // DedicatedWorkerThread::PageSide:
-  void DidReceiveMessageFromWorker(int worker_id, std::vector<uint8_t> message) override {
-    v8::Local<v8::Value> value;
-    messages.push_back(DeserializeScriptValue(context(), message).ToLocal(&value) ? ToUtf8(value) : "<no clone>");
+  // Each message is logged as its value, with " +<n> ports" when it carries any (kept in `ports`).
+  void DidReceiveMessageFromWorker(int worker_id, ipc::TransferableMessage message) override {
+    std::string entry = ToUtf8(codec.Deserialize(isolate(), message));
+    if (!message.ports.empty()) entry += " +" + std::to_string(message.ports.size()) + " ports";
+    for (ipc::MessagePortDescriptor& port : message.ports) ports.push_back(std::move(port));
+    messages.push_back(std::move(entry));
     Wake();
   }
   void DidReportErrorInWorker(int worker_id, const std::string& message) override {
@@ -105,8 +110,10 @@ class DedicatedWorkerThreadTest : public testing_support::NodeTest, public Dedic
   }
 
   base::SingleThreadTaskExecutor executor;
+  EngineSerializerCodec codec;
   RecordingClient client;
   std::vector<std::string> messages;
+  std::vector<ipc::MessagePortDescriptor> ports;
   std::vector<std::string> errors;
   bool stopped = false;
 
@@ -178,13 +185,40 @@ TEST_F(DedicatedWorkerThreadTest, MessagesCrossBothWaysInOrderAsClones) {
 TEST_F(DedicatedWorkerThreadTest, UncaughtExceptionsAndUncloneableMessagesReachThePageAsErrors) {
   std::unique_ptr<DedicatedWorkerThread> worker = StartWorker(
       "onmessage = () => { throw new Error('from a listener'); };"
-      "try { postMessage(() => 1); } catch (error) { postMessage(error.name); }"
+      "try { postMessage(() => 1); } catch (error) { postMessage(error.message); }"
       "throw new TypeError('from the script');");
   RunUntil([&] { return errors.size() == 1; });
   Post(*worker, "0");
   RunUntil([&] { return errors.size() == 2; });
-  EXPECT_EQ(messages, std::vector<std::string>{"DataCloneError"});
+  EXPECT_EQ(messages, std::vector<std::string>{"() => 1 could not be cloned."}) << "the codec's refusal";
   EXPECT_EQ(errors, (std::vector<std::string>{"TypeError: from the script", "Error: from a listener"}));
+}
+
+// The worker's context has message channels on the worker's thread, and ports travel with messages both
+// ways: a port the worker sent to the page comes back and still reaches its partner in the worker.
+TEST_F(DedicatedWorkerThreadTest, PortsWorkInTheWorkerAndTravelWithItsMessagesBothWays) {
+  std::unique_ptr<DedicatedWorkerThread> worker = StartWorker(R"js(
+    const { port1, port2 } = new MessageChannel();
+    port2.onmessage = (event) => postMessage('port2 heard ' + event.data);
+    port1.postMessage('within');
+    try { postMessage(1, [{}]); } catch (error) { postMessage(error.message); }
+    postMessage('here is port1', [port1]);
+    try { port1.postMessage('after it left'); postMessage('a sent port does nothing'); } catch (e) {}
+    onmessage = (event) => event.ports.forEach((port) => port.postMessage('back home'));
+  )js");
+  RunUntil([&] { return messages.size() == 4; });
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{"Transfer list element 0 is not a message port", "here is port1 +1 ports",
+                                      "a sent port does nothing", "port2 heard within"}));
+  ASSERT_EQ(ports.size(), 1u);
+  std::vector<ipc::MessagePortDescriptor> returned;
+  returned.push_back(std::move(ports.front()));
+  Post(*worker, "'returning'", std::move(returned));
+  RunUntil([&] { return messages.size() == 5; });
+  EXPECT_EQ(messages.back(), "port2 heard back home");
+  worker->Terminate();
+  RunUntil([&] { return stopped; });
+  EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST_F(DedicatedWorkerThreadTest, AWorkerTerminatedAtOnceEndsWithEveryNoticePaired) {

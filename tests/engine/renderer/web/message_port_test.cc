@@ -13,36 +13,13 @@
 #include "engine/renderer/web/frame_client.h"
 #include "engine/renderer/web/frame_tree.h"
 #include "engine/renderer/web/script_message_codec.h"
+#include "tests/engine/renderer/web/engine_serializer_codec.h"
 #include "tests/support/node_test_fixture.h"
 
 namespace web {
 namespace {
 
 using ::testing::ElementsAre;
-
-// The script engine's own serializer, as an embedder would give one.
-class EngineSerializerCodec : public ScriptMessageCodec {
- public:
-  bool Serialize(v8::Isolate* isolate, v8::Local<v8::Value> value, ipc::CloneableMessage* message) override {
-    v8::ValueSerializer serializer(isolate);
-    serializer.WriteHeader();
-    if (!serializer.WriteValue(isolate->GetCurrentContext(), value).FromMaybe(false)) return false;
-    std::pair<uint8_t*, size_t> buffer = serializer.Release();
-    message->TakeBytes(std::vector<uint8_t>(buffer.first, buffer.first + buffer.second));
-    free(buffer.first);
-    message->sender_token = ipc::ProcessSenderToken();
-    return true;
-  }
-  v8::Local<v8::Value> Deserialize(v8::Isolate* isolate, const ipc::CloneableMessage& message) override {
-    v8::ValueDeserializer deserializer(isolate, message.encoded_message.data(), message.encoded_message.size());
-    v8::Local<v8::Value> value;
-    if (!deserializer.ReadHeader(isolate->GetCurrentContext()).FromMaybe(false) ||
-        !deserializer.ReadValue(isolate->GetCurrentContext()).ToLocal(&value)) {
-      return v8::Null(isolate);
-    }
-    return value;
-  }
-};
 
 // The pages' console lines; a run waits for a line.
 class ConsoleClient : public FrameClient {
@@ -61,7 +38,6 @@ class MessagePortTest : public testing_support::NodeTest {
  protected:
   void SetUp() override {
     NodeTest::SetUp();
-    SetScriptMessageCodec(&codec_);
     frames_ = std::make_unique<FrameTree>(isolate());
     top_ = &frames_->CreateTopFrame(1, 1, nullptr);
     top_->set_client(&client_);
@@ -69,7 +45,6 @@ class MessagePortTest : public testing_support::NodeTest {
   }
   void TearDown() override {
     frames_.reset();
-    SetScriptMessageCodec(nullptr);
     NodeTest::TearDown();
   }
 

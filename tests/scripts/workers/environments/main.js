@@ -3,8 +3,8 @@
 // and none of a frame's properties, its timers run while its page is blocked in a synchronous send, and
 // terminate() or a new document ends it, also in the middle of its work, with one "exit"; its own exit or an
 // exception nothing caught ends only the worker. Without the preference a worker has no runtime. Both ways,
-// messages are structured clones, uncloneable values and bad URLs throw, a script that does not load is an error
-// event, and closing a page with a live worker harms nothing.
+// messages are structured clones as a port's are, carry ports, uncloneable values and bad URLs throw, a script
+// that does not load is an error event, and closing a page with a live worker harms nothing.
 'use strict';
 
 const fs = require('fs');
@@ -79,12 +79,22 @@ app.whenReady().then(async () => {
   for (const page of [withRuntime, withoutRuntime]) {
     const early = await step(page, 'earlyMessages');
     check.expect(early === '1,2,3,4,5', `messages posted at once arrived as ${early}`);
-    check.expect((await step(page, 'uncloneable')) === 'DataCloneError', 'a function was posted to a worker');
+    const refusal = await step(page, 'uncloneable');
+    check.expect(refusal.toWorker === refusal.toPort && refusal.toWorker.startsWith('The value could not be cloned'),
+                 `a function posted to a worker: ${JSON.stringify(refusal)}`);
+    const ports = await step(page, 'ports');
+    check.expect(JSON.stringify(ports) ===
+                 JSON.stringify(['mine', 1, "worker's port heard hello", "page's port heard hi", true]),
+                 `ports with a worker's messages: ${JSON.stringify(ports)}`);
     const badUrl = await step(page, 'badUrl');
     check.expect(badUrl === 'SyntaxError', `a worker from a bad URL: ${badUrl}`);
     const missing = await step(page, 'missingScript');
     check.expect(/no-such-worker\.js did not load/.test(missing), `missing script: ${missing}`);
   }
+
+  const size = await step(withRuntime, 'image');
+  check.expect(size && size.width === 2 && size.height === 3, `an image through a worker: ${JSON.stringify(size)}`);
+  check.expect((await step(withoutRuntime, 'image')) === null, 'an image in a worker without the runtime');
 
   const unblocked = await step(withRuntime, 'tickWhileBlocked', { files: [file('ticks-a'), file('ticks-b')] });
   check.expect(unblocked === 'unblocked', `the synchronous send answered ${unblocked}`);

@@ -44,17 +44,58 @@ const steps = {
     return seen.join();
   },
 
+  // A worker's messages are cloned as a port's are: the same refusal of what cannot be cloned.
   async uncloneable() {
     const worker = new Worker(workerUrl('report.js'));
     await firstMessage(worker);
-    try {
-      worker.postMessage({ f() {} });
-      return 'sent';
-    } catch (error) {
-      return error.name;
-    } finally {
-      worker.terminate();
-    }
+    const refusal = (post) => {
+      try {
+        post({ f() {} });
+        return 'sent';
+      } catch (error) {
+        return error.message;
+      }
+    };
+    const toWorker = refusal((message) => worker.postMessage(message));
+    const toPort = refusal((message) => new MessageChannel().port1.postMessage(message));
+    worker.terminate();
+    return { toWorker, toPort };
+  },
+
+  // Ports travel with a worker's messages both ways and carry on talking there.
+  async ports() {
+    const worker = new Worker(workerUrl('ports.js'));
+    const mine = await new Promise((resolve) => {
+      worker.onmessage = resolve;
+    });
+    const [workersPort] = mine.ports;
+    const heardByWorkersPort = new Promise((resolve) => {
+      workersPort.onmessage = (event) => resolve(event.data);
+    });
+    workersPort.postMessage('hello');
+    const channel = new MessageChannel();
+    worker.postMessage('yours', [channel.port2]);
+    const heardByPagesPort = new Promise((resolve) => {
+      channel.port1.onmessage = (event) => resolve(event.data);
+    });
+    channel.port1.postMessage('hi');
+    const result = [mine.data, mine.ports.length, await heardByWorkersPort, await heardByPagesPort,
+                    channel.port2.postMessage('sent away') === undefined];
+    worker.terminate();
+    return result;
+  },
+
+  // A native image crosses to a worker with the runtime and back as an image; a worker without the runtime
+  // has no images: the message reads as null there.
+  async image() {
+    const { nativeImage } = require('kestrane');
+    const worker = new Worker(workerUrl('ports.js'));
+    await firstMessage(worker);
+    const image = nativeImage.createFromBitmap(Buffer.alloc(2 * 3 * 4, 0xff), { width: 2, height: 3 });
+    worker.postMessage(image);
+    const { echo } = await firstMessage(worker);
+    worker.terminate();
+    return echo === null ? null : echo.getSize();
   },
 
   async tickWhileBlocked({ files }) {
