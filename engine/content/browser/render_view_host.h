@@ -15,6 +15,9 @@ class RenderViewHost {
   virtual RenderProcessHost* GetProcess() const = 0;
   virtual int GetRoutingID() const = 0;
   virtual RenderWidgetHost* GetWidget() const = 0;
+  // Has the renderer report the size its document would like; the renderer takes one request per view.
+  virtual void EnablePreferredSizeMode() = 0;
+  virtual int preferred_size_mode_requests() const = 0;
 };
 
 }  // namespace content

@@ -52,10 +52,12 @@ void RenderWidgetHostImpl::SynchronizeVisualProperties() {
 
 void RenderWidgetHostImpl::Focus() {
   if (view_) view_->Focus();
+  if (owner_) owner_->OnWidgetFocused(this);
 }
 
 void RenderWidgetHostImpl::Blur() {
   if (view_) view_->Blur();
+  if (owner_) owner_->OnWidgetLostFocus(this);
 }
 
 void RenderWidgetHostImpl::AddInputEventObserver(InputEventObserver* observer) {

@@ -29,6 +29,9 @@ class RenderWidgetHostOwner {
   virtual void RendererResponsive(RenderWidgetHost* widget) = 0;
   // Whether the renderer's document is to show full screen.
   virtual bool IsFullscreenForVisualProperties() = 0;
+  // The widget took the input focus, or gave it up.
+  virtual void OnWidgetFocused(RenderWidgetHost* widget) = 0;
+  virtual void OnWidgetLostFocus(RenderWidgetHost* widget) = 0;
 
  protected:
   virtual ~RenderWidgetHostOwner() = default;
@@ -83,10 +86,13 @@ class RenderViewHostImpl : public RenderViewHost {
   int GetRoutingID() const override { return routing_id_; }
   RenderWidgetHost* GetWidget() const override { return widget_.get(); }
   RenderWidgetHostImpl* widget_impl() const { return widget_.get(); }
+  void EnablePreferredSizeMode() override { ++preferred_size_mode_requests_; }
+  int preferred_size_mode_requests() const override { return preferred_size_mode_requests_; }
 
  private:
   RenderProcessHost* const process_;
   const int routing_id_;
+  int preferred_size_mode_requests_ = 0;
   std::unique_ptr<RenderWidgetHostImpl> widget_;
 };
 

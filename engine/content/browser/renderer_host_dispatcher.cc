@@ -89,6 +89,24 @@ void RendererHostDispatcher::DidFinishLoad(int32_t routing_id) {
     frame->page()->OnDidFinishLoad(frame);
 }
 
+void RendererHostDispatcher::DidChangeThemeColor(int32_t routing_id, std::optional<uint32_t> color) {
+  if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "DidChangeThemeColor")) {
+    // Only the main frame's document sets the page's colour.
+    if (!frame->GetParent()) frame->page()->OnThemeColorChanged(color);
+  }
+}
+
+void RendererHostDispatcher::UpdateFaviconUrls(int32_t routing_id, std::vector<std::string> icon_urls) {
+  RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "UpdateFaviconUrls");
+  if (!frame || frame->GetParent()) return;
+  std::vector<FaviconURL> candidates;
+  for (const std::string& url : icon_urls) {
+    net::Url icon_url(url);
+    if (icon_url.is_valid()) candidates.push_back(FaviconURL{icon_url, FaviconURL::IconType::kFavicon});
+  }
+  frame->page()->OnFaviconUrlsChanged(frame, candidates);
+}
+
 void RendererHostDispatcher::TitleChanged(int32_t routing_id, std::u16string title) {
   if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "TitleChanged")) {
     frame->page()->OnTitleChanged(frame, title);

@@ -39,6 +39,8 @@ class RendererHostDispatcher : public RendererHost {
   void DOMContentLoaded(int32_t routing_id) override;
   void DidFinishLoad(int32_t routing_id) override;
   void TitleChanged(int32_t routing_id, std::u16string title) override;
+  void DidChangeThemeColor(int32_t routing_id, std::optional<uint32_t> color) override;
+  void UpdateFaviconUrls(int32_t routing_id, std::vector<std::string> icon_urls) override;
   void FrameDetached(int32_t routing_id) override;
   void DidAddConsoleMessage(int32_t routing_id, int32_t level, std::u16string message, int32_t line,
                             std::u16string source_url) override;

@@ -127,6 +127,8 @@ class WebContents : public base::SupportsUserData {
   virtual RenderProcessHost* GetPrimaryMainFrameProcess() const = 0;
 
   virtual const std::u16string& GetTitle() const = 0;
+  // The theme colour the main frame's document declares (ARGB), if any.
+  virtual std::optional<uint32_t> GetThemeColor() const = 0;
   virtual const net::Url& GetLastCommittedURL() const = 0;
   // The URL being loaded, else the committed one.
   virtual const net::Url& GetVisibleURL() const = 0;

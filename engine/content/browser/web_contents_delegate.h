@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/base/functional/callback.h"
+#include "engine/content/common/context_menu_params.h"
 #include "engine/content/common/exclusive_access_types.h"
 #include "engine/content/common/input/input_event.h"
 #include "engine/content/common/media_stream_request.h"
@@ -68,6 +69,12 @@ class WebContentsDelegate {
   virtual void BeforeUnloadFired(WebContents* source, bool proceed, bool* proceed_to_fire_unload) {
     *proceed_to_fire_unload = proceed;
   }
+  // The URL the page would go to on a click (a link under the pointer), or an empty one.
+  virtual void UpdateTargetURL(WebContents* source, const net::Url& url) {}
+  // The page asked to zoom in (true) or out.
+  virtual void ContentsZoomChange(bool zoom_in) {}
+  // The page asks for a context menu; true when the embedder handled it (the engine then shows none).
+  virtual bool HandleContextMenu(RenderFrameHost& frame, const ContextMenuParams& params) { return false; }
   // The page asked to close (window.close, or a close whose before-unload answered yes).
   virtual void CloseContents(WebContents* source) {}
   virtual void ActivateContents(WebContents* contents) {}

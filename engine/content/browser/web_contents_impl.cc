@@ -963,6 +963,53 @@ void WebContentsImpl::RendererResponsive(RenderWidgetHost* widget) {
   if (delegate_) delegate_->RendererResponsive(this, widget);
 }
 
+void WebContentsImpl::OnWidgetFocused(RenderWidgetHost* widget) {
+  NotifyObservers([&](WebContentsObserver& o) { o.OnWebContentsFocused(widget); });
+}
+
+void WebContentsImpl::OnWidgetLostFocus(RenderWidgetHost* widget) {
+  NotifyObservers([&](WebContentsObserver& o) { o.OnWebContentsLostFocus(widget); });
+}
+
+void WebContentsImpl::OnUpdateTargetUrl(const net::Url& url) {
+  if (delegate_) delegate_->UpdateTargetURL(this, url);
+}
+
+void WebContentsImpl::OnZoomRequest(bool zoom_in) {
+  if (delegate_) delegate_->ContentsZoomChange(zoom_in);
+}
+
+void WebContentsImpl::OnContextMenu(RenderFrameHostImpl* frame, const ContextMenuParams& params) {
+  // Without an embedder that handles it the page shows no menu: there is no menu of the engine's own.
+  if (delegate_ && frame) delegate_->HandleContextMenu(*frame, params);
+}
+
+void WebContentsImpl::OnAudibleChanged(bool audible) {
+  NotifyObservers([&](WebContentsObserver& o) { o.OnAudioStateChanged(audible); });
+}
+
+void WebContentsImpl::OnMediaPlayingChanged(bool playing) {
+  if (playing) {
+    NotifyObservers([](WebContentsObserver& o) { o.MediaStartedPlaying(); });
+  } else {
+    NotifyObservers([](WebContentsObserver& o) { o.MediaStoppedPlaying(); });
+  }
+}
+
+void WebContentsImpl::OnPluginCrashed(const base::FilePath& plugin_path, int32_t plugin_pid) {
+  NotifyObservers([&](WebContentsObserver& o) { o.PluginCrashed(plugin_path, plugin_pid); });
+}
+
+void WebContentsImpl::OnThemeColorChanged(std::optional<uint32_t> color) {
+  if (color == theme_color_) return;
+  theme_color_ = color;
+  NotifyObservers([](WebContentsObserver& o) { o.DidChangeThemeColor(); });
+}
+
+void WebContentsImpl::OnFaviconUrlsChanged(RenderFrameHostImpl* frame, const std::vector<FaviconURL>& candidates) {
+  NotifyObservers([&](WebContentsObserver& o) { o.DidUpdateFaviconURL(frame, candidates); });
+}
+
 void WebContentsImpl::Find(int request_id, const std::u16string& text, const FindOptions& options,
                            bool /*skip_delay*/) {
   const std::u16string searched = options.find_next && text.empty() ? last_find_text_ : text;

@@ -49,6 +49,7 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
                        CopyFromSurfaceCallback callback) override;
   RenderProcessHost* GetPrimaryMainFrameProcess() const override { return process_.get(); }
   const std::u16string& GetTitle() const override;
+  std::optional<uint32_t> GetThemeColor() const override { return theme_color_; }
   const net::Url& GetLastCommittedURL() const override;
   const net::Url& GetVisibleURL() const override;
   bool IsLoading() const override { return is_loading_; }
@@ -157,6 +158,16 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   void OnUnlockPointer(RenderFrameHostImpl* frame);
   void OnRequestKeyboardLock(RenderFrameHostImpl* frame, bool esc_key_locked, base::OnceCallback<void(bool)> reply);
   void OnCancelKeyboardLock(RenderFrameHostImpl* frame);
+  // What the renderer reports of the page: the URL under the pointer, a zoom request, a context menu, its
+  // sound and media, a crashed plugin process, the main frame's theme colour and icons.
+  void OnUpdateTargetUrl(const net::Url& url);
+  void OnZoomRequest(bool zoom_in);
+  void OnContextMenu(RenderFrameHostImpl* frame, const ContextMenuParams& params);
+  void OnAudibleChanged(bool audible);
+  void OnMediaPlayingChanged(bool playing);
+  void OnPluginCrashed(const base::FilePath& plugin_path, int32_t plugin_pid);
+  void OnThemeColorChanged(std::optional<uint32_t> color);
+  void OnFaviconUrlsChanged(RenderFrameHostImpl* frame, const std::vector<FaviconURL>& candidates);
   void OnRequestMediaAccess(RenderFrameHostImpl* frame, bool audio, bool video,
                             base::OnceCallback<void(int32_t, std::vector<std::string>)> reply);
   void OnRequestShare(RenderFrameHostImpl* frame, ShareRequest request, base::OnceCallback<void(bool)> reply);
@@ -176,6 +187,8 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   void RendererUnresponsive(RenderWidgetHost* widget) override;
   void RendererResponsive(RenderWidgetHost* widget) override;
   bool IsFullscreenForVisualProperties() override;
+  void OnWidgetFocused(RenderWidgetHost* widget) override;
+  void OnWidgetLostFocus(RenderWidgetHost* widget) override;
   // The renderer went: its locks and the answers it waits for go with it.
   void ReleaseInputLocks();
 
@@ -232,6 +245,7 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   bool is_being_destroyed_ = false;
   base::TerminationStatus crashed_status_ = base::TERMINATION_STATUS_STILL_RUNNING;
   int crashed_error_code_ = 0;
+  std::optional<uint32_t> theme_color_;
   RendererPreferences renderer_prefs_;
   int renderer_prefs_pushes_ = 0;
   UserAgentOverride ua_override_;

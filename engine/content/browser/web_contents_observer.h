@@ -7,8 +7,13 @@
 // The order of the notices of a load, a failure, a redirect, a same-document move, a renderer's end, a page
 // opened by script and a close is fixed once and written in docs/architecture.md ("The engine page").
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/base/checked_observer.h"
+#include "engine/base/files/file_path.h"
 #include "engine/base/process/termination_status.h"
+#include "engine/content/common/favicon_url.h"
 #include "engine/net/url.h"
 
 namespace content {
@@ -18,6 +23,7 @@ class NavigationHandle;
 class RenderFrameHost;
 class RenderProcessHost;
 class RenderViewHost;
+class RenderWidgetHost;
 class WebContents;
 
 // What a commit did to the history.
@@ -68,6 +74,20 @@ class WebContentsObserver : public base::CheckedObserver {
   virtual void OnRendererResponsive(RenderProcessHost* render_process_host) {}
   // The page's before-unload listeners kept it (its leave-page dialog was answered "stay"): no close follows.
   virtual void BeforeUnloadDialogCancelled() {}
+
+  // The page's sound became audible or silent; its media began playing, or paused.
+  virtual void OnAudioStateChanged(bool audible) {}
+  virtual void MediaStartedPlaying() {}
+  virtual void MediaStoppedPlaying() {}
+  // A plugin process of the page ended unexpectedly.
+  virtual void PluginCrashed(const base::FilePath& plugin_path, int32_t plugin_pid) {}
+  // The page's widget took the input focus, or gave it up.
+  virtual void OnWebContentsFocused(RenderWidgetHost* render_widget_host) {}
+  virtual void OnWebContentsLostFocus(RenderWidgetHost* render_widget_host) {}
+  // The main frame's document declared another theme colour (WebContents::GetThemeColor), or none.
+  virtual void DidChangeThemeColor() {}
+  // The icons the main frame's document declares, in document order.
+  virtual void DidUpdateFaviconURL(RenderFrameHost* render_frame_host, const std::vector<FaviconURL>& candidates) {}
 
   // The page is being destroyed; its frames are still there, its user data too.
   virtual void WebContentsDestroyed() {}

@@ -24,6 +24,7 @@ struct ContentPluginInfo {
   // Runs in a process of its own.
   bool is_out_of_process = false;
   std::string name;
+  std::string version;
   std::string description;
   // For an internal plugin, a name that identifies it rather than a file.
   base::FilePath path;

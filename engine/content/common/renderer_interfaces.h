@@ -103,6 +103,9 @@ class RendererHost {
   virtual void DOMContentLoaded(int32_t routing_id) = 0;
   virtual void DidFinishLoad(int32_t routing_id) = 0;
   virtual void TitleChanged(int32_t routing_id, std::u16string title) = 0;
+  // What the parsed document's head declares: its theme colour (ARGB) and its icons' URLs in document order.
+  virtual void DidChangeThemeColor(int32_t routing_id, std::optional<uint32_t> color) = 0;
+  virtual void UpdateFaviconUrls(int32_t routing_id, std::vector<std::string> icon_urls) = 0;
   // A script removed the frame's iframe.
   virtual void FrameDetached(int32_t routing_id) = 0;
   virtual void DidAddConsoleMessage(int32_t routing_id, int32_t level, std::u16string message, int32_t line,
@@ -151,7 +154,8 @@ class RendererHost {
       &RendererHost::CloseWindow, &RendererHost::BeforeUnloadListenersChanged, &RendererHost::EnterFullscreen,
       &RendererHost::ExitFullscreen, &RendererHost::RequestPointerLock, &RendererHost::UnlockPointer,
       &RendererHost::RequestKeyboardLock, &RendererHost::CancelKeyboardLock, &RendererHost::RequestMediaAccess,
-      &RendererHost::RequestWindowBounds, &RendererHost::RequestShare, &RendererHost::LoadWorkerScript>;
+      &RendererHost::RequestWindowBounds, &RendererHost::RequestShare, &RendererHost::LoadWorkerScript,
+      &RendererHost::DidChangeThemeColor, &RendererHost::UpdateFaviconUrls>;
 };
 
 class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
@@ -238,6 +242,12 @@ class RendererHost::Proxy : public ipc::InterfaceProxy<RendererHost> {
   void DidFinishLoad(int32_t routing_id) override { Post(&RendererHost::DidFinishLoad, routing_id); }
   void TitleChanged(int32_t routing_id, std::u16string title) override {
     Post(&RendererHost::TitleChanged, routing_id, std::move(title));
+  }
+  void DidChangeThemeColor(int32_t routing_id, std::optional<uint32_t> color) override {
+    Post(&RendererHost::DidChangeThemeColor, routing_id, color);
+  }
+  void UpdateFaviconUrls(int32_t routing_id, std::vector<std::string> icon_urls) override {
+    Post(&RendererHost::UpdateFaviconUrls, routing_id, std::move(icon_urls));
   }
   void FrameDetached(int32_t routing_id) override { Post(&RendererHost::FrameDetached, routing_id); }
   void DidAddConsoleMessage(int32_t routing_id, int32_t level, std::u16string message, int32_t line,

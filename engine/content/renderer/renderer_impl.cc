@@ -14,6 +14,7 @@
 #include "engine/content/common/process_dump.h"
 #include "engine/content/renderer/devtools_agent.h"
 #include "engine/content/renderer/document_content_reader.h"
+#include "engine/content/renderer/document_head_reader.h"
 #include "engine/renderer/dom/node.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/script_text.h"
@@ -149,6 +150,11 @@ void RendererImpl::CommitNavigation(int32_t routing_id, int64_t navigation_id, s
   if (frame->DocumentHasContent()) frame->NotifyMeaningfulLayout(web::FrameObserver::MeaningfulLayout::kFirstNonEmpty);
   frame->NotifyMeaningfulLayout(web::FrameObserver::MeaningfulLayout::kFinishedParsing);
   host_->TitleChanged(routing_id, base::UTF8ToUTF16(frame->document().title()));
+  if (!frame->parent()) {
+    host_->DidChangeThemeColor(routing_id, ReadThemeColor(frame->document()));
+    std::vector<std::string> icon_urls = ReadIconUrls(frame->document(), document_url);
+    if (!icon_urls.empty()) host_->UpdateFaviconUrls(routing_id, std::move(icon_urls));
+  }
   DispatchMainWorldEvent(*frame, "DOMContentLoaded");
   if (!alive || frames_.FromRoutingId(routing_id) != frame) return;
   host_->DOMContentLoaded(routing_id);

@@ -437,6 +437,15 @@ class WebPage : public binding::ScriptWrapperBase,
   void PrimaryMainFrameRenderProcessGone(base::TerminationStatus status) override;
   void RenderViewDeleted(content::RenderViewHost* render_view_host) override;
   void NavigationEntryCommitted(const content::LoadCommittedDetails& details) override;
+  void OnAudioStateChanged(bool audible) override;
+  void MediaStartedPlaying() override;
+  void MediaStoppedPlaying() override;
+  void PluginCrashed(const base::FilePath& plugin_path, int32_t plugin_pid) override;
+  void OnWebContentsFocused(content::RenderWidgetHost* widget) override;
+  void OnWebContentsLostFocus(content::RenderWidgetHost* widget) override;
+  void DidChangeThemeColor() override;
+  void DidUpdateFaviconURL(content::RenderFrameHost* frame,
+                           const std::vector<content::FaviconURL>& candidates) override;
   void WebContentsDestroyed() override;
 
   // content::WebContentsDelegate:
@@ -445,6 +454,9 @@ class WebPage : public binding::ScriptWrapperBase,
   bool DidAddMessageToConsole(content::WebContents* source, content::RenderFrameHost* frame,
                               content::ConsoleMessageLevel level, const std::u16string& message, int32_t line_no,
                               const std::u16string& source_id) override;
+  void UpdateTargetURL(content::WebContents* source, const net::Url& url) override;
+  void ContentsZoomChange(bool zoom_in) override;
+  bool HandleContextMenu(content::RenderFrameHost& frame, const content::ContextMenuParams& params) override;
   void CloseContents(content::WebContents* source) override;
   // The before-unload listeners answered a close (proceed: the page may go); a listener of the event that
   // prevents it keeps the page.
@@ -518,6 +530,8 @@ class WebPage : public binding::ScriptWrapperBase,
   void DevToolsStopIndexing(int request_id) override;
   void DevToolsSearchInPath(int request_id, const std::string& path, const std::string& query) override;
   void DevToolsSetEyeDropperActive(bool active) override;
+  void DevToolsReloadPage() override;
+  void DevToolsFocused() override;
 
  private:
   friend class WebPageTemplate;

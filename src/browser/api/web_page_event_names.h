@@ -28,6 +28,26 @@ inline constexpr char kFrameCreatedFrameKey[] = "frame";
 inline constexpr char kRenderViewDeleted[] = "render-view-deleted";
 inline constexpr char kCurrentRenderViewDeleted[] = "current-render-view-deleted";
 inline constexpr char kReadyToShow[] = "ready-to-show";
+// The URL under the pointer; a zoom request of the page ("in" or "out"); a context menu (its parameters).
+inline constexpr char kUpdateTargetUrl[] = "update-target-url";
+inline constexpr char kZoomChanged[] = "zoom-changed";
+inline constexpr char kZoomIn[] = "in";
+inline constexpr char kZoomOut[] = "out";
+inline constexpr char kContextMenu[] = "context-menu";
+// Sound ({audible}), a plugin process gone (name, version), media playing and paused, the input focus.
+inline constexpr char kAudioStateChanged[] = "audio-state-changed";
+inline constexpr char kAudibleKey[] = "audible";
+inline constexpr char kPluginCrashed[] = "plugin-crashed";
+inline constexpr char kMediaStartedPlaying[] = "media-started-playing";
+inline constexpr char kMediaPaused[] = "media-paused";
+inline constexpr char kFocus[] = "focus";
+inline constexpr char kBlur[] = "blur";
+// The document's theme colour ("#rrggbb" or null) and icons (their URLs, sorted, each once).
+inline constexpr char kDidChangeThemeColor[] = "did-change-theme-color";
+inline constexpr char kPageFaviconUpdated[] = "page-favicon-updated";
+// The developer tools' front end asked to reload the page; its page took the input focus.
+inline constexpr char kDevToolsReloadPage[] = "devtools-reload-page";
+inline constexpr char kDevToolsFocused[] = "devtools-focused";
 
 // The page asked to close; it goes after the event, whatever the listeners do.
 inline constexpr char kClose[] = "close";

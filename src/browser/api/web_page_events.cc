@@ -13,6 +13,7 @@
 #include "engine/content/browser/navigation_handle.h"
 #include "engine/content/browser/render_frame_host.h"
 #include "engine/content/browser/render_process_host.h"
+#include "engine/content/browser/render_view_host.h"
 #include "engine/content/common/page_transition.h"
 #include "engine/net/file_url.h"
 #include "engine/net/net_errors.h"
@@ -21,6 +22,7 @@
 #include "src/browser/api/frame_handle.h"
 #include "src/browser/api/web_page.h"
 #include "src/browser/api/web_page_event_names.h"
+#include "src/browser/contents/page_preferences.h"
 #include "src/runtime/process_warning.h"
 
 namespace api {
@@ -85,7 +87,15 @@ bool WebPage::EmitNavigationEvent(std::string_view name, content::NavigationHand
 
 void WebPage::DidStartLoading() { Emit(page_events::kDidStartLoading); }
 
-void WebPage::DidStopLoading() { Emit(page_events::kDidStopLoading); }
+void WebPage::DidStopLoading() {
+  // A page that asked to hear its preferred size has its renderer report it once its load is done.
+  contents::PagePreferences* preferences =
+      web_contents() ? contents::PagePreferences::FromWebContents(web_contents()) : nullptr;
+  if (preferences && preferences->preferred_size_mode()) {
+    if (content::RenderViewHost* view = web_contents()->GetRenderViewHost()) view->EnablePreferredSizeMode();
+  }
+  Emit(page_events::kDidStopLoading);
+}
 
 void WebPage::DidStartNavigation(content::NavigationHandle* handle) {
   EmitNavigationEvent(page_events::kDidStartNavigation, handle);

@@ -192,6 +192,10 @@ bool DevToolsHost::HandleFrontEndRequest(const std::string& method, const base::
   };
   auto number = [&](size_t i) { return i < arguments.size() ? arguments[i].GetIfInt() : std::nullopt; };
   auto flag = [&](size_t i) { return i < arguments.size() && arguments[i].GetIfBool().value_or(false); };
+  if (method == "reloadInspectedPage") {
+    delegate_->DevToolsReloadPage();
+    return true;
+  }
   if (method == "addFileSystem") {
     const std::string* type = text(0);
     delegate_->DevToolsAddFileSystem(type ? *type : std::string(), base::FilePath());
@@ -222,5 +226,12 @@ void DevToolsHost::DetachFromAgent() {
   agent_->DetachClient(this);
   agent_ = nullptr;
 }
+
+void DevToolsHost::OnWebContentsFocused(content::RenderWidgetHost* /*widget*/) {
+  focused_ = true;
+  delegate_->DevToolsFocused();
+}
+
+void DevToolsHost::OnWebContentsLostFocus(content::RenderWidgetHost* /*widget*/) { focused_ = false; }
 
 }  // namespace devtools

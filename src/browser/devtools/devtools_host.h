@@ -55,6 +55,9 @@ class DevToolsHost : public content::DevToolsAgentHostClient,
     virtual void DevToolsStopIndexing(int request_id) = 0;
     virtual void DevToolsSearchInPath(int request_id, const std::string& path, const std::string& query) = 0;
     virtual void DevToolsSetEyeDropperActive(bool active) = 0;
+    // The front end asked to reload the inspected page; the front end's page took the input focus.
+    virtual void DevToolsReloadPage() = 0;
+    virtual void DevToolsFocused() = 0;
   };
 
   DevToolsHost(content::WebContents* inspected, Delegate* delegate);
@@ -90,7 +93,8 @@ class DevToolsHost : public content::DevToolsAgentHostClient,
 
   // A request of the front end: addFileSystem(type), removeFileSystem(path), requestFileSystems(),
   // save(url, content, saveAs, base64), append(url, content), indexPath(requestId, path, excludedFoldersJson),
-  // stopIndexing(requestId), searchInPath(requestId, path, query), setEyeDropperActive(active); false for another name
+  // stopIndexing(requestId), searchInPath(requestId, path, query), setEyeDropperActive(active),
+  // reloadInspectedPage(); false for another name
   // or arguments of other types. The built-in front end sends them as console messages "DevToolsHost [name, args]".
   bool HandleFrontEndRequest(const std::string& method, const base::Value::List& arguments);
 
@@ -109,6 +113,8 @@ class DevToolsHost : public content::DevToolsAgentHostClient,
 
   // content::WebContentsObserver (of the managed DevTools page):
   void DidFinishLoad(content::RenderFrameHost* frame, const net::Url& validated_url) override;
+  void OnWebContentsFocused(content::RenderWidgetHost* widget) override;
+  void OnWebContentsLostFocus(content::RenderWidgetHost* widget) override;
 
  private:
   void RunFrontendCall(const std::string& code);

@@ -12,6 +12,7 @@
 #include "src/browser/test_controls/devtools_controls.h"
 #include "src/browser/test_controls/form_controls.h"
 #include "src/browser/test_controls/page_controls.h"
+#include "src/browser/test_controls/page_notice_controls.h"
 #include "src/browser/test_controls/page_request_controls.h"
 #include "src/browser/test_controls/page_settings_controls.h"
 #include "src/browser/test_controls/page_view_controls.h"
@@ -56,6 +57,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddShellControls(members);
     AddPageControls(members);
     AddPageRequestControls(members);
+    AddPageNoticeControls(members);
     AddPageViewControls(members);
     AddPowerControls(members);
     AddShortcutControls(members);
