@@ -171,6 +171,19 @@ class WebPage : public binding::ScriptWrapperBase,
     return binding::EmitPreventableEvent(isolate_, this, name, values...);
   }
 
+  // Runs `build` with the isolate locked and the wrapper's creation context entered, for events whose values are
+  // script objects; nothing runs when the page has no wrapper.
+  template <typename Build>
+  void InWrapperContext(Build&& build) {
+    binding::Locker locker(isolate_);
+    v8::HandleScope handles(isolate_);
+    v8::Local<v8::Object> wrapper = GetWrapper();
+    v8::Local<v8::Context> context;
+    if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context)) return;
+    v8::Context::Scope context_scope(context);
+    build();
+  }
+
   // Destroys the page: at once during the application's shut-down and for embedded web views, else from a
   // posted task (which finds nothing to do when the page has gone by then).
   void Destroy();

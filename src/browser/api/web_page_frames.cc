@@ -30,16 +30,12 @@ void WebPage::RenderFrameCreated(content::RenderFrameHost* frame) {
   // A handle made before its frame's renderer was there hands the renderer its end now.
   if (FrameHandle* handle = FrameHandle::FromRenderFrameHost(frame)) handle->GetRendererApi();
   if (!frame->IsRenderFrameLive() || !frame->IsActive()) return;
-  binding::Locker locker(isolate_);
-  v8::HandleScope handles(isolate_);
-  v8::Local<v8::Object> wrapper = GetWrapper();
-  v8::Local<v8::Context> context;
-  if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context)) return;
-  v8::Context::Scope context_scope(context);
-  binding::Dictionary details = binding::Dictionary::CreateEmpty(isolate_);
-  binding::SetLazyFrameProperty(details, page_events::kFrameCreatedFrameKey,
-                                {frame->GetProcess()->GetID(), frame->GetRoutingID()}, v8::None);
-  Emit(page_events::kFrameCreated, details.GetHandle());
+  InWrapperContext([&] {
+    binding::Dictionary details = binding::Dictionary::CreateEmpty(isolate_);
+    binding::SetLazyFrameProperty(details, page_events::kFrameCreatedFrameKey,
+                                  {frame->GetProcess()->GetID(), frame->GetRoutingID()}, v8::None);
+    Emit(page_events::kFrameCreated, details.GetHandle());
+  });
 }
 
 void WebPage::RenderFrameDeleted(content::RenderFrameHost* frame) {

@@ -45,15 +45,11 @@ bool WebPage::HandleContextMenu(content::RenderFrameHost& /*frame*/, const conte
 }
 
 void WebPage::OnAudioStateChanged(bool audible) {
-  binding::Locker locker(isolate_);
-  v8::HandleScope handles(isolate_);
-  v8::Local<v8::Object> wrapper = GetWrapper();
-  v8::Local<v8::Context> context;
-  if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context)) return;
-  v8::Context::Scope context_scope(context);
-  binding::Dictionary details = binding::Dictionary::CreateEmpty(isolate_);
-  details.Set(page_events::kAudibleKey, audible);
-  Emit(page_events::kAudioStateChanged, details.GetHandle());
+  InWrapperContext([&] {
+    binding::Dictionary details = binding::Dictionary::CreateEmpty(isolate_);
+    details.Set(page_events::kAudibleKey, audible);
+    Emit(page_events::kAudioStateChanged, details.GetHandle());
+  });
 }
 
 void WebPage::MediaStartedPlaying() { Emit(page_events::kMediaStartedPlaying); }
