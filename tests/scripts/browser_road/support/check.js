@@ -4,6 +4,11 @@
 
 const { app } = require('kestrane');
 
+// A page lives as long as its script object: one that nothing reachable holds is collected and destroyed, and
+// an event the test awaits from it never comes (an awaiting function is itself held only by what it awaits).
+// Objects kept here stay reachable until the application ends.
+const kept = new Set();
+
 module.exports = function makeCheck(testName) {
   function fail(message) {
     console.error(`${testName}: FAILED: ${message}`);
@@ -19,6 +24,11 @@ module.exports = function makeCheck(testName) {
       const same = seen.length === expected.length && seen.every((step, i) => step === expected[i]);
       if (!same) fail(`expected steps ${JSON.stringify(expected)}, seen ${JSON.stringify(seen)}`);
       return same;
+    },
+    // Keeps `objects` reachable; answers the first.
+    keep(...objects) {
+      for (const object of objects) kept.add(object);
+      return objects[0];
     },
     pass() {
       console.log(`${testName}: ok`);

@@ -112,11 +112,11 @@ async function settings(page) {
 
 // Pages one opened share its renderer; each got the defaults, built once in the process.
 async function manyPages() {
-  const opener = await loaded(new webContents.WebContents({}), 'opener.html');
+  const opener = await loaded(check.keep(new webContents.WebContents({})), 'opener.html');
   const opened = [];
   const loads = [];
   opener.on('did-create-window', (event, page) => {
-    opened.push(page);
+    opened.push(check.keep(page));
     loads.push(nextEvent(page, 'did-stop-loading'));
   });
   const said = nextEvent(opener, 'show-dialog');
@@ -138,7 +138,7 @@ async function manyPages() {
 
 async function related(page) {
   const win = new BrowserWindow({ show: false });
-  const other = new webContents.WebContents({});
+  const other = check.keep(new webContents.WebContents({}));
   check.expect(other.getNativeView().equals(Buffer.alloc(8)), 'a page in no window has a native view');
   other.useWindowOf(page);
   check.expect(other.getOwnerBrowserWindow() === null, 'a page in no window lent a window');
@@ -146,7 +146,7 @@ async function related(page) {
   check.expect(other.getOwnerBrowserWindow() === win, 'the page did not move to the window');
   check.expect(other.getNativeView().equals(win.getNativeWindowHandle()), 'the native view is not the window\'s');
 
-  const guest = new webContents.WebContents({ type: 'webview' });
+  const guest = check.keep(new webContents.WebContents({ type: 'webview' }));
   check.expect(guest.hostWebContents === null && page.hostWebContents === null, 'a host before attaching');
   guest._attachToFrame(page, page.mainFrame.frameRoutingId);
   check.expect(guest.hostWebContents === page, 'the attached guest names no host');
@@ -165,7 +165,7 @@ async function related(page) {
 
 app.whenReady().then(async () => {
   try {
-    const page = await loaded(new webContents.WebContents({}), 'index.html');
+    const page = await loaded(check.keep(new webContents.WebContents({})), 'index.html');
     await heapSnapshots(page);
     await saving(page);
     await settings(page);
