@@ -308,6 +308,11 @@ bool BrowserClient::IsSubFrameProcess(int process_id) const {
 }
 
 void BrowserClient::OnProcessHostDestroyed(content::RenderProcessHost* host) {
+  // A host that goes while its renderer runs ends the renderer without an exit report: the renderer has gone
+  // all the same, and what the observers keep of it goes with it.
+  if (host->IsReady()) {
+    OnProcessExited(host, content::ChildProcessTerminationInfo{base::TERMINATION_STATUS_NORMAL_TERMINATION, 0});
+  }
   const int process_id = host->GetID();
   std::erase_if(process_pages_, [process_id](const auto& item) { return item.first == process_id; });
   std::erase(sub_frame_processes_, process_id);
