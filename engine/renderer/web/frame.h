@@ -26,6 +26,8 @@
 #include "engine/renderer/web/frame_script_contexts.h"
 #include "engine/renderer/web/script_execution.h"
 #include "engine/renderer/web/spell_check_panel_client.h"
+#include "engine/renderer/web/storage_access_client.h"
+#include "engine/renderer/web/storage_area.h"
 #include "engine/renderer/web/style_sheets.h"
 #include "engine/renderer/web/text_check_client.h"
 #include "engine/renderer/web/text_check_requests.h"
@@ -138,6 +140,12 @@ class Frame {
   void RequestTextCheck(std::u16string text) { text_checks_.Request(text_check_client_, std::move(text)); }
   const TextCheckRequests& text_checks() const { return text_checks_; }
 
+  // What the engine asks before the frame's scripts reach a storage (null for none; whoever sets one clears it
+  // before it goes), and, on a top frame, its page's session storage.
+  StorageAccessClient* storage_access_client() const { return storage_access_client_; }
+  void set_storage_access_client(StorageAccessClient* client) { storage_access_client_ = client; }
+  StorageAreaMap& session_storage_areas() { return session_storage_areas_; }
+
   const FrameSettings& settings() const { return settings_; }
   void set_settings(const FrameSettings& settings) { settings_ = settings; }
 
@@ -196,6 +204,8 @@ class Frame {
   TextCheckClient* text_check_client_ = nullptr;
   SpellCheckPanelClient* spell_check_panel_client_ = nullptr;
   TextCheckRequests text_checks_;
+  StorageAccessClient* storage_access_client_ = nullptr;
+  StorageAreaMap session_storage_areas_;
   ScriptExecutionOptions last_script_execution_options_;
   InsertedStyleSheets inserted_style_sheets_;
   DocumentPlugins plugins_;

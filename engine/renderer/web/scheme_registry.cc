@@ -47,6 +47,15 @@ bool IsSchemeRegistered(SchemeBehaviour behaviour, std::string_view scheme) {
   return std::any_of(list.begin(), list.end(), [scheme](const auto& entry) { return entry.first == scheme; });
 }
 
+bool IsStandardSchemeUrl(const net::Url& url) {
+  if (!url.is_valid()) return false;
+  static constexpr std::string_view kLibrarySchemes[] = {"http", "https", "ws", "wss", "ftp", "file"};
+  for (std::string_view scheme : kLibrarySchemes) {
+    if (url.SchemeIs(scheme)) return true;
+  }
+  return IsSchemeRegistered(SchemeBehaviour::kStandard, url.scheme());
+}
+
 void EnableRuntimeFeature(std::string_view name) {
   if (IsRuntimeFeatureEnabled(name)) return;
   TheRegistry().features.emplace_back(name);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/base/values/values.h"
+#include "engine/net/url.h"
 
 namespace web {
 
@@ -39,6 +40,10 @@ enum class SchemeBehaviour {
 // Standard schemes carry the URL library's scheme type; CSP-bypassing ones the policy areas they bypass.
 void RegisterScheme(SchemeBehaviour behaviour, std::string_view scheme, uint32_t detail = 0);
 bool IsSchemeRegistered(SchemeBehaviour behaviour, std::string_view scheme);
+
+// The URL library's test whether `url` is of a standard scheme: one whose URLs are parsed with a host, the
+// library's own (http, https, ws, wss, ftp, file) and those registered as standard.
+bool IsStandardSchemeUrl(const net::Url& url);
 
 void EnableRuntimeFeature(std::string_view name);
 bool IsRuntimeFeatureEnabled(std::string_view name);

@@ -11,6 +11,7 @@
 #include "engine/renderer/web/tree_mutation.h"
 #include "engine/renderer/web/window_exclusive_access_members.h"
 #include "engine/renderer/web/window_page_members.h"
+#include "engine/renderer/web/window_storage_members.h"
 #include "engine/renderer/web/worker_constructor.h"
 
 namespace web {
@@ -153,6 +154,7 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
   if (ContextMessagePorts* ports = FrameScriptContexts::PortsOf(context)) ports->Install(context, &ReportListenerError);
   InstallWorkerConstructor(frame, context, world_id);
   InstallDocumentExclusiveAccessMembers(frame, context);
+  InstallWindowStorageMembers(context);
 }
 
 void InstallElementMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> element_template) {
