@@ -63,9 +63,9 @@ void ScriptIntegratedRendererClient::DidCreateScriptContext(v8::Local<v8::Contex
   std::shared_ptr<node::Environment> environment =
       integration_->CreateEnvironment(context, renderer_isolate->platform(), base::BindRepeating([] {}));
   KeepWebGlobals(context);
-  environments_.emplace(environment.get(), environment);
-
   v8::Local<v8::Object> process = runtime::GetProcessObject(context);
+  environments_.emplace(environment.get(), FrameEnvironment{environment, v8::Global<v8::Object>(isolate, process)});
+
   process_bindings_->BindProcess(isolate, process);
   BindProcess(isolate, process, frame);
   integration_->LoadEnvironment(environment.get());
@@ -91,7 +91,7 @@ void ScriptIntegratedRendererClient::WillReleaseScriptContext(v8::Local<v8::Cont
   {
     v8::HandleScope handle_scope(isolate);
     v8::Context::Scope context_scope(context);
-    binding::EmitEvent(isolate, runtime::GetProcessObject(context), kExitEvent);
+    binding::EmitEvent(isolate, found->second.process.Get(isolate), kExitEvent);
   }
   if (current_environment_ == environment) {
     integration_->SetEnvironment(nullptr);
@@ -121,7 +121,7 @@ void ScriptIntegratedRendererClient::EmitOnFrame(web::Frame& frame, const char* 
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Context> context = GetContext(frame);
   v8::Context::Scope context_scope(context);
-  v8::Local<v8::Object> process = runtime::GetProcessObject(context);
+  v8::Local<v8::Object> process = environments_.at(environment).process.Get(isolate);
   // The environment's ticks and microtasks run when the listeners return.
   node::CallbackScope callback_scope(environment, process, node::async_context{0, 0});
   binding::EmitEvent(isolate, process, event);

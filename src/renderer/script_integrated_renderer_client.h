@@ -53,7 +53,13 @@ class ScriptIntegratedRendererClient : public RendererClientCore {
   bool runtime_initialized_ = false;
   const std::unique_ptr<runtime::ScriptRuntimeIntegration> integration_;
   const std::unique_ptr<runtime::ProcessBindings> process_bindings_;
-  std::map<node::Environment*, std::shared_ptr<node::Environment>> environments_;
+  // Each frame environment with its process object, which the init script takes off the page's global when the
+  // page's own world runs the runtime without having it.
+  struct FrameEnvironment {
+    std::shared_ptr<node::Environment> environment;
+    v8::Global<v8::Object> process;
+  };
+  std::map<node::Environment*, FrameEnvironment> environments_;
   std::set<web::Frame*> runtime_frames_;
   node::Environment* current_environment_ = nullptr;
 };

@@ -1,7 +1,8 @@
 // The script-integrated client: the frame environment's process object has the three frame properties and type
 // "renderer" and hears loaded, document start and document end; the engine's globals are kept under their kept names; a second document gets a new environment
 // whose timer fires; a sub-frame of a page that does not allow the runtime in sub-frames gets none, one of a page
-// that does gets its own; context ids count from 1.
+// that does gets its own; context ids count from 1. Without context isolation the environment keeps the process
+// object the page's world no longer shows.
 'use strict';
 
 const path = require('path');
@@ -62,5 +63,31 @@ app.whenReady().then(async () => {
   check.expect(byUrl[fileUrl('index.html')]?.isMainFrame === true, `top frame ${JSON.stringify(frames)}`);
   check.expect(byUrl[fileUrl('child.html')]?.isMainFrame === false, `sub-frame ${JSON.stringify(frames)}`);
   withSubFrames.destroy();
+
+  // Without context isolation the runtime shares the page's world, whose process global the init script takes
+  // away: the environment keeps its own, hears its events and is released with its document.
+  const shared = check.keep(new webContents.WebContents({
+    preload: path.join(__dirname, 'preload.js'),
+    sandbox: false,
+    contextIsolation: false,
+  }));
+  const sharedReports = [];
+  const bothShared = new Promise((resolve) => {
+    ipcMain.removeAllListeners('environment');
+    ipcMain.on('environment', (event, report) => {
+      sharedReports.push(report);
+      if (sharedReports.length === 1) shared._loadURL(fileUrl('second.html'), {});
+      if (sharedReports.length === 2) resolve();
+    });
+  });
+  shared._loadURL(fileUrl('index.html'), {});
+  await bothShared;
+  for (const report of sharedReports) {
+    check.expect(report.contextIsolated === false && report.events.join() === 'loaded,document-start,document-end',
+                 `without isolation: ${JSON.stringify(report)}`);
+  }
+  const pageSees = await shared.mainFrame.runScript('typeof process');
+  check.expect(pageSees === 'undefined', `without isolation the page sees a process of type ${pageSees}`);
+  shared.destroy();
   check.pass();
 });

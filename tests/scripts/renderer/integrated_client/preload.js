@@ -3,8 +3,10 @@
 const { ipcRenderer } = require('kestrane');
 const { setTimeout } = require('timers');
 
+// Kept: without context isolation the page's world loses its process global once the preloads have run.
+const frameProcess = process;
 const events = [];
-for (const name of ['loaded', 'document-start', 'document-end']) process.on(name, () => events.push(name));
+for (const name of ['loaded', 'document-start', 'document-end']) frameProcess.on(name, () => events.push(name));
 
 const kept = ['fetch', 'Response', 'FormData', 'Request', 'Headers', 'EventSource'].map((name) => [
   name,
@@ -12,14 +14,14 @@ const kept = ['fetch', 'Response', 'FormData', 'Request', 'Headers', 'EventSourc
   globalThis[`blink${name}`] === globalThis[name],
 ]);
 // After the document's end, from a timer of this environment's own.
-process.once('document-end', () => setTimeout(() => {
+frameProcess.once('document-end', () => setTimeout(() => {
   ipcRenderer.send('environment', {
     url: document.URL,
-    type: process.type,
-    isMainFrame: process.isMainFrame,
-    contextIsolated: process.contextIsolated,
-    contextId: process.contextId,
-    readOnly: !Object.getOwnPropertyDescriptor(process, 'contextId').writable,
+    type: frameProcess.type,
+    isMainFrame: frameProcess.isMainFrame,
+    contextIsolated: frameProcess.contextIsolated,
+    contextId: frameProcess.contextId,
+    readOnly: !Object.getOwnPropertyDescriptor(frameProcess, 'contextId').writable,
     kept,
     events,
   });
