@@ -1,8 +1,9 @@
 // What both renderer clients' scripts do for a frame before its preloads run, and how they run them: the hidden
 // IPC object that the frame services hand the main process's messages to, the one internal start-up request
-// that gives the page's settings and preloads, and the loop over the preloads.
+// that gives the page's settings and preloads, the host that takes the main world's operations for the
+// embedded-view element, and the loop over the preloads.
 //
-// Returns { installHiddenIpc, requestPageSetup, runPreloads }.
+// Returns { installHiddenIpc, requestPageSetup, leaveEmbeddedViewsHost, runPreloads }.
 
 'use strict';
 
@@ -32,6 +33,20 @@ function requestPageSetup(ipc) {
   return { webPreferences, preloads: Array.isArray(preloads) ? preloads : [] };
 }
 
+// The private keys of the host that the main world's script hands its operations to (allowEmbedderElementNamesDuring,
+// tagAsWebView), and of the operations once it has them, for the embedded-view element's code of this world.
+const kEmbeddedViewsHostKey = 'embeddedViewsHost';
+const kEmbeddedViewOperationsKey = 'kestrane:embedded_view_operations';
+
+// Leaves the host on this world's global when the page has the embedded-view element (its webviewTag preference)
+// and this world is isolated from the page's: only then does the main world's script run and look for it.
+function leaveEmbeddedViewsHost(v8Util, webPreferences, contextIsolated) {
+  if (webPreferences.webviewTag !== true || !contextIsolated) return;
+  v8Util.setHiddenValue(globalThis, kEmbeddedViewsHostKey, function embeddedViewsHost(operations) {
+    v8Util.setHiddenValue(globalThis, kEmbeddedViewOperationsKey, operations);
+  });
+}
+
 // Runs each preload in order with `run(path, source)`; one that cannot be read or that throws is reported on
 // the console, and the next still runs.
 function runPreloads(preloads, run) {
@@ -48,4 +63,4 @@ function runPreloads(preloads, run) {
   }
 }
 
-return { installHiddenIpc, requestPageSetup, runPreloads };
+return { installHiddenIpc, requestPageSetup, leaveEmbeddedViewsHost, runPreloads };

@@ -1,14 +1,15 @@
 // The sandbox script of a sandboxed renderer frame, run by its client with (binding, require): `binding` gives
 // the renderer's built-in modules (get), compiles source text (compileScriptSource) and holds the frame's process
 // object; `require` loads the runtime's built-in scripts. It installs the hidden event function through which the
-// client reports the frame's events on that process object, then runs the page's preloads: each as a
+// client reports the frame's events on that process object, leaves the embedded-view element's host for the main
+// world when the page has the element, then runs the page's preloads: each as a
 // CommonJS-style function whose require answers 'kestrane' and the emitter module 'events' and throws for any
 // other name.
 
 'use strict';
 
 const { EventEmitter } = require('events');
-const { installHiddenIpc, requestPageSetup, runPreloads } = require('kestrane/js2c/page_setup');
+const { installHiddenIpc, requestPageSetup, leaveEmbeddedViewsHost, runPreloads } = require('kestrane/js2c/page_setup');
 
 const kHiddenEventFunctionKey = 'kestrane:emitEvent';
 
@@ -37,7 +38,8 @@ function preloadRequire(name) {
   throw new Error(`No module named '${name}' can be loaded in a sandboxed preload`);
 }
 
-const { preloads } = requestPageSetup(ipc);
+const { webPreferences, preloads } = requestPageSetup(ipc);
+leaveEmbeddedViewsHost(v8Util, webPreferences, process.contextIsolated);
 runPreloads(preloads, (filename, source) => {
   const wrapper = binding.compileScriptSource(
     `(function sandboxedPreload(exports, require, module, __filename, __dirname, process, global) {${source}\n})`
