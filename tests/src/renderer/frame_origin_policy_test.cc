@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/content/common/scheme_registry.h"
 #include "engine/renderer/web/frame_tree.h"
 #include "engine/renderer/web/scheme_registry.h"
 #include "tests/support/node_test_fixture.h"
@@ -12,13 +13,18 @@ namespace renderer {
 namespace {
 
 constexpr char kStandardCustomScheme[] = "origin-policy-app";
+constexpr char kContentStandardScheme[] = "origin-policy-content";
 
 class FrameOriginPolicyTest : public testing_support::NodeTest {
  protected:
   void SetUp() override {
     NodeTest::SetUp();
     web::RegisterScheme(web::SchemeBehaviour::kStandard, kStandardCustomScheme, 2);
+    content_schemes_.MutableSchemes().standard_schemes.push_back(kContentStandardScheme);
   }
+
+  // As the content client leaves it at start-up.
+  content::SchemeRegistry content_schemes_;
 };
 
 // Each row: the top frame's document, the child's (none: the question is the top frame's), and the answer.
@@ -33,6 +39,7 @@ TEST_F(FrameOriginPolicyTest, AnswersByTheFramesOriginAndItsTopFramesWhateverThe
       {"file:///app/index.html", nullptr, true},
       {"file:///app/index.html", "file:///app/child.html", true},
       {"origin-policy-app://bundle/index.html", nullptr, true},
+      {"origin-policy-content://extension-id/page.html", nullptr, true},
       // A host makes a tuple origin, but the scheme is not a standard one.
       {"unregistered-app://bundle/index.html", nullptr, false},
       {"https://a.test/page.html", "unregistered-app://bundle/child.html", false},
