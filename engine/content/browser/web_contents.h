@@ -204,6 +204,8 @@ class WebContents : public base::SupportsUserData {
                                                                          bool stay_hidden, bool stay_awake,
                                                                          bool is_activity) = 0;
   virtual int GetCapturerCount() const = 0;
+  // Some capture holds the page now: a handle of IncrementCapturerCount lives.
+  virtual bool IsBeingCaptured() const = 0;
   // Full screen and input locks, as the delegate decides them. ExitFullscreen asks the delegate to leave the
   // page's full screen. The answers go to the document whose request waits (none: nothing happens).
   virtual void ExitFullscreen() = 0;

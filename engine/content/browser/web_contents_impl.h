@@ -92,6 +92,7 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   base::ScopedClosureRunner IncrementCapturerCount(const gfx::Size& capture_size, bool stay_hidden, bool stay_awake,
                                                    bool is_activity) override;
   int GetCapturerCount() const override { return capturer_count_; }
+  bool IsBeingCaptured() const override { return capturer_count_ > 0; }
   // Full screen, input locks and media (web_contents_impl_page_requests.cc).
   void ExitFullscreen() override;
   void GotResponseToPointerLockRequest(PointerLockResult result) override;

@@ -344,6 +344,8 @@ class WebPage : public binding::ScriptWrapperBase,
   v8::Local<v8::Promise> GetProcessMemoryInfo(v8::Isolate* isolate);
   // A picture of what the page shows (web_page_capture.cc): `[rect[, options]]`, a promise of an image.
   v8::Local<v8::Promise> CapturePage(binding::CallArguments* args);
+  // Whether a capture holds the page now (one of CapturePage's, say).
+  bool QueryPageState();
   // A capture stream of this page for `requester`'s main frame: its id, or "" when either has no main frame
   // served by a renderer.
   std::string GetMediaSourceId(WebPage* requester);

@@ -86,4 +86,6 @@ v8::Local<v8::Promise> WebPage::CapturePage(binding::CallArguments* args) {
   return handle;
 }
 
+bool WebPage::QueryPageState() { return web_contents() && web_contents()->IsBeingCaptured(); }
+
 }  // namespace api

@@ -110,6 +110,7 @@ inline constexpr char kCapturePage[] = "capturePage";
 inline constexpr char kMoveToWindowOf[] = "useWindowOf";
 inline constexpr char kSetDevToolsPage[] = "setDevToolsWebContents";
 inline constexpr char kGetNativeViewHandle[] = "getNativeView";
+inline constexpr char kQueryPageState[] = "isBeingCaptured";
 inline constexpr char kSetRendererPolicyText[] = "setPeerConnectionIpPolicy";
 inline constexpr char kSetRendererPortRange[] = "setPeerMediaPortRange";
 inline constexpr char kGetMediaSourceId[] = "getMediaSourceId";

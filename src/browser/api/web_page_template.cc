@@ -145,6 +145,7 @@ v8::Local<v8::Function> WebPage::GetConstructor(v8::Isolate* isolate) {
         .SetMethod(page_members::kMoveToWindowOf, &WebPage::MoveToWindowOf)
         .SetMethod(page_members::kSetDevToolsPage, &WebPage::SetDevToolsPage)
         .SetMethod(page_members::kGetNativeViewHandle, &WebPage::GetNativeViewHandle)
+        .SetMethod(page_members::kQueryPageState, &WebPage::QueryPageState)
         .SetMethod(page_members::kSetRendererPolicyText, &WebPage::SetRendererPolicyText)
         .SetMethod(page_members::kSetRendererPortRange, &WebPage::SetRendererPortRange)
         .SetMethod(page_members::kGetMediaSourceId, &WebPage::GetMediaSourceId)

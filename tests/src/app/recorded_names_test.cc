@@ -671,6 +671,7 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::page_members::kMoveToWindowOf", api::page_members::kMoveToWindowOf, 11},
     {"api::page_members::kSetDevToolsPage", api::page_members::kSetDevToolsPage, 22},
     {"api::page_members::kGetNativeViewHandle", api::page_members::kGetNativeViewHandle, 13},
+    {"api::page_members::kQueryPageState", api::page_members::kQueryPageState, 15},
     {"api::page_members::kTakeHeapSnapshot", api::page_members::kTakeHeapSnapshot, 16},
     {"api::page_members::kSetImageAnimationPolicy", api::page_members::kSetImageAnimationPolicy, 23},
     {"api::page_members::kEmbedderPage", api::page_members::kEmbedderPage, 15},

@@ -14,7 +14,7 @@ const lengths = [
   9, 6, 15,
 ];
 
-// The members bound so far, by their place.
+// Every member, by its place.
 const bound = [
   [1, 'destroy'], [2, 'close'], [3, 'getBackgroundThrottling'], [4, 'setBackgroundThrottling'],
   [5, 'getProcessId'], [6, 'getOSProcessId'], [7, 'equal'], [8, '_loadURL'], [9, 'reload'],
@@ -39,7 +39,7 @@ const bound = [
   [90, 'inspectSharedWorker'], [91, 'inspectSharedWorkerById'], [92, 'getAllSharedWorkers'], [93, '_print'],
   [94, '_printToPDF'], [95, '_setNextChildWebPreferences'], [96, 'addWorkSpace'], [97, 'removeWorkSpace'],
   [98, '_reservedForFormerFunction'], [99, 'copyImageAt'], [100, 'capturePage'], [101, 'useWindowOf'],
-  [102, 'setDevToolsWebContents'], [103, 'getNativeView'], [105, 'setPeerConnectionIpPolicy'],
+  [102, 'setDevToolsWebContents'], [103, 'getNativeView'], [104, 'isBeingCaptured'], [105, 'setPeerConnectionIpPolicy'],
   [106, 'setPeerMediaPortRange'], [107, 'getMediaSourceId'], [108, 'getPeerConnectionIpPolicy'],
   [109, 'getPeerMediaPortRange'], [110, 'takeHeapSnapshot'], [111, 'setImageAnimationPolicy'],
   [112, '_getProcessMemoryInfo'], [113, 'id'], [114, 'session'], [115, 'hostWebContents'],
@@ -66,6 +66,7 @@ app.whenReady().then(() => {
     }
   }
   check.expect(lengths.length === 121, `${lengths.length} table places`);
+  check.expect(bound.length === 120, `${bound.length} members bound besides member 0`);
 
   const page = new WebContents({});
   check.expect(Object.prototype.hasOwnProperty.call(page, 'isPageDestroyed') && 'isPageDestroyed'.length === lengths[0],

@@ -111,10 +111,13 @@ async function captures() {
   await load(page, 'index.html');
   const [width, height] = win.getContentSize();
   check.expect(same(controls.pageWidgetBounds(page).width, width), 'the widget does not have the view\'s width');
+  check.expect(page.isBeingCaptured() === false, 'captured before any capture');
   const capture = page.capturePage();
   check.expect(controls.pageCapturerCount(page) === 1, `capturers while capturing: ${controls.pageCapturerCount(page)}`);
+  check.expect(page.isBeingCaptured() === true, 'not captured while capturing');
   const image = await capture;
   check.expect(controls.pageCapturerCount(page) === 0, `capturers after: ${controls.pageCapturerCount(page)}`);
+  check.expect(page.isBeingCaptured() === false, 'still captured after the capture');
   check.expect(same(image.getSize(), { width, height }), `capture ${JSON.stringify(image.getSize())}`);
   const part = await page.capturePage({ x: 10, y: 20, width: 50, height: 40 }, { staysHidden: true });
   check.expect(same(part.getSize(), { width: 50, height: 40 }), `part ${JSON.stringify(part.getSize())}`);
