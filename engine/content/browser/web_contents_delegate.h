@@ -21,6 +21,7 @@
 namespace content {
 
 class JavaScriptDialogManager;
+class MediaStreamRecord;
 class RenderFrameHost;
 class RenderWidgetHost;
 class WebContents;
@@ -142,6 +143,9 @@ class WebContentsDelegate {
                                           MediaStreamType type) {
     return false;
   }
+  // Where the engine keeps the devices granted to the page's documents (media_stream_record.h); asked at each
+  // grant. Null keeps no record.
+  virtual MediaStreamRecord* GetMediaStreamRecord(WebContents* contents) { return nullptr; }
 
   // A document offers something to share; the callback runs once: true when it was shared.
   virtual void RequestShare(WebContents* source, const ShareRequest& request, base::OnceCallback<void(bool)> callback) {

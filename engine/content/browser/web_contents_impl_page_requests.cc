@@ -1,10 +1,11 @@
 // What a page's documents ask of the engine page beyond loading: full screen, the pointer and keyboard locks
 // and cameras and microphones. Each request goes to the delegate, which decides; without a delegate the
-// page refuses.
+// page refuses. Granted devices go into the record the delegate keeps for the page.
 
 #include <utility>
 
 #include "engine/base/functional/bind.h"
+#include "engine/content/browser/media_stream_record.h"
 #include "engine/content/browser/render_frame_host_impl.h"
 #include "engine/content/browser/web_contents_impl.h"
 
@@ -92,15 +93,20 @@ void WebContentsImpl::OnRequestMediaAccess(RenderFrameHostImpl* frame, bool audi
   delegate_->RequestMediaAccessPermission(
       this, request,
       base::BindOnce(
-          [](base::OnceCallback<void(int32_t, std::vector<std::string>)> reply, std::vector<MediaStreamDevice> devices,
+          [](base::WeakPtr<WebContentsImpl> page, int render_process_id, int render_frame_id,
+             base::OnceCallback<void(int32_t, std::vector<std::string>)> reply, std::vector<MediaStreamDevice> devices,
              MediaStreamRequestResult result) {
             std::vector<std::string> names;
             if (result == MediaStreamRequestResult::kOk) {
               for (const MediaStreamDevice& device : devices) names.push_back(device.name);
+              // The answer may come after the page, or its delegate, went.
+              MediaStreamRecord* record =
+                  page && page->delegate_ ? page->delegate_->GetMediaStreamRecord(page.get()) : nullptr;
+              if (record) record->AddGrant({render_process_id, render_frame_id, std::move(devices)});
             }
             std::move(reply).Run(static_cast<int32_t>(result), std::move(names));
           },
-          std::move(reply)));
+          GetWeakPtr(), request.render_process_id, request.render_frame_id, std::move(reply)));
 }
 
 void WebContentsImpl::ReleaseInputLocks() {

@@ -512,6 +512,8 @@ class WebPage : public binding::ScriptWrapperBase,
                                     content::MediaResponseCallback callback) override;
   bool CheckMediaAccessPermission(content::RenderFrameHost* frame, const net::Origin& security_origin,
                                   content::MediaStreamType type) override;
+  // The record stored on the engine page, made on the first request.
+  content::MediaStreamRecord* GetMediaStreamRecord(content::WebContents* contents) override;
   // content::WebContentsDelegate (web_page_requests.cc): a page shares nothing; the document hears the refusal.
   void RequestShare(content::WebContents* source, const content::ShareRequest& request,
                     base::OnceCallback<void(bool)> callback) override;

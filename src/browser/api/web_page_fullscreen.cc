@@ -1,6 +1,7 @@
 // What a page's documents ask beyond loading: full screen (the page's own state and its owner window's), the
 // pointer and keyboard locks, and cameras and microphones. The page's permission helper answers each request
-// later; the answer reaches the page only while it lives.
+// later; the answer reaches the page only while it lives. The engine keeps the devices granted in the record
+// the page stores on its engine page.
 //
 // The owner window's transition state and kind read as follows: a request goes on only when the page is not
 // full screen already and no change of full screen is under way that the page itself asked for (the window's
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "engine/base/functional/bind.h"
+#include "engine/content/browser/media_stream_record.h"
 #include "engine/content/browser/render_frame_host.h"
 #include "engine/content/browser/render_view_host.h"
 #include "engine/content/browser/render_widget_host.h"
@@ -169,6 +171,10 @@ void WebPage::CancelKeyboardLockRequest(content::WebContents* contents) {
 void WebPage::RequestMediaAccessPermission(content::WebContents* contents, const content::MediaStreamRequest& request,
                                            content::MediaResponseCallback callback) {
   permissions::PermissionHelper::GetOrCreate(contents)->RequestMediaAccessPermission(request, std::move(callback));
+}
+
+content::MediaStreamRecord* WebPage::GetMediaStreamRecord(content::WebContents* contents) {
+  return content::MediaStreamRecord::GetOrCreateForWebContents(contents);
 }
 
 bool WebPage::CheckMediaAccessPermission(content::RenderFrameHost* frame, const net::Origin& security_origin,

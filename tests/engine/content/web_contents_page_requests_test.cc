@@ -1,6 +1,6 @@
 // What a page's documents ask beyond loading, as the engine page hands it to its delegate and answers the
-// renderer: full screen and the widget's visual properties, the pointer and keyboard locks, media devices;
-// and the exclusive-access manager's handling of Escape.
+// renderer: full screen and the widget's visual properties, the pointer and keyboard locks, media devices and
+// the record of those granted; and the exclusive-access manager's handling of Escape.
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,10 @@
 #include "engine/base/task/thread_pool.h"
 #include "engine/content/browser/content_browser_client.h"
 #include "engine/content/browser/exclusive_access_manager.h"
+#include "engine/content/browser/media_stream_record.h"
 #include "engine/content/browser/navigation_controller.h"
 #include "engine/content/browser/render_frame_host.h"
+#include "engine/content/browser/render_process_host.h"
 #include "engine/content/browser/render_view_host.h"
 #include "engine/content/browser/render_widget_host.h"
 #include "engine/content/browser/web_contents.h"
@@ -51,6 +53,10 @@ class RequestDelegate : public WebContentsDelegate, public ExclusiveAccessContex
     if (answer == Answer::kGrant) manager.keyboard_lock_controller().RequestKeyboardLock(contents, esc_key_locked);
     if (answer == Answer::kRefuse) contents->GotResponseToKeyboardLockRequest(false);
   }
+  MediaStreamRecord* GetMediaStreamRecord(WebContents* contents) override {
+    ++record_requests;
+    return keeps_record ? MediaStreamRecord::GetOrCreateForWebContents(contents) : nullptr;
+  }
   void RequestMediaAccessPermission(WebContents*, const MediaStreamRequest& request,
                                     MediaResponseCallback callback) override {
     asked_audio = request.audio_type == MediaStreamType::kDeviceAudioCapture;
@@ -67,6 +73,8 @@ class RequestDelegate : public WebContentsDelegate, public ExclusiveAccessContex
   bool fullscreen = false;
   bool asked_audio = false;
   bool asked_video = false;
+  bool keeps_record = true;
+  int record_requests = 0;
   WebContents* contents = nullptr;
   ExclusiveAccessManager manager{this};
   std::vector<std::string> calls;
@@ -110,6 +118,15 @@ class WebContentsPageRequestsTest : public testing_support::ChildLaunchTest<Cont
     std::optional<int32_t> result;
     host()->RequestPointerLock(
         main_frame(), false, base::BindOnce([](std::optional<int32_t>* out, int32_t value) { *out = value; }, &result));
+    return Await(result);
+  }
+  // The result code of a request for the camera.
+  int32_t RequestCamera() {
+    std::optional<int32_t> result;
+    host()->RequestMediaAccess(
+        main_frame(), false, true,
+        base::BindOnce([](std::optional<int32_t>* out, int32_t code, std::vector<std::string>) { *out = code; },
+                       &result));
     return Await(result);
   }
   bool RequestKeyboardLock(bool esc_key_locked) {
@@ -191,6 +208,38 @@ TEST_F(WebContentsPageRequestsTest, MediaRequestsGetTheNamesOfTheDevicesGranted)
     EXPECT_FALSE(delegate_.asked_audio);
     EXPECT_TRUE(delegate_.asked_video);
   }
+}
+
+TEST_F(WebContentsPageRequestsTest, GrantsGoIntoTheRecordTheDelegateKeepsForThePage) {
+  // A delegate that keeps no record is asked and nothing is stored.
+  delegate_.keeps_record = false;
+  EXPECT_EQ(RequestCamera(), static_cast<int32_t>(MediaStreamRequestResult::kOk));
+  EXPECT_EQ(delegate_.record_requests, 1);
+  EXPECT_FALSE(MediaStreamRecord::FromWebContents(page_.get()));
+
+  // Each grant is asked for the record; the one made first takes them all. A refusal records nothing.
+  delegate_.keeps_record = true;
+  EXPECT_EQ(RequestCamera(), static_cast<int32_t>(MediaStreamRequestResult::kOk));
+  MediaStreamRecord* record = MediaStreamRecord::FromWebContents(page_.get());
+  ASSERT_TRUE(record);
+  delegate_.answer = RequestDelegate::Answer::kRefuse;
+  EXPECT_EQ(RequestCamera(), static_cast<int32_t>(MediaStreamRequestResult::kPermissionDenied));
+  delegate_.answer = RequestDelegate::Answer::kGrant;
+  EXPECT_EQ(RequestCamera(), static_cast<int32_t>(MediaStreamRequestResult::kOk));
+  EXPECT_EQ(delegate_.record_requests, 3);
+  EXPECT_EQ(MediaStreamRecord::FromWebContents(page_.get()), record);
+  ASSERT_EQ(record->grants().size(), 2u);
+  for (const MediaStreamRecord::Grant& grant : record->grants()) {
+    EXPECT_EQ(grant.render_frame_id, main_frame());
+    EXPECT_EQ(grant.render_process_id, page_->GetPrimaryMainFrame()->GetProcess()->GetID());
+    ASSERT_EQ(grant.devices.size(), 1u);
+    EXPECT_EQ(grant.devices[0].name, "Camera");
+  }
+
+  // Gone with the page.
+  base::WeakPtr<MediaStreamRecord> kept = record->GetWeakPtr();
+  page_.reset();
+  EXPECT_FALSE(kept);
 }
 
 TEST_F(WebContentsPageRequestsTest, FullScreenRequestsReachTheDelegateAndTheWidgetTellsTheRenderer) {

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/browser/media_stream_record.h"
+#include "engine/content/browser/web_contents.h"
+#include "engine/content/browser/web_contents_delegate.h"
 #include "src/browser/api/web_page.h"
 #include "src/browser/api/web_page_observer.h"
 #include "tests/src/browser/pages/page_test_fixture.h"
@@ -38,6 +41,23 @@ TEST_F(WebPageRequestsTest, BoundsReachTheWindowsUnlessPreventedAndActivationAlw
   EXPECT_EQ(RunToString("events.join('|')"),
             "content-bounds-updated {\"x\":1,\"y\":2,\"width\":30,\"height\":40}|"
             "content-bounds-updated {\"x\":5,\"y\":6,\"width\":70,\"height\":80}");
+}
+
+// The engine asks at every grant; the page answers with one record, stored on its engine page and gone with it.
+TEST_F(WebPageRequestsTest, TheMediaStreamRecordIsMadeOnceAndGoesWithTheEnginePage) {
+  Run("globalThis.page = record(new webContents.WebContents({}));");
+  WebPage* page = WebPage::FromId(std::stoi(RunToString("page.id")));
+  ASSERT_TRUE(page);
+  content::WebContents* contents = page->web_contents();
+  EXPECT_FALSE(content::MediaStreamRecord::FromWebContents(contents));
+  content::MediaStreamRecord* first = contents->GetDelegate()->GetMediaStreamRecord(contents);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(contents->GetDelegate()->GetMediaStreamRecord(contents), first);
+  EXPECT_EQ(content::MediaStreamRecord::FromWebContents(contents), first);
+  base::WeakPtr<content::MediaStreamRecord> record = first->GetWeakPtr();
+  Run("page.destroy()");
+  RunUntil("page.isPageDestroyed()");
+  EXPECT_FALSE(record);
 }
 
 }  // namespace
