@@ -14,6 +14,7 @@
 #include "engine/content/browser/render_frame_host_impl.h"
 #include "engine/content/browser/web_contents_impl.h"
 #include "engine/net/net_errors.h"
+#include "engine/renderer/css/style_urls.h"
 
 namespace content {
 namespace {
@@ -40,6 +41,8 @@ struct SavedResource {
   std::vector<uint8_t> bytes;
   bool fetched = false;
   bool answered = false;
+  // Served as CSS: its url() references are saved too, and point into the folder.
+  bool style_sheet = false;
 };
 
 // The longest name a saved file takes from its URL.
@@ -128,32 +131,13 @@ class SavePageJob {
     for (const SavedFrame& frame : frames_) {
       if (!frame.listed) return;
     }
-    std::set<std::string> taken;
-    for (size_t i = 1; i < frames_.size(); ++i) taken.insert(std::to_string(i) + ".html");
+    for (size_t i = 1; i < frames_.size(); ++i) taken_names_.insert(std::to_string(i) + ".html");
     for (size_t i = 0; i < frames_.size(); ++i) {
-      for (const std::string& url : frames_[i].resources) {
-        // A data URL is its own content: the document keeps it.
-        if (net::Url(url).SchemeIs("data")) continue;
-        bool known = false;
-        for (const SavedResource& resource : resources_) known = known || resource.url == url;
-        if (known) continue;
-        const std::string name = ResourceFileName(net::Url(url), taken);
-        taken.insert(name);
-        resources_.push_back({url, name, i, {}, false, false});
-      }
+      for (const std::string& url : frames_[i].resources) AddResource(url, i);
     }
     if (!page) return;
     if (resources_.empty()) return SerializeDocuments(std::move(self), page.get());
-    for (size_t r = 0; r < resources_.size(); ++r) {
-      auto* frame = static_cast<RenderFrameHostImpl*>(RenderFrameHost::FromID(frames_[resources_[r].frame].id));
-      auto answer = base::BindOnce(&SavePageJob::OnResourceFetched, base::Unretained(this), self, page, r);
-      if (!frame) {
-        std::move(answer).Run(net::ERR_ABORTED, std::string(), {});
-        continue;
-      }
-      page->OnLoadSubresource(frame, net::Url(resources_[r].url), UrlLoaderFactoryType::kDocumentSubResource,
-                              std::move(answer));
-    }
+    FetchResources(self, page, 0);
   }
 
   // Asks the renderer for every frame's document, its frames' and files' references pointing into the folder
@@ -197,17 +181,91 @@ class SavePageJob {
   }
 
  private:
-  // A file the loaders could not serve keeps its reference as it was, and is not saved.
+  // Adds `url`, a file that frame `frame` loads, unless it is known already or a data URL, which is its own
+  // content: the document keeps it.
+  void AddResource(const std::string& url, size_t frame) {
+    if (net::Url(url).SchemeIs("data")) return;
+    for (const SavedResource& resource : resources_) {
+      if (resource.url == url) return;
+    }
+    const std::string name = ResourceFileName(net::Url(url), taken_names_);
+    taken_names_.insert(name);
+    resources_.push_back({url, name, frame, {}, false, false, false});
+  }
+
+  // Fetches the resources from `first` on, each through its frame's loaders.
+  void FetchResources(const std::shared_ptr<SavePageJob>& self, const base::WeakPtr<WebContentsImpl>& page,
+                      size_t first) {
+    // An answer may come at once, and add resources of its own: the count is taken before.
+    const size_t end = resources_.size();
+    for (size_t r = first; r < end; ++r) {
+      auto* frame = static_cast<RenderFrameHostImpl*>(RenderFrameHost::FromID(frames_[resources_[r].frame].id));
+      auto answer = base::BindOnce(&SavePageJob::OnResourceFetched, base::Unretained(this), self, page, r);
+      if (!frame || !page) {
+        std::move(answer).Run(net::ERR_ABORTED, std::string(), {});
+        continue;
+      }
+      page->OnLoadSubresource(frame, net::Url(resources_[r].url), UrlLoaderFactoryType::kDocumentSubResource,
+                              std::move(answer));
+    }
+  }
+
+  // A file the loaders could not serve keeps its reference as it was, and is not saved. A style sheet's own
+  // references are fetched next.
   void OnResourceFetched(std::shared_ptr<SavePageJob> self, base::WeakPtr<WebContentsImpl> page, size_t index,
-                         int32_t net_error, std::string /*mime_type*/, std::vector<uint8_t> bytes) {
-    SavedResource& resource = resources_[index];
-    resource.answered = true;
-    resource.fetched = net_error == net::OK;
-    if (resource.fetched) resource.bytes = std::move(bytes);
+                         int32_t net_error, std::string mime_type, std::vector<uint8_t> bytes) {
+    resources_[index].answered = true;
+    resources_[index].fetched = net_error == net::OK;
+    if (resources_[index].fetched) {
+      resources_[index].bytes = std::move(bytes);
+      resources_[index].style_sheet = IsStyleSheetType(mime_type);
+    }
+    if (resources_[index].style_sheet) {
+      const size_t known = resources_.size();
+      const net::Url sheet(resources_[index].url);
+      const std::vector<uint8_t>& text = resources_[index].bytes;
+      for (const css::UrlReference& reference :
+           css::FindUrlReferences(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()))) {
+        // A fragment alone names an element of the sheet's document, no file.
+        if (reference.url[0] == '#') continue;
+        const net::Url resolved = sheet.Resolve(reference.url);
+        if (resolved.is_valid()) AddResource(resolved.spec(), resources_[index].frame);
+      }
+      if (resources_.size() > known) FetchResources(self, page, known);
+    }
     for (const SavedResource& other : resources_) {
       if (!other.answered) return;
     }
-    if (page) SerializeDocuments(std::move(self), page.get());
+    if (!page || documents_asked_) return;
+    documents_asked_ = true;
+    RewriteStyleSheets();
+    SerializeDocuments(std::move(self), page.get());
+  }
+
+  static bool IsStyleSheetType(std::string_view mime_type) {
+    std::string type(mime_type.substr(0, mime_type.find(';')));
+    while (!type.empty() && type.back() == ' ') type.pop_back();
+    for (char& c : type) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return type == "text/css";
+  }
+
+  // Points the saved style sheets' references at the files saved beside them.
+  void RewriteStyleSheets() {
+    for (SavedResource& sheet : resources_) {
+      if (!sheet.style_sheet) continue;
+      const net::Url base(sheet.url);
+      auto local_name = [&](std::string_view reference) -> std::optional<std::string> {
+        const net::Url resolved = base.Resolve(std::string(reference));
+        if (!resolved.is_valid()) return std::nullopt;
+        for (const SavedResource& resource : resources_) {
+          if (resource.fetched && resource.url == resolved.spec()) return resource.name;
+        }
+        return std::nullopt;
+      };
+      const std::string text = css::ReplaceUrlReferences(
+          std::string_view(reinterpret_cast<const char*>(sheet.bytes.data()), sheet.bytes.size()), local_name);
+      sheet.bytes.assign(text.begin(), text.end());
+    }
   }
 
   static std::optional<std::string> WriteFiles(base::FilePath main_file, base::FilePath folder, SavePageType type,
@@ -254,6 +312,9 @@ class SavePageJob {
   SavePageCallback callback_;
   std::vector<SavedFrame> frames_;
   std::vector<SavedResource> resources_;
+  // The names of the folder's files so far.
+  std::set<std::string> taken_names_;
+  bool documents_asked_ = false;
 };
 
 }  // namespace

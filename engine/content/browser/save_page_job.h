@@ -6,9 +6,11 @@
 //   only HTML       the main frame's document at the path
 //   complete HTML   the main frame's document at the path, the document of every other frame in the folder
 //                   beside it (<n>.html in frame order), the frames' src attributes pointing at those files;
-//                   the images, scripts and style sheets the documents load in that folder too (named after
-//                   their URLs' last path part, fetched as the frames' own loads are), the documents'
-//                   references pointing at them; a file the loaders do not serve keeps its reference
+//                   the images, scripts and style sheets the documents load in that folder too (src, href,
+//                   srcset candidates, url() in style elements and attributes, and in the style sheets saved;
+//                   named after their URLs' last path part, fetched as the frames' own loads are, each once),
+//                   the references of the documents and style sheets pointing at them; a file the loaders do
+//                   not serve keeps its reference, and so does a data: URL
 //   MHTML           one multipart/related archive at the path: the main frame's document first, then every
 //                   other frame's, each with its URL as its location (quoted-printable)
 //

@@ -7,8 +7,10 @@
 #include "engine/content/common/exclusive_access_types.h"
 #include "engine/content/common/media_stream_request.h"
 #include "engine/content/renderer/renderer_impl.h"
+#include "engine/renderer/css/style_urls.h"
 #include "engine/renderer/dom/document_resources.h"
 #include "engine/renderer/dom/html_serializer.h"
+#include "engine/renderer/dom/srcset.h"
 
 namespace content {
 
@@ -25,16 +27,24 @@ void RendererImpl::SerializeDocument(int32_t routing_id, std::vector<std::string
   web::Frame* frame = frames_.FromRoutingId(routing_id);
   if (!frame || link_urls.size() != local_links.size()) return std::move(reply).Run(std::string());
   const net::Url& base = frame->url();
-  auto rewrite = [&](std::string_view name, std::string_view value) -> std::optional<std::string> {
-    if (name != "src" && name != "href") return std::nullopt;
-    const net::Url resolved = base.Resolve(std::string(value));
+  auto local_link = [&](std::string_view reference) -> std::optional<std::string> {
+    const net::Url resolved = base.Resolve(std::string(reference));
     if (!resolved.is_valid()) return std::nullopt;
     for (size_t i = 0; i < link_urls.size(); ++i) {
       if (link_urls[i] == resolved.spec()) return local_links[i];
     }
     return std::nullopt;
   };
-  std::move(reply).Run(dom::SerializeDocument(frame->document(), rewrite));
+  auto rewrite = [&](std::string_view name, std::string_view value) -> std::optional<std::string> {
+    if (name == "src" || name == "href") return local_link(value);
+    if (name == "srcset") return dom::ReplaceSrcsetUrls(value, local_link);
+    if (name == "style") return css::ReplaceUrlReferences(value, local_link);
+    return std::nullopt;
+  };
+  auto rewrite_style = [&](std::string_view text) -> std::optional<std::string> {
+    return css::ReplaceUrlReferences(text, local_link);
+  };
+  std::move(reply).Run(dom::SerializeDocument(frame->document(), rewrite, rewrite_style));
 }
 
 void RendererImpl::ListDocumentResources(int32_t routing_id, base::OnceCallback<void(std::vector<std::string>)> reply) {

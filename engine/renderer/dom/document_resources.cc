@@ -3,8 +3,10 @@
 #include <sstream>
 #include <string_view>
 
+#include "engine/renderer/css/style_urls.h"
 #include "engine/renderer/dom/document.h"
 #include "engine/renderer/dom/node.h"
+#include "engine/renderer/dom/srcset.h"
 
 namespace dom {
 namespace {
@@ -28,6 +30,13 @@ const std::string* ResourceAttribute(const Node& node) {
   return nullptr;
 }
 
+// A url() of a fragment alone names an element of the document itself, no file.
+void AddStyleReferences(std::string_view style, std::vector<std::string>* references) {
+  for (css::UrlReference& reference : css::FindUrlReferences(style)) {
+    if (reference.url[0] != '#') references->push_back(std::move(reference.url));
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> DocumentResourceReferences(const Document& document) {
@@ -37,6 +46,18 @@ std::vector<std::string> DocumentResourceReferences(const Document& document) {
   while (node) {
     const std::string* value = ResourceAttribute(*node);
     if (value && !value->empty()) references.push_back(*value);
+    if (node->IsHtmlElement("img") || node->IsHtmlElement("source")) {
+      if (const std::string* srcset = node->GetAttribute("srcset")) {
+        for (std::string_view url : SrcsetUrls(*srcset)) references.emplace_back(url);
+      }
+    }
+    if (node->IsElement()) {
+      if (const std::string* style = node->GetAttribute("style")) AddStyleReferences(*style, &references);
+    }
+    // Each text of a style element on its own, as the serializer rewrites them.
+    if (node->type() == NodeType::kText && node->parent() && node->parent()->IsHtmlElement("style")) {
+      AddStyleReferences(node->data(), &references);
+    }
     if (node->first_child()) {
       node = node->first_child();
       continue;

@@ -39,7 +39,8 @@ void AppendEscaped(std::string* out, std::string_view text, bool in_attribute) {
   }
 }
 
-void AppendStart(std::string* out, const Node& node, const AttributeRewriter& rewrite) {
+void AppendStart(std::string* out, const Node& node, const AttributeRewriter& rewrite,
+                 const StyleTextRewriter& rewrite_style) {
   switch (node.type()) {
     case NodeType::kDocument:
       return;
@@ -51,7 +52,10 @@ void AppendStart(std::string* out, const Node& node, const AttributeRewriter& re
       return;
     case NodeType::kText: {
       const Node* parent = node.parent();
-      if (parent && IsHtml(*parent, kRawTextElements)) {
+      if (parent && parent->IsHtmlElement("style") && rewrite_style) {
+        const std::optional<std::string> replaced = rewrite_style(node.data());
+        *out += replaced ? *replaced : node.data();
+      } else if (parent && IsHtml(*parent, kRawTextElements)) {
         *out += node.data();
       } else {
         AppendEscaped(out, node.data(), false);
@@ -77,11 +81,11 @@ void AppendEnd(std::string* out, const Node& node) {
 
 }  // namespace
 
-std::string SerializeNode(const Node& root, const AttributeRewriter& rewrite) {
+std::string SerializeNode(const Node& root, const AttributeRewriter& rewrite, const StyleTextRewriter& rewrite_style) {
   std::string out;
   const Node* node = &root;
   while (node) {
-    AppendStart(&out, *node, rewrite);
+    AppendStart(&out, *node, rewrite, rewrite_style);
     if (node->first_child() && !IsHtml(*node, kVoidElements)) {
       node = node->first_child();
       continue;
@@ -100,8 +104,9 @@ std::string SerializeNode(const Node& root, const AttributeRewriter& rewrite) {
   return out;
 }
 
-std::string SerializeDocument(const Document& document, const AttributeRewriter& rewrite) {
-  return SerializeNode(document.root(), rewrite);
+std::string SerializeDocument(const Document& document, const AttributeRewriter& rewrite,
+                              const StyleTextRewriter& rewrite_style) {
+  return SerializeNode(document.root(), rewrite, rewrite_style);
 }
 
 }  // namespace dom

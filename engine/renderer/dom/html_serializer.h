@@ -16,9 +16,13 @@ class Node;
 
 // Given an attribute (name, value) of an element, the value to write instead, or nullopt to keep it.
 using AttributeRewriter = std::function<std::optional<std::string>(std::string_view name, std::string_view value)>;
+// Given a text of a style element, the text to write instead, or nullopt to keep it.
+using StyleTextRewriter = std::function<std::optional<std::string>(std::string_view text)>;
 
-std::string SerializeDocument(const Document& document, const AttributeRewriter& rewrite = {});
+std::string SerializeDocument(const Document& document, const AttributeRewriter& rewrite = {},
+                              const StyleTextRewriter& rewrite_style = {});
 // `node` itself included.
-std::string SerializeNode(const Node& node, const AttributeRewriter& rewrite = {});
+std::string SerializeNode(const Node& node, const AttributeRewriter& rewrite = {},
+                          const StyleTextRewriter& rewrite_style = {});
 
 }  // namespace dom

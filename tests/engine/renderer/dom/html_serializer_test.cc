@@ -49,6 +49,18 @@ TEST(HtmlSerializerTest, TheRewriterReplacesTheValuesItNames) {
             "<a href=\"saved/1.html\" title=\"a.html\"></a></body></html>");
 }
 
+TEST(HtmlSerializerTest, TheStyleRewriterReplacesOnlyTheTextsOfStyleElements) {
+  Document document;
+  BuildTreeFromHtml("<style>a{}</style><script>a{}</script><p>a{}</p><style>b{}</style>", document, nullptr);
+  const std::string html = SerializeDocument(document, {}, [](std::string_view text) -> std::optional<std::string> {
+    if (text == "a{}") return "x<y>{}";
+    return std::nullopt;
+  });
+  EXPECT_EQ(html,
+            "<html><head><style>x<y>{}</style><script>a{}</script></head><body><p>a{}</p><style>b{}</style>"
+            "</body></html>");
+}
+
 TEST(HtmlSerializerTest, AHundredThousandNestedElementsAreWrittenWithoutRecursion) {
   Document document;
   Node* parent = &document.root();

@@ -1,5 +1,6 @@
 // Page members through the executable and a real renderer: heap snapshots of the renderer, the page saved in
-// each of its three formats (complete HTML with the images and scripts its documents load), the image animation policy and the default font families as the renderer holds
+// each of its three formats (complete HTML with the images, scripts and style sheets its documents and style
+// sheets load), the image animation policy and the default font families as the renderer holds
 // them (built once for many pages), and the related pages, frames, windows and commands.
 'use strict';
 
@@ -91,6 +92,46 @@ async function saving(page) {
   check.expect(nothing instanceof Error, 'a page without a document saved something');
 }
 
+// Style references and image candidates are saved as src and href are: each file once, the references of the
+// documents and of the saved style sheets pointing at it; data: URLs and failed fetches stay as they were.
+async function savingStyles() {
+  const page = await loaded(check.keep(new webContents.WebContents({})), 'styled.html');
+  const file = path.join(folder, 'styled.html');
+  await page.savePage(file, 'htmlcomplete');
+  page.destroy();
+  const saved = (name) => fs.readFileSync(name ? path.join(folder, 'styled_files', name) : file, 'utf8');
+  const cases = [
+    // [saved file ('' the document), text it holds, what it shows]
+    ['', 'url("styled_files/back_20ground.png")', 'a quoted URL with spaces around, an escaped space in its name'],
+    ['', 'url("styled_files/pixel.png")', 'an unquoted URL, the function\'s name in capitals'],
+    ['', "url('data:image/gif,x')", 'a data: URL kept'],
+    ['', 'url(gone.png)', 'a failed fetch kept'],
+    ['', 'filter: url(#shade)', 'a fragment of the document itself kept'],
+    ['', 'style="background-image: url(&quot;styled_files/pixel.png&quot;)"', 'a style attribute'],
+    ['', 'srcset="styled_files/pixel.png 1x, styled_files/back_20ground.png 2x, data:image/png;base64,AA== 3x, gone.png 4x"',
+     'image candidates'],
+    ['', '<source srcset="styled_files/pixel.png 100w">', 'a source element\'s candidates'],
+    ['', '<link rel="stylesheet" href="styled_files/sheet.css">', 'the style sheet'],
+    ['sheet.css', '@import url("nested.css");', 'an imported style sheet'],
+    ['sheet.css', '.e { background: url("pixel.png") }', 'a file the document also loads'],
+    ['sheet.css', ".f { background: url(\"deep.png\") }", 'a URL resolved against the style sheet'],
+    ['sheet.css', '.g { background: url(gone.png) }', 'a failed fetch kept in a style sheet'],
+    ['sheet.css', '.h { background: url(data:image/gif,y) }', 'a data: URL kept in a style sheet'],
+    ['sheet.css', ".k { filter: url('#shade') }", 'a fragment kept in a style sheet'],
+    ['nested.css', '.i { background: url("deep.png") }', 'a file two style sheets load'],
+  ];
+  for (const [name, text, what] of cases) {
+    check.expect(saved(name).includes(text), `${what}: no ${text} in ${name || 'the document'}: ${saved(name)}`);
+  }
+  // Each file once, under one name.
+  check.expectSteps(fs.readdirSync(path.join(folder, 'styled_files')).sort(),
+                    ['back_20ground.png', 'deep.png', 'nested.css', 'pixel.png', 'sheet.css']);
+  for (const [name, source] of [['back_20ground.png', 'back ground.png'], ['deep.png', 'images/deep.png']]) {
+    check.expect(fs.readFileSync(path.join(folder, 'styled_files', name)).equals(fs.readFileSync(path.join(__dirname, source))),
+                 `${name} was not saved as served`);
+  }
+}
+
 async function settings(page) {
   const before = await testControls.pageRendererSettings(page);
   check.expect(before.animationPolicy === 0, `animation policy ${before.animationPolicy}`);
@@ -168,6 +209,7 @@ app.whenReady().then(async () => {
     const page = await loaded(check.keep(new webContents.WebContents({})), 'index.html');
     await heapSnapshots(page);
     await saving(page);
+    await savingStyles();
     await settings(page);
     await manyPages();
     await related(page);
