@@ -22,12 +22,14 @@ TEST(StyleUrlsTest, FindsTheUrlsAsTheSyntaxReadsThem) {
   } cases[] = {
       {"bare, quoted either way", "a{b:url(a.png) url('b c.png') url(\"d.png\")}", {"a.png", "b c.png", "d.png"}},
       {"spaces around, any case", "a{b:URL(  a.png\t) Url( \"b.png\" )}", {"a.png", "b.png"}},
-      {"escapes undone", R"(a{b:url(a\).png) url("b\"c.png") url(\41 b.png) url('x\
+      {"escapes undone",
+       R"(a{b:url(a\).png) url("b\"c.png") url(\41 b.png) url('x\
 y.png')})",
        {"a).png", "b\"c.png", "Ab.png", "xy.png"}},
       {"parentheses and commas in quotes", "a{b:url(\"a(1),b.png\")}", {"a(1),b.png"}},
       {"data URLs are references too", "a{b:url(data:image/png;base64,AA==)}", {"data:image/png;base64,AA=="}},
-      {"several declarations and an import", "@import url(s.css);a{b:url(x.png);c:url(y.png) no-repeat}",
+      {"several declarations and an import",
+       "@import url(s.css);a{b:url(x.png);c:url(y.png) no-repeat}",
        {"s.css", "x.png", "y.png"}},
       {"comments and strings hold none", "/* url(a.png) */a{content:\"url(b.png)\";b:url(c.png)}", {"c.png"}},
       {"a longer name is another function", "a{b:my-url(a.png);c:src(b.png);d:xurl(c.png)}", {}},
