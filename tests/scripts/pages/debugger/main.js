@@ -12,7 +12,7 @@ const url = pathToFileURL(path.join(__dirname, 'index.html')).href;
 const closedText = 'The target closed while the command was being handled';
 
 async function loadedPage() {
-  const page = new webContents.WebContents({});
+  const page = check.keep(new webContents.WebContents({}));
   await new Promise((resolve) => {
     page.once('did-finish-load', resolve);
     page._loadURL(url, {});

@@ -27,7 +27,7 @@ const triggers = {
 
 function destroyIn(eventName) {
   return new Promise((resolve) => {
-    const page = new webContents.WebContents({ type: 'webview' });
+    const page = check.keep(new webContents.WebContents({ type: 'webview' }));
     const heard = [];
     let destroyed = false;
     for (const name of names) {

@@ -27,7 +27,7 @@ const frontEnds = () => webContents.getAllWebContents().filter((page) => page.ge
 
 async function main() {
   await app.whenReady();
-  const page = new webContents.WebContents({});
+  const page = check.keep(new webContents.WebContents({}));
   await new Promise((resolve) => {
     page.once('did-finish-load', resolve);
     page._loadURL(pathToFileURL(path.join(__dirname, 'index.html')).href, {});
@@ -113,7 +113,7 @@ async function main() {
 
   // An embedded web view goes at once when destroyed: ending it from its front end's end, while its tools
   // close, leaves nothing behind.
-  const guest = new webContents.WebContents({ type: 'webview' });
+  const guest = check.keep(new webContents.WebContents({ type: 'webview' }));
   await new Promise((resolve) => {
     guest.once('did-finish-load', resolve);
     guest._loadURL(pathToFileURL(path.join(__dirname, 'index.html')).href, {});
@@ -132,7 +132,7 @@ async function main() {
 
   // Embedded web views ended from their own opened and closed events: no later event, nothing left.
   for (const name of ['devtools-opened', 'devtools-closed']) {
-    const view = new webContents.WebContents({ type: 'webview' });
+    const view = check.keep(new webContents.WebContents({ type: 'webview' }));
     await new Promise((resolve) => {
       view.once('did-finish-load', resolve);
       view._loadURL(pathToFileURL(path.join(__dirname, 'index.html')).href, {});

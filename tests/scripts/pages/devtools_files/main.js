@@ -67,7 +67,7 @@ async function firstRun() {
   };
   const [zeta, alpha, mid, gone] = ['zeta', 'alpha', 'mid', 'gone'].map(folder);
 
-  const page = new webContents.WebContents({ partition: 'persist:tools' });
+  const page = check.keep(new webContents.WebContents({ partition: 'persist:tools' }));
   await openFrontEnd(page);
 
   page.addWorkSpace(zeta);
@@ -144,7 +144,7 @@ async function firstRun() {
   check.expect(testControls.fileSystemPermissions(frontEnd.getProcessId(), added[1].fileSystemName) === 15,
                'the built-in front end has no grants');
   const inspected = new webContents.WebContents({ partition: 'persist:tools' });
-  const external = new webContents.WebContents({ partition: 'persist:tools' });
+  const external = check.keep(new webContents.WebContents({ partition: 'persist:tools' }));
   await new Promise((resolve) => {
     external.once('did-finish-load', resolve);
     external._loadURL(pathToFileURL(path.join(__dirname, 'index.html')).href, {});
@@ -211,7 +211,7 @@ async function firstRun() {
 }
 
 async function secondRun() {
-  const page = new webContents.WebContents({ partition: 'persist:tools' });
+  const page = check.keep(new webContents.WebContents({ partition: 'persist:tools' }));
   await openFrontEnd(page);
   request(page, 'requestFileSystems');
   const [[listed]] = sentTo(page, 'fileSystemsLoaded');

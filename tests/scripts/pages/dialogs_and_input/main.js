@@ -21,7 +21,7 @@ function nextEvent(page, name) {
 }
 
 async function run() {
-  const page = new webContents.WebContents({});
+  const page = check.keep(new webContents.WebContents({}));
   await loaded(page, pathToFileURL(path.join(__dirname, 'keys.html')).href);
 
   const dialogs = [];

@@ -11,7 +11,7 @@ const kUrl = 'https://downloads.example/file.zip';
 
 app.whenReady().then(async () => {
   try {
-    const page = new webContents.WebContents({});
+    const page = check.keep(new webContents.WebContents({}));
     await new Promise((resolve) => {
       page.once('did-stop-loading', resolve);
       page._loadURL(pathToFileURL(path.join(__dirname, 'index.html')).href, {});

@@ -77,7 +77,7 @@ async function embedding() {
 
   // Inside an offscreen page a view is drawn offscreen, and its renderer hears that it is.
   const offscreenHost = new webContents.WebContents({ offscreen: true });
-  const drawn = new webContents.WebContents({ type: 'webview', embedder: offscreenHost });
+  const drawn = check.keep(new webContents.WebContents({ type: 'webview', embedder: offscreenHost }));
   const painted = new Promise((resolve) => drawn.once('paint', (event, rect, image) => resolve(image.getSize())));
   await load(drawn, fileUrl('guest.html'));
   const size = await painted;

@@ -55,7 +55,7 @@ async function fragmentMoves(page, seen) {
 // The document's own entries (its load, a pushed state, a fragment): back, forward and to an index move
 // within it, with the in-page events and the entry's title, and the document with its script state stays.
 async function movesWithinOneDocument() {
-  const page = new webContents.WebContents({});
+  const page = check.keep(new webContents.WebContents({}));
   const seen = record(page);
   const url = fileUrl('page1.html');
   await loadAndWait(page, url);
@@ -91,7 +91,7 @@ async function movesWithinOneDocument() {
 }
 
 async function threeLoadsAndBack() {
-  const page = new webContents.WebContents({});
+  const page = check.keep(new webContents.WebContents({}));
   const seen = record(page);
   for (const name of ['page1.html', 'page2.html', 'page3.html']) await loadAndWait(page, fileUrl(name));
   check.expect(page._historyLength() === 3, `history length after three loads: ${page._historyLength()}`);
@@ -121,7 +121,7 @@ async function threeLoadsAndBack() {
 
 app.whenReady().then(async () => {
   try {
-    const page = new webContents.WebContents({});
+    const page = check.keep(new webContents.WebContents({}));
     const seen = record(page);
     await fragmentMoves(page, seen);
     page.destroy();

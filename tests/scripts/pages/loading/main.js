@@ -22,7 +22,7 @@ function record(page, names) {
 }
 
 async function missingFile() {
-  const page = new webContents.WebContents({});
+  const page = check.keep(new webContents.WebContents({}));
   const seen = record(page, ['did-fail-provisional-load', 'did-fail-load', 'did-stop-loading']);
   const warnings = [];
   const onWarning = (warning) => warnings.push(`${warning.name}: ${warning.message}`);
@@ -50,7 +50,7 @@ async function missingFile() {
 }
 
 async function rendererKilled() {
-  const page = new webContents.WebContents({});
+  const page = check.keep(new webContents.WebContents({}));
   await loadAndWait(page, fileUrl('page1.html'));
   const pid = page.getOSProcessId();
   const gone = new Promise((resolve) => page.once('render-process-gone', (event, details) => resolve(details)));

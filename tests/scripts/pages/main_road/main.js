@@ -18,7 +18,7 @@ function isRunning(pid) {
 }
 
 app.whenReady().then(() => {
-  const page = new webContents.WebContents({});
+  const page = check.keep(new webContents.WebContents({}));
   check.expect(page.getType() === 'window', `type ${page.getType()}`);
   const seen = [];
   const titles = [];

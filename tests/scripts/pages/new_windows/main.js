@@ -13,7 +13,7 @@ const fileUrl = (name) => pathToFileURL(path.join(__dirname, name)).href;
 
 function blockedWindows() {
   return new Promise((resolve) => {
-    const page = new webContents.WebContents({ disablePopups: true });
+    const page = check.keep(new webContents.WebContents({ disablePopups: true }));
     const requests = [];
     for (const name of ['window-open', 'will-create-new-window', 'did-create-window']) {
       page.on(name, () => requests.push(name));
@@ -30,7 +30,7 @@ function blockedWindows() {
 }
 
 app.whenReady().then(() => {
-  const opener = new webContents.WebContents({});
+  const opener = check.keep(new webContents.WebContents({}));
   const childUrl = fileUrl('child.html');
   const seen = [];
   const created = [];
@@ -47,7 +47,7 @@ app.whenReady().then(() => {
   opener.on('did-create-window', (event, page, disposition, userGesture, x, y, width, height, url, frameName,
                                   referrer, features) => {
     seen.push(`did-create-window ${frameName} ${disposition} ${userGesture} ${width}x${height} ${url === childUrl}`);
-    created.push(page);
+    created.push(check.keep(page));
     if (created.length === 2) {
       goneId = page.id;
       page.on('will-destroy', () => seen.push(`will-destroy ${frameName}`));

@@ -39,7 +39,7 @@ function paints(page) {
 const rendererRoundTrip = (page) => page.mainFrame.runScript('0');
 
 async function offscreenPaints() {
-  const page = new webContents.WebContents({ offscreen: true });
+  const page = check.keep(new webContents.WebContents({ offscreen: true }));
   check.expect(page.isOffscreen() && page.getType() === 'offscreen', `type ${page.getType()}`);
   check.expect(page.isPainting() && page.getFrameRate() === 60, `painting ${page.isPainting()} at ${page.getFrameRate()}`);
   for (const [asked, kept] of [[0, 1], [-5, 1], [500, 240], [240, 240], [30, 30]]) {
@@ -72,7 +72,7 @@ async function offscreenPaints() {
 }
 
 async function pagesThatAreNotOffscreen() {
-  const page = new webContents.WebContents({});
+  const page = check.keep(new webContents.WebContents({}));
   await load(page, 'index.html');
   page.setFrameRate(30);
   page.startPainting();

@@ -88,7 +88,8 @@ async function saving(page) {
     }
     check.expect(thrown instanceof TypeError && !fs.existsSync(file), `format ${JSON.stringify(format)}: ${thrown}`);
   }
-  const nothing = await rejection(new webContents.WebContents({}).savePage(path.join(folder, 'x.html'), 'mhtml'));
+  const empty = check.keep(new webContents.WebContents({}));
+  const nothing = await rejection(empty.savePage(path.join(folder, 'x.html'), 'mhtml'));
   check.expect(nothing instanceof Error, 'a page without a document saved something');
 }
 
@@ -143,7 +144,8 @@ async function settings(page) {
   page.setImageAnimationPolicy('NoAnimation');
   check.expect((await testControls.pageRendererSettings(page)).animationPolicy === 2, 'the policy did not reach');
 
-  const own = await loaded(new webContents.WebContents({ defaultFontFamily: { serif: 'Page Serif' } }), 'inner.html');
+  const own = await loaded(check.keep(new webContents.WebContents({ defaultFontFamily: { serif: 'Page Serif' } })),
+                         'inner.html');
   const ownFamilies = (await testControls.pageRendererSettings(own)).fontFamilies;
   const expected = JSON.parse(JSON.stringify(families));
   expected.serif.Zyyy = 'Page Serif';

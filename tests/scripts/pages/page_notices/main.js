@@ -12,7 +12,7 @@ const pageUrl = pathToFileURL(path.join(__dirname, 'index.html')).href;
 const kConsoleWarning = 2;
 
 app.whenReady().then(async () => {
-  const page = new webContents.WebContents({});
+  const page = check.keep(new webContents.WebContents({}));
   const seen = [];
   page.on('console-message', (event, level, message, line, source) => {
     seen.push('console-message');

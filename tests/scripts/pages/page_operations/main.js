@@ -102,7 +102,7 @@ async function saving(page) {
 }
 
 async function mediaSource(page) {
-  const other = new webContents.WebContents({});
+  const other = check.keep(new webContents.WebContents({}));
   check.expect(page.getMediaSourceId(other) === '' && other.getMediaSourceId(page) === '',
                'a page without a renderer gave a stream id');
   const stopped = nextEvent(other, 'did-stop-loading');
@@ -153,7 +153,7 @@ async function forcedEnd(page) {
 }
 
 async function run() {
-  const page = new webContents.WebContents({});
+  const page = check.keep(new webContents.WebContents({}));
   const stopped = nextEvent(page, 'did-stop-loading');
   page._loadURL(pathToFileURL(path.join(__dirname, 'fruit.html')).href, {});
   await stopped;

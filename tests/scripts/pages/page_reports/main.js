@@ -33,7 +33,7 @@ const kNotices = [
 ];
 
 async function reportsOfTheRenderer() {
-  const page = new webContents.WebContents({});
+  const page = check.keep(new webContents.WebContents({}));
   const colours = [];
   const icons = [];
   page.on('did-change-theme-color', (event, colour) => colours.push(colour));
@@ -52,7 +52,7 @@ async function reportsOfTheRenderer() {
 }
 
 async function reportsMadeByTheControls() {
-  const page = new webContents.WebContents({});
+  const page = check.keep(new webContents.WebContents({}));
   await load(page, 'plain.html');
   for (const [notice, args, name, expected] of kNotices) {
     const heard = event(page, name);
@@ -86,7 +86,7 @@ async function focusThroughTheWindow() {
 
 async function preferredSizeBeforeTheLoadsEnd() {
   for (const enabled of [false, true]) {
-    const page = new webContents.WebContents({ enablePreferredSizeMode: enabled });
+    const page = check.keep(new webContents.WebContents({ enablePreferredSizeMode: enabled }));
     let requests = null;
     page.once('did-stop-loading', () => { requests = testControls.preferredSizeModeRequests(page); });
     await load(page, 'plain.html');
@@ -96,7 +96,7 @@ async function preferredSizeBeforeTheLoadsEnd() {
 }
 
 async function devToolsRequests() {
-  const page = new webContents.WebContents({});
+  const page = check.keep(new webContents.WebContents({}));
   await load(page, 'plain.html');
   const opened = event(page, 'devtools-opened');
   page.openDevTools({ mode: 'detach', activate: false });

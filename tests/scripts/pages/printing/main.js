@@ -43,7 +43,7 @@ function throws(run) {
 async function main() {
   await app.whenReady();
   const url = pathToFileURL(path.join(__dirname, 'three_pages.html')).href;
-  const page = new webContents.WebContents({});
+  const page = check.keep(new webContents.WebContents({}));
   await loaded(page, url);
 
   const plain = await page._printToPDF({});
@@ -110,7 +110,7 @@ async function main() {
   // renderer may answer before the destruction; such a round proves nothing and is run again.
   let rejectedWhilePending = false;
   for (let round = 0; round < 10 && !rejectedWhilePending; ++round) {
-    const doomed = new webContents.WebContents({});
+    const doomed = check.keep(new webContents.WebContents({}));
     await loaded(doomed, url);
     let destroyed = false;
     doomed.once('destroyed', () => { destroyed = true; });

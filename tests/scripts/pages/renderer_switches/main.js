@@ -53,7 +53,7 @@ async function expectRuntimeBytes(page, options, bytes) {
 
 app.whenReady().then(async () => {
   for (const { options, present, absent, bytes } of cases) {
-    const page = new webContents.WebContents(options);
+    const page = check.keep(new webContents.WebContents(options));
     await new Promise((resolve) => {
       page.once('did-stop-loading', resolve);
       page._loadURL(pathToFileURL(path.join(__dirname, 'outer.html')).href, {});

@@ -15,11 +15,11 @@ const nextMessage = (channel) => new Promise((resolve) => ipcMain.once(channel, 
 app.whenReady().then(async () => {
   for (const sandbox of [true, false]) {
     const label = `sandbox ${sandbox}`;
-    const page = new webContents.WebContents({
+    const page = check.keep(new webContents.WebContents({
       preload: path.join(__dirname, 'preload.js'),
       sandbox,
       nodeIntegrationInSubFrames: true,
-    });
+    }));
     const after = [];
     const onAfter = () => after.push('message');
     ipcMain.on('after', onAfter);

@@ -44,7 +44,7 @@ const kRenderers = [
 
 app.whenReady().then(async () => {
   for (const { sandbox, crash } of kRenderers) {
-    const page = new webContents.WebContents({ preload: path.join(__dirname, 'preload.js'), sandbox });
+    const page = check.keep(new webContents.WebContents({ preload: path.join(__dirname, 'preload.js'), sandbox }));
     const keys = await new Promise((resolve) => {
       ipcMain.once('keyed', (event, parameters) => resolve(parameters));
       page._loadURL('data:text/html,<title>Crash key</title>', {});

@@ -89,7 +89,7 @@ const steps = [
 ];
 
 async function checkPage(sandbox) {
-  const page = new webContents.WebContents({ sandbox });
+  const page = check.keep(new webContents.WebContents({ sandbox }));
   await new Promise((resolve) => {
     page.once('did-finish-load', resolve);
     page._loadURL(pathToFileURL(path.join(__dirname, 'index.html')).href, {});

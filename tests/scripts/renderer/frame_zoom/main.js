@@ -9,7 +9,7 @@ const check = require('../../browser_road/support/check')('renderer_frame_zoom')
 
 app.whenReady().then(async () => {
   for (const sandbox of [true, false]) {
-    const page = new webContents.WebContents({ preload: path.join(__dirname, 'preload.js'), sandbox });
+    const page = check.keep(new webContents.WebContents({ preload: path.join(__dirname, 'preload.js'), sandbox }));
     await new Promise((resolve) => {
       page.once('did-finish-load', resolve);
       page._loadURL(pathToFileURL(path.join(__dirname, 'index.html')).href, {});

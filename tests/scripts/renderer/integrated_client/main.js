@@ -13,7 +13,7 @@ const check = require('../../browser_road/support/check')('renderer_integrated_c
 const fileUrl = (name) => pathToFileURL(path.join(__dirname, name)).href;
 
 app.whenReady().then(async () => {
-  const page = new webContents.WebContents({ preload: path.join(__dirname, 'preload.js'), sandbox: false });
+  const page = check.keep(new webContents.WebContents({ preload: path.join(__dirname, 'preload.js'), sandbox: false }));
   const reports = [];
   ipcMain.on('environment', (event, report) => reports.push(report));
   await new Promise((resolve) => {

@@ -21,7 +21,7 @@ app.whenReady().then(async () => {
   for (const { plugins, decisions } of cases) {
     for (const sandbox of [true, false]) {
       const label = `plugins ${plugins}, sandbox ${sandbox}`;
-      const page = new webContents.WebContents({ plugins, sandbox });
+      const page = check.keep(new webContents.WebContents({ plugins, sandbox }));
       await new Promise((resolve) => {
         page.once('did-stop-loading', resolve);
         page._loadURL(pageUrl, {});

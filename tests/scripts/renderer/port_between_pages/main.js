@@ -15,8 +15,8 @@ function loaded(page) {
 
 app.whenReady().then(async () => {
   const options = { preload: path.join(__dirname, 'preload.js') };
-  const first = new webContents.WebContents(options);
-  const second = new webContents.WebContents(options);
+  const first = check.keep(new webContents.WebContents(options));
+  const second = check.keep(new webContents.WebContents(options));
   await Promise.all([loaded(first), loaded(second)]);
   check.expect(first.getOSProcessId() !== second.getOSProcessId(), 'the pages share a renderer');
 

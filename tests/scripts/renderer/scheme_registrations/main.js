@@ -39,7 +39,7 @@ const expected = {
 
 app.whenReady().then(async () => {
   for (const sandbox of [true, false]) {
-    const page = new webContents.WebContents({ sandbox });
+    const page = check.keep(new webContents.WebContents({ sandbox }));
     await new Promise((resolve) => {
       page.once('did-stop-loading', resolve);
       page._loadURL('data:text/html,<p>schemes</p>', {});

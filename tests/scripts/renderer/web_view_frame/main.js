@@ -13,11 +13,11 @@ const check = require('../../browser_road/support/check')('renderer_web_view_fra
 const fileUrl = (name) => pathToFileURL(path.join(__dirname, name)).href;
 
 app.whenReady().then(async () => {
-  const page = new webContents.WebContents({
+  const page = check.keep(new webContents.WebContents({
     preload: path.join(__dirname, 'preload.js'),
     sandbox: false,
     nodeIntegrationInSubFrames: true,
-  });
+  }));
   const subFrames = [];
   ipcMain.on('sub-frame', (event, url) => subFrames.push(url));
   const hostNames = new Promise((resolve) => ipcMain.once('host', (event, names) => resolve(names)));
@@ -42,6 +42,8 @@ app.whenReady().then(async () => {
     const preferences = { preload: path.join(__dirname, 'view_preload.js'), sandbox, type: 'webview' };
     const view = new webContents.WebContents(preferences);
     view._setNextChildWebPreferences(preferences);
+    // The window the view opens answers too, and nothing else holds its page.
+    view.on('did-create-window', (event, opened) => check.keep(opened));
     const answers = await new Promise((resolve) => {
       const seen = [];
       ipcMain.on('is-web-view', function onAnswer(event, answer) {

@@ -44,7 +44,7 @@ app.whenReady().then(() => {
   check.expect(webContents.getAllWebContents().length === 3, `${webContents.getAllWebContents().length} pages`);
 
   // Its page gone, a view has none, and destroying it destroys nothing more.
-  const viewPage = made.webContents;
+  const viewPage = check.keep(made.webContents);
   // The view hears of it after the page's own event.
   viewPage.once('destroyed', () => setImmediate(() => {
     check.expect(made.webContents === undefined, 'the view still gives its gone page');
