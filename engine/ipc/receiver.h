@@ -59,6 +59,7 @@ class Receiver {
     disconnect_handler_.Reset();
     disconnect_with_reason_handler_.Reset();
     held_.clear();
+    running_held_ = false;  // a Resume running the held calls stops: its calls are gone with the pipe
   }
 
   void set_disconnect_handler(base::OnceClosure handler) { disconnect_handler_ = std::move(handler); }
@@ -78,26 +79,27 @@ class Receiver {
   // set that needs to know whose call runs.
   void set_dispatch_observer(base::RepeatingCallback<void(bool)> observer) { dispatch_observer_ = std::move(observer); }
 
-  // Calls wait while paused and run, in order, after Resume.
+  // Calls wait while paused and run, in order, after Resume. Resume called from inside one of the calls it
+  // runs only lifts the pause: the outer Resume goes on with the calls that waited, in order.
   void Pause() { paused_ = true; }
   void Resume() {
     paused_ = false;
-    std::deque<typename internal::PipeState<Interface>::Call> held = std::move(held_);
-    held_.clear();
+    if (running_held_) return;
+    running_held_ = true;
     base::WeakPtr<Receiver> alive = weak_factory_.GetWeakPtr();
-    for (auto& call : held) {
-      if (!alive || paused_) {
-        // A call paused the receiver again (or ended it): the rest wait, still in order.
-        if (alive) held_.push_back(std::move(call));
-        continue;
-      }
+    while (!paused_ && !held_.empty()) {
+      typename internal::PipeState<Interface>::Call call = std::move(held_.front());
+      held_.pop_front();
       DispatchNow(std::move(call));
+      if (!alive) return;  // the call ended the receiver
     }
+    running_held_ = false;
   }
 
  private:
   void Dispatch(typename internal::PipeState<Interface>::Call call) {
-    if (paused_) {
+    // A call that comes in while older ones still wait (a held call may run a nested loop) goes behind them.
+    if (paused_ || !held_.empty()) {
       held_.push_back(std::move(call));
       return;
     }
@@ -129,6 +131,7 @@ class Receiver {
   base::OnceCallback<void(uint32_t, const std::string&)> disconnect_with_reason_handler_;
   base::RepeatingCallback<void(bool)> dispatch_observer_;
   bool paused_ = false;
+  bool running_held_ = false;
   std::deque<typename internal::PipeState<Interface>::Call> held_;
   base::WeakPtrFactory<Receiver> weak_factory_{this};
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -158,6 +159,54 @@ TEST_F(MessagePipeTest, CallsCrossToTheReceiversThread) {
   thread.Stop();
   ASSERT_EQ(journal.lines.size(), 100u);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(journal.lines[i], std::to_string(i));
+}
+
+// A held call that runs a nested loop while a newer call comes in, pausing and resuming around it or not:
+// the calls that were held before the newer one still run first.
+TEST_F(MessagePipeTest, HeldCallsRunInArrivalOrderWhenAHeldCallLetsNewerOnesIn) {
+  struct Case {
+    const char* name;
+    bool pause_in_call;
+    bool resume_in_call;
+  };
+  const Case cases[] = {
+      {"pauses and resumes around the nested loop", true, true},
+      {"runs the nested loop unpaused", false, false},
+      {"pauses and stays paused", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    class NestingJournal : public RecordingJournal {
+     public:
+      void Write(std::string line) override {
+        const bool first = line == "one";
+        RecordingJournal::Write(std::move(line));
+        if (first && let_newer_in) let_newer_in();
+      }
+      std::function<void()> let_newer_in;
+    } journal;
+    Receiver<Journal> receiver(&journal);
+    Remote<Journal> remote(receiver.BindNewPipeAndPassRemote());
+    journal.let_newer_in = [&] {
+      if (c.pause_in_call) receiver.Pause();
+      remote->Write("newer");
+      base::RunLoop(base::RunLoop::Type::kNestableTasksAllowed).RunUntilIdle();
+      if (c.resume_in_call) receiver.Resume();
+    };
+
+    receiver.Pause();
+    for (const char* line : {"one", "two", "three"}) remote->Write(line);
+    base::RunLoop().RunUntilIdle();
+    ASSERT_TRUE(journal.lines.empty());
+    receiver.Resume();
+    base::RunLoop().RunUntilIdle();
+    if (c.pause_in_call && !c.resume_in_call) {
+      EXPECT_EQ(journal.lines, std::vector<std::string>{"one"});
+      receiver.Resume();
+      base::RunLoop().RunUntilIdle();
+    }
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"one", "two", "three", "newer"}));
+  }
 }
 
 TEST_F(MessagePipeTest, ReceiverSetDropsEachReceiverWhoseRemoteGoes) {
