@@ -60,6 +60,7 @@ class Receiver {
     disconnect_with_reason_handler_.Reset();
     held_.clear();
     running_held_ = false;  // a Resume running the held calls stops: its calls are gone with the pipe
+    remote_closed_while_holding_ = false;
   }
 
   void set_disconnect_handler(base::OnceClosure handler) { disconnect_handler_ = std::move(handler); }
@@ -94,6 +95,10 @@ class Receiver {
       if (!alive) return;  // the call ended the receiver
     }
     running_held_ = false;
+    if (!paused_ && remote_closed_while_holding_) {
+      remote_closed_while_holding_ = false;
+      NotifyRemoteClosed();  // last: the handler may destroy this object
+    }
   }
 
  private:
@@ -114,6 +119,15 @@ class Receiver {
     if (observer) observer.Run(false);
   }
   void OnRemoteClosed() {
+    // After the calls the remote made: those still held come first.
+    if (paused_ || !held_.empty()) {
+      remote_closed_while_holding_ = true;
+      return;
+    }
+    NotifyRemoteClosed();
+  }
+
+  void NotifyRemoteClosed() {
     // The handlers may destroy this object.
     if (disconnect_with_reason_handler_) {
       const std::optional<CloseReason> reason = state_->close_reason();
@@ -132,6 +146,7 @@ class Receiver {
   base::RepeatingCallback<void(bool)> dispatch_observer_;
   bool paused_ = false;
   bool running_held_ = false;
+  bool remote_closed_while_holding_ = false;
   std::deque<typename internal::PipeState<Interface>::Call> held_;
   base::WeakPtrFactory<Receiver> weak_factory_{this};
 };

@@ -89,6 +89,23 @@ TEST_F(MessagePipeTest, ReceiverLearnsOfTheRemoteAfterItsLastCall) {
   EXPECT_EQ(lines_at_disconnect, 1u);
 }
 
+TEST_F(MessagePipeTest, APausedReceiverLearnsOfTheRemoteAfterItsHeldCalls) {
+  RecordingJournal journal;
+  Receiver<Journal> receiver(&journal);
+  Remote<Journal> remote(receiver.BindNewPipeAndPassRemote());
+  size_t lines_at_disconnect = 99;
+  receiver.set_disconnect_handler(base::BindOnce([](RecordingJournal* j, size_t* seen) { *seen = j->lines.size(); },
+                                                 &journal, &lines_at_disconnect));
+  receiver.Pause();
+  remote->Write("held");
+  remote.reset();
+  base::RunLoop().RunUntilIdle();
+  EXPECT_EQ(lines_at_disconnect, 99u);
+  receiver.Resume();
+  base::RunLoop().RunUntilIdle();
+  EXPECT_EQ(lines_at_disconnect, 1u);
+}
+
 TEST_F(MessagePipeTest, RemoteLearnsOfTheReceiverGoing) {
   bool disconnected = false;
   Remote<Journal> remote;
