@@ -12,7 +12,6 @@
 
 const { Buffer } = require('buffer');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const { fileURLToPath } = require('url');
 const { Stats, BigIntStats, Dirent } = require('internal/fs/utils');
@@ -55,13 +54,12 @@ for (const name of ['readFileSync', 'readFile', 'readSync', 'read', 'statSync', 
   original[name] = fs[name];
 }
 original.realpathSyncNative = fs.realpathSync.native;
-original.promisesReadFile = fs.promises.readFile;
-original.promisesOpen = fs.promises.open;
 
-// An error as the script runtime's file functions throw them.
+// An error as the script runtime's file functions throw them. The system module is loaded with the first error,
+// not with every start.
 function fsError(code, syscall, filePath) {
   const error = new Error(`${code}: ${kErrorTexts[code]}, ${syscall} '${filePath}'`);
-  error.errno = -os.constants.errno[code];
+  error.errno = -require('os').constants.errno[code];
   error.code = code;
   error.syscall = syscall;
   error.path = filePath;

@@ -13,7 +13,6 @@
 'use strict';
 
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const { BuiltinModule } = require('internal/bootstrap/realm');
 
@@ -26,7 +25,7 @@ return function install(files) {
     const disk = files.diskPath(located, 'spawn');
     if (record.info.unpacked) return { file: disk, release: null };
     fs.chmodSync(disk, 0o755);
-    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrane-program-'));
+    const folder = fs.mkdtempSync(path.join(require('os').tmpdir(), 'kestrane-program-'));
     const program = path.join(folder, path.basename(record.inner));
     try {
       fs.linkSync(disk, program);

@@ -471,7 +471,6 @@ export const load = (url, context, nextLoad) => hooks.load(url, context, nextLoa
 const kLoaderResolveEntries = ['resolve', 'resolveSync'];
 
 return function install(files, builtinRequire) {
-  const archiveFilesSource = builtinRequire.source('kestrane/js2c/archive/archive_files');
   files.onFirstArchive(() => {
     const { esmLoader } = require('internal/process/esm_loader');
     let registered = false;
@@ -480,7 +479,10 @@ return function install(files, builtinRequire) {
       registered = true;
       for (const name of kLoaderResolveEntries) delete esmLoader[name];
       register(`data:text/javascript,${encodeURIComponent(kHooksModule)}`, {
-        data: { makeHooks: `${makeArchiveModuleHooks}`, archiveFilesSource },
+        data: {
+          makeHooks: `${makeArchiveModuleHooks}`,
+          archiveFilesSource: builtinRequire.source('kestrane/js2c/archive/archive_files'),
+        },
       });
     };
     for (const name of kLoaderResolveEntries) {

@@ -11,6 +11,24 @@
 const { Buffer } = require('buffer');
 const fs = require('fs');
 const { ERR_DIR_CLOSED } = require('internal/errors').codes;
+const { BuiltinModule } = require('internal/bootstrap/realm');
+
+// Calls replace(promises) with the promise forms' object before any module gets it: at once when the module is
+// loaded already, else as its first load ends (an own property in front of the prototype's method, removed on
+// that first use; a load that requires the module back while it loads gets the unfinished module, as always).
+function whenPromiseModuleLoads(replace) {
+  const builtin = BuiltinModule.map.get('internal/fs/promises');
+  if (builtin.loaded) {
+    replace(builtin.exports.exports);
+    return;
+  }
+  builtin.compileForInternalLoader = function compileForInternalLoader() {
+    delete this.compileForInternalLoader;
+    const moduleExports = this.compileForInternalLoader();
+    replace(moduleExports.exports);
+    return moduleExports;
+  };
+}
 
 function optionsOf(options) {
   if (typeof options === 'string') return { encoding: options };
@@ -202,14 +220,20 @@ return function install(files) {
     return located && !operation.onDisk(located) ? located : null;
   }
 
-  function replaceSync(object, name, operation, after = (result) => result) {
-    const previous = object[name];
+  function replaceSync(object, name, operation, after = (result) => result, previous = object[name]) {
     object[name] = function (target, ...options) {
       const located = locateFor(operation, target, options[0]);
       if (!located) return Reflect.apply(previous, this, [target, ...options]);
       return after(operation.run(located, ...options), previous, options);
     };
   }
+
+  // The script runtime loads its opened-directory module with the first read of one of its functions: the
+  // replacements read it when a path outside every archive first needs it.
+  const directoryFunction = (name) =>
+    function (...args) {
+      return Reflect.apply(require('internal/fs/dir')[name], this, args);
+    };
 
   // open hands the disk copy to the script runtime's own open.
   const openCopy = (diskFile, previous, options) => Reflect.apply(previous, fs, [diskFile, ...options]);
@@ -222,7 +246,7 @@ return function install(files) {
   replaceSync(fs, 'openSync', operations.open, openCopy);
   replaceSync(fs, 'readlinkSync', operations.readlink);
   replaceSync(fs, 'copyFileSync', operations.copyFile);
-  replaceSync(fs, 'opendirSync', operations.opendir);
+  replaceSync(fs, 'opendirSync', operations.opendir, undefined, directoryFunction('opendirSync'));
   const previousRealpathSyncNative = fs.realpathSync.native;
   replaceSync(fs, 'realpathSync', operations.realpath);
   fs.realpathSync.native = previousRealpathSyncNative;
@@ -241,8 +265,7 @@ return function install(files) {
   };
 
   // Callback forms: the answer comes on a later tick, as it would from the disk.
-  function replaceCallback(object, name, operation) {
-    const previous = object[name];
+  function replaceCallback(object, name, operation, previous = object[name]) {
     const replacement = function (target, ...args) {
       const { callback, options } = callbackOf(args);
       const located = callback && locateFor(operation, target, options[0]);
@@ -273,7 +296,7 @@ return function install(files) {
   replaceCallback(fs, 'open', operations.open);
   replaceCallback(fs, 'readlink', operations.readlink);
   replaceCallback(fs, 'copyFile', operations.copyFile);
-  replaceCallback(fs, 'opendir', operations.opendir);
+  replaceCallback(fs, 'opendir', operations.opendir, directoryFunction('opendir'));
   const previousRealpathNative = fs.realpath.native;
   replaceCallback(fs, 'realpath', operations.realpath);
   fs.realpath.native = previousRealpathNative;
@@ -288,22 +311,26 @@ return function install(files) {
     process.nextTick(callback, fs.existsSync(target));
   };
 
-  // Promise forms.
-  const promises = fs.promises;
-  for (const [name, operation] of Object.entries(operations)) {
-    const previous = promises[name];
-    if (typeof previous !== 'function') continue;
-    promises[name] = async function (target, ...options) {
-      const located = locateFor(operation, target, options[0]);
-      if (!located) return Reflect.apply(previous, this, [target, ...options]);
-      if (operation === operations.readFile) {
-        const bytes = await new Promise((resolve, reject) => {
-          files.readFileBytesAsync(located, 'open', (error, result) => (error ? reject(error) : resolve(result)));
-        });
-        return decode(bytes, options[0]);
-      }
-      const result = operation.run(located, ...options);
-      return operation === operations.open ? Reflect.apply(previous, this, [result, ...options]) : result;
-    };
+  // Promise forms, replaced when the promise module is first loaded, by a script or by the script runtime's own
+  // modules (fs.promises, fs/promises and the ES-module loader all take it through the internal loader): most
+  // processes never load it, and loading it costs a start-up a tenth of its time.
+  whenPromiseModuleLoads(replacePromiseForms);
+  function replacePromiseForms(promises) {
+    for (const [name, operation] of Object.entries(operations)) {
+      const previous = promises[name];
+      if (typeof previous !== 'function') continue;
+      promises[name] = async function (target, ...options) {
+        const located = locateFor(operation, target, options[0]);
+        if (!located) return Reflect.apply(previous, this, [target, ...options]);
+        if (operation === operations.readFile) {
+          const bytes = await new Promise((resolve, reject) => {
+            files.readFileBytesAsync(located, 'open', (error, result) => (error ? reject(error) : resolve(result)));
+          });
+          return decode(bytes, options[0]);
+        }
+        const result = operation.run(located, ...options);
+        return operation === operations.open ? Reflect.apply(previous, this, [result, ...options]) : result;
+      };
+    }
   }
 };

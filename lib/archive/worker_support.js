@@ -77,9 +77,16 @@ function workerEntry(filename, options) {
 }
 
 return function install(builtinRequire) {
-  const sources = {};
-  for (const id of kScriptIds) sources[id] = builtinRequire.source(id);
-  const sourcesText = JSON.stringify(sources);
+  // The scripts' texts, gathered for the first worker: most processes start none.
+  let sourcesText;
+  const scriptSources = () => {
+    if (sourcesText === undefined) {
+      const sources = {};
+      for (const id of kScriptIds) sources[id] = builtinRequire.source(id);
+      sourcesText = JSON.stringify(sources);
+    }
+    return sourcesText;
+  };
 
   function replaceWorker(exports) {
     const NodeWorker = exports.Worker;
@@ -92,7 +99,7 @@ return function install(builtinRequire) {
         }
         const execArgv = options.execArgv ?? process.execArgv;
         const hadInternalsSwitch = Array.isArray(execArgv) && execArgv.includes(kInternalsSwitch);
-        const code = `(${startWorker})(${sourcesText}, ${JSON.stringify(entry)}, ${hadInternalsSwitch});`;
+        const code = `(${startWorker})(${scriptSources()}, ${JSON.stringify(entry)}, ${hadInternalsSwitch});`;
         super(code, {
           ...options,
           eval: true,

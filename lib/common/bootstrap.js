@@ -33,27 +33,13 @@ if (typeof process.type === 'string') {
   return mainEntry;
 }
 
-// -e and -p: the code runs as the script runtime's own [eval] entry does, in the global scope with a module
-// of its own in the working directory; -p prints the completion value.
+// -e and -p: the code runs through the script runtime's own [eval] entry, in the global scope with a module of
+// its own in the working directory; -p prints the completion value.
 if (typeof process._eval === 'string') {
   const code = process._eval;
   const print = process._print_eval === true;
   return function runEvalEntry() {
-    const Module = require('module');
-    const path = require('path');
-    const filename = path.join(process.cwd(), '[eval]');
-    const evalModule = new Module(filename);
-    evalModule.filename = filename;
-    evalModule.paths = Module._nodeModulePaths(process.cwd());
-    Object.assign(globalThis, {
-      module: evalModule,
-      exports: evalModule.exports,
-      require: Module.createRequire(filename),
-      __filename: '[eval]',
-      __dirname: '.',
-    });
-    const result = require('vm').runInThisContext(code, { filename: '[eval]', displayErrors: true });
-    if (print) console.log(result);
+    require('internal/process/execution').evalScript('[eval]', code, /* breakFirstLine */ false, print);
   };
 }
 

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Packs the fixture application (app/) with tools/pelk-pack.js and runs it from the archive: as the main script,
-# through require() and through the file functions (check_archive.js).
+# through require() and through the file functions (check_archive.js, first_use.js).
 #   run.sh <kestrane> <pelk-pack.js> <native add-on>
 # The executable runs in script-runtime mode (KESTRANE_SCRIPT_RUNTIME is set by the test).
 set -euo pipefail
@@ -46,6 +46,10 @@ set -e
 [ "$code" = 7 ] || { echo "run.sh: the archived main script exited with $code, not 7"; exit 1; }
 
 "$kestrane" "$here/check_archive.js" "$work/resources/app.pelk" "$work/app"
+# The modules behind the replaced functions load with their first use: each way of reaching them first.
+for way in fs/promises fs.promises import errors directories; do
+  "$kestrane" "$here/first_use.js" "$work/resources/app.pelk" "$way"
+done
 
 # The same archive as the application of the main process: an executable in $work finds it in
 # $work/resources/app.pelk without being told (a hard link when the file system allows, else a copy).
