@@ -89,3 +89,34 @@ prepare_side_by_side() {
   trap 'rm -rf "$work"' EXIT
   mkdir "$work/app" "$work/user-data"
 }
+
+# Beside the medians of whole series, a figure that a changing load does not swamp: the median, over the rounds,
+# of each round's ratio to the yardstick's run of the same round. A round's commands run one right after the
+# other, so a load that comes and goes weighs on both sides of a round's ratio alike, where it moves the medians
+# of two whole series apart.
+#
+# paired_ratio <series> <yardstick series> <column>: that median for the wall times (column 1) or CPU times (2).
+paired_ratio() {
+  paste -d' ' "$work/$1.times" "$work/$2.times" | awk -v column="$3" '
+    $(column + 2) > 0 { print $column / $(column + 2) }' | sort -g | awk '
+    { value[NR] = $1 }
+    END { if (NR == 0) print "-"; else printf "%.3f", NR % 2 ? value[(NR + 1) / 2] : (value[NR / 2] + value[NR / 2 + 1]) / 2 }'
+}
+
+# report_paired <series> <yardstick series>: the line of report, then the paired ratios of wall and CPU times.
+report_paired() {
+  printf '%s %11s %11s\n' "$(report "$1" "$2")" "$(paired_ratio "$1" "$2" 1)" "$(paired_ratio "$1" "$2" 2)"
+}
+
+report_paired_header() {
+  printf '%s %11s %11s\n' "$(report_header "$1" "$2")" "pair wall" "pair cpu"
+}
+
+# instructions <command...>: the instructions the command's processes ran, counted by valgrind (one run: the count
+# hardly depends on the machine's load, unlike every time).
+instructions() {
+  valgrind --tool=callgrind --trace-children=yes --callgrind-out-file="$work/callgrind.%p" \
+    --log-file="$work/valgrind.%p" "$@" > /dev/null 2>&1 || { echo "failed under valgrind: $*" >&2; exit 1; }
+  cat "$work"/valgrind.* | sed -n 's/.*Collected : \([0-9]*\).*/\1/p' | awk '{ total += $1 } END { print total }'
+  rm -f "$work"/valgrind.* "$work"/callgrind.*
+}

@@ -26,33 +26,57 @@ function defineMadeOnFirstUse(object, name, make) {
   });
 }
 
+// `name` gives what `take` reads of a module, read when the name is first read (a native module's set-up costs the
+// start of every process that never uses it) and from then on an ordinary property, as one set at once would be:
+// writable, enumerable, configurable. A read that throws keeps nothing; setting the name first sets it so.
+function defineReadOnFirstUse(object, name, take) {
+  const settle = (value) =>
+    Object.defineProperty(object, name, { value, writable: true, enumerable: true, configurable: true });
+  Object.defineProperty(object, name, {
+    enumerable: true,
+    configurable: true,
+    get() {
+      const value = take();
+      settle(value);
+      return value;
+    },
+    set: settle,
+  });
+}
+
 return function makePublicModule(modules, loadModule, require) {
   const publicModule = {};
   for (const [name, [record, exportName, madeOnFirstUse]] of Object.entries(modules)) {
     let binding;
-    try {
-      binding = loadModule(record);
-    } catch (error) {
+    const bindingOf = () => (binding ??= loadModule(record));
+    if (record === kTestControlsRecord) {
       // The table lists the test-only module of a test build, which a process registers only when its
       // environment asks for the test controls; no name is given for a record this process lacks.
-      if (record === kTestControlsRecord && error.code === 'ERR_INVALID_MODULE') continue;
-      throw error;
+      try {
+        bindingOf();
+      } catch (error) {
+        if (error.code === 'ERR_INVALID_MODULE') continue;
+        throw error;
+      }
     }
     if (madeOnFirstUse) {
-      defineMadeOnFirstUse(publicModule, name, binding[exportName]);
+      defineMadeOnFirstUse(publicModule, name, () => {
+        const make = bindingOf()[exportName];
+        return make();
+      });
       continue;
     }
     // '*' stands for the module's whole exports, '@<path>' for the script side that the built-in script
     // kestrane/js2c/<path> makes of them (given the exports and the loader of the process's modules).
     if (exportName === '*') {
-      publicModule[name] = binding;
+      defineReadOnFirstUse(publicModule, name, bindingOf);
     } else if (exportName.startsWith('@')) {
       // The script side may need other modules of the process too, and may load much of the script runtime
       // (the auto-updater its whole network stack): it is made when it is first read, not with the object.
       const scriptId = `kestrane/js2c/${exportName.slice(1)}`;
-      defineMadeOnFirstUse(publicModule, name, () => require(scriptId)(binding, loadModule));
+      defineMadeOnFirstUse(publicModule, name, () => require(scriptId)(bindingOf(), loadModule));
     } else {
-      publicModule[name] = binding[exportName];
+      defineReadOnFirstUse(publicModule, name, () => bindingOf()[exportName]);
     }
   }
   return publicModule;

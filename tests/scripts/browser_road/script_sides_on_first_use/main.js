@@ -1,6 +1,7 @@
 // A module's script side is made when application code first reads it: an application that never updates
 // itself does not load the script runtime's network stack, which the auto-updater's script side needs. Once
-// read, the script side is the one object every read gives.
+// read, the script side is the one object every read gives. Every other name is read from its native module on
+// first use too, and is then an ordinary property, as if set at once.
 'use strict';
 
 const kestrane = require('kestrane');
@@ -26,5 +27,17 @@ app.whenReady().then(() => {
   check.expect(kestrane.desktopCapturer === desktopCapturer, 'a second read made another desktop capturer');
   // The auto-updater's script side did load them: the first check above saw what it claims to.
   check.expect(loadedNetworkModules().includes('https'), 'reading the auto-updater did not load https');
+
+  // Names read from their module: the same value every read, an ordinary property from the first read on, and
+  // one set before any read keeps what was set.
+  for (const name of ['BrowserWindow', 'webFrameMain', 'nativeImage', 'shell']) {
+    const first = kestrane[name];
+    check.expect(first !== undefined && kestrane[name] === first, `${name} changes between reads`);
+    const { value, writable, enumerable, configurable } = Object.getOwnPropertyDescriptor(kestrane, name);
+    check.expect(value === first && writable && enumerable && configurable, `${name} is no ordinary property`);
+  }
+  const replacement = {};
+  kestrane.printing = replacement;
+  check.expect(kestrane.printing === replacement, 'a name set before its first read lost what was set');
   check.pass();
 });
