@@ -38,6 +38,18 @@ KESTRANE_IPC_SCALAR_TRAITS(std::u16string, String16)
 
 #undef KESTRANE_IPC_SCALAR_TRAITS
 
+// Written as 32 bits; a larger value does not decode.
+template <>
+struct ParamTraits<uint16_t> {
+  static void Write(PayloadWriter& writer, uint16_t value) { writer.WriteUint32(value); }
+  static bool Read(PayloadReader& reader, uint16_t* value) {
+    uint32_t wide;
+    if (!reader.ReadUint32(&wide) || wide > UINT16_MAX) return false;
+    *value = static_cast<uint16_t>(wide);
+    return true;
+  }
+};
+
 // Bytes are one block, not a list of one-byte elements.
 template <>
 struct ParamTraits<std::vector<uint8_t>> {

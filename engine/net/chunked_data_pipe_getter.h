@@ -7,7 +7,9 @@
 
 #include "engine/base/functional/callback.h"
 #include "engine/ipc/data_pipe.h"
+#include "engine/ipc/data_pipe_transport.h"
 #include "engine/ipc/interface_proxy.h"
+#include "engine/ipc/method_list.h"
 
 namespace net {
 
@@ -21,6 +23,7 @@ class ChunkedDataPipeGetter {
 
   virtual void GetSize(GetSizeCallback callback) = 0;
   virtual void StartReading(ipc::DataPipeProducerHandle pipe) = 0;
+  using Methods = ipc::MethodList<&ChunkedDataPipeGetter::GetSize, &ChunkedDataPipeGetter::StartReading>;
 };
 
 class ChunkedDataPipeGetter::Proxy : public ipc::InterfaceProxy<ChunkedDataPipeGetter> {

@@ -6,7 +6,9 @@
 
 #include "engine/base/functional/callback.h"
 #include "engine/ipc/data_pipe.h"
+#include "engine/ipc/data_pipe_transport.h"
 #include "engine/ipc/interface_proxy.h"
+#include "engine/ipc/method_list.h"
 #include "engine/ipc/pending_receiver.h"
 
 namespace net {
@@ -21,6 +23,7 @@ class DataPipeGetter {
 
   virtual void Read(ipc::DataPipeProducerHandle pipe, ReadCallback callback) = 0;
   virtual void Clone(ipc::PendingReceiver<DataPipeGetter> receiver) = 0;
+  using Methods = ipc::MethodList<&DataPipeGetter::Read, &DataPipeGetter::Clone>;
 };
 
 class DataPipeGetter::Proxy : public ipc::InterfaceProxy<DataPipeGetter> {

@@ -10,6 +10,11 @@
 #include "engine/net/net_errors.h"
 
 namespace net {
+namespace {
+
+HostResolverService* g_process_resolver = nullptr;
+
+}  // namespace
 
 struct HostLookupRequest::Answer {
   int error = ERR_FAILED;
@@ -24,12 +29,12 @@ class HostLookupRequest::AnswerGuard {
   AnswerGuard(AnswerGuard&& other) noexcept = default;
   AnswerGuard& operator=(AnswerGuard&&) = delete;
   ~AnswerGuard() {
-    if (request_) request_->OnComplete(ERR_FAILED, {});
+    if (request_) request_->Finish(ERR_FAILED, {});
   }
 
   void Answer(HostLookupRequest::Answer answer) {
     scoped_refptr<HostLookupRequest> request = std::move(request_);
-    request->OnComplete(answer.error, std::move(answer.addresses));
+    request->Finish(answer.error, std::move(answer.addresses));
   }
 
  private:
@@ -44,7 +49,35 @@ HostLookupRequest::HostLookupRequest(std::string host, std::unique_ptr<ResolveHo
 
 HostLookupRequest::~HostLookupRequest() = default;
 
+// static
+void HostLookupRequest::SetProcessResolver(HostResolverService* resolver) { g_process_resolver = resolver; }
+
 void HostLookupRequest::Run() {
+  if (g_process_resolver) {
+    RunThrough(g_process_resolver);
+    return;
+  }
+  RunOnThisMachine();
+}
+
+void HostLookupRequest::RunThrough(HostResolverService* resolver) {
+  CHECK(completion_) << "a host lookup runs once";
+  awaiting_answer_ = this;
+  resolver->ResolveHost(host_, /*port=*/0, *parameters_, client_receiver_.BindNewPipeAndPassRemote());
+  // Unretained: the receiver is a member and runs nothing once it is gone.
+  client_receiver_.set_disconnect_handler(base::BindOnce(&HostLookupRequest::OnResolverGone, base::Unretained(this)));
+}
+
+void HostLookupRequest::OnComplete(int32_t result, ResolveErrorInfo error_info,
+                                   std::optional<std::vector<IPEndPoint>> addresses) {
+  // The reason is the error information's; a failure it does not name is the result's.
+  const int error = error_info.error != OK ? error_info.error : result;
+  Finish(error, addresses ? std::move(*addresses) : std::vector<IPEndPoint>());
+}
+
+void HostLookupRequest::OnResolverGone() { Finish(ERR_FAILED, {}); }
+
+void HostLookupRequest::RunOnThisMachine() {
   CHECK(completion_) << "a host lookup runs once";
   if (!base::ThreadPoolInstance::Get()) {
     // No worker pool in this process: the answer still comes later, as a failure.
@@ -66,8 +99,11 @@ void HostLookupRequest::Run() {
       base::BindOnce([](AnswerGuard guard, Answer answer) { guard.Answer(std::move(answer)); }, AnswerGuard(this)));
 }
 
-void HostLookupRequest::OnComplete(int error, std::vector<IPEndPoint> addresses) {
+void HostLookupRequest::Finish(int error, std::vector<IPEndPoint> addresses) {
   scoped_refptr<HostLookupRequest> keep_alive(this);
+  // No second answer or disconnect follows.
+  client_receiver_.reset();
+  awaiting_answer_ = nullptr;
   if (!completion_) return;
   std::move(completion_).Run(error, error == OK ? std::move(addresses) : std::vector<IPEndPoint>());
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/ipc/interface_proxy.h"
+#include "engine/ipc/method_list.h"
 #include "engine/net/http_request_headers.h"
+#include "engine/net/url_loader_param_traits.h"
 
 namespace net {
 
@@ -22,6 +24,9 @@ class UrlLoader {
   virtual void SetPriority(int32_t priority, int32_t intra_priority_value) = 0;
   virtual void PauseReadingBodyFromNet() = 0;
   virtual void ResumeReadingBodyFromNet() = 0;
+
+  using Methods = ipc::MethodList<&UrlLoader::FollowRedirect, &UrlLoader::SetPriority,
+                                  &UrlLoader::PauseReadingBodyFromNet, &UrlLoader::ResumeReadingBodyFromNet>;
 };
 
 class UrlLoader::Proxy : public ipc::InterfaceProxy<UrlLoader> {

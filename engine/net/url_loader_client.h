@@ -7,9 +7,12 @@
 #include <string>
 
 #include "engine/ipc/data_pipe.h"
+#include "engine/ipc/data_pipe_transport.h"
 #include "engine/ipc/interface_proxy.h"
+#include "engine/ipc/method_list.h"
 #include "engine/net/redirect_info.h"
 #include "engine/net/url_loader_completion_status.h"
+#include "engine/net/url_loader_param_traits.h"
 #include "engine/net/url_response_head.h"
 
 namespace net {
@@ -27,6 +30,9 @@ class UrlLoaderClient {
   virtual void OnReceiveResponse(UrlResponseHead head, ipc::DataPipeConsumerHandle body,
                                  std::optional<std::string> cached_metadata) = 0;
   virtual void OnComplete(const UrlLoaderCompletionStatus& status) = 0;
+
+  using Methods = ipc::MethodList<&UrlLoaderClient::OnReceiveRedirect, &UrlLoaderClient::OnReceiveResponse,
+                                  &UrlLoaderClient::OnComplete>;
 };
 
 class UrlLoaderClient::Proxy : public ipc::InterfaceProxy<UrlLoaderClient> {

@@ -1,16 +1,19 @@
 #pragma once
 
-// Makes loaders. A factory lives as long as a receiver of it is bound; Clone() adds one.
+// Makes loaders. A factory lives as long as a receiver of it is bound; Clone() adds one. The factory, its
+// loaders and their clients may each be in another process than the code that calls them.
 
 #include <cstdint>
 
 #include "engine/ipc/interface_proxy.h"
+#include "engine/ipc/method_list.h"
 #include "engine/ipc/pending_receiver.h"
 #include "engine/ipc/pending_remote.h"
 #include "engine/net/resource_request.h"
 #include "engine/net/traffic_annotation.h"
 #include "engine/net/url_loader.h"
 #include "engine/net/url_loader_client.h"
+#include "engine/net/url_loader_param_traits.h"
 
 namespace net {
 
@@ -24,6 +27,8 @@ class UrlLoaderFactory {
                                     const ResourceRequest& request, ipc::PendingRemote<UrlLoaderClient> client,
                                     const TrafficAnnotation& traffic_annotation) = 0;
   virtual void Clone(ipc::PendingReceiver<UrlLoaderFactory> receiver) = 0;
+
+  using Methods = ipc::MethodList<&UrlLoaderFactory::CreateLoaderAndStart, &UrlLoaderFactory::Clone>;
 };
 
 class UrlLoaderFactory::Proxy : public ipc::InterfaceProxy<UrlLoaderFactory> {

@@ -2,7 +2,8 @@
 
 // The main process's root object: the one owner of the services that belong to the process rather than to a
 // window or a profile. It holds the application object, the open-window list, the browsing profiles, the
-// media-capture registry, the observers of renderer processes, the service-process launcher, the device service,
+// media-capture registry, the observers of renderer processes, the system network context, the service-process
+// launcher, the device service,
 // renderers' spell checking, the display service, the local state (the preferences saved across runs of the
 // application, in <user-data directory>/local-state), the encryption component (its key in <user-data
 // directory>/safe-storage-key), the crash-report uploader and the application and system locales.
@@ -45,6 +46,7 @@
 #include "engine/content/browser/service_process_launcher.h"
 #include "engine/crash/report_uploader.h"
 #include "engine/device/device_service.h"
+#include "engine/net/network_context.h"
 #include "engine/os_crypt/os_crypt.h"
 #include "engine/prefs/pref_registry_simple.h"
 #include "engine/prefs/pref_service.h"
@@ -103,6 +105,9 @@ class BrowserProcessObject {
     DCHECK_ON_MAIN_THREAD();
     return render_process_observers_;
   }
+  // The network context of the process as a whole, not of a profile: utility children load and resolve
+  // through it.
+  net::NetworkContext* system_network_context() { return &system_network_context_; }
   // The utility children that each run one service; they are asked to end when the root object goes.
   content::ServiceProcessLauncher* service_process_launcher() { return &service_process_launcher_; }
   // The script objects of the utility children that run application scripts, by process id.
@@ -169,6 +174,7 @@ class BrowserProcessObject {
   MediaCaptureDevices media_capture_devices_;
   base::ObserverList<RenderProcessObserver> render_process_observers_;
   std::unique_ptr<BrowserApplication> application_;
+  net::NetworkContext system_network_context_;
   // After the application object, so that its children are asked to end first.
   content::ServiceProcessLauncher service_process_launcher_;
   UtilityProcessRegistry utility_processes_;

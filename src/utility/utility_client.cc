@@ -20,7 +20,7 @@ void UtilityClient::RegisterServices(content::ChildServices* services) {
                                       uint32_t endpoint) -> std::unique_ptr<content::ChildServiceInstance> {
                                      return std::make_unique<UtilityScriptService>(
                                          ipc::TakeReceiver<utility_ipc::ScriptService>(connection, endpoint),
-                                         root->parent_port());
+                                         root->parent_port(), root->network_state());
                                    },
                                    base::Unretained(&process_object_)));
 }

@@ -15,12 +15,14 @@
 #include "src/runtime/script_environment.h"
 #include "src/runtime/script_runtime_integration.h"
 #include "src/utility/parent_port.h"
+#include "src/utility/utility_network_state.h"
 
 namespace utility {
 
 UtilityScriptService::UtilityScriptService(ipc::PendingReceiver<utility_ipc::ScriptService> receiver,
-                                           ParentPort* parent_port)
+                                           ParentPort* parent_port, UtilityNetworkState* network_state)
     : parent_port_(parent_port),
+      network_state_(network_state),
       integration_(std::make_unique<runtime::ScriptRuntimeIntegration>(runtime::ScriptRuntimeKind::kUtility)),
       process_bindings_(std::make_unique<runtime::ProcessBindings>(integration_->loop())) {
   DCHECK_ON_MAIN_THREAD();
@@ -51,6 +53,8 @@ void UtilityScriptService::Initialize(utility_ipc::ScriptServiceParams params) {
   DCHECK_ON_MAIN_THREAD();
   if (runtime::IsScriptRuntimeInitialized()) return;
   parent_port_->Initialize(std::move(params.parent_port));
+  network_state_->Initialize(std::move(params.url_loader_factory), std::move(params.host_resolver),
+                             params.auth_requests_through_main_process);
 
   script_environment_ = std::make_unique<runtime::ScriptEnvironment>(integration_->loop(),
                                                                      /*log_near_heap_limit=*/false);

@@ -1,9 +1,10 @@
 #pragma once
 
 // The utility child's side of utility_ipc::ScriptService: on Initialize it hands the parent port its
-// descriptor, starts the script runtime in this process (an environment of type "utility" whose argv is
-// [program, arguments...] and whose execArgv is the script-runtime arguments) and has the utility init script
-// run the application module as the main module. The child's engine keeps the service until it is done:
+// descriptor and the network state the main process's URL-loader factory and host resolver, starts the script runtime
+// in this process (an environment of type "utility" whose argv is [program, arguments...] and whose execArgv is the
+// script-runtime arguments) and has the utility init script run the application module as the main module. The child's
+// engine keeps the service until it is done:
 //
 //   - the script asks its runtime to exit: the environment stops (its isolate is not terminated) and the
 //     service pipe closes with the exit code and utility_ipc::kScriptExitText; the process ends with the code;
@@ -30,14 +31,17 @@ class ScriptRuntimeIntegration;
 namespace utility {
 
 class ParentPort;
+class UtilityNetworkState;
 
 // The private key of the process object under which the init script finds the module to run.
 inline constexpr char kScriptPathPrivateKey[] = "utilityScriptFilePath";
 
 class UtilityScriptService : public utility_ipc::ScriptService, public content::ChildServiceInstance {
  public:
-  // `receiver` may be empty: the service then never runs a script. `parent_port` must outlive the service.
-  UtilityScriptService(ipc::PendingReceiver<utility_ipc::ScriptService> receiver, ParentPort* parent_port);
+  // `receiver` may be empty: the service then never runs a script. `parent_port` and `network_state` must
+  // outlive the service.
+  UtilityScriptService(ipc::PendingReceiver<utility_ipc::ScriptService> receiver, ParentPort* parent_port,
+                       UtilityNetworkState* network_state);
   UtilityScriptService(const UtilityScriptService&) = delete;
   UtilityScriptService& operator=(const UtilityScriptService&) = delete;
   ~UtilityScriptService() override;
@@ -53,6 +57,7 @@ class UtilityScriptService : public utility_ipc::ScriptService, public content::
 
   ipc::Receiver<utility_ipc::ScriptService> receiver_{this};
   ParentPort* const parent_port_;
+  UtilityNetworkState* const network_state_;
   bool stopped_ = false;
   std::unique_ptr<runtime::ScriptRuntimeIntegration> integration_;
   std::unique_ptr<runtime::ProcessBindings> process_bindings_;

@@ -184,6 +184,9 @@ UtilityProcess::UtilityProcess(v8::Isolate* isolate, base::WeakPtr<browser::Brow
   connector_->set_connection_error_handler(
       base::BindOnce(&UtilityProcess::CloseConnectorPort, weak_factory_.GetWeakPtr()));
 
+  url_loader_factory_receiver_ = settings.params.url_loader_factory.InitWithNewPipeAndPassReceiver();
+  root_->system_network_context()->CreateHostResolver(settings.params.host_resolver.InitWithNewPipeAndPassReceiver());
+
   // Queued in the pipe until the child has bound its service.
   service_->Initialize(std::move(settings.params));
 }
@@ -218,7 +221,11 @@ void UtilityProcess::OnStreams(base::ScopedFD stdout_pipe, base::ScopedFD stderr
 void UtilityProcess::OnProcessLaunched(const base::Process& process) {
   base::WeakPtr<UtilityProcess> alive = weak_factory_.GetWeakPtr();
   pid_ = process.Pid();
-  if (root_) root_->utility_processes()->Add(pid_, this);
+  if (root_) {
+    root_->utility_processes()->Add(pid_, this);
+    root_->system_network_context()->CreateUrlLoaderFactory(
+        std::move(url_loader_factory_receiver_), net::UrlLoaderFactoryParams{.process_id = pid_, .is_trusted = true});
+  }
   // A descriptor a listener took is the script's from then on.
   if (stdout_piped_ && stdout_fd_.is_valid() && Emit(kStdoutEvent, stdout_fd_.get())) (void)stdout_fd_.release();
   if (!alive) return;

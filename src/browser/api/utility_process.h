@@ -18,6 +18,10 @@
 // until then. Descriptors handed to script in events belong to the script; one that no listener took is
 // closed when the object goes.
 //
+// The child loads and resolves through the main process's system network context: its host resolver goes with
+// Initialize, and so does a URL-loader factory pipe, whose factory is made (trusted, for the child's process id)
+// only once the launch is reported; the child's loads wait in the pipe until then.
+//
 // Main thread only.
 
 #include <v8.h>
@@ -38,7 +42,9 @@
 #include "engine/gin/wrappable.h"
 #include "engine/ipc/connector.h"
 #include "engine/ipc/message_port_descriptor.h"
+#include "engine/ipc/pending_receiver.h"
 #include "engine/ipc/remote.h"
+#include "engine/net/url_loader_factory.h"
 #include "src/binding/call_arguments.h"
 #include "src/common/utility_ipc/script_service.h"
 
@@ -147,6 +153,8 @@ class UtilityProcess : public gin::Wrappable<UtilityProcess>,
   std::unique_ptr<ipc::Connector> connector_;
   ipc::MessagePortDescriptor host_port_;
   ipc::Remote<utility_ipc::ScriptService> service_;
+  // The far end of the child's factory pipe, until the launch names the child.
+  ipc::PendingReceiver<net::UrlLoaderFactory> url_loader_factory_receiver_;
   base::WeakPtrFactory<UtilityProcess> weak_factory_{this};
 };
 

@@ -11,6 +11,7 @@
 #include "src/browser/test_controls/device_controls.h"
 #include "src/browser/test_controls/devtools_controls.h"
 #include "src/browser/test_controls/form_controls.h"
+#include "src/browser/test_controls/network_controls.h"
 #include "src/browser/test_controls/page_controls.h"
 #include "src/browser/test_controls/page_notice_controls.h"
 #include "src/browser/test_controls/page_request_controls.h"
@@ -72,6 +73,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddPermissionControls(members);
     AddPageSettingsControls(members);
     AddDebuggerControls(members);
+    AddNetworkControls(members);
     AddBuiltinScriptControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);

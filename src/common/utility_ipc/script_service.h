@@ -7,7 +7,9 @@
 // text byte for byte, and treats every other close as no exit.
 //
 // The script's parent port is a port pipe of its own (the parameters carry its descriptor); both ends name
-// their connector kParentPortConnectorName.
+// their connector kParentPortConnectorName. The child's script-issued loads and host resolutions go through
+// the main process: the parameters carry a URL-loader factory and a host resolver of its system network
+// context.
 
 #include <string>
 #include <utility>
@@ -17,6 +19,10 @@
 #include "engine/ipc/message_port_descriptor.h"
 #include "engine/ipc/method_list.h"
 #include "engine/ipc/param_traits.h"
+#include "engine/ipc/pending_remote.h"
+#include "engine/ipc/pipe_endpoint.h"
+#include "engine/net/host_resolver_service.h"
+#include "engine/net/url_loader_factory.h"
 
 namespace utility_ipc {
 
@@ -32,6 +38,9 @@ struct ScriptServiceParams {
   std::vector<std::string> script_runtime_arguments;
   // The child's end of the parent port.
   ipc::MessagePortDescriptor parent_port;
+  // Both always set when the parameters cross to the child.
+  ipc::PendingRemote<net::UrlLoaderFactory> url_loader_factory;
+  ipc::PendingRemote<net::HostResolverService> host_resolver;
   // Whether the child's script-issued requests leave their login prompts to the main process.
   bool auth_requests_through_main_process = false;
 };
@@ -63,6 +72,8 @@ struct ParamTraits<utility_ipc::ScriptServiceParams> {
     ParamTraits<std::vector<std::string>>::Write(writer, params.arguments);
     ParamTraits<std::vector<std::string>>::Write(writer, params.script_runtime_arguments);
     ParamTraits<MessagePortDescriptor>::Write(writer, params.parent_port);
+    ParamTraits<PendingRemote<net::UrlLoaderFactory>>::Write(writer, params.url_loader_factory);
+    ParamTraits<PendingRemote<net::HostResolverService>>::Write(writer, params.host_resolver);
     ParamTraits<bool>::Write(writer, params.auth_requests_through_main_process);
   }
   static bool Read(PayloadReader& reader, utility_ipc::ScriptServiceParams* params) {
@@ -70,6 +81,8 @@ struct ParamTraits<utility_ipc::ScriptServiceParams> {
            ParamTraits<std::vector<std::string>>::Read(reader, &params->arguments) &&
            ParamTraits<std::vector<std::string>>::Read(reader, &params->script_runtime_arguments) &&
            ParamTraits<MessagePortDescriptor>::Read(reader, &params->parent_port) &&
+           ParamTraits<PendingRemote<net::UrlLoaderFactory>>::Read(reader, &params->url_loader_factory) &&
+           ParamTraits<PendingRemote<net::HostResolverService>>::Read(reader, &params->host_resolver) &&
            ParamTraits<bool>::Read(reader, &params->auth_requests_through_main_process);
   }
 };

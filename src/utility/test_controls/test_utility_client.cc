@@ -4,7 +4,9 @@
 
 #include "engine/base/functional/bind.h"
 #include "engine/ipc/pipe_endpoint.h"
+#include "src/common/utility_ipc/test/network_probe.h"
 #include "src/runtime/process_type.h"
+#include "src/utility/test_controls/network_probe_service.h"
 
 namespace test_controls {
 namespace {
@@ -29,6 +31,13 @@ void TestUtilityClient::RegisterServices(content::ChildServices* services) {
                       client->receivers_.Add(&client->echo_, ipc::TakeReceiver<ipc::TestEcho>(connection, endpoint));
                     },
                     base::Unretained(this)));
+  services->AddInstanceFactory(
+      utility_ipc::NetworkProbe::kName,
+      base::BindRepeating(
+          [](ipc::Connection& connection, uint32_t endpoint) -> std::unique_ptr<content::ChildServiceInstance> {
+            return std::make_unique<NetworkProbeService>(
+                ipc::TakeReceiver<utility_ipc::NetworkProbe>(connection, endpoint));
+          }));
 }
 
 }  // namespace test_controls

@@ -3,7 +3,7 @@
 // argument is "late".
 'use strict';
 
-const { parentPort } = require('kestrane');
+const { net, parentPort } = require('kestrane');
 
 let resumedSincePause = true;
 
@@ -42,6 +42,10 @@ const kHandlers = {
   exit: ({ code }) => {
     process.exit(code);
   },
+  // Each host's endpoints or the reason it failed, in the order given.
+  resolve: ({ hosts }) => Promise.all(hosts.map((host) => net.resolveHost(host).then(
+      ({ endpoints }) => ({ host, endpoints }), (error) => ({ host, error: error.message })))).then(
+      (results) => ({ results })),
   tick: () => {
     setInterval(() => {}, 1000);
     return { ticking: true };
@@ -51,7 +55,11 @@ const kHandlers = {
 parentPort.on('message', ({ data, ports }) => {
   const handler = kHandlers[data.command];
   const answer = handler ? handler(data, ports) : { unknown: data.command };
-  if (answer !== undefined) parentPort.postMessage({ command: data.command, ...answer });
+  const send = (value) => {
+    if (value !== undefined) parentPort.postMessage({ command: data.command, ...value });
+  };
+  if (answer instanceof Promise) answer.then(send);
+  else send(answer);
 });
 
 // "late": delivery starts a while after the module ran, so that the main process's first messages wait.
