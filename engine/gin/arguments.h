@@ -89,4 +89,9 @@ class Arguments {
   bool insufficient_arguments_ = false;
 };
 
+// The TypeErrors that Arguments::ThrowError raises, for callers that read arguments at positions they know
+// rather than through a list: `index` as the caller counts it.
+void ThrowMissingArgumentError(v8::Isolate* isolate, int index);
+void ThrowUnconvertedArgumentError(v8::Isolate* isolate, int index, v8::Local<v8::Value> value);
+
 }  // namespace gin

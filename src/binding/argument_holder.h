@@ -12,6 +12,11 @@
 // of another class fails with the receiver error. The helper library's wrappable classes, which script cannot
 // destroy, only have their class tested. A missing or unconvertible argument fails with the generic
 // argument error. Each failing holder has thrown its error when Take returns false.
+//
+// A member without a receiver whose parameters all read their script argument at a position known when it
+// is compiled takes them with TakeAt instead, straight from the engine's call record with no argument list
+// to keep (the list is for members that take it and read further arguments themselves, so their holders
+// have no TakeAt). Both ways give the same values and the same errors.
 
 #include <v8.h>
 
@@ -39,6 +44,15 @@ inline bool ReceiverIsAlive(CallArguments* args, const InvokerOptions& options, 
   return false;
 }
 
+// Converts the script argument at `position` into `*out`, or throws the generic argument error for it.
+template <typename T>
+[[gnu::always_inline]] inline bool TakeArgumentAt(const v8::FunctionCallbackInfo<v8::Value>& info, int position,
+                                                  T* out) {
+  if (position < info.Length() && Converter<T>::FromScript(info.GetIsolate(), info[position], out)) return true;
+  ThrowArgumentError(info, position);
+  return false;
+}
+
 }  // namespace internal
 
 template <typename T>
@@ -53,6 +67,9 @@ class ArgumentHolder {
     }
     ThrowConversionError(args, options, index);
     return false;
+  }
+  bool TakeAt(const v8::FunctionCallbackInfo<v8::Value>& info, int position) {
+    return internal::TakeArgumentAt(info, position, &value_);
   }
 
   T& value() { return value_; }
@@ -85,6 +102,9 @@ class ArgumentHolder<T*> {
     }
     return false;
   }
+  bool TakeAt(const v8::FunctionCallbackInfo<v8::Value>& info, int position) {
+    return internal::TakeArgumentAt(info, position, &value_);
+  }
 
   T* value() { return value_; }
 
@@ -105,6 +125,9 @@ requires(std::derived_from<T, gin::WrappableBase> && !OwnWrapperClass<T>) class 
     ThrowConversionError(args, options, index);
     return false;
   }
+  bool TakeAt(const v8::FunctionCallbackInfo<v8::Value>& info, int position) {
+    return internal::TakeArgumentAt(info, position, &value_);
+  }
 
   T* value() { return value_; }
 
@@ -118,6 +141,10 @@ class ArgumentHolder<v8::Isolate*> {
   bool Take(CallArguments* args, const InvokerOptions& options, int index) {
     isolate_ = args->isolate();
     return internal::ReceiverIsAlive(args, options, index);
+  }
+  bool TakeAt(const v8::FunctionCallbackInfo<v8::Value>& info, int /*position*/) {
+    isolate_ = info.GetIsolate();
+    return true;
   }
   v8::Isolate* value() { return isolate_; }
 
@@ -158,6 +185,10 @@ class ArgumentHolder<ErrorRaiser> {
     isolate_ = args->isolate();
     return internal::ReceiverIsAlive(args, options, index);
   }
+  bool TakeAt(const v8::FunctionCallbackInfo<v8::Value>& info, int /*position*/) {
+    isolate_ = info.GetIsolate();
+    return true;
+  }
   ErrorRaiser value() { return ErrorRaiser(isolate_); }
 
  private:
@@ -166,5 +197,23 @@ class ArgumentHolder<ErrorRaiser> {
 
 template <typename Param>
 using ArgumentHolderFor = ArgumentHolder<gin::internal::StoredArgumentType<Param>>;
+
+// Holders that read their script argument (if any) at a known position.
+template <typename Holder>
+concept TakesArgumentAtPosition = requires(Holder holder, const v8::FunctionCallbackInfo<v8::Value>& info) {
+  { holder.TakeAt(info, 0) } -> std::same_as<bool>;
+};
+
+// Whether a holder uses up a script argument: all but those of the call itself.
+template <typename Holder>
+inline constexpr bool kHolderReadsScriptArgument = true;
+template <>
+inline constexpr bool kHolderReadsScriptArgument<ArgumentHolder<v8::Isolate*>> = false;
+template <>
+inline constexpr bool kHolderReadsScriptArgument<ArgumentHolder<ErrorRaiser>> = false;
+template <>
+inline constexpr bool kHolderReadsScriptArgument<ArgumentHolder<CallArguments*>> = false;
+template <>
+inline constexpr bool kHolderReadsScriptArgument<ArgumentHolder<gin::Arguments*>> = false;
 
 }  // namespace binding

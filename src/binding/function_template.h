@@ -17,6 +17,7 @@
 
 #include <v8.h>
 
+#include <array>
 #include <cstddef>
 #include <tuple>
 #include <type_traits>
@@ -133,47 +134,99 @@ struct FunctionSignature<R (*)(Params...) noexcept> {
 // Stops the process: a member called without its callback holder.
 void CallOfMemberWithoutHolder(const v8::FunctionCallbackInfo<v8::Value>& info);
 
+// Members whose native side never sees the receiver.
+template <typename Caller>
+inline constexpr bool kIgnoresReceiver = false;
+template <typename Function>
+inline constexpr bool kIgnoresReceiver<FunctionCaller<Function>> = true;
+
+// The script argument each holder reads, in order: the holders that read none leave the next position to
+// the holder after them.
+template <typename... Holders>
+constexpr std::array<int, sizeof...(Holders)> ScriptArgumentPositions() {
+  const std::array<bool, sizeof...(Holders)> reads = {kHolderReadsScriptArgument<Holders>...};
+  std::array<int, sizeof...(Holders)> positions{};
+  int next = 0;
+  for (size_t i = 0; i < reads.size(); ++i) {
+    positions[i] = next;
+    if (reads[i]) ++next;
+  }
+  return positions;
+}
+
+// Sets the call's result, converted with binding::Converter; a value that does not convert leaves it
+// undefined, as CallArguments::Return does.
+template <typename T>
+void SetCallResult(const v8::FunctionCallbackInfo<v8::Value>& info, const T& value) {
+  v8::Local<v8::Value> result = Converter<T>::ToScript(info.GetIsolate(), value);
+  if (!result.IsEmpty()) info.GetReturnValue().Set(result);
+}
+
 template <typename Signature, typename Caller>
 struct Dispatcher;
 
 template <typename R, typename... Params, typename Caller>
 struct Dispatcher<R(Params...), Caller> {
   using Holder = BoundMemberHolder<R(Params...), Caller>;
+  using Holders = std::tuple<ArgumentHolderFor<Params>...>;
+
+  // Without a receiver and with no parameter that takes the argument list, every parameter's script
+  // argument is at a position known here: the arguments are read there, with no list to keep.
+  static constexpr bool kReadsByPosition =
+      kIgnoresReceiver<Caller> && (TakesArgumentAtPosition<ArgumentHolderFor<Params>> && ...);
 
   static void Dispatch(const v8::FunctionCallbackInfo<v8::Value>& info) {
     // Only MakeFunctionTemplate makes templates of this dispatcher, each with its holder's external as the
     // data, so the data is read without a test.
     auto* holder = static_cast<Holder*>(info.Data().template As<v8::External>()->Value());
-    CallArguments args(info);
-    Invoke(&args, holder, std::index_sequence_for<Params...>());
+    if constexpr (kReadsByPosition) {
+      TakeByPositionAndRun(info, holder, std::index_sequence_for<Params...>());
+    } else {
+      CallArguments args(info);
+      TakeAndRun(&args, info, holder, std::index_sequence_for<Params...>());
+    }
   }
 
-  // Inlined into Dispatch, which does nothing else: a call of its own costs a bound member a frame per call.
+  // Both are inlined into Dispatch, which does nothing else: a call of its own costs a bound member a frame
+  // per call. && stops at the first holder that fails, so exactly one error is pending when the call gives
+  // up, and no later converter (which may run script) runs with an exception already pending.
   template <size_t... Indices>
-  [[gnu::always_inline]] static void Invoke(CallArguments* args, Holder* holder, std::index_sequence<Indices...>) {
-    std::tuple<ArgumentHolderFor<Params>...> holders;
-    // && stops at the first holder that fails, so exactly one error is pending when the call gives up, and no
-    // later converter (which may run script) runs with an exception already pending.
+  [[gnu::always_inline]] static void TakeAndRun([[maybe_unused]] CallArguments* args,
+                                                const v8::FunctionCallbackInfo<v8::Value>& info, Holder* holder,
+                                                std::index_sequence<Indices...>) {
+    Holders holders;
     if (!(std::get<Indices>(holders).Take(args, holder->options(), static_cast<int>(Indices)) && ...)) return;
-
-    // Where microtasks are explicit, a guard that skips its checkpoint does nothing: none is made.
-    if (GetProcessPolicy().explicit_microtasks)
-      return Run(args, holder->caller(), holders, std::index_sequence<Indices...>());
-    v8::Isolate* isolate = args->isolate();
-    MicrotaskGuard microtasks(isolate, MicrotaskQueueOf(isolate, args->GetHolder()), /*skip_checkpoint=*/true,
-                              v8::MicrotasksScope::kRunMicrotasks);
-    Run(args, holder->caller(), holders, std::index_sequence<Indices...>());
+    Run(info, holder->caller(), holders, std::index_sequence<Indices...>());
+  }
+  template <size_t... Indices>
+  [[gnu::always_inline]] static void TakeByPositionAndRun(const v8::FunctionCallbackInfo<v8::Value>& info,
+                                                          Holder* holder, std::index_sequence<Indices...>) {
+    static constexpr std::array<int, sizeof...(Params)> kPositions =
+        ScriptArgumentPositions<ArgumentHolderFor<Params>...>();
+    Holders holders;
+    if (!(std::get<Indices>(holders).TakeAt(info, kPositions[Indices]) && ...)) return;
+    Run(info, holder->caller(), holders, std::index_sequence<Indices...>());
   }
 
   // Runs the native side on the arguments taken; its result becomes the call's.
   template <size_t... Indices>
-  [[gnu::always_inline]] static void Run(CallArguments* args, const Caller& caller,
-                                         std::tuple<ArgumentHolderFor<Params>...>& holders,
-                                         std::index_sequence<Indices...>) {
+  [[gnu::always_inline]] static void Run(const v8::FunctionCallbackInfo<v8::Value>& info, const Caller& caller,
+                                         Holders& holders, std::index_sequence<Indices...>) {
+    // Where microtasks are explicit, a guard that skips its checkpoint does nothing: none is made.
+    if (GetProcessPolicy().explicit_microtasks)
+      return RunUnguarded(info, caller, holders, std::index_sequence<Indices...>());
+    v8::Isolate* isolate = info.GetIsolate();
+    MicrotaskGuard microtasks(isolate, MicrotaskQueueOf(isolate, info.Holder()), /*skip_checkpoint=*/true,
+                              v8::MicrotasksScope::kRunMicrotasks);
+    RunUnguarded(info, caller, holders, std::index_sequence<Indices...>());
+  }
+  template <size_t... Indices>
+  [[gnu::always_inline]] static void RunUnguarded(const v8::FunctionCallbackInfo<v8::Value>& info, const Caller& caller,
+                                                  Holders& holders, std::index_sequence<Indices...>) {
     if constexpr (std::is_void_v<R>) {
       caller(PassArgument<Params>(std::get<Indices>(holders).value())...);
     } else {
-      args->Return(caller(PassArgument<Params>(std::get<Indices>(holders).value())...));
+      SetCallResult(info, caller(PassArgument<Params>(std::get<Indices>(holders).value())...));
     }
   }
 };

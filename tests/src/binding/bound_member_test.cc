@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "engine/gin/errors.h"
 #include "src/binding/dictionary.h"
@@ -176,6 +177,74 @@ TEST_F(BoundMemberTest, FreeFunctionsConvertTheirArgumentsAndIgnoreTheReceiver) 
   EXPECT_EQ(RunExpectingException("scale(3)"), "TypeError: Missing argument at index 1");
   EXPECT_EQ(RunExpectingException("scale('3', 'a')"),
             "TypeError: Argument at index 0 could not be converted from string");
+}
+
+// Runs of the free functions below that reached their native side.
+int g_free_function_runs = 0;
+
+// The call's own parameters take no script argument: the number is argument 0, the text 1, the flag 2.
+std::string Describe(v8::Isolate* isolate, int32_t number, ErrorRaiser errors, const std::string& text, bool flag) {
+  ++g_free_function_runs;
+  EXPECT_EQ(errors.isolate(), isolate);
+  return std::to_string(number) + " " + text + (flag ? " yes" : " no");
+}
+
+// The argument list a function takes goes on after the arguments its parameters took.
+int32_t SumWithRest(int32_t first, CallArguments* args) {
+  ++g_free_function_runs;
+  int32_t sum = first;
+  while (args->next_index() < args->Length()) {
+    int32_t next = 0;
+    if (!args->GetNext(&next)) {
+      args->ThrowError();
+      return 0;
+    }
+    sum += next;
+  }
+  return sum;
+}
+
+int32_t TotalOf(Meter* meter) {
+  ++g_free_function_runs;
+  return meter->total();
+}
+
+TEST_F(BoundMemberTest, FreeFunctionsTakeEachArgumentAtItsPositionAndNameItInTheirErrors) {
+  Dictionary functions(isolate(), context()->Global());
+  functions.SetMethod("describe", &Describe);
+  functions.SetMethod("sumWithRest", &SumWithRest);
+  functions.SetMethod("totalOf", &TotalOf);
+  Run("const m = new Meter(); m.total = 7; const gone = new Meter(); gone.destroy();");
+  struct Case {
+    const char* call;
+    const char* result;
+  } cases[] = {
+      {"describe(1, 'a', true)", "1 a yes"},
+      {"describe(-2, '', false, 'more', {})", "-2  no"},
+      {"describe.call(m, 3, 'b', false)", "3 b no"},
+      {"describe()", "TypeError: Missing argument at index 0"},
+      {"describe(1, 'a')", "TypeError: Missing argument at index 2"},
+      {"describe(1, 'a', undefined)", "TypeError: Argument at index 2 could not be converted from undefined"},
+      {"describe(1, 2, true)", "TypeError: Argument at index 1 could not be converted from number"},
+      {"describe([], 2, true)", "TypeError: Argument at index 0 could not be converted from array"},
+      {"sumWithRest(1, 2, 3)", "6"},
+      {"sumWithRest(1)", "1"},
+      {"sumWithRest(1, 2, 'x')", "TypeError: Argument at index 2 could not be converted from string"},
+      {"sumWithRest('1', 2)", "TypeError: Argument at index 0 could not be converted from string"},
+      {"sumWithRest()", "TypeError: Missing argument at index 0"},
+      {"totalOf(m, m)", "7"},
+      {"totalOf.call(m)", "TypeError: Missing argument at index 0"},
+      {"totalOf({})", "TypeError: Argument at index 0 could not be converted from object"},
+      {"totalOf(gone)", "TypeError: Argument at index 0 could not be converted from object"},
+  };
+  int runs_expected = 0;
+  for (const Case& c : cases) {
+    const bool throws = std::string_view(c.result).starts_with("TypeError");
+    // sumWithRest runs before it finds a bad argument of its own list.
+    if (!throws || std::string_view(c.call).starts_with("sumWithRest(1,")) ++runs_expected;
+    EXPECT_EQ(RunToString(std::string("try { String(") + c.call + ") } catch (e) { String(e) }"), c.result) << c.call;
+  }
+  EXPECT_EQ(g_free_function_runs, runs_expected);
 }
 
 // Native code may notice a termination only after it has begun, inside a nested run; raising an error then
