@@ -13,10 +13,11 @@
 // destroy, only have their class tested. A missing or unconvertible argument fails with the generic
 // argument error. Each failing holder has thrown its error when Take returns false.
 //
-// A member without a receiver whose parameters all read their script argument at a position known when it
-// is compiled takes them with TakeAt instead, straight from the engine's call record with no argument list
-// to keep (the list is for members that take it and read further arguments themselves, so their holders
-// have no TakeAt). Both ways give the same values and the same errors.
+// A free function or a method whose parameters all read their script argument at a position known when it
+// is compiled takes them with TakeAt (and a method its receiver with TakeReceiver) instead, straight from
+// the engine's call record with no argument list to keep (the list is for members that take it and read
+// further arguments themselves, so their holders have no TakeAt). Both ways give the same values and the
+// same errors.
 
 #include <v8.h>
 
@@ -88,16 +89,19 @@ class ArgumentHolder<T*> {
       ThrowConversionError(args, options, index);
       return false;
     }
+    return TakeReceiver(args->isolate(), args->GetReceiver(), options);
+  }
+  bool TakeReceiver(v8::Isolate* isolate, v8::Local<v8::Object> receiver, const InvokerOptions& options) {
     ScriptWrapperBase* object = nullptr;
-    switch (InspectReceiver(args->isolate(), args->GetReceiver(), &T::kWrapperInfo, &object, options.receiver_class)) {
+    switch (InspectReceiver(isolate, receiver, &T::kWrapperInfo, &object, options.receiver_class)) {
       case ReceiverState::kLive:
         value_ = static_cast<T*>(object);
         return true;
       case ReceiverState::kDestroyed:
-        ThrowDestroyedObjectError(args);
+        ThrowDestroyedObjectError(isolate);
         return false;
       case ReceiverState::kOtherClass:
-        ThrowConversionError(args, options, index);
+        ThrowReceiverError(isolate, options);
         return false;
     }
     return false;
@@ -118,11 +122,15 @@ template <typename T>
 requires(std::derived_from<T, gin::WrappableBase> && !OwnWrapperClass<T>) class ArgumentHolder<T*> {
  public:
   bool Take(CallArguments* args, const InvokerOptions& options, int index) {
-    const bool taken = index == 0 && options.holder_is_first_argument
-                           ? Converter<T*>::FromScript(args->isolate(), args->GetReceiver(), &value_)
-                           : args->GetNext(&value_);
-    if (taken) return true;
+    if (index == 0 && options.holder_is_first_argument)
+      return TakeReceiver(args->isolate(), args->GetReceiver(), options);
+    if (args->GetNext(&value_)) return true;
     ThrowConversionError(args, options, index);
+    return false;
+  }
+  bool TakeReceiver(v8::Isolate* isolate, v8::Local<v8::Object> receiver, const InvokerOptions& options) {
+    if (Converter<T*>::FromScript(isolate, receiver, &value_)) return true;
+    ThrowReceiverError(isolate, options);
     return false;
   }
   bool TakeAt(const v8::FunctionCallbackInfo<v8::Value>& info, int position) {
@@ -202,6 +210,12 @@ using ArgumentHolderFor = ArgumentHolder<gin::internal::StoredArgumentType<Param
 template <typename Holder>
 concept TakesArgumentAtPosition = requires(Holder holder, const v8::FunctionCallbackInfo<v8::Value>& info) {
   { holder.TakeAt(info, 0) } -> std::same_as<bool>;
+};
+// Holders that take a method's receiver without an argument list.
+template <typename Holder>
+concept TakesReceiverDirectly = requires(Holder holder, v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+                                         const InvokerOptions& options) {
+  { holder.TakeReceiver(isolate, receiver, options) } -> std::same_as<bool>;
 };
 
 // Whether a holder uses up a script argument: all but those of the call itself.

@@ -69,8 +69,8 @@ class CallArguments {
   // For members that read further arguments themselves and find one of the wrong kind: moves past the next
   // argument (when there is one) and throws the generic argument TypeError for that position.
   void SkipAndThrowError();
-  // Throws an Error with `message` (UTF-8). The destroyed-object, receiver and one-time errors all go
-  // through here, so they share one class of error.
+  // Throws an Error with `message` (UTF-8): gin::ThrowError, which the destroyed-object, receiver and
+  // one-time errors use as well, so that they all share one class of error.
   void ThrowErrorMessage(std::string_view message) const;
 
   // The helper library's view of the same call.

@@ -19,7 +19,11 @@ void ThrowConversionError(CallArguments* args, const InvokerOptions& options, in
 // that could not be converted.
 void ThrowArgumentError(const v8::FunctionCallbackInfo<v8::Value>& info, int position);
 
+// The receiver error alone, for a receiver that is not of the member's class.
+void ThrowReceiverError(v8::Isolate* isolate, const InvokerOptions& options);
+
 // For a member called on a wrapper whose native object is gone.
+void ThrowDestroyedObjectError(v8::Isolate* isolate);
 void ThrowDestroyedObjectError(CallArguments* args);
 
 }  // namespace binding

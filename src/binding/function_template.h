@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -134,24 +135,38 @@ struct FunctionSignature<R (*)(Params...) noexcept> {
 // Stops the process: a member called without its callback holder.
 void CallOfMemberWithoutHolder(const v8::FunctionCallbackInfo<v8::Value>& info);
 
-// Members whose native side never sees the receiver.
+// Whether a member's native side takes the receiver first, when its kind of caller decides it: a method
+// always, a free function never; a repeating callback by its options.
 template <typename Caller>
-inline constexpr bool kIgnoresReceiver = false;
+inline constexpr std::optional<bool> kTakesReceiverFirst = std::nullopt;
 template <typename Function>
-inline constexpr bool kIgnoresReceiver<FunctionCaller<Function>> = true;
+inline constexpr std::optional<bool> kTakesReceiverFirst<FunctionCaller<Function>> = false;
+template <typename Method>
+inline constexpr std::optional<bool> kTakesReceiverFirst<MethodCaller<Method>> = true;
 
-// The script argument each holder reads, in order: the holders that read none leave the next position to
-// the holder after them.
-template <typename... Holders>
+// The script argument each holder reads, in order: the receiver and the holders that read none leave the
+// next position to the holder after them.
+template <bool kReceiverFirst, typename... Holders>
 constexpr std::array<int, sizeof...(Holders)> ScriptArgumentPositions() {
   const std::array<bool, sizeof...(Holders)> reads = {kHolderReadsScriptArgument<Holders>...};
   std::array<int, sizeof...(Holders)> positions{};
   int next = 0;
   for (size_t i = 0; i < reads.size(); ++i) {
     positions[i] = next;
-    if (reads[i]) ++next;
+    if (reads[i] && !(kReceiverFirst && i == 0)) ++next;
   }
   return positions;
+}
+
+// Whether the holders take everything from the engine's call record, without an argument list.
+template <bool kReceiverFirst, typename FirstHolder, typename... OtherHolders>
+constexpr bool TakeWithoutArgumentList() {
+  const bool others = (TakesArgumentAtPosition<OtherHolders> && ...);
+  if constexpr (kReceiverFirst) {
+    return TakesReceiverDirectly<FirstHolder> && others;
+  } else {
+    return TakesArgumentAtPosition<FirstHolder> && others;
+  }
 }
 
 // Sets the call's result, converted with binding::Converter; a value that does not convert leaves it
@@ -170,10 +185,16 @@ struct Dispatcher<R(Params...), Caller> {
   using Holder = BoundMemberHolder<R(Params...), Caller>;
   using Holders = std::tuple<ArgumentHolderFor<Params>...>;
 
-  // Without a receiver and with no parameter that takes the argument list, every parameter's script
-  // argument is at a position known here: the arguments are read there, with no list to keep.
-  static constexpr bool kReadsByPosition =
-      kIgnoresReceiver<Caller> && (TakesArgumentAtPosition<ArgumentHolderFor<Params>> && ...);
+  // When it is known here whether the receiver comes first and no parameter takes the argument list, every
+  // parameter's script argument is at a position known here too: the arguments are read there, with no
+  // list to keep.
+  static constexpr bool kReadsByPosition = [] {
+    if constexpr (!kTakesReceiverFirst<Caller>.has_value() || sizeof...(Params) == 0) {
+      return kTakesReceiverFirst<Caller>.has_value();
+    } else {
+      return TakeWithoutArgumentList<*kTakesReceiverFirst<Caller>, ArgumentHolderFor<Params>...>();
+    }
+  }();
 
   static void Dispatch(const v8::FunctionCallbackInfo<v8::Value>& info) {
     // Only MakeFunctionTemplate makes templates of this dispatcher, each with its holder's external as the
@@ -201,11 +222,20 @@ struct Dispatcher<R(Params...), Caller> {
   template <size_t... Indices>
   [[gnu::always_inline]] static void TakeByPositionAndRun(const v8::FunctionCallbackInfo<v8::Value>& info,
                                                           Holder* holder, std::index_sequence<Indices...>) {
-    static constexpr std::array<int, sizeof...(Params)> kPositions =
-        ScriptArgumentPositions<ArgumentHolderFor<Params>...>();
     Holders holders;
-    if (!(std::get<Indices>(holders).TakeAt(info, kPositions[Indices]) && ...)) return;
+    if (!(TakeByPosition<Indices>(info, holder->options(), holders) && ...)) return;
     Run(info, holder->caller(), holders, std::index_sequence<Indices...>());
+  }
+  template <size_t kIndex>
+  [[gnu::always_inline]] static bool TakeByPosition(const v8::FunctionCallbackInfo<v8::Value>& info,
+                                                    const InvokerOptions& options, Holders& holders) {
+    constexpr bool kReceiverFirst = *kTakesReceiverFirst<Caller>;
+    if constexpr (kReceiverFirst && kIndex == 0) {
+      return std::get<0>(holders).TakeReceiver(info.GetIsolate(), info.This(), options);
+    } else {
+      constexpr int kPosition = ScriptArgumentPositions<kReceiverFirst, ArgumentHolderFor<Params>...>()[kIndex];
+      return std::get<kIndex>(holders).TakeAt(info, kPosition);
+    }
   }
 
   // Runs the native side on the arguments taken; its result becomes the call's.

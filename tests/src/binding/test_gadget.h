@@ -3,6 +3,8 @@
 // A class on the helper library's wrappable base, for tests that need a wrapper that is not one of the
 // runtime's own: it counts its deletions.
 
+#include <cstdint>
+
 #include "engine/gin/object_template_builder.h"
 #include "engine/gin/wrappable.h"
 
@@ -16,6 +18,8 @@ class Gadget : public gin::Wrappable<Gadget> {
   ~Gadget() override { ++*deletions_; }
 
   const char* GetTypeName() override { return "Gadget"; }
+
+  int32_t Twice(int32_t value) const { return value * 2; }
 
  private:
   int* deletions_;
