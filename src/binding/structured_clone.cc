@@ -59,16 +59,8 @@ class SerializerDelegate final : public v8::ValueSerializer::Delegate {
 
   void* ReallocateBufferMemory(void* old_buffer, size_t size, size_t* actual_size) override {
     DCHECK(old_buffer == nullptr || old_buffer == buffer_.data());
-    if (size >= base::ByteBufferPool::kMinPooledCapacity && buffer_.capacity() < size) {
-      // A large value: written into a kept buffer, which all of it may use, instead of fresh memory.
-      std::vector<uint8_t> larger = base::ByteBufferPool::Take(size);
-      if (larger.size() < size) larger.resize(size);
-      if (!buffer_.empty()) std::memcpy(larger.data(), buffer_.data(), buffer_.size());
-      base::ByteBufferPool::Recycle(std::exchange(buffer_, std::move(larger)));
-    }
-    if (buffer_.size() < size) buffer_.resize(size);
-    *actual_size = buffer_.size();
-    return buffer_.data();
+    // A large value is written into a kept buffer, which all of it may use, instead of fresh memory.
+    return base::ByteBufferPool::Grow(&buffer_, size, actual_size);
   }
 
   void FreeBufferMemory(void*) override { buffer_.clear(); }

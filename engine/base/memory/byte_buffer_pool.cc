@@ -1,6 +1,7 @@
 #include "engine/base/memory/byte_buffer_pool.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "engine/base/functional/bind.h"
@@ -118,6 +119,18 @@ size_t ByteBufferPool::PooledBuffersForTesting() {
 size_t ByteBufferPool::PooledBytesForTesting() {
   Pool* pool = CurrentPool();
   return pool ? pool->bytes : 0;
+}
+
+uint8_t* ByteBufferPool::Grow(std::vector<uint8_t>* buffer, size_t size, size_t* actual_size) {
+  if (size >= kMinPooledCapacity && buffer->capacity() < size) {
+    std::vector<uint8_t> larger = Take(size);
+    if (larger.size() < size) larger.resize(size);
+    if (!buffer->empty()) std::memcpy(larger.data(), buffer->data(), buffer->size());
+    Recycle(std::exchange(*buffer, std::move(larger)));
+  }
+  if (buffer->size() < size) buffer->resize(size);
+  *actual_size = buffer->size();
+  return buffer->data();
 }
 
 }  // namespace base

@@ -45,6 +45,12 @@ class ByteBufferPool {
   static std::vector<uint8_t> Take(size_t wanted, size_t minimum);
   static void Recycle(std::vector<uint8_t> buffer);
 
+  // For writers that grow the memory they write into (a serializer's reallocation hook): makes `buffer` at
+  // least `size` bytes, its bytes kept, moving them into a kept buffer once the size is one the pool keeps;
+  // the buffer's old storage goes back to the pool. Returns the buffer's bytes and sets `*actual_size` to
+  // its size. Recycle the buffer when the writer is done with it.
+  static uint8_t* Grow(std::vector<uint8_t>* buffer, size_t size, size_t* actual_size);
+
   // What this thread's pool holds, for tests.
   static size_t PooledBuffersForTesting();
   static size_t PooledBytesForTesting();

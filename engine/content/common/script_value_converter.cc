@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/memory/byte_buffer_pool.h"
 #include "engine/content/common/script_value_wire_reader.h"
 #include "engine/content/common/script_value_wire_writer.h"
 
@@ -203,6 +204,7 @@ class FromScriptConversion {
 class SerializedRead final : public v8::ValueSerializer::Delegate {
  public:
   explicit SerializedRead(v8::Isolate* isolate) : isolate_(isolate) {}
+  ~SerializedRead() override { base::ByteBufferPool::Recycle(std::move(buffer_)); }
 
   WireReadResult Read(v8::Local<v8::Value> value, v8::Local<v8::Context> context, base::Value* out,
                       bool* script_threw) {
@@ -212,11 +214,17 @@ class SerializedRead final : public v8::ValueSerializer::Delegate {
       *script_threw = !refused_;
       return WireReadResult::kUnsupported;
     }
+    // The bytes stay in the buffer below, which outlives the read.
     std::pair<uint8_t*, size_t> bytes = serializer.Release();
-    WireReadResult result = ReadScriptWireValue({bytes.first, bytes.second}, ScriptValueConverter::kMaxDepth, out);
-    std::free(bytes.first);
-    return result;
+    return ReadScriptWireValue({bytes.first, bytes.second}, ScriptValueConverter::kMaxDepth, out);
   }
+
+  // A large value's bytes go into a kept buffer: a fresh one would be faulted in page by page on every
+  // conversion.
+  void* ReallocateBufferMemory(void* /*old_buffer*/, size_t size, size_t* actual_size) override {
+    return base::ByteBufferPool::Grow(&buffer_, size, actual_size);
+  }
+  void FreeBufferMemory(void* /*buffer*/) override { buffer_.clear(); }
 
   void ThrowDataCloneError(v8::Local<v8::String> message) override { Refuse(); }
   v8::Maybe<bool> WriteHostObject(v8::Isolate* isolate, v8::Local<v8::Object> object) override {
@@ -238,6 +246,7 @@ class SerializedRead final : public v8::ValueSerializer::Delegate {
 
   v8::Isolate* const isolate_;
   bool refused_ = false;
+  std::vector<uint8_t> buffer_;
 };
 
 }  // namespace

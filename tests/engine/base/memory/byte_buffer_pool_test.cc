@@ -66,6 +66,33 @@ TEST(ByteBufferPoolTest, HandsOutTheSmallestFittingBufferWithItsOldBytes) {
   });
 }
 
+// A writer's growing buffer: small sizes grow in place, a size the pool keeps moves the bytes written so far
+// into a kept buffer, and the next writer of that size reuses it.
+TEST(ByteBufferPoolTest, AGrowingBufferKeepsItsBytesAndMovesIntoKeptMemory) {
+  OnFreshThread([] {
+    std::vector<uint8_t> buffer;
+    size_t actual_size = 0;
+    uint8_t* bytes = ByteBufferPool::Grow(&buffer, 16, &actual_size);
+    ASSERT_EQ(actual_size, 16u);
+    for (uint8_t i = 0; i < 16; ++i) bytes[i] = i;
+
+    bytes = ByteBufferPool::Grow(&buffer, 3 * ByteBufferPool::kMinPooledCapacity / 2, &actual_size);
+    EXPECT_GE(actual_size, 3 * ByteBufferPool::kMinPooledCapacity / 2);
+    EXPECT_EQ(bytes, buffer.data());
+    EXPECT_EQ(buffer.size(), actual_size);
+    for (uint8_t i = 0; i < 16; ++i) ASSERT_EQ(bytes[i], i);
+    // Asking for less than it has changes nothing.
+    EXPECT_EQ(ByteBufferPool::Grow(&buffer, 100, &actual_size), bytes);
+    EXPECT_EQ(actual_size, buffer.size());
+
+    ByteBufferPool::Recycle(std::move(buffer));
+    EXPECT_EQ(ByteBufferPool::PooledBuffersForTesting(), 1u);
+    std::vector<uint8_t> next;
+    EXPECT_EQ(ByteBufferPool::Grow(&next, ByteBufferPool::kMinPooledCapacity, &actual_size), bytes);
+    EXPECT_EQ(ByteBufferPool::PooledBuffersForTesting(), 0u);
+  });
+}
+
 TEST(ByteBufferPoolTest, AnUnusedPoolIsFreedAndStopsPosting) {
   OnFreshThread([] {
     auto runner = MakeRefCounted<TestMockTimeTaskRunner>();
