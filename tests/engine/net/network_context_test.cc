@@ -91,6 +91,13 @@ class NetworkContextTest : public testing::TestWithParam<bool> {
     ipc::BindInterface(*parent_, 0, carrier_.BindNewPipeAndPassReceiver());
   }
   void TearDown() override {
+    // Self-owned ends go once they hear that their remotes went: the channel and the loads' tasks run before
+    // the executor goes.
+    carrier_.reset();
+    carrier_receiver_.reset();
+    child_.reset();
+    parent_.reset();
+    base::RunLoop().RunUntilIdle();
     HostLookupRequest::SetProcessResolver(nullptr);
     HostResolver::SetHostMapForTesting({});
     base::ThreadPoolInstance::Destroy();
