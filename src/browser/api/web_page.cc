@@ -321,16 +321,12 @@ void WebPage::HandleEngineContentsDestroyed() {
   AnswerPendingDialogs();
   StopObservingWidget();
   Observe(nullptr);
-  binding::Locker locker(isolate_);
-  v8::HandleScope handles(isolate_);
-  v8::Local<v8::Object> wrapper = GetWrapper();
-  if (wrapper.IsEmpty()) return;
+  binding::WrapperContextScope scope(isolate_, this);
+  if (scope.wrapper().IsEmpty()) return;
   // From now on every member throws the destroyed-object error, listeners of the event included.
-  wrapper->SetAlignedPointerInInternalField(0, nullptr);
-  v8::Local<v8::Context> context;
-  if (!wrapper->GetCreationContext().ToLocal(&context)) return;
-  v8::Context::Scope context_scope(context);
-  binding::EmitEvent(isolate_, wrapper, kDestroyedEvent, binding::EventObject::Create(isolate_).ToV8());
+  scope.wrapper()->SetAlignedPointerInInternalField(0, nullptr);
+  if (!scope.entered()) return;
+  binding::EmitEvent(isolate_, scope.wrapper(), kDestroyedEvent, binding::EventObject::Create(isolate_).ToV8());
 }
 
 void WebPage::Destroy() {

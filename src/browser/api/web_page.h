@@ -61,6 +61,7 @@
 #include "src/binding/exit_cleanup_registry.h"
 #include "src/binding/locker.h"
 #include "src/binding/script_wrapper_base.h"
+#include "src/binding/wrapper_context_scope.h"
 #include "src/browser/api/ipc_reply_channel.h"
 #include "src/browser/api/page_type.h"
 #include "src/browser/api/web_page_observer.h"
@@ -161,27 +162,9 @@ class WebPage : public binding::ScriptWrapperBase,
   // with nothing emitted when the page has no wrapper.
   template <typename... Values>
   bool Emit(std::string_view name, const Values&... values) {
-    binding::Locker locker(isolate_);
-    v8::HandleScope handles(isolate_);
-    v8::Local<v8::Object> wrapper = GetWrapper();
-    if (wrapper.IsEmpty()) return false;
-    v8::Local<v8::Context> context;
-    if (!wrapper->GetCreationContext().ToLocal(&context)) return false;
-    v8::Context::Scope context_scope(context);
+    binding::WrapperContextScope scope(isolate_, this);
+    if (!scope.entered()) return false;
     return binding::EmitPreventableEvent(isolate_, this, name, values...);
-  }
-
-  // Runs `build` with the isolate locked and the wrapper's creation context entered, for events whose values are
-  // script objects; nothing runs when the page has no wrapper.
-  template <typename Build>
-  void InWrapperContext(Build&& build) {
-    binding::Locker locker(isolate_);
-    v8::HandleScope handles(isolate_);
-    v8::Local<v8::Object> wrapper = GetWrapper();
-    v8::Local<v8::Context> context;
-    if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context)) return;
-    v8::Context::Scope context_scope(context);
-    build();
   }
 
   // Destroys the page: at once during the application's shut-down and for embedded web views, else from a

@@ -48,12 +48,8 @@ void WebPage::RunJavaScriptDialog(content::WebContents* web_contents, content::R
                                   const std::u16string& default_prompt, DialogClosedCallback callback) {
   // Not this page's dialog: the callback goes unrun, which answers (false, "").
   if (web_contents != this->web_contents()) return;
-  binding::Locker locker(isolate_);
-  v8::HandleScope handles(isolate_);
-  v8::Local<v8::Object> wrapper = GetWrapper();
-  v8::Local<v8::Context> context;
-  if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context)) return;
-  v8::Context::Scope context_scope(context);
+  binding::WrapperContextScope scope(isolate_, this);
+  if (!scope.entered()) return;
   if (!HasListeners(page_events::kShowDialog)) return;
 
   // The page keeps a way to the answer, to give (false, "") should it go before a listener answers.

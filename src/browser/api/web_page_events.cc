@@ -67,21 +67,16 @@ bool WebPage::EmitNavigationEvent(std::string_view name, content::NavigationHand
   const bool is_same_document = handle->IsSameDocument();
   const std::string url = handle->GetURL().spec();
 
-  binding::Locker locker(isolate_);
-  v8::HandleScope handles(isolate_);
-  v8::Local<v8::Object> wrapper = GetWrapper();
-  if (wrapper.IsEmpty()) return false;
-  v8::Local<v8::Context> context;
-  if (!wrapper->GetCreationContext().ToLocal(&context)) return false;
-  v8::Context::Scope context_scope(context);
+  binding::WrapperContextScope scope(isolate_, this);
+  if (!scope.entered()) return false;
   gin::Handle<binding::EventObject> event = binding::EventObject::Create(isolate_);
   if (event.IsEmpty()) return false;
   binding::Dictionary details(isolate_, event.ToV8().As<v8::Object>());
   details.Set(page_events::kNavigationUrlKey, url);
   details.Set(page_events::kNavigationSameDocumentKey, is_same_document);
   details.Set(page_events::kNavigationMainFrameKey, is_main_frame);
-  binding::EmitEvent(isolate_, wrapper, name, event.ToV8(), url, is_same_document, is_main_frame, ids.process_id,
-                     ids.routing_id);
+  binding::EmitEvent(isolate_, scope.wrapper(), name, event.ToV8(), url, is_same_document, is_main_frame,
+                     ids.process_id, ids.routing_id);
   return event->IsDefaultPrevented();
 }
 
@@ -140,14 +135,9 @@ void WebPage::DidFinishNavigation(content::NavigationHandle* handle) {
 }
 
 void WebPage::EmitLoadWarning(const std::string& url, const std::string& description) {
-  binding::Locker locker(isolate_);
-  v8::HandleScope handles(isolate_);
-  v8::Local<v8::Object> wrapper = GetWrapper();
-  if (wrapper.IsEmpty()) return;
-  v8::Local<v8::Context> context;
-  if (!wrapper->GetCreationContext().ToLocal(&context)) return;
-  v8::Context::Scope context_scope(context);
-  node::Environment* environment = node::GetCurrentEnvironment(context);
+  binding::WrapperContextScope scope(isolate_, this);
+  if (!scope.entered()) return;
+  node::Environment* environment = node::GetCurrentEnvironment(scope.context());
   if (!environment) return;
   runtime::EmitProcessWarning(
       environment,
@@ -199,13 +189,8 @@ void WebPage::TitleWasSet(content::NavigationEntry* entry) {
 }
 
 void WebPage::PrimaryMainFrameRenderProcessGone(base::TerminationStatus status) {
-  binding::Locker locker(isolate_);
-  v8::HandleScope handles(isolate_);
-  v8::Local<v8::Object> wrapper = GetWrapper();
-  if (wrapper.IsEmpty()) return;
-  v8::Local<v8::Context> context;
-  if (!wrapper->GetCreationContext().ToLocal(&context)) return;
-  v8::Context::Scope context_scope(context);
+  binding::WrapperContextScope scope(isolate_, this);
+  if (!scope.entered()) return;
   binding::Dictionary details = binding::Dictionary::CreateEmpty(isolate_);
   details.Set(page_events::kProcessGoneReasonKey, status);
   details.Set(page_events::kProcessGoneExitCodeKey,

@@ -30,12 +30,12 @@ void WebPage::RenderFrameCreated(content::RenderFrameHost* frame) {
   // A handle made before its frame's renderer was there hands the renderer its end now.
   if (FrameHandle* handle = FrameHandle::FromRenderFrameHost(frame)) handle->GetRendererApi();
   if (!frame->IsRenderFrameLive() || !frame->IsActive()) return;
-  InWrapperContext([&] {
-    binding::Dictionary details = binding::Dictionary::CreateEmpty(isolate_);
-    binding::SetLazyFrameProperty(details, page_events::kFrameCreatedFrameKey,
-                                  {frame->GetProcess()->GetID(), frame->GetRoutingID()}, v8::None);
-    Emit(page_events::kFrameCreated, details.GetHandle());
-  });
+  binding::WrapperContextScope scope(isolate_, this);
+  if (!scope.entered()) return;
+  binding::Dictionary details = binding::Dictionary::CreateEmpty(isolate_);
+  binding::SetLazyFrameProperty(details, page_events::kFrameCreatedFrameKey,
+                                {frame->GetProcess()->GetID(), frame->GetRoutingID()}, v8::None);
+  Emit(page_events::kFrameCreated, details.GetHandle());
 }
 
 void WebPage::RenderFrameDeleted(content::RenderFrameHost* frame) {

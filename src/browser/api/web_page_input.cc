@@ -38,12 +38,8 @@ void WebPage::RenderViewDeleted(content::RenderViewHost* render_view_host) {
 }
 
 void WebPage::OnInputEvent(const content::InputEvent& event) {
-  binding::Locker locker(isolate_);
-  v8::HandleScope handles(isolate_);
-  v8::Local<v8::Object> wrapper = GetWrapper();
-  v8::Local<v8::Context> context;
-  if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context)) return;
-  v8::Context::Scope context_scope(context);
+  binding::WrapperContextScope scope(isolate_, this);
+  if (!scope.entered()) return;
   v8::Local<v8::Value> value;
   if (content::InputEvent::IsKeyboardEventType(event.type)) {
     value = binding::ConvertToScript(isolate_, static_cast<const content::KeyboardEvent&>(event));

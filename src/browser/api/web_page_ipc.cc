@@ -45,22 +45,18 @@ gin::Handle<binding::EventObject> WebPage::CreateIpcEvent(content::RenderFrameHo
 bool WebPage::EmitIpcEvent(std::string_view name, content::RenderFrameHost* sender,
                            IpcReplyChannel::ReplyCallback reply, bool internal, const std::string& channel,
                            const ipc::CloneableMessage& message) {
-  binding::Locker locker(isolate_);
-  v8::HandleScope handles(isolate_);
-  v8::Local<v8::Object> wrapper = GetWrapper();
-  v8::Local<v8::Context> context;
-  if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context)) {
+  binding::WrapperContextScope scope(isolate_, this);
+  if (!scope.entered()) {
     if (reply) IpcReplyChannel::AnswerWithError(isolate_, std::move(reply), kPageGoneError);
     return false;
   }
-  v8::Context::Scope context_scope(context);
   // Answered channels leave the list of pending ones.
   std::erase_if(pending_replies_,
                 [](const PendingReply& pending) { return !pending.channel || pending.channel->answered(); });
   gin::Handle<binding::EventObject> event = CreateIpcEvent(sender, std::move(reply));
   if (event.IsEmpty()) return false;
   v8::Local<v8::Value> arguments = binding::DeserializeValue(isolate_, message);
-  binding::EmitEvent(isolate_, wrapper, name, event.ToV8(), internal, channel, arguments);
+  binding::EmitEvent(isolate_, scope.wrapper(), name, event.ToV8(), internal, channel, arguments);
   return event->IsDefaultPrevented();
 }
 
@@ -81,12 +77,8 @@ void WebPage::OnIpcMessageSync(bool internal, const std::string& channel, ipc::C
 
 void WebPage::OnIpcPostMessage(const std::string& channel, ipc::TransferableMessage message,
                                content::RenderFrameHost* sender) {
-  binding::Locker locker(isolate_);
-  v8::HandleScope handles(isolate_);
-  v8::Local<v8::Object> wrapper = GetWrapper();
-  v8::Local<v8::Context> context;
-  if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context)) return;
-  v8::Context::Scope context_scope(context);
+  binding::WrapperContextScope scope(isolate_, this);
+  if (!scope.entered()) return;
   MessagePort::PortChannelList channels;
   for (ipc::MessagePortDescriptor& port : message.ports) channels.emplace_back(std::move(port));
   MessagePort::MessagePortList ports = MessagePort::EntanglePorts(isolate_, channels);
@@ -101,21 +93,17 @@ void WebPage::OnIpcPostMessage(const std::string& channel, ipc::TransferableMess
   }
   gin::Handle<binding::EventObject> event = CreateIpcEvent(sender, {});
   if (event.IsEmpty()) return;
-  binding::EmitEvent(isolate_, wrapper, page_events::kIpcPostMessage, event.ToV8(), false, channel, value,
+  binding::EmitEvent(isolate_, scope.wrapper(), page_events::kIpcPostMessage, event.ToV8(), false, channel, value,
                      port_objects);
 }
 
 void WebPage::OnIpcMessageHost(const std::string& channel, ipc::CloneableMessage message,
                                content::RenderFrameHost* sender) {
-  binding::Locker locker(isolate_);
-  v8::HandleScope handles(isolate_);
-  v8::Local<v8::Object> wrapper = GetWrapper();
-  v8::Local<v8::Context> context;
-  if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context)) return;
-  v8::Context::Scope context_scope(context);
+  binding::WrapperContextScope scope(isolate_, this);
+  if (!scope.entered()) return;
   gin::Handle<binding::EventObject> event = CreateIpcEvent(sender, {});
   if (event.IsEmpty()) return;
-  binding::EmitEvent(isolate_, wrapper, page_events::kIpcMessageHost, event.ToV8(), channel,
+  binding::EmitEvent(isolate_, scope.wrapper(), page_events::kIpcMessageHost, event.ToV8(), channel,
                      binding::DeserializeValue(isolate_, message));
 }
 

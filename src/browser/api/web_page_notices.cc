@@ -45,11 +45,11 @@ bool WebPage::HandleContextMenu(content::RenderFrameHost& /*frame*/, const conte
 }
 
 void WebPage::OnAudioStateChanged(bool audible) {
-  InWrapperContext([&] {
-    binding::Dictionary details = binding::Dictionary::CreateEmpty(isolate_);
-    details.Set(page_events::kAudibleKey, audible);
-    Emit(page_events::kAudioStateChanged, details.GetHandle());
-  });
+  binding::WrapperContextScope scope(isolate_, this);
+  if (!scope.entered()) return;
+  binding::Dictionary details = binding::Dictionary::CreateEmpty(isolate_);
+  details.Set(page_events::kAudibleKey, audible);
+  Emit(page_events::kAudioStateChanged, details.GetHandle());
 }
 
 void WebPage::MediaStartedPlaying() { Emit(page_events::kMediaStartedPlaying); }

@@ -102,15 +102,11 @@ void WebPage::AddNewContents(content::WebContents* /*source*/, std::unique_ptr<c
   } else {
     request.target_url = target_url;
   }
-  binding::Locker locker(isolate_);
-  v8::HandleScope handles(isolate_);
-  v8::Local<v8::Object> opener_wrapper = GetWrapper();
-  v8::Local<v8::Context> context;
-  if (opener_wrapper.IsEmpty() || !opener_wrapper->GetCreationContext().ToLocal(&context)) {
+  binding::WrapperContextScope opener_scope(isolate_, this);
+  if (!opener_scope.entered()) {
     *was_blocked = true;
     return;
   }
-  v8::Context::Scope context_scope(context);
   auto [wrapper, page] = CreateFromNewContents(isolate_, std::move(new_contents), PageType::kWindow);
   if (!page) {
     *was_blocked = true;
@@ -159,12 +155,8 @@ content::KeyboardEventProcessingResult WebPage::PreHandleKeyboardEvent(content::
   content::NativeKeyboardEvent reported = event;
   // Listeners hear a key going down as one event, whatever its kind.
   if (reported.type == content::InputEvent::kRawKeyDown) reported.type = content::InputEvent::kKeyDown;
-  binding::Locker locker(isolate_);
-  v8::HandleScope handles(isolate_);
-  v8::Local<v8::Object> wrapper = GetWrapper();
-  v8::Local<v8::Context> context;
-  if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context)) return Result::kNotHandled;
-  v8::Context::Scope context_scope(context);
+  binding::WrapperContextScope scope(isolate_, this);
+  if (!scope.entered()) return Result::kNotHandled;
   const content::KeyboardEvent& keyboard = reported;
   return Emit(page_events::kBeforeInputEvent, binding::ConvertToScript(isolate_, keyboard)) ? Result::kHandled
                                                                                             : Result::kNotHandled;
@@ -179,12 +171,8 @@ bool WebPage::HandleKeyboardEvent(content::WebContents* /*source*/, const conten
 void WebPage::FindReply(content::WebContents* /*source*/, int request_id, int number_of_matches,
                         const gfx::Rect& selection_rect, int active_match_ordinal, bool final_update) {
   if (!final_update) return;
-  binding::Locker locker(isolate_);
-  v8::HandleScope handles(isolate_);
-  v8::Local<v8::Object> wrapper = GetWrapper();
-  v8::Local<v8::Context> context;
-  if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context)) return;
-  v8::Context::Scope context_scope(context);
+  binding::WrapperContextScope scope(isolate_, this);
+  if (!scope.entered()) return;
   binding::Dictionary result = binding::Dictionary::CreateEmpty(isolate_);
   result.Set(page_events::kFindRequestIdKey, static_cast<int32_t>(request_id));
   result.Set(page_events::kFindMatchesKey, static_cast<int32_t>(number_of_matches));
