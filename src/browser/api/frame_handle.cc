@@ -14,12 +14,12 @@
 #include "src/binding/event_emission.h"
 #include "src/binding/event_emitter_template.h"
 #include "src/binding/function_template.h"
-#include "src/binding/locker.h"
 #include "src/binding/module_exports.h"
 #include "src/binding/promise.h"
 #include "src/binding/prototype_builder.h"
 #include "src/binding/structured_clone.h"
 #include "src/binding/value_converter.h"
+#include "src/binding/wrapper_context_scope.h"
 #include "src/browser/api/frame_converters.h"
 #include "src/browser/browser_application.h"
 #include "src/common/api/message_port.h"
@@ -163,13 +163,8 @@ void FrameHandle::Destroyed() {
 void FrameHandle::DOMContentLoaded() { Emit(kDocumentReadyEvent); }
 
 bool FrameHandle::Emit(const char* name) {
-  binding::Locker locker(isolate_);
-  v8::HandleScope handles(isolate_);
-  v8::Local<v8::Object> wrapper = GetWrapper();
-  if (wrapper.IsEmpty()) return false;
-  v8::Local<v8::Context> context;
-  if (!wrapper->GetCreationContext().ToLocal(&context)) return false;
-  v8::Context::Scope context_scope(context);
+  binding::WrapperContextScope scope(isolate_, this);
+  if (!scope.entered()) return false;
   return binding::EmitPreventableEvent(isolate_, this, name);
 }
 
