@@ -203,7 +203,7 @@ void RendererWebFrame::OnFrameDestroyed() {
   frame_ = nullptr;
 }
 
-web::Frame* RendererWebFrame::RequireFrame(const binding::ErrorRaiser& errors, const char* member) const {
+web::Frame* RendererWebFrame::RequireRenderFrame(const binding::ErrorRaiser& errors, const char* member) const {
   if (!frame_) errors.ThrowError(FrameGoneMessage(member));
   return frame_;
 }
@@ -244,20 +244,20 @@ int32_t RendererWebFrame::FrameIdOfObject(v8::Local<v8::Object> object) {
   return frame ? frame->routing_id() : -1;
 }
 
-void RendererWebFrame::SetName(binding::ErrorRaiser errors, const std::string& name) {
-  if (web::Frame* frame = RequireFrame(errors, kSetNameName)) frame->set_name(name);
+void RendererWebFrame::SetFrameName(binding::ErrorRaiser errors, const std::string& name) {
+  if (web::Frame* frame = RequireRenderFrame(errors, kSetNameName)) frame->set_name(name);
 }
 
-void RendererWebFrame::SetZoomLevel(binding::ErrorRaiser errors, double level) {
-  web::Frame* frame = RequireFrame(errors, kSetZoomLevelName);
+void RendererWebFrame::ApplyZoomLevel(binding::ErrorRaiser errors, double level) {
+  web::Frame* frame = RequireRenderFrame(errors, kSetZoomLevelName);
   if (!frame) return;
   ipc::Remote<page_ipc::FrameUtilityApi> utility;
   BindFrameUtility(*frame, &utility);
   if (utility.is_bound()) utility->SetTemporaryZoom(level);
 }
 
-double RendererWebFrame::GetZoomLevel(binding::ErrorRaiser errors) {
-  web::Frame* frame = RequireFrame(errors, kGetZoomLevelName);
+double RendererWebFrame::QueryZoomLevel(binding::ErrorRaiser errors) {
+  web::Frame* frame = RequireRenderFrame(errors, kGetZoomLevelName);
   if (!frame) return 0;
   ipc::Remote<page_ipc::FrameUtilityApi> utility;
   BindFrameUtility(*frame, &utility);
@@ -267,19 +267,19 @@ double RendererWebFrame::GetZoomLevel(binding::ErrorRaiser errors) {
   return level ? std::get<0>(*level) : 0;
 }
 
-void RendererWebFrame::SetZoomFactor(binding::ErrorRaiser errors, double factor) {
+void RendererWebFrame::ApplyZoomFactor(binding::ErrorRaiser errors, double factor) {
   // NaN is below every bound too.
   if (!(factor >= kMinimumZoomFactor)) return errors.ThrowError(kZoomFactorTooSmallMessage);
-  SetZoomLevel(errors, ZoomFactorToZoomLevel(factor));
+  ApplyZoomLevel(errors, ZoomFactorToZoomLevel(factor));
 }
 
-double RendererWebFrame::GetZoomFactor(binding::ErrorRaiser errors) {
-  return ZoomLevelToZoomFactor(GetZoomLevel(errors));
+double RendererWebFrame::QueryZoomFactor(binding::ErrorRaiser errors) {
+  return ZoomLevelToZoomFactor(QueryZoomLevel(errors));
 }
 
 v8::Local<v8::Value> RendererWebFrame::ReadPreference(binding::ErrorRaiser errors, const std::string& key) {
   v8::Isolate* isolate = errors.isolate();
-  web::Frame* frame = RequireFrame(errors, kReadPreferenceName);
+  web::Frame* frame = RequireRenderFrame(errors, kReadPreferenceName);
   if (!frame) return v8::Undefined(isolate);
   const web::FrameSettings& settings = frame->settings();
   // The keys of the page's options the flags come from (exact, case-sensitive).
@@ -290,20 +290,20 @@ v8::Local<v8::Value> RendererWebFrame::ReadPreference(binding::ErrorRaiser error
   return v8::Null(isolate);
 }
 
-bool RendererWebFrame::WordIsMisspelled(binding::ErrorRaiser errors, const std::string& word) {
-  web::Frame* frame = RequireFrame(errors, kWordIsMisspelledName);
+bool RendererWebFrame::WordIsMisspelt(binding::ErrorRaiser errors, const std::string& word) {
+  web::Frame* frame = RequireRenderFrame(errors, kWordIsMisspelledName);
   return frame && !CheckWordSpelling(*frame, word, nullptr);
 }
 
-std::vector<std::string> RendererWebFrame::SuggestionsForWord(binding::ErrorRaiser errors, const std::string& word) {
+std::vector<std::string> RendererWebFrame::SpellingSuggestions(binding::ErrorRaiser errors, const std::string& word) {
   std::vector<std::string> suggestions;
-  web::Frame* frame = RequireFrame(errors, kSuggestionsForWordName);
+  web::Frame* frame = RequireRenderFrame(errors, kSuggestionsForWordName);
   if (frame) CheckWordSpelling(*frame, word, &suggestions);
   return suggestions;
 }
 
 void RendererWebFrame::SetPageScaleLimits(binding::ErrorRaiser errors, double minimum, double maximum) {
-  web::Frame* frame = RequireFrame(errors, kSetPageScaleLimitsName);
+  web::Frame* frame = RequireRenderFrame(errors, kSetPageScaleLimitsName);
   if (!frame) return;
   // Limits the view could never honour are refused rather than handed on.
   const float low = static_cast<float>(minimum);
@@ -315,30 +315,30 @@ void RendererWebFrame::SetPageScaleLimits(binding::ErrorRaiser errors, double mi
 }
 
 void RendererWebFrame::CommitText(binding::ErrorRaiser errors, const std::string& text) {
-  web::Frame* frame = RequireFrame(errors, kCommitTextName);
+  web::Frame* frame = RequireRenderFrame(errors, kCommitTextName);
   if (frame && frame->is_local()) frame->CommitTextToFocusedField(text);
 }
 
-std::string RendererWebFrame::AddStyles(binding::CallArguments* args, binding::ErrorRaiser errors,
-                                        const std::string& css) {
+std::string RendererWebFrame::AddStyleSheet(binding::CallArguments* args, binding::ErrorRaiser errors,
+                                            const std::string& css) {
   web::StyleSheetOrigin origin = web::StyleSheetOrigin::kAuthor;
   if (args->PeekNext()->IsObject()) {
     binding::Dictionary options(errors.isolate(), args->PeekNext().As<v8::Object>());
     std::string text;
     if (options.Get(kStyleSheetOriginKey, &text) && text == "user") origin = web::StyleSheetOrigin::kUser;
   }
-  web::Frame* frame = RequireFrame(errors, kAddStylesName);
+  web::Frame* frame = RequireRenderFrame(errors, kAddStylesName);
   if (!frame || !frame->is_local()) return std::string();
   return frame->inserted_style_sheets().Insert(css, origin);
 }
 
-void RendererWebFrame::RemoveAddedStyles(binding::ErrorRaiser errors, const std::string& key) {
-  web::Frame* frame = RequireFrame(errors, kRemoveAddedStylesName);
+void RendererWebFrame::DropStyleSheet(binding::ErrorRaiser errors, const std::string& key) {
+  web::Frame* frame = RequireRenderFrame(errors, kRemoveAddedStylesName);
   if (frame && frame->is_local()) frame->inserted_style_sheets().Remove(key, web::StyleSheetOrigin::kAuthor);
 }
 
 bool RendererWebFrame::EvalPermitted(binding::ErrorRaiser errors) {
-  web::Frame* frame = RequireFrame(errors, kEvalPermittedName);
+  web::Frame* frame = RequireRenderFrame(errors, kEvalPermittedName);
   return !frame || !web::DocumentRestrictsEval(frame->document());
 }
 
@@ -416,7 +416,7 @@ v8::Local<v8::Promise> RendererWebFrame::RunScriptInWorld(binding::CallArguments
 }
 
 void RendererWebFrame::ConfigureWorld(binding::ErrorRaiser errors, int32_t world_id, v8::Local<v8::Object> settings) {
-  if (!RequireFrame(errors, kConfigureWorldName)) return;
+  if (!RequireRenderFrame(errors, kConfigureWorldName)) return;
   // The settings apply to the whole process: the page's world and the runtime's own must keep theirs.
   if (world_id <= renderer::kMainWorldId || world_id == renderer::kIsolatedWorldId) {
     return errors.ThrowError(kReservedWorldMessage);
@@ -432,7 +432,7 @@ void RendererWebFrame::ConfigureWorld(binding::ErrorRaiser errors, int32_t world
   web::SetIsolatedWorldSettings(world_id, std::move(world));
 }
 
-v8::Local<v8::Value> RendererWebFrame::ResourceCacheStatistics(v8::Isolate* isolate) {
+v8::Local<v8::Value> RendererWebFrame::ResourceCacheStats(v8::Isolate* isolate) {
   const web::ResourceCacheStatistics engine = web::GetResourceCacheStatistics();
   auto entry = [](const web::ResourceCacheEntry& from) {
     return content::ResourceTypeStat{from.count, from.size, from.live_size};
@@ -448,7 +448,7 @@ v8::Local<v8::Value> RendererWebFrame::ResourceCacheStatistics(v8::Isolate* isol
   return binding::Converter<content::ResourceTypeStats>::ToScript(isolate, stats);
 }
 
-void RendererWebFrame::ClearResourceCache() {
+void RendererWebFrame::FlushResourceCache() {
   web::ClearResourceCache();
   web::NotifyMemoryPressure(web::MemoryPressureLevel::kCritical);
 }
@@ -462,8 +462,8 @@ v8::Local<v8::Value> RendererWebFrame::FrameByRoutingId(v8::Isolate* isolate, in
   return FrameObjectOrNull(isolate, found);
 }
 
-void RendererWebFrame::SetSpellCheckProvider(binding::ErrorRaiser errors, const std::string& language,
-                                             v8::Local<v8::Object> provider) {
+void RendererWebFrame::InstallSpellCheckProvider(binding::ErrorRaiser errors, const std::string& language,
+                                                 v8::Local<v8::Object> provider) {
   v8::Isolate* isolate = errors.isolate();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   bool has_function = false;
@@ -473,7 +473,7 @@ void RendererWebFrame::SetSpellCheckProvider(binding::ErrorRaiser errors, const 
     errors.ThrowError(kNoProviderFunctionMessage);
     return;
   }
-  web::Frame* frame = RequireFrame(errors, kSetSpellCheckProviderName);
+  web::Frame* frame = RequireRenderFrame(errors, kSetSpellCheckProviderName);
   if (!frame) return;
   if (SpellCheckProviderHolder* holder = SpellCheckProviderHolder::ForFrame(*frame)) holder->Uninstall();
   SpellCheckProviderHolder::Install(*frame, renderer::FrameOfContext(context),
@@ -481,36 +481,36 @@ void RendererWebFrame::SetSpellCheckProvider(binding::ErrorRaiser errors, const 
 }
 
 v8::Local<v8::Value> RendererWebFrame::FrameByName(binding::ErrorRaiser errors, const std::string& name) {
-  web::Frame* frame = RequireFrame(errors, kFrameByNameName);
+  web::Frame* frame = RequireRenderFrame(errors, kFrameByNameName);
   if (!frame) return v8::Null(errors.isolate());
   return FrameObjectOrNull(errors.isolate(), frame->tree().FindByName(*frame, name));
 }
 
 v8::Local<v8::Value> RendererWebFrame::Related(const binding::ErrorRaiser& errors, const char* member,
                                                web::Frame* (*pick)(web::Frame&)) {
-  web::Frame* frame = RequireFrame(errors, member);
+  web::Frame* frame = RequireRenderFrame(errors, member);
   if (!frame) return v8::Null(errors.isolate());
   return FrameObjectOrNull(errors.isolate(), pick(*frame));
 }
 
-v8::Local<v8::Value> RendererWebFrame::Opener(binding::ErrorRaiser errors) {
+v8::Local<v8::Value> RendererWebFrame::OpenerFrame(binding::ErrorRaiser errors) {
   return Related(errors, kOpenerName, [](web::Frame& frame) { return frame.opener(); });
 }
-v8::Local<v8::Value> RendererWebFrame::Parent(binding::ErrorRaiser errors) {
+v8::Local<v8::Value> RendererWebFrame::ParentFrame(binding::ErrorRaiser errors) {
   return Related(errors, kParentName, [](web::Frame& frame) { return frame.parent(); });
 }
-v8::Local<v8::Value> RendererWebFrame::Top(binding::ErrorRaiser errors) {
+v8::Local<v8::Value> RendererWebFrame::TopFrame(binding::ErrorRaiser errors) {
   return Related(errors, kTopName, [](web::Frame& frame) { return frame.top(); });
 }
-v8::Local<v8::Value> RendererWebFrame::FirstChild(binding::ErrorRaiser errors) {
+v8::Local<v8::Value> RendererWebFrame::FirstChildFrame(binding::ErrorRaiser errors) {
   return Related(errors, kFirstChildName, [](web::Frame& frame) { return frame.first_child(); });
 }
-v8::Local<v8::Value> RendererWebFrame::NextSibling(binding::ErrorRaiser errors) {
+v8::Local<v8::Value> RendererWebFrame::NextSiblingFrame(binding::ErrorRaiser errors) {
   return Related(errors, kNextSiblingName, [](web::Frame& frame) { return frame.next_sibling(); });
 }
 
-int32_t RendererWebFrame::RoutingId(binding::ErrorRaiser errors) {
-  web::Frame* frame = RequireFrame(errors, kRoutingIdName);
+int32_t RendererWebFrame::FrameRoutingId(binding::ErrorRaiser errors) {
+  web::Frame* frame = RequireRenderFrame(errors, kRoutingIdName);
   return frame ? frame->routing_id() : 0;
 }
 
@@ -522,34 +522,34 @@ gin::ObjectTemplateBuilder RendererWebFrame::GetObjectTemplateBuilder(v8::Isolat
   // Methods, then the read-only properties, in the order of the member table.
   return gin::ObjectTemplateBuilder(isolate, kRendererWebFrameTypeName)
       .SetMethod(kFrameIdOfObjectName, member(&RendererWebFrame::FrameIdOfObject))
-      .SetMethod(kSetNameName, member(&RendererWebFrame::SetName))
-      .SetMethod(kSetZoomLevelName, member(&RendererWebFrame::SetZoomLevel))
-      .SetMethod(kGetZoomLevelName, member(&RendererWebFrame::GetZoomLevel))
-      .SetMethod(kSetZoomFactorName, member(&RendererWebFrame::SetZoomFactor))
-      .SetMethod(kGetZoomFactorName, member(&RendererWebFrame::GetZoomFactor))
+      .SetMethod(kSetNameName, member(&RendererWebFrame::SetFrameName))
+      .SetMethod(kSetZoomLevelName, member(&RendererWebFrame::ApplyZoomLevel))
+      .SetMethod(kGetZoomLevelName, member(&RendererWebFrame::QueryZoomLevel))
+      .SetMethod(kSetZoomFactorName, member(&RendererWebFrame::ApplyZoomFactor))
+      .SetMethod(kGetZoomFactorName, member(&RendererWebFrame::QueryZoomFactor))
       .SetMethod(kReadPreferenceName, member(&RendererWebFrame::ReadPreference))
-      .SetMethod(kWordIsMisspelledName, member(&RendererWebFrame::WordIsMisspelled))
-      .SetMethod(kSuggestionsForWordName, member(&RendererWebFrame::SuggestionsForWord))
+      .SetMethod(kWordIsMisspelledName, member(&RendererWebFrame::WordIsMisspelt))
+      .SetMethod(kSuggestionsForWordName, member(&RendererWebFrame::SpellingSuggestions))
       .SetMethod(kSetPageScaleLimitsName, member(&RendererWebFrame::SetPageScaleLimits))
       .SetMethod(kEmbedderElementNamesName, member(&renderer::RendererClientCore::RunWithEmbedderElementNames))
       .SetMethod(kCommitTextName, member(&RendererWebFrame::CommitText))
-      .SetMethod(kAddStylesName, member(&RendererWebFrame::AddStyles))
-      .SetMethod(kRemoveAddedStylesName, member(&RendererWebFrame::RemoveAddedStyles))
+      .SetMethod(kAddStylesName, member(&RendererWebFrame::AddStyleSheet))
+      .SetMethod(kRemoveAddedStylesName, member(&RendererWebFrame::DropStyleSheet))
       .SetMethod(kEvalPermittedName, member(&RendererWebFrame::EvalPermitted))
       .SetMethod(kRunScriptName, member(&RendererWebFrame::RunScript))
       .SetMethod(kRunScriptInWorldName, member(&RendererWebFrame::RunScriptInWorld))
       .SetMethod(kConfigureWorldName, member(&RendererWebFrame::ConfigureWorld))
-      .SetMethod(kResourceCacheStatisticsName, member(&RendererWebFrame::ResourceCacheStatistics))
-      .SetMethod(kClearResourceCacheName, member(&RendererWebFrame::ClearResourceCache))
-      .SetMethod(kSetSpellCheckProviderName, member(&RendererWebFrame::SetSpellCheckProvider))
+      .SetMethod(kResourceCacheStatisticsName, member(&RendererWebFrame::ResourceCacheStats))
+      .SetMethod(kClearResourceCacheName, member(&RendererWebFrame::FlushResourceCache))
+      .SetMethod(kSetSpellCheckProviderName, member(&RendererWebFrame::InstallSpellCheckProvider))
       .SetMethod(kFrameByRoutingIdName, member(&RendererWebFrame::FrameByRoutingId))
       .SetMethod(kFrameByNameName, member(&RendererWebFrame::FrameByName))
-      .SetProperty(kOpenerName, member(&RendererWebFrame::Opener), no_setter)
-      .SetProperty(kParentName, member(&RendererWebFrame::Parent), no_setter)
-      .SetProperty(kTopName, member(&RendererWebFrame::Top), no_setter)
-      .SetProperty(kFirstChildName, member(&RendererWebFrame::FirstChild), no_setter)
-      .SetProperty(kNextSiblingName, member(&RendererWebFrame::NextSibling), no_setter)
-      .SetProperty(kRoutingIdName, member(&RendererWebFrame::RoutingId), no_setter);
+      .SetProperty(kOpenerName, member(&RendererWebFrame::OpenerFrame), no_setter)
+      .SetProperty(kParentName, member(&RendererWebFrame::ParentFrame), no_setter)
+      .SetProperty(kTopName, member(&RendererWebFrame::TopFrame), no_setter)
+      .SetProperty(kFirstChildName, member(&RendererWebFrame::FirstChildFrame), no_setter)
+      .SetProperty(kNextSiblingName, member(&RendererWebFrame::NextSiblingFrame), no_setter)
+      .SetProperty(kRoutingIdName, member(&RendererWebFrame::FrameRoutingId), no_setter);
 }
 
 void InitializeWebFrameModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/,

@@ -91,33 +91,34 @@ class RendererWebFrame : public gin::Wrappable<RendererWebFrame>, public web::Fr
 
   // Script members, in binding order.
   int32_t FrameIdOfObject(v8::Local<v8::Object> object);
-  void SetName(binding::ErrorRaiser errors, const std::string& name);
-  void SetZoomLevel(binding::ErrorRaiser errors, double level);
-  double GetZoomLevel(binding::ErrorRaiser errors);
-  void SetZoomFactor(binding::ErrorRaiser errors, double factor);
-  double GetZoomFactor(binding::ErrorRaiser errors);
+  void SetFrameName(binding::ErrorRaiser errors, const std::string& name);
+  void ApplyZoomLevel(binding::ErrorRaiser errors, double level);
+  double QueryZoomLevel(binding::ErrorRaiser errors);
+  void ApplyZoomFactor(binding::ErrorRaiser errors, double factor);
+  double QueryZoomFactor(binding::ErrorRaiser errors);
   v8::Local<v8::Value> ReadPreference(binding::ErrorRaiser errors, const std::string& key);
-  bool WordIsMisspelled(binding::ErrorRaiser errors, const std::string& word);
-  std::vector<std::string> SuggestionsForWord(binding::ErrorRaiser errors, const std::string& word);
+  bool WordIsMisspelt(binding::ErrorRaiser errors, const std::string& word);
+  std::vector<std::string> SpellingSuggestions(binding::ErrorRaiser errors, const std::string& word);
   void SetPageScaleLimits(binding::ErrorRaiser errors, double minimum, double maximum);
   void CommitText(binding::ErrorRaiser errors, const std::string& text);
-  std::string AddStyles(binding::CallArguments* args, binding::ErrorRaiser errors, const std::string& css);
-  void RemoveAddedStyles(binding::ErrorRaiser errors, const std::string& key);
+  std::string AddStyleSheet(binding::CallArguments* args, binding::ErrorRaiser errors, const std::string& css);
+  void DropStyleSheet(binding::ErrorRaiser errors, const std::string& key);
   bool EvalPermitted(binding::ErrorRaiser errors);
   v8::Local<v8::Promise> RunScript(binding::CallArguments* args, const std::u16string& code);
   v8::Local<v8::Promise> RunScriptInWorld(binding::CallArguments* args, int32_t world_id, v8::Local<v8::Array> scripts);
   void ConfigureWorld(binding::ErrorRaiser errors, int32_t world_id, v8::Local<v8::Object> settings);
-  v8::Local<v8::Value> ResourceCacheStatistics(v8::Isolate* isolate);
-  void ClearResourceCache();
-  void SetSpellCheckProvider(binding::ErrorRaiser errors, const std::string& language, v8::Local<v8::Object> provider);
+  v8::Local<v8::Value> ResourceCacheStats(v8::Isolate* isolate);
+  void FlushResourceCache();
+  void InstallSpellCheckProvider(binding::ErrorRaiser errors, const std::string& language,
+                                 v8::Local<v8::Object> provider);
   v8::Local<v8::Value> FrameByRoutingId(v8::Isolate* isolate, int32_t routing_id);
   v8::Local<v8::Value> FrameByName(binding::ErrorRaiser errors, const std::string& name);
-  v8::Local<v8::Value> Opener(binding::ErrorRaiser errors);
-  v8::Local<v8::Value> Parent(binding::ErrorRaiser errors);
-  v8::Local<v8::Value> Top(binding::ErrorRaiser errors);
-  v8::Local<v8::Value> FirstChild(binding::ErrorRaiser errors);
-  v8::Local<v8::Value> NextSibling(binding::ErrorRaiser errors);
-  int32_t RoutingId(binding::ErrorRaiser errors);
+  v8::Local<v8::Value> OpenerFrame(binding::ErrorRaiser errors);
+  v8::Local<v8::Value> ParentFrame(binding::ErrorRaiser errors);
+  v8::Local<v8::Value> TopFrame(binding::ErrorRaiser errors);
+  v8::Local<v8::Value> FirstChildFrame(binding::ErrorRaiser errors);
+  v8::Local<v8::Value> NextSiblingFrame(binding::ErrorRaiser errors);
+  int32_t FrameRoutingId(binding::ErrorRaiser errors);
 
   // web::FrameObserver:
   void OnFrameDestroyed() override;
@@ -130,7 +131,7 @@ class RendererWebFrame : public gin::Wrappable<RendererWebFrame>, public web::Fr
   explicit RendererWebFrame(web::Frame* frame);
 
   // The frame, or null with the frame-gone Error thrown for `member`.
-  web::Frame* RequireFrame(const binding::ErrorRaiser& errors, const char* member) const;
+  web::Frame* RequireRenderFrame(const binding::ErrorRaiser& errors, const char* member) const;
   v8::Local<v8::Value> Related(const binding::ErrorRaiser& errors, const char* member,
                                web::Frame* (*pick)(web::Frame&));
 
