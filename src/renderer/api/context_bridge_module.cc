@@ -61,7 +61,7 @@ bool MainWorldOf(v8::Local<v8::Object> object, v8::Local<v8::Context>* own_conte
 
 }  // namespace
 
-void PublishIntoWorld(v8::Isolate* isolate, int32_t world_id, const std::string& key, v8::Local<v8::Value> value) {
+void PublishInWorld(v8::Isolate* isolate, int32_t world_id, const std::string& key, v8::Local<v8::Value> value) {
   binding::ErrorRaiser errors(isolate);
   if (world_id < 0) return errors.ThrowError(context_bridge::kNegativeWorldIdMessage);
   v8::Local<v8::Context> calling_context = isolate->GetCurrentContext();
@@ -103,8 +103,8 @@ void PublishIntoWorld(v8::Isolate* isolate, int32_t world_id, const std::string&
       .FromMaybe(false);
 }
 
-void OverrideMainWorldValue(const std::vector<std::string>& key_path, v8::Local<v8::Object> value,
-                            bool support_dynamic_properties) {
+void ReplaceMainWorldValue(const std::vector<std::string>& key_path, v8::Local<v8::Object> value,
+                           bool support_dynamic_properties) {
   if (key_path.empty()) return;
   v8::Isolate* isolate = value->GetIsolate();
   v8::Local<v8::Context> value_context;
@@ -124,8 +124,8 @@ void OverrideMainWorldValue(const std::vector<std::string>& key_path, v8::Local<
   holder->Set(main_context, Text(isolate, key_path.back()), passed).FromMaybe(false);
 }
 
-bool OverrideMainWorldAccessor(const std::vector<std::string>& key_path, v8::Local<v8::Object> getter,
-                               v8::Local<v8::Value> setter) {
+bool ReplaceMainWorldAccessor(const std::vector<std::string>& key_path, v8::Local<v8::Object> getter,
+                              v8::Local<v8::Value> setter) {
   if (key_path.empty()) return false;
   v8::Isolate* isolate = getter->GetIsolate();
   v8::Local<v8::Context> getter_context;
@@ -153,7 +153,7 @@ bool OverrideMainWorldAccessor(const std::vector<std::string>& key_path, v8::Loc
   return holder->DefineProperty(main_context, Text(isolate, key_path.back()), descriptor).FromMaybe(false);
 }
 
-bool IsCallerInTheMainWorld() {
+bool IsMainWorldCaller() {
   v8::Isolate* isolate = v8::Isolate::GetCurrent();
   v8::Local<v8::Context> current = isolate->GetCurrentContext();
   web::Frame* frame = current.IsEmpty() ? nullptr : renderer::FrameOfContext(current);
@@ -165,10 +165,10 @@ bool IsCallerInTheMainWorld() {
 void InitializeContextBridgeModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/,
                                    v8::Local<v8::Context> context, void* /*priv*/) {
   binding::ModuleExports(exports, context)
-      .SetMethod(kPublishIntoWorldExport, &PublishIntoWorld)
-      .SetMethod(kOverrideMainWorldValueExport, &OverrideMainWorldValue)
-      .SetMethod(kOverrideMainWorldAccessorExport, &OverrideMainWorldAccessor)
-      .SetMethod(kIsCallerInTheMainWorldExport, &IsCallerInTheMainWorld);
+      .SetMethod(kPublishIntoWorldExport, &PublishInWorld)
+      .SetMethod(kOverrideMainWorldValueExport, &ReplaceMainWorldValue)
+      .SetMethod(kOverrideMainWorldAccessorExport, &ReplaceMainWorldAccessor)
+      .SetMethod(kIsCallerInTheMainWorldExport, &IsMainWorldCaller);
 }
 
 }  // namespace api
