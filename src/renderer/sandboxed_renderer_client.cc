@@ -137,7 +137,7 @@ std::string NoSuchModuleMessage(const std::string& name) {
   return text;
 }
 
-void InvokeHiddenEventFunction(v8::Local<v8::Context> context, const char* event) {
+void SandboxedRendererClient::InvokeHiddenCallback(v8::Local<v8::Context> context, const char* event) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::HandleScope handle_scope(isolate);
   v8::Context::Scope context_scope(context);
@@ -213,13 +213,13 @@ void SandboxedRendererClient::DidCreateScriptContext(v8::Local<v8::Context> cont
   static_cast<void>(runtime::RunBuiltinScript(
       context, kSandboxScriptId, {Text(isolate, kSandboxBindingParameter), Text(isolate, kSandboxRequireParameter)},
       {binding, require}));
-  InvokeHiddenEventFunction(context, kLoadedEvent);
+  InvokeHiddenCallback(context, kLoadedEvent);
 }
 
 void SandboxedRendererClient::WillReleaseScriptContext(v8::Local<v8::Context> context, web::Frame& frame) {
   if (runtime_frames_.erase(&frame) == 0) return;
   v8::MicrotasksScope microtasks(context->GetIsolate(), v8::MicrotasksScope::kDoNotRunMicrotasks);
-  InvokeHiddenEventFunction(context, kExitEvent);
+  InvokeHiddenCallback(context, kExitEvent);
 }
 
 void SandboxedRendererClient::EmitProcessEvent(web::Frame& frame, const char* event) {
@@ -228,7 +228,7 @@ void SandboxedRendererClient::EmitProcessEvent(web::Frame& frame, const char* ev
   v8::Local<v8::Context> context = GetContext(frame);
   if (context.IsEmpty()) return;
   v8::MicrotasksScope microtasks(context->GetIsolate(), v8::MicrotasksScope::kDoNotRunMicrotasks);
-  InvokeHiddenEventFunction(context, event);
+  InvokeHiddenCallback(context, event);
 }
 
 void SandboxedRendererClient::RunScriptsAtDocumentStart(web::Frame& frame) {

@@ -61,6 +61,9 @@ class SandboxedRendererClient : public RendererClientCore {
   // Seconds since the process was made.
   double GetUptime() const;
 
+  // Calls the hidden event function of `context`'s global with `event`; nothing when there is none.
+  static void InvokeHiddenCallback(v8::Local<v8::Context> context, const char* event);
+
  private:
   void InitializeBindings(v8::Local<v8::Object> binding, v8::Local<v8::Context> context, web::Frame& frame);
   void EmitProcessEvent(web::Frame& frame, const char* event);
@@ -75,8 +78,5 @@ inline constexpr size_t kModuleErrorBufferSize = 1024;
 // The Error text for a module name the getter does not know: the name only ever fills the format's one field,
 // and a text longer than the buffer is cut before the character that would not fit whole.
 std::string NoSuchModuleMessage(const std::string& name);
-
-// Calls the hidden event function of `context`'s global with `event`; nothing when there is none.
-void InvokeHiddenEventFunction(v8::Local<v8::Context> context, const char* event);
 
 }  // namespace renderer
