@@ -80,7 +80,8 @@ void RendererApiHandler::Bind(ipc::PendingReceiver<page_ipc::RendererApi> receiv
 
 void RendererApiHandler::OnDisconnected() { receiver_.reset(); }
 
-bool RendererApiHandler::OnInterfaceRequest(const std::string& name, ipc::Connection& connection, uint32_t endpoint) {
+bool RendererApiHandler::OnAssociatedInterfaceRequest(const std::string& name, ipc::Connection& connection,
+                                                      uint32_t endpoint) {
   if (name != page_ipc::RendererApi::kName) return false;
   BindRendererApi(ipc::TakeReceiver<page_ipc::RendererApi>(connection, endpoint));
   return true;

@@ -56,7 +56,7 @@ class RendererApiHandler : public page_ipc::RendererApi, public web::FrameObserv
   // web::FrameObserver:
   void DidCreateDocumentElement() override;
   // The main process's request for page_ipc::RendererApi.
-  bool OnInterfaceRequest(const std::string& name, ipc::Connection& connection, uint32_t endpoint) override;
+  bool OnAssociatedInterfaceRequest(const std::string& name, ipc::Connection& connection, uint32_t endpoint) override;
 
  private:
   void Bind(ipc::PendingReceiver<page_ipc::RendererApi> receiver);

@@ -54,7 +54,7 @@ void Frame::CommitDocument(const net::Url& url) {
 
 bool Frame::DispatchInterfaceRequest(const std::string& name, ipc::Connection& connection, uint32_t endpoint) {
   for (FrameObserver& observer : observers_) {
-    if (observer.OnInterfaceRequest(name, connection, endpoint)) return true;
+    if (observer.OnAssociatedInterfaceRequest(name, connection, endpoint)) return true;
   }
   return false;
 }

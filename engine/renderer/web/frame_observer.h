@@ -34,7 +34,7 @@ class FrameObserver : public ScriptContextObserver {
   virtual void OnFrameDestroyed() {}
   // The main process asks the frame for the interface `name` on `endpoint` of `connection`: true when this
   // observer took it (ipc::TakeReceiver); the first observer that does serves it.
-  virtual bool OnInterfaceRequest(const std::string& name, ipc::Connection& connection, uint32_t endpoint) {
+  virtual bool OnAssociatedInterfaceRequest(const std::string& name, ipc::Connection& connection, uint32_t endpoint) {
     return false;
   }
 };

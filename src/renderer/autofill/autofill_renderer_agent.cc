@@ -109,8 +109,8 @@ void AutofillRendererAgent::OnFrameDestroyed() {
   frame_ = nullptr;
 }
 
-bool AutofillRendererAgent::OnInterfaceRequest(const std::string& name, ipc::Connection& connection,
-                                               uint32_t endpoint) {
+bool AutofillRendererAgent::OnAssociatedInterfaceRequest(const std::string& name, ipc::Connection& connection,
+                                                         uint32_t endpoint) {
   if (name != page_ipc::FormSuggestionAgent::kName) return false;
   receiver_.reset();
   receiver_.Bind(ipc::TakeReceiver<page_ipc::FormSuggestionAgent>(connection, endpoint));

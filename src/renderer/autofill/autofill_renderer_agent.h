@@ -70,7 +70,7 @@ class AutofillRendererAgent : public web::FrameObserver,
   void DidCompleteFocusChange() override;
   void DidClearWindowObject() override;
   void OnFrameDestroyed() override;
-  bool OnInterfaceRequest(const std::string& name, ipc::Connection& connection, uint32_t endpoint) override;
+  bool OnAssociatedInterfaceRequest(const std::string& name, ipc::Connection& connection, uint32_t endpoint) override;
 
   // web::AutofillClient:
   void TextFieldDidEndEditing(dom::Node& input) override;
