@@ -13,7 +13,7 @@ UtilityClient::UtilityClient() = default;
 
 UtilityClient::~UtilityClient() = default;
 
-void UtilityClient::RegisterServices(content::ChildServices* services) {
+void UtilityClient::RegisterMainThreadServices(content::ChildServices* services) {
   services->AddInstanceFactory(utility_ipc::ScriptService::kName,
                                base::BindRepeating(
                                    [](UtilityProcessObject* root, ipc::Connection& connection,

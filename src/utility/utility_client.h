@@ -15,7 +15,7 @@ class UtilityClient : public content::ContentUtilityClient {
   UtilityClient();
   ~UtilityClient() override;
 
-  void RegisterServices(content::ChildServices* services) override;
+  void RegisterMainThreadServices(content::ChildServices* services) override;
 
   UtilityProcessObject* process_object() { return &process_object_; }
 

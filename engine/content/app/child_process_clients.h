@@ -59,8 +59,8 @@ class ContentRendererClient {
 class ContentUtilityClient {
  public:
   virtual ~ContentUtilityClient() = default;
-  // The services the utility process offers the main process, by interface name.
-  virtual void RegisterServices(ChildServices* services) {}
+  // The services the utility process offers the main process, by interface name, run on its main thread.
+  virtual void RegisterMainThreadServices(ChildServices* services) {}
 };
 
 // The GPU process's client. It keeps no state: the engine asks it only for fixed answers.

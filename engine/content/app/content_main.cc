@@ -61,7 +61,7 @@ int RunChildMain(ContentMainDelegate* delegate, ContentClient* content_client, c
     ContentUtilityClient* utility_client = delegate->CreateContentUtilityClient();
     content_client->set_utility_client(utility_client);
     ChildServices services;
-    if (utility_client) utility_client->RegisterServices(&services);
+    if (utility_client) utility_client->RegisterMainThreadServices(&services);
     return RunChildProcess(services);
   }
   if (process_type == kGpuProcess) {

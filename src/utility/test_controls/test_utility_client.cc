@@ -23,8 +23,8 @@ std::string RuntimeProcessType() {
 
 TestUtilityClient::TestUtilityClient() : echo_(base::BindRepeating(&RuntimeProcessType)) {}
 
-void TestUtilityClient::RegisterServices(content::ChildServices* services) {
-  utility::UtilityClient::RegisterServices(services);
+void TestUtilityClient::RegisterMainThreadServices(content::ChildServices* services) {
+  utility::UtilityClient::RegisterMainThreadServices(services);
   services->Add(ipc::TestEcho::kName,
                 base::BindRepeating(
                     [](TestUtilityClient* client, ipc::Connection& connection, uint32_t endpoint) {

@@ -14,7 +14,7 @@ namespace test_controls {
 class TestUtilityClient : public utility::UtilityClient {
  public:
   TestUtilityClient();
-  void RegisterServices(content::ChildServices* services) override;
+  void RegisterMainThreadServices(content::ChildServices* services) override;
 
  private:
   ipc::TestEchoImpl echo_;
