@@ -364,12 +364,14 @@ class WebPage : public binding::ScriptWrapperBase,
     if (web_contents()) web_contents()->RunEditCommand(kCommand);
   }
   void AdjustSelection(binding::CallArguments* args);
-  void Replace(const std::u16string& text);
-  void ReplaceMisspelling(const std::u16string& text);
+  template <void (content::WebContents::*kCommand)(const std::u16string&)>
+  void RunTextCommand(const std::u16string& text) {
+    if (web_contents()) (web_contents()->*kCommand)(text);
+  }
   uint32_t FindInPage(binding::CallArguments* args);
   void StopFindInPage(content::StopFindAction action);
-  void Focus();
-  bool IsFocused();
+  void RunPageCommand();
+  bool IsViewActive();
   void SendInputEvent(v8::Isolate* isolate, v8::Local<v8::Value> event);
   // Drags files out of the page; returns when the drag has ended (tasks run meanwhile).
   void StartDrag(binding::ErrorRaiser errors, binding::Dictionary options);

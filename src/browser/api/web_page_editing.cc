@@ -19,14 +19,6 @@ void WebPage::AdjustSelection(binding::CallArguments* args) {
   if (web_contents()) web_contents()->AdjustSelectionByCharacterOffset(start, end, false);
 }
 
-void WebPage::Replace(const std::u16string& text) {
-  if (web_contents()) web_contents()->Replace(text);
-}
-
-void WebPage::ReplaceMisspelling(const std::u16string& text) {
-  if (web_contents()) web_contents()->ReplaceMisspelling(text);
-}
-
 uint32_t WebPage::FindInPage(binding::CallArguments* args) {
   std::u16string text;
   if (!args->GetNext(&text) || text.empty()) {
@@ -49,11 +41,11 @@ void WebPage::StopFindInPage(content::StopFindAction action) {
   if (web_contents()) web_contents()->StopFinding(action);
 }
 
-void WebPage::Focus() {
+void WebPage::RunPageCommand() {
   if (type_ != PageType::kWebView && web_contents()) web_contents()->Focus();
 }
 
-bool WebPage::IsFocused() {
+bool WebPage::IsViewActive() {
   content::RenderWidgetHostView* view = web_contents() ? web_contents()->GetRenderWidgetHostView() : nullptr;
   // A page shown in no window has no window to be inactive: the view's own state answers.
   return view && view->IsShowing();
