@@ -20,7 +20,8 @@ namespace {
 
 class ContextUrlLoaderFactory : public SelfOwnedUrlLoaderFactory {
  public:
-  using SelfOwnedUrlLoaderFactory::SelfOwnedUrlLoaderFactory;
+  ContextUrlLoaderFactory(ipc::PendingReceiver<UrlLoaderFactory> receiver, UrlLoaderFactoryParams params)
+      : SelfOwnedUrlLoaderFactory(std::move(receiver)), params_(std::move(params)) {}
 
   void CreateLoaderAndStart(ipc::PendingReceiver<UrlLoader> loader, int32_t, uint32_t, const ResourceRequest& request,
                             ipc::PendingRemote<UrlLoaderClient> client, const TrafficAnnotation&) override {
@@ -35,6 +36,10 @@ class ContextUrlLoaderFactory : public SelfOwnedUrlLoaderFactory {
 
  private:
   ~ContextUrlLoaderFactory() override = default;
+
+  // Nothing here reads them yet: file loads need no trust, no blocking and ask no observer. The request
+  // observer's pipe stays open while the factory lives, as its owner expects.
+  const UrlLoaderFactoryParams params_;
 };
 
 void AnswerClient(ipc::PendingRemote<ResolveHostClient> client, uint16_t port, int error,
@@ -57,7 +62,7 @@ NetworkContext::~NetworkContext() = default;
 void NetworkContext::CreateUrlLoaderFactory(ipc::PendingReceiver<UrlLoaderFactory> receiver,
                                             UrlLoaderFactoryParams params) {
   CHECK(!params.is_trusted || params.process_id != 0) << "a trusted URL-loader factory is made only for a known child";
-  new ContextUrlLoaderFactory(std::move(receiver));  // owns itself
+  new ContextUrlLoaderFactory(std::move(receiver), std::move(params));  // owns itself
 }
 
 void NetworkContext::CreateHostResolver(ipc::PendingReceiver<HostResolverService> receiver) {

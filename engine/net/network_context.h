@@ -9,7 +9,8 @@
 //   context.CreateHostResolver(std::move(resolver_receiver));
 //
 // Its factories load "file" URLs from the disk (file_url_loader.h); every other scheme completes with
-// ERR_UNKNOWN_URL_SCHEME. A factory lives while a pipe to it does, beyond the context. Its resolvers answer
+// ERR_UNKNOWN_URL_SCHEME. A factory lives while a pipe to it does, beyond the context, and keeps its
+// parameters (the request observer among them) until it goes. Its resolvers answer
 // from the machine's resolver (host_resolver.h) on the worker pool, never on the calling thread, and go with
 // the context.
 //
@@ -22,6 +23,7 @@
 #include "engine/ipc/pending_remote.h"
 #include "engine/ipc/receiver_set.h"
 #include "engine/net/host_resolver_service.h"
+#include "engine/net/request_observer.h"
 #include "engine/net/url_loader_factory.h"
 
 namespace net {
@@ -31,6 +33,12 @@ struct UrlLoaderFactoryParams {
   int32_t process_id = 0;
   // The requester may name the request's initiator and isolation itself.
   bool is_trusted = false;
+  // Whether responses a cross-origin request may not read are withheld. Kept with the factory: this network
+  // service has no such blocking, as it loads file URLs only.
+  bool opaque_response_blocking = true;
+  // Whom the factory's requests ask (request_observer.h); none leaves the questions unanswered. Held by the
+  // factory for as long as it lives.
+  ipc::PendingRemote<RequestObserver> request_observer{};
 };
 
 class NetworkContext : public HostResolverService {

@@ -19,11 +19,13 @@
 #include "engine/ipc/data_pipe.h"
 #include "engine/ipc/pipe_endpoint.h"
 #include "engine/ipc/receiver.h"
+#include "engine/ipc/receiver_set.h"
 #include "engine/ipc/remote.h"
 #include "engine/net/file_url.h"
 #include "engine/net/host_lookup_request.h"
 #include "engine/net/host_resolver.h"
 #include "engine/net/net_errors.h"
+#include "engine/net/request_observer.h"
 #include "engine/net/shared_url_loader_factory.h"
 #include "tests/support/test_url_loader_client.h"
 
@@ -122,7 +124,7 @@ class NetworkContextTest : public testing::TestWithParam<bool> {
 
   ipc::PendingRemote<UrlLoaderFactory> NewFactory(UrlLoaderFactoryParams params) {
     ipc::PendingRemote<UrlLoaderFactory> factory;
-    context_->CreateUrlLoaderFactory(factory.InitWithNewPipeAndPassReceiver(), params);
+    context_->CreateUrlLoaderFactory(factory.InitWithNewPipeAndPassReceiver(), std::move(params));
     return Deliver(std::move(factory));
   }
   ipc::PendingRemote<HostResolverService> NewResolver() {
@@ -268,6 +270,41 @@ TEST_P(NetworkContextTest, FactoriesLoadFilesAndRefuseOtherSchemes) {
     EXPECT_EQ(client.body().size(), c.body_size);
     EXPECT_TRUE(client.body().ends_with("xend"));
   }
+}
+
+// The observer a factory's owner hands it, bound to as many endpoints as are made of it.
+class BoundRequestObserver : public RequestObserver {
+ public:
+  ipc::PendingRemote<RequestObserver> BindNewRemote() {
+    ipc::PendingRemote<RequestObserver> remote;
+    receivers.Add(this, remote.InitWithNewPipeAndPassReceiver());
+    return remote;
+  }
+  void Clone(ipc::PendingReceiver<RequestObserver> receiver) override { receivers.Add(this, std::move(receiver)); }
+  ipc::ReceiverSet<RequestObserver> receivers;
+};
+
+// The observer's pipe is the factory's for its whole life, clones included, whichever process uses the factory.
+TEST_P(NetworkContextTest, AFactoryHoldsItsRequestObserverUntilItsLastPipeGoes) {
+  BoundRequestObserver observer;
+  base::RunLoop observer_released;
+  observer.receivers.set_disconnect_handler(observer_released.QuitClosure());
+  ipc::Remote<UrlLoaderFactory> factory(NewFactory({.process_id = 4242,
+                                                    .is_trusted = true,
+                                                    .opaque_response_blocking = false,
+                                                    .request_observer = observer.BindNewRemote()}));
+  ipc::Remote<UrlLoaderFactory> clone;
+  factory->Clone(clone.BindNewPipeAndPassReceiver());
+  base::RunLoop().RunUntilIdle();
+  EXPECT_EQ(observer.receivers.size(), 1u);
+
+  factory.reset();
+  base::RunLoop().RunUntilIdle();
+  EXPECT_EQ(observer.receivers.size(), 1u) << "the clone still holds the factory";
+
+  clone.reset();
+  observer_released.Run();
+  EXPECT_TRUE(observer.receivers.empty());
 }
 
 // Serves one load by telling its client a redirect, a response with a body and the end, and keeps what it
