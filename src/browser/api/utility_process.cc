@@ -184,6 +184,12 @@ UtilityProcess::UtilityProcess(v8::Isolate* isolate, base::WeakPtr<browser::Brow
   connector_->set_connection_error_handler(
       base::BindOnce(&UtilityProcess::CloseConnectorPort, weak_factory_.GetWeakPtr()));
 
+  // The process id is still 0 here; the launch report puts the child's in before the factory is made.
+  url_loader_factory_params_ = {.process_id = pid_, .is_trusted = true, .opaque_response_blocking = false};
+  if (settings.params.auth_requests_through_main_process) {
+    network_observer_ = std::make_unique<net::ScriptRequestNetworkObserver>();
+    url_loader_factory_params_.request_observer = network_observer_->BindNewRemote();
+  }
   url_loader_factory_receiver_ = settings.params.url_loader_factory.InitWithNewPipeAndPassReceiver();
   root_->system_network_context()->CreateHostResolver(settings.params.host_resolver.InitWithNewPipeAndPassReceiver());
 
@@ -199,6 +205,7 @@ UtilityProcess::~UtilityProcess() {
   }
   // The descriptors no listener took (stdout_fd_, stderr_fd_) close with their members.
   weak_factory_.InvalidateWeakPtrs();
+  network_observer_.reset();
   service_.reset();
   connector_.reset();
   self_.Reset();
@@ -223,14 +230,16 @@ void UtilityProcess::OnProcessLaunched(const base::Process& process) {
   pid_ = process.Pid();
   if (root_) {
     root_->utility_processes()->Add(pid_, this);
-    root_->system_network_context()->CreateUrlLoaderFactory(
-        std::move(url_loader_factory_receiver_), net::UrlLoaderFactoryParams{.process_id = pid_, .is_trusted = true});
+    url_loader_factory_params_.process_id = pid_;
+    root_->system_network_context()->CreateUrlLoaderFactory(std::move(url_loader_factory_receiver_),
+                                                            std::move(url_loader_factory_params_));
   }
   // A descriptor a listener took is the script's from then on.
   if (stdout_piped_ && stdout_fd_.is_valid() && Emit(kStdoutEvent, stdout_fd_.get())) (void)stdout_fd_.release();
   if (!alive) return;
   if (stderr_piped_ && stderr_fd_.is_valid() && Emit(kStderrEvent, stderr_fd_.get())) (void)stderr_fd_.release();
   if (!alive) return;
+  if (network_observer_) network_observer_->set_process_id(pid_);
   Emit(kSpawnEvent);
 }
 

@@ -20,7 +20,9 @@
 //
 // The child loads and resolves through the main process's system network context: its host resolver goes with
 // Initialize, and so does a URL-loader factory pipe, whose factory is made (trusted, for the child's process id)
-// only once the launch is reported; the child's loads wait in the pipe until then.
+// only once the launch is reported; the child's loads wait in the pipe until then. With the authentication
+// option the factory's requests are observed by a net::ScriptRequestNetworkObserver of this object, which
+// learns the child's process id at the launch and goes with the object.
 //
 // Main thread only.
 
@@ -44,8 +46,10 @@
 #include "engine/ipc/message_port_descriptor.h"
 #include "engine/ipc/pending_receiver.h"
 #include "engine/ipc/remote.h"
+#include "engine/net/network_context.h"
 #include "engine/net/url_loader_factory.h"
 #include "src/binding/call_arguments.h"
+#include "src/browser/net/script_request_network_observer.h"
 #include "src/common/utility_ipc/script_service.h"
 
 namespace browser {
@@ -110,6 +114,9 @@ class UtilityProcess : public gin::Wrappable<UtilityProcess>,
   bool Kill();
   v8::Local<v8::Value> GetPid(v8::Isolate* isolate);
 
+  // The observer of the child's requests; null unless the object was made with the authentication option.
+  const net::ScriptRequestNetworkObserver* network_observer() const { return network_observer_.get(); }
+
   // gin::WrappableBase:
   gin::ObjectTemplateBuilder GetObjectTemplateBuilder(v8::Isolate* isolate) override;
   const char* GetTypeName() override { return kUtilityProcessTypeName; }
@@ -153,8 +160,10 @@ class UtilityProcess : public gin::Wrappable<UtilityProcess>,
   std::unique_ptr<ipc::Connector> connector_;
   ipc::MessagePortDescriptor host_port_;
   ipc::Remote<utility_ipc::ScriptService> service_;
-  // The far end of the child's factory pipe, until the launch names the child.
+  // The far end of the child's factory pipe and the factory's parameters, until the launch names the child.
   ipc::PendingReceiver<net::UrlLoaderFactory> url_loader_factory_receiver_;
+  net::UrlLoaderFactoryParams url_loader_factory_params_;
+  std::unique_ptr<net::ScriptRequestNetworkObserver> network_observer_;
   base::WeakPtrFactory<UtilityProcess> weak_factory_{this};
 };
 

@@ -30,6 +30,7 @@
 #include "src/browser/test_controls/system_settings_controls.h"
 #include "src/browser/test_controls/theme_controls.h"
 #include "src/browser/test_controls/tracing_controls.h"
+#include "src/browser/test_controls/utility_process_controls.h"
 #include "src/browser/test_controls/window_controls.h"
 #include "src/common/api/v8_util_module.h"
 
@@ -74,6 +75,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddPageSettingsControls(members);
     AddDebuggerControls(members);
     AddNetworkControls(members);
+    AddUtilityProcessControls(members);
     AddBuiltinScriptControls(members);
   }
   binding::ModuleExports(exports, context).Set("controls", controls);

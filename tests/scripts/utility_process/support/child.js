@@ -10,6 +10,7 @@ let resumedSincePause = true;
 const kHandlers = {
   echo: ({ value }) => ({ echo: value, resumedSincePause }),
   describe: () => ({
+    pid: process.pid,
     argv: process.argv,
     execArgv: process.execArgv,
     cwd: process.cwd(),
