@@ -1,9 +1,11 @@
 // Editing in a page, find in page, focus and zoom.
 
 #include "engine/content/browser/render_widget_host_view.h"
+#include "engine/ui/views/widget/widget.h"
 #include "src/browser/api/web_page.h"
 #include "src/browser/api/web_page_texts.h"
 #include "src/browser/contents/zoom_controller.h"
+#include "src/browser/window/platform_window.h"
 #include "src/common/api/page_zoom.h"
 
 namespace api {
@@ -47,8 +49,14 @@ void WebPage::RunPageCommand() {
 
 bool WebPage::IsViewActive() {
   content::RenderWidgetHostView* view = web_contents() ? web_contents()->GetRenderWidgetHostView() : nullptr;
-  // A page shown in no window has no window to be inactive: the view's own state answers.
-  return view && view->IsShowing();
+  if (!view) return false;
+  // A page in an inactive window is not active whatever its view says; a background page has no window that
+  // could be, and a page shown in no window answers from its view alone.
+  if (type_ != PageType::kBackgroundPage && owner_window_ && owner_window_->widget() &&
+      !owner_window_->widget()->IsActive()) {
+    return false;
+  }
+  return view->IsShowing();
 }
 
 void WebPage::SetZoomLevel(double level) {

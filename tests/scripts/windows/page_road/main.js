@@ -51,6 +51,14 @@ app.whenReady().then(() => {
     win.blurWebView();
     check.expect(!win.isWebViewFocused(), 'blurWebView left the focus on the page');
 
+    // The page is active only while its window is.
+    win.show();
+    win.focus();
+    const activeInActiveWindow = page.isFocused();
+    win.blur();
+    check.expect(activeInActiveWindow && !page.isFocused(),
+                 `page active ${activeInActiveWindow} in the active window, ${page.isFocused()} after its blur`);
+
     seen.length = 0;
     for (const name of ['close', 'will-destroy', 'destroyed']) page.on(name, () => seen.push(`page ${name}`));
     win.on('close', () => seen.push('window close'));
