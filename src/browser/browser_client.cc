@@ -30,6 +30,7 @@
 #include "engine/ui/native_theme/native_theme.h"
 #include "engine/win/shell_records.h"
 #include "src/archive/archive_url_loader_factory.h"
+#include "src/browser/badging/badge_manager.h"
 #include "src/browser/browser_process_object.h"
 #include "src/browser/contents/autofill_driver.h"
 #include "src/browser/contents/default_font_families.h"
@@ -37,6 +38,7 @@
 #include "src/browser/contents/frame_utility_handler.h"
 #include "src/browser/contents/page_preferences.h"
 #include "src/browser/main_parts.h"
+#include "src/browser/network_hints_handler.h"
 #include "src/browser/render_process_observer.h"
 #include "src/runtime/application_identity.h"
 #include "src/runtime/default_user_agent.h"
@@ -274,6 +276,23 @@ void BrowserClient::RegisterAssociatedInterfaceBindersForRenderFrameHost(
         }
       },
       frame.GetGlobalId()));
+}
+
+void BrowserClient::RegisterFrameBinders(content::RenderFrameHost& /*frame*/,
+                                         content::BinderMapWithContext<content::RenderFrameHost*>& map) {
+  map.Add<content::NetworkHints>(base::BindRepeating(&NetworkHintsHandler::BindReceiver));
+  map.Add<content::BadgeService>(base::BindRepeating(&BadgeManager::BindForFrame));
+}
+
+void BrowserClient::RegisterServiceWorkerBinders(
+    content::BrowserContext* /*context*/, const content::ServiceWorkerInfo& /*worker*/,
+    content::BinderMapWithContext<const content::ServiceWorkerInfo&>& map) {
+  map.Add<content::BadgeService>(base::BindRepeating([](const content::ServiceWorkerInfo& worker,
+                                                        ipc::PendingReceiver<content::BadgeService> receiver) {
+    content::RenderProcessHost* host = content::RenderProcessHost::FromID(worker.process_id);
+    if (!host) return;
+    BadgeManager::BindWorkerReceiver(host->GetBrowserContext(), worker.process_id, worker.scope, std::move(receiver));
+  }));
 }
 
 void BrowserClient::OnProcessLaunching(content::RenderProcessHost* host) {

@@ -123,6 +123,14 @@ class BrowserClient : public content::ContentBrowserClient, public content::Rend
   }
   void RegisterAssociatedInterfaceBindersForRenderFrameHost(content::RenderFrameHost& frame,
                                                             content::AssociatedInterfaceRegistry& registry) override;
+  // The services a frame asks for by name, in this order: its network hints (NetworkHintsHandler), the
+  // application badge (BadgeManager::BindForFrame).
+  void RegisterFrameBinders(content::RenderFrameHost& frame,
+                            content::BinderMapWithContext<content::RenderFrameHost*>& map) override;
+  // A service worker's one service, the application badge: bound with the worker's scope for the profile of
+  // the worker's renderer process, while that process has a host; dropped (closed) otherwise.
+  void RegisterServiceWorkerBinders(content::BrowserContext* context, const content::ServiceWorkerInfo& worker,
+                                    content::BinderMapWithContext<const content::ServiceWorkerInfo&>& map) override;
 
   // The root object whose render-process observers hear of every renderer from now on; MakeMainParts hands
   // in that of the main parts it makes. Weak: the engine keeps the client beyond the main parts.

@@ -11,7 +11,9 @@
 
 #include "engine/base/process/command_line.h"
 #include "engine/content/app/content_main_params.h"
+#include "engine/content/browser/service_worker_info.h"
 #include "engine/content/common/associated_interfaces.h"
+#include "engine/content/common/binder_map.h"
 #include "engine/content/common/referrer.h"
 #include "engine/content/common/window_open_disposition.h"
 #include "engine/ipc/pending_remote.h"
@@ -93,6 +95,13 @@ class ContentBrowserClient {
   // The interfaces a renderer's frame may ask its frame host for.
   virtual void RegisterAssociatedInterfaceBindersForRenderFrameHost(RenderFrameHost& frame,
                                                                     AssociatedInterfaceRegistry& registry) {}
+  // The services a renderer's frame may ask for by name beyond those, each bound with the frame that asked;
+  // asked once per frame host. A name in both goes to the associated binder.
+  virtual void RegisterFrameBinders(RenderFrameHost& frame, BinderMapWithContext<RenderFrameHost*>& map) {}
+  // The services a service worker of `context` may ask for, each bound with the worker's record. The engine
+  // here runs no service workers, so it never asks; the hook is the embedder's side of that request.
+  virtual void RegisterServiceWorkerBinders(BrowserContext* context, const ServiceWorkerInfo& worker,
+                                            BinderMapWithContext<const ServiceWorkerInfo&>& map) {}
 
   // Scheme lists (appended to): the standard schemes beyond the engine's own followed by its user-interface
   // schemes, which the engine reads whenever it places a page in a renderer (privileged_ui_url.h), and the

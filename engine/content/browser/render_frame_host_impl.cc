@@ -53,7 +53,10 @@ RenderFrameHostImpl::RenderFrameHostImpl(WebContentsImpl* page, FrameTreeNode* n
   if (process_) {
     LiveFrames().emplace(GetGlobalId(), this);
     ContentBrowserClient* client = GetContentClient() ? GetContentClient()->browser() : nullptr;
-    if (client) client->RegisterAssociatedInterfaceBindersForRenderFrameHost(*this, associated_registry_);
+    if (client) {
+      client->RegisterAssociatedInterfaceBindersForRenderFrameHost(*this, associated_registry_);
+      client->RegisterFrameBinders(*this, frame_binders_);
+    }
   }
 }
 
@@ -185,6 +188,12 @@ void RenderFrameHostImpl::GetInterface(GenericPendingReceiver receiver) {
   }
   if (!process_->channel()) return;
   receiver.SendBindRequest(process_->channel()->connection(), static_cast<uint32_t>(routing_id_));
+}
+
+bool RenderFrameHostImpl::BindRequestedInterface(const std::string& name, ipc::Connection& connection,
+                                                 uint32_t endpoint) {
+  return associated_registry_.TryBindInterface(name, connection, endpoint) ||
+         frame_binders_.TryBind(this, name, connection, endpoint);
 }
 
 void RenderFrameHostImpl::CopyImageAt(int x, int y) { page_->LogCopyImageAt(this, x, y); }

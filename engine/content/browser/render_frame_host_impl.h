@@ -10,6 +10,7 @@
 
 #include "engine/base/memory/weak_ptr.h"
 #include "engine/content/browser/render_frame_host.h"
+#include "engine/content/common/binder_map.h"
 
 namespace content {
 
@@ -63,6 +64,10 @@ class RenderFrameHostImpl : public RenderFrameHost, private AssociatedInterfaceP
   void FailPendingExecutions();
   // The binders of the interfaces the renderer's frame asks this host for (the browser client's map).
   AssociatedInterfaceRegistry& associated_registry() { return associated_registry_; }
+  // A request of the renderer's frame that came over its process's connection: an associated interface, else
+  // one of the frame's services (the browser client's map, bound with this frame); false (the caller closes the
+  // endpoint) when neither has the name.
+  bool BindRequestedInterface(const std::string& name, ipc::Connection& connection, uint32_t endpoint);
 
   base::WeakPtr<RenderFrameHostImpl> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
 
@@ -85,6 +90,7 @@ class RenderFrameHostImpl : public RenderFrameHost, private AssociatedInterfaceP
   net::Url last_committed_url_;
   net::Origin last_committed_origin_;
   AssociatedInterfaceRegistry associated_registry_;
+  BinderMapWithContext<RenderFrameHost*> frame_binders_;
   int next_execution_id_ = 1;
   std::map<int, JavaScriptResultCallback> pending_executions_;
   std::map<int, DocumentContentCallback> pending_content_requests_;

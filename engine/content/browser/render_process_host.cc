@@ -92,7 +92,7 @@ void RenderProcessHost::Init() {
            uint32_t endpoint) {
           RenderFrameHostImpl* frame =
               routing_id == 0 ? nullptr : RenderFrameHostImpl::FromID(process_id, static_cast<int>(routing_id));
-          return frame && frame->associated_registry().TryBindInterface(name, *connection, endpoint);
+          return frame && frame->BindRequestedInterface(name, *connection, endpoint);
         },
         id_, &channel_->connection()));
     ipc::BindInterface(channel_->connection(), 0, renderer_control_.BindNewPipeAndPassReceiver());

@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "engine/ipc/interface_proxy.h"
+#include "engine/ipc/method_list.h"
+#include "engine/ipc/param_traits.h"
 
 namespace content {
 
@@ -20,6 +22,25 @@ struct BadgeValue {
   std::optional<uint64_t> number;
 };
 
+}  // namespace content
+
+// Written before the interface whose calls carry it.
+namespace ipc {
+
+template <>
+struct ParamTraits<content::BadgeValue> {
+  static void Write(PayloadWriter& writer, content::BadgeValue& value) {
+    ParamTraits<std::optional<uint64_t>>::Write(writer, value.number);
+  }
+  static bool Read(PayloadReader& reader, content::BadgeValue* value) {
+    return ParamTraits<std::optional<uint64_t>>::Read(reader, &value->number);
+  }
+};
+
+}  // namespace ipc
+
+namespace content {
+
 class BadgeService {
  public:
   class Proxy;
@@ -28,6 +49,8 @@ class BadgeService {
   virtual ~BadgeService() = default;
   virtual void SetBadge(BadgeValue value) = 0;
   virtual void ClearBadge() = 0;
+
+  using Methods = ipc::MethodList<&BadgeService::SetBadge, &BadgeService::ClearBadge>;
 };
 
 class BadgeService::Proxy : public ipc::InterfaceProxy<BadgeService> {

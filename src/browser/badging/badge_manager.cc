@@ -7,6 +7,8 @@
 #include "engine/base/strings/string_number_conversions.h"
 #include "engine/base/strings/utf_string_conversions.h"
 #include "engine/base/task/main_thread.h"
+#include "engine/content/browser/render_frame_host.h"
+#include "engine/content/browser/render_process_host.h"
 #include "engine/ui/builtin_strings.h"
 #include "engine/ui/resource_bundle.h"
 #include "src/browser/browser_application.h"
@@ -16,6 +18,13 @@ namespace browser {
 BadgeManager::BadgeManager(BrowserApplication* application) : application_(application) {}
 
 BadgeManager::~BadgeManager() = default;
+
+// static
+void BadgeManager::BindForFrame(content::RenderFrameHost* frame, ipc::PendingReceiver<content::BadgeService> receiver) {
+  content::RenderProcessHost* process = frame->GetProcess();
+  if (!process) return;
+  BindFrameReceiver(process->GetBrowserContext(), process->GetID(), frame->GetRoutingID(), std::move(receiver));
+}
 
 // static
 void BadgeManager::BindFrameReceiver(content::BrowserContext* profile, int32_t process_id, int32_t routing_id,
@@ -76,6 +85,8 @@ BadgeManagerFactory* BadgeManagerFactory::GetInstance() {
 
 // static
 BadgeManager* BadgeManagerFactory::GetForBrowserContext(content::BrowserContext* profile) {
+  // A renderer without a profile (the engine allows one) has no manager.
+  if (!profile) return nullptr;
   return static_cast<BadgeManager*>(GetInstance()->GetServiceForBrowserContext(profile, /*create=*/true));
 }
 

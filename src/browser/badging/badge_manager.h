@@ -22,6 +22,10 @@
 #include "engine/ipc/receiver_set.h"
 #include "engine/net/url.h"
 
+namespace content {
+class RenderFrameHost;
+}  // namespace content
+
 namespace browser {
 
 class BrowserApplication;
@@ -49,6 +53,9 @@ class BadgeManager : public content::KeyedService, public content::BadgeService 
   explicit BadgeManager(BrowserApplication* application);
   ~BadgeManager() override;
 
+  // Binds a frame's connection to the manager of the profile of the frame's renderer process; closed when
+  // there is none.
+  static void BindForFrame(content::RenderFrameHost* frame, ipc::PendingReceiver<content::BadgeService> receiver);
   // Binds a frame's connection (the frame's renderer process and routing id) to the manager of `profile`; the
   // connection is closed when the profile has none.
   static void BindFrameReceiver(content::BrowserContext* profile, int32_t process_id, int32_t routing_id,
@@ -75,7 +82,8 @@ class BadgeManagerFactory : public content::BrowserContextKeyedServiceFactory {
   static constexpr char kFactoryName[] = "BadgeManager";
 
   static BadgeManagerFactory* GetInstance();
-  // Made on first request; null when the profile has none (it is going, or there is no application object).
+  // Made on first request; null when the profile has none (it is going, or there is no application object)
+  // and for no profile.
   static BadgeManager* GetForBrowserContext(content::BrowserContext* profile);
 
  private:
