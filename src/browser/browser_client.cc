@@ -245,8 +245,8 @@ bool BrowserClient::CanCreateWindow(content::RenderFrameHost* opener, const cont
   return true;
 }
 
-void BrowserClient::RegisterAssociatedInterfaceBindersForRenderFrameHost(
-    content::RenderFrameHost& frame, content::AssociatedInterfaceRegistry& registry) {
+void BrowserClient::RegisterFrameAssociatedBinders(content::RenderFrameHost& frame,
+                                                   content::AssociatedInterfaceRegistry& registry) {
   // Page services for every frame; the handler finds the frame again for each request.
   registry.AddInterface<page_ipc::FrameUtilityApi>(base::BindRepeating(
       [](content::GlobalRenderFrameHostId id, ipc::PendingReceiver<page_ipc::FrameUtilityApi> receiver) {

@@ -121,8 +121,8 @@ class BrowserClient : public content::ContentBrowserClient, public content::Rend
   void OverrideWebPreferences(content::WebContents* page, content::WebPreferences* preferences) override {
     OverridePagePreferences(page, preferences);
   }
-  void RegisterAssociatedInterfaceBindersForRenderFrameHost(content::RenderFrameHost& frame,
-                                                            content::AssociatedInterfaceRegistry& registry) override;
+  void RegisterFrameAssociatedBinders(content::RenderFrameHost& frame,
+                                      content::AssociatedInterfaceRegistry& registry) override;
   // The services a frame asks for by name, in this order: its network hints (NetworkHintsHandler), the
   // application badge (BadgeManager::BindForFrame).
   void RegisterFrameBinders(content::RenderFrameHost& frame,

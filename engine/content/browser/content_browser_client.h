@@ -93,8 +93,7 @@ class ContentBrowserClient {
   virtual void OverrideWebPreferences(WebContents* page, WebPreferences* preferences) {}
 
   // The interfaces a renderer's frame may ask its frame host for.
-  virtual void RegisterAssociatedInterfaceBindersForRenderFrameHost(RenderFrameHost& frame,
-                                                                    AssociatedInterfaceRegistry& registry) {}
+  virtual void RegisterFrameAssociatedBinders(RenderFrameHost& frame, AssociatedInterfaceRegistry& registry) {}
   // The services a renderer's frame may ask for by name beyond those, each bound with the frame that asked;
   // asked once per frame host. A name in both goes to the associated binder.
   virtual void RegisterFrameBinders(RenderFrameHost& frame, BinderMapWithContext<RenderFrameHost*>& map) {}

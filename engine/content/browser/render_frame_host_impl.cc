@@ -54,7 +54,7 @@ RenderFrameHostImpl::RenderFrameHostImpl(WebContentsImpl* page, FrameTreeNode* n
     LiveFrames().emplace(GetGlobalId(), this);
     ContentBrowserClient* client = GetContentClient() ? GetContentClient()->browser() : nullptr;
     if (client) {
-      client->RegisterAssociatedInterfaceBindersForRenderFrameHost(*this, associated_registry_);
+      client->RegisterFrameAssociatedBinders(*this, associated_registry_);
       client->RegisterFrameBinders(*this, frame_binders_);
     }
   }
