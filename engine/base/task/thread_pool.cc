@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -56,9 +57,10 @@ class ThreadPoolCore : public RefCountedThreadSafe<ThreadPoolCore> {
   void WorkerMain();
   void MakeReadyLocked(OnceClosure task, scoped_refptr<PooledSequence> sequence);
   void PromoteDueTasksLocked();
-  void NotifyWorkerLocked() {
-    if (idle_workers_ > 0) work_available_.notify_one();
-  }
+  // Wakes an idle worker for work that has just become ready or due, and starts one more when every started
+  // worker is taken: as many ready items as idle workers already have a worker each.
+  void NotifyWorkerLocked();
+  void StartWorkerLocked();
 
   const std::string name_;
   std::mutex mutex_;
@@ -68,6 +70,9 @@ class ThreadPoolCore : public RefCountedThreadSafe<ThreadPoolCore> {
   uint64_t next_order_ = 0;
   bool accepting_ = true;
   bool workers_stop_ = false;
+  // Workers start when there is work for them, up to this many: a process that never posts never has one.
+  size_t max_workers_ = 0;
+  bool started_ = false;
   int idle_workers_ = 0;
   std::vector<std::thread> workers_;
 };
@@ -117,9 +122,29 @@ thread_local bool t_is_pool_worker = false;
 
 void ThreadPoolCore::Start(int worker_count) {
   std::lock_guard lock(mutex_);
-  CHECK(workers_.empty()) << "thread pool started twice";
+  CHECK(!started_) << "thread pool started twice";
   CHECK(accepting_) << "thread pool started after shutdown";
-  for (int i = 0; i < std::max(1, worker_count); ++i) workers_.emplace_back(&ThreadPoolCore::WorkerMain, this);
+  started_ = true;
+  max_workers_ = static_cast<size_t>(std::max(1, worker_count));
+  // Work posted before the start gets its workers now.
+  while (workers_.size() < std::min(ready_.size(), max_workers_)) StartWorkerLocked();
+  if (workers_.empty() && !delayed_.empty()) StartWorkerLocked();
+}
+
+void ThreadPoolCore::NotifyWorkerLocked() {
+  if (idle_workers_ > 0) work_available_.notify_one();
+  if (!started_ || workers_stop_ || workers_.size() >= max_workers_) return;
+  // A delayed task needs a worker to wait for its time; ready work one that is free to take it.
+  if (workers_.empty() || ready_.size() > static_cast<size_t>(idle_workers_)) StartWorkerLocked();
+}
+
+void ThreadPoolCore::StartWorkerLocked() {
+  try {
+    workers_.emplace_back(&ThreadPoolCore::WorkerMain, this);
+  } catch (const std::system_error& error) {
+    // The workers already started take the work in turn; with none the work would never run.
+    CHECK(!workers_.empty()) << "the thread pool cannot start a worker: " << error.what();
+  }
 }
 
 void ThreadPoolCore::Shutdown() {

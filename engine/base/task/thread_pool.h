@@ -9,9 +9,11 @@
 //   auto files = base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()});  // one at a time, in order
 //   base::ThreadPoolInstance::Get()->Shutdown();
 //
-// Tasks may be posted before Start; they run once workers exist. Shutdown runs the tasks that are due by then
-// (also tasks of sequences still waiting for a worker), waits for them and ends the workers; delayed tasks
-// not yet due are destroyed unrun, and posts from then on return false.
+// Tasks may be posted before Start; they run once workers exist. Workers start as work comes, up to the number
+// Start allows: one for each ready task that no idle worker can take (one for a delayed task when there is none),
+// so that a process which never posts starts no thread. Shutdown runs the tasks that are due by then (also tasks
+// of sequences still waiting for a worker), waits for them and ends the workers; delayed tasks not yet due are
+// destroyed unrun, and posts from then on return false.
 
 #include <memory>
 #include <string>
@@ -47,7 +49,7 @@ class ThreadPoolInstance {
   // Shuts the instance down when needed and deletes it, so that a later Create starts afresh.
   static void Destroy();
 
-  // Starts `max_num_foreground_threads` workers (at least one). Once only.
+  // Allows up to `max_num_foreground_threads` workers (at least one), started as work comes. Once only.
   void Start(const InitParams& params);
   // See the top of the file. Blocks; call it once, not from a worker.
   void Shutdown();

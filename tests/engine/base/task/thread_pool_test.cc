@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -144,6 +148,64 @@ TEST_F(ThreadPoolTest, TasksPostedBeforeStartRunAfterIt) {
   base::ThreadPoolInstance::Get()->Start({1});
   base::ThreadPoolInstance::Get()->Shutdown();
   EXPECT_EQ(ran.load(), 1);
+}
+
+int ThreadsOfThisProcess() {
+  return static_cast<int>(
+      std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+}
+
+// Tasks that hold their worker until released, counting how many hold one at once.
+struct HeldTasks {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int holding = 0;
+  int most_at_once = 0;
+  int finished = 0;
+  bool released = false;
+
+  void Hold() {
+    std::unique_lock lock(mutex);
+    most_at_once = std::max(most_at_once, ++holding);
+    changed.notify_all();
+    changed.wait(lock, [this] { return released; });
+    --holding;
+    ++finished;
+  }
+  // False when `count` tasks did not come to hold a worker at once within the (generous) limit.
+  bool WaitUntilHolding(int count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(30), [&] { return holding == count; });
+  }
+  void Release() {
+    std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+};
+
+TEST(ThreadPoolWorkersTest, StartAsWorkComesUpToTheAllowedNumber) {
+  const int before = ThreadsOfThisProcess();
+  base::ThreadPoolInstance::Create("OnDemand");
+  base::ThreadPoolInstance::Get()->Start({3});
+  EXPECT_EQ(ThreadsOfThisProcess(), before) << "a pool nobody posted to has started threads";
+
+  HeldTasks tasks;
+  base::ThreadPool::PostTask(base::BindOnce(&HeldTasks::Hold, base::Unretained(&tasks)));
+  ASSERT_TRUE(tasks.WaitUntilHolding(1));
+  EXPECT_EQ(ThreadsOfThisProcess(), before + 1);
+
+  // Every worker busy: each new task gets a worker of its own until the limit, and the rest wait for one.
+  for (int i = 0; i < 5; ++i) base::ThreadPool::PostTask(base::BindOnce(&HeldTasks::Hold, base::Unretained(&tasks)));
+  ASSERT_TRUE(tasks.WaitUntilHolding(3));
+  EXPECT_EQ(ThreadsOfThisProcess(), before + 3);
+
+  tasks.Release();
+  base::ThreadPoolInstance::Get()->Shutdown();
+  EXPECT_EQ(tasks.finished, 6);
+  EXPECT_EQ(tasks.most_at_once, 3);
+  EXPECT_EQ(ThreadsOfThisProcess(), before);
+  base::ThreadPoolInstance::Destroy();
 }
 
 TEST(RecommendedThreadCountTest, ScalesWithCoresAndClamps) {
