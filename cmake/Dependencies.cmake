@@ -5,8 +5,10 @@ find_package(OpenSSL 3 REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 
 pkg_check_modules(LIBUV REQUIRED IMPORTED_TARGET libuv)
-pkg_check_modules(LIBPSL REQUIRED IMPORTED_TARGET libpsl>=0.21)
 include(${CMAKE_CURRENT_LIST_DIR}/LoadOnFirstUse.cmake)
+# The public-suffix list of cookie sites, loaded with the first lookup (it brings the IDNA and Unicode libraries).
+pkg_check_modules(LIBPSL REQUIRED IMPORTED_TARGET libpsl>=0.21)
+kestrane_load_on_first_use(LIBPSL psl)
 
 # Crash reports are uploaded with libcurl, loaded with the first upload: it brings two dozen libraries (TLS,
 # directories, authentication) that no start-up needs.
@@ -29,10 +31,13 @@ if(KESTRANE_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)
 endif()
 
-# The image codecs and the resampler of the UI toolkit.
+# The image codecs and the resampler of the UI toolkit, loaded with the first image read, written or resized.
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+kestrane_load_on_first_use(LIBPNG png16)
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
+kestrane_load_on_first_use(LIBJPEG jpeg)
 pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
+kestrane_load_on_first_use(PIXMAN pixman-1)
 # The system's text-rendering defaults, which pages' renderers take; loaded with the first page.
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 kestrane_load_on_first_use(FONTCONFIG fontconfig)

@@ -20,11 +20,17 @@ if(CMAKE_SCRIPT_MODE_FILE)
   execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
   string(REPLACE "\n" ";" symbols "${symbols}")
   # Functions only (T, W and indirect i): a stub cannot stand for a variable, and code that uses one of the
-  # library's variables fails to link, which says so. Versions (name@@VERSION) are the loader's business.
+  # library's variables fails to link, which says so. Versions (name@@VERSION) are the loader's business. A C++
+  # library's weak functions are inline and template code (std::vector's, say) that every user compiles for
+  # itself: a stub would take the place of the executable's own copy everywhere, so they are left out.
   set(names "")
   foreach(line IN LISTS symbols)
-    if(line MATCHES "^[0-9a-f]+ [TWi] ([A-Za-z_][A-Za-z0-9_]*)(@.*)?$")
-      list(APPEND names "${CMAKE_MATCH_1}")
+    if(line MATCHES "^[0-9a-f]+ ([TWi]) ([A-Za-z_][A-Za-z0-9_]*)(@.*)?$")
+      set(kind "${CMAKE_MATCH_1}")
+      set(name "${CMAKE_MATCH_2}")
+      if(NOT (kind STREQUAL "W" AND name MATCHES "^_Z"))
+        list(APPEND names "${name}")
+      endif()
     endif()
   endforeach()
   list(REMOVE_DUPLICATES names)
@@ -153,6 +159,24 @@ function(kestrane_add_load_on_first_use_stubs stub_library library_file identifi
   # The binder lives in the base library, which the stubs' users link anyway.
   target_link_libraries(${stub_library} PUBLIC engine_base)
   target_include_directories(${stub_library} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# kestrane_load_file_on_first_use(<variable> <library file>): for a library found by find_library, sets <variable>
+# to what to link in its place: the stubs of the file (the file itself where stubs cannot be made).
+function(kestrane_load_file_on_first_use variable library_file)
+  if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    set(${variable} ${library_file} PARENT_SCOPE)
+    return()
+  endif()
+  file(REAL_PATH ${library_file} real_library)
+  get_filename_component(library_name ${real_library} NAME)
+  string(REGEX REPLACE "^lib(.*)\\.so(\\..*)?$" "\\1" library_name ${library_name})
+  string(MAKE_C_IDENTIFIER "${library_name}" identifier)
+  if(NOT TARGET kestrane_load_on_first_use_${identifier})
+    kestrane_add_load_on_first_use_stubs(kestrane_load_on_first_use_${identifier} ${real_library} ${identifier}
+                                         DEPENDS ${real_library})
+  endif()
+  set(${variable} kestrane_load_on_first_use_${identifier} PARENT_SCOPE)
 endfunction()
 
 function(kestrane_load_on_first_use prefix library)

@@ -110,13 +110,19 @@ BuildStep BuildTreeFromHtml(std::string_view html, Document& document, TreeBuild
   if (!client) client = &silent;
 
   ParserAllocations allocations;
-  GumboOptions options = kGumboDefaultOptions;
+  // Every field set here, rather than copied from the parser's default record: the parser is loaded with the
+  // first document, and a variable of a library cannot wait for that (base/native_library).
+  GumboOptions options{};
   options.allocator = &ParserAllocations::Allocate;
   options.deallocator = &ParserAllocations::Free;
   options.userdata = &allocations;
+  options.tab_stop = 8;
+  options.stop_on_first_error = false;
   // The parser keeps a copy of the open-element stack with every error: quadratic in the depth. Nobody reads
   // the errors.
   options.max_errors = 0;
+  options.fragment_context = GUMBO_TAG_LAST;  // a whole document, not a fragment
+  options.fragment_namespace = GUMBO_NAMESPACE_HTML;
   GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
   CHECK(output) << "the HTML parser gave no tree";
 
