@@ -33,13 +33,23 @@ if (typeof process.type === 'string') {
   return mainEntry;
 }
 
-// -e and -p: the code runs through the script runtime's own [eval] entry, in the global scope with a module of
-// its own in the working directory; -p prints the completion value.
+// -e and -p: the code runs as under the script runtime's own -e, through its [eval] entry, in the global scope
+// with a module of its own in the working directory (an ES module with --input-type=module), the built-in
+// modules as globals that load when first read (fs, path, http...); -p prints the completion value.
 if (typeof process._eval === 'string') {
   const code = process._eval;
   const print = process._print_eval === true;
   return function runEvalEntry() {
-    require('internal/process/execution').evalScript('[eval]', code, /* breakFirstLine */ false, print);
+    require('internal/modules/helpers').addBuiltinLibsToObject(globalThis, '<eval>');
+    const { getOptionValue } = require('internal/options');
+    const execution = require('internal/process/execution');
+    if (getOptionValue('--input-type') === 'module') {
+      execution.evalModule(code, print);
+      return;
+    }
+    // Loader hooks given on the command line are ready before the code runs.
+    const loadESM = getOptionValue('--import').length > 0 || getOptionValue('--experimental-loader').length > 0;
+    execution.evalScript('[eval]', code, /* breakFirstLine */ false, print, loadESM);
   };
 }
 
