@@ -12,12 +12,17 @@
 #include "src/renderer/context_bridge/bridge_errors.h"
 #include "src/renderer/context_bridge/hidden_keys.h"
 #include "src/renderer/context_bridge/promise_forwarding.h"
+#include "src/renderer/context_bridge/record_reader.h"
 
 namespace context_bridge {
 namespace {
 
 // Up to this many properties of an object being copied are kept on the stack.
 constexpr size_t kInlineProperties = 16;
+
+// Records this deep or deeper are copied key by key: the reader, called at each level of a deep value, would
+// use up the script stack that the copy's own recursion has left.
+constexpr int kRecordDepthLimit = 64;
 
 v8::Local<v8::String> Text(v8::Isolate* isolate, const char* text) {
   return v8::String::NewFromUtf8(isolate, text).ToLocalChecked();
@@ -271,14 +276,38 @@ v8::MaybeLocal<v8::Object> CopyPlainObject(v8::Local<v8::Context> source_context
 
   // Own enumerable keys in the object's order: indices, then strings, then symbols; numeric keys stay numbers.
   v8::Local<v8::Array> keys;
-  if (!source
-           ->GetPropertyNames(source_context, v8::KeyCollectionMode::kOwnOnly, v8::PropertyFilter::ONLY_ENUMERABLE,
-                              v8::IndexFilter::kIncludeIndices, v8::KeyConversionMode::kKeepNumbers)
-           .ToLocal(&keys)) {
-    if (!catcher.CanContinue()) return fail();
-    catcher.Reset();
-    make_copy();
-    return copy;
+  // Where the walk starts, and the value of that key when it was read already.
+  uint32_t first_key = 0;
+  v8::Local<v8::Value> first_value;
+  RecordRead read;
+  const bool record = !support_dynamic_properties && recursion_depth < kRecordDepthLimit && CanReadAsRecord(source);
+  switch (record
+              ? ReadRecord(source_context, destination_context,
+                           TargetOf(error_target, source_context, destination_context), source, cache, catcher, &read)
+              : RecordReadResult::kNotRead) {
+    case RecordReadResult::kCopied:
+      cache->CacheProxiedObject(source, read.copy);
+      return read.copy;
+    case RecordReadResult::kFailed:
+      return fail();
+    case RecordReadResult::kHandedOver:
+      copy = read.copy;
+      cache->CacheProxiedObject(source, copy);
+      keys = read.keys;
+      first_key = read.next_key;
+      first_value = read.next_value;
+      break;
+    case RecordReadResult::kNotRead:
+      if (!source
+               ->GetPropertyNames(source_context, v8::KeyCollectionMode::kOwnOnly, v8::PropertyFilter::ONLY_ENUMERABLE,
+                                  v8::IndexFilter::kIncludeIndices, v8::KeyConversionMode::kKeepNumbers)
+               .ToLocal(&keys)) {
+        if (!catcher.CanContinue()) return fail();
+        catcher.Reset();
+        make_copy();
+        return copy;
+      }
+      break;
   }
   const uint32_t key_count = keys->Length();
   if (key_count > kInlineProperties) {
@@ -290,7 +319,7 @@ v8::MaybeLocal<v8::Object> CopyPlainObject(v8::Local<v8::Context> source_context
   // Accessors are defined on the copy as each key comes, so it is there from the start.
   if (support_dynamic_properties) make_copy();
 
-  for (uint32_t index = 0; index < key_count; ++index) {
+  for (uint32_t index = first_key; index < key_count; ++index) {
     v8::Local<v8::Value> key;
     if (!keys->Get(source_context, index).ToLocal(&key)) return fail();
     // Numeric keys come as numbers; the property operations below take names.
@@ -348,8 +377,10 @@ v8::MaybeLocal<v8::Object> CopyPlainObject(v8::Local<v8::Context> source_context
     // may have deleted any later one.
     v8::Local<v8::Value> property;
     bool own = index == 0;
-    if ((!own && (!source->HasOwnProperty(source_context, name).To(&own) || !own)) ||
-        !source->Get(source_context, name).ToLocal(&property)) {
+    if (index == first_key && !first_value.IsEmpty()) {
+      property = first_value;
+    } else if ((!own && (!source->HasOwnProperty(source_context, name).To(&own) || !own)) ||
+               !source->Get(source_context, name).ToLocal(&property)) {
       if (!catcher.CanContinue()) return fail();
       catcher.Reset();
       continue;

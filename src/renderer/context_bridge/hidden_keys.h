@@ -16,6 +16,8 @@ inline constexpr char kWrappedReceiverKey[] = "kestrane:context_bridge:wrapped:r
 inline constexpr char kDynamicPropertiesKey[] = "kestrane:context_bridge:proxy:dynamic_properties";
 // On a port object whose port went on in another world: the port object it became there.
 inline constexpr char kMovedPortKey[] = "kestrane:context_bridge:moved_port";
+// On a world's global object: the function that makes records of that world in one step.
+inline constexpr char kRecordBuilderKey[] = "kestrane:context_bridge:record_builder";
 
 inline v8::Local<v8::Private> HiddenKey(v8::Isolate* isolate, const char* name) {
   return v8::Private::ForApi(isolate, v8::String::NewFromUtf8(isolate, name).ToLocalChecked());

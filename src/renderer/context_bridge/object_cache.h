@@ -35,6 +35,16 @@ class ContextBridgeObjectCache {
   // The prototype of ordinary objects in `destination` (its Object.prototype), found once per operation.
   v8::Local<v8::Value> ObjectPrototypeIn(v8::Local<v8::Context> destination);
 
+  // The functions of the one-step record copy, found once per operation: the reader and its realm, and the
+  // builder of the destination asked last.
+  struct RecordFunctions {
+    v8::Local<v8::Context> reader_realm;
+    v8::Local<v8::Function> reader;
+    v8::Local<v8::Context> builder_context;
+    v8::Local<v8::Function> builder;
+  };
+  RecordFunctions& record_functions() { return record_functions_; }
+
  private:
   struct Entry {
     int hash = 0;
@@ -50,6 +60,7 @@ class ContextBridgeObjectCache {
   size_t used_ = 0;
   v8::Local<v8::Context> prototype_context_;
   v8::Local<v8::Value> object_prototype_;
+  RecordFunctions record_functions_;
 };
 
 }  // namespace context_bridge

@@ -120,6 +120,84 @@ TEST_F(CopyValueAcrossWorldsTest, EachKindOfValueArrivesByItsRule) {
   }
 }
 
+// Records whose values are primitives are copied in one step; these are the cases where that step must hand the
+// object to the key-by-key copy (before reading it, or at its first value that is an object) or must read it
+// exactly as that copy does.
+TEST_F(CopyValueAcrossWorldsTest, RecordsCopiedInOneStepKeepTheRulesOfTheKeyByKeyCopy) {
+  const PassCase cases[] = {
+      {"a value read after an object's copy is read after it: that copy's getter changed it",
+       "(() => { const o = {a: 1, inner: {get x() { o.c = 'changed'; delete o.d; return 0; }}, c: 'original', d: 4};"
+       " return o; })()",
+       "v.a === 1 && v.inner.x === 0 && v.c === 'changed' && !('d' in v) && Object.keys(v).join() === 'a,inner,c'"},
+      {"an object after primitives refers back to its record",
+       "(() => { const o = {n: 1, s: 'two'}; o.self = o; o.last = true; return o; })()",
+       "v.self === v && v.n === 1 && v.s === 'two' && v.last === true && Object.keys(v).join() === 'n,s,self,last'"},
+      {"a function value becomes a proxy with the record as its receiver",
+       "({name: 'rec', who() { return this.name; }})", "v.who() === 'rec'"},
+      {"more keys than one literal takes",
+       "(() => { const o = {}; for (let i = 0; i < 40; ++i) o['k' + i] = i; return o; })()",
+       "Object.keys(v).length === 40 && v.k0 === 0 && v.k39 === 39"},
+      {"an enumerable symbol key among string keys", "({a: 1, [Symbol.for('s')]: 2, b: 3})",
+       "v.a === 1 && v[Symbol.for('s')] === 2 && v.b === 3"},
+      {"a hidden symbol key hides nothing else",
+       "(() => { const o = {a: 1}; Object.defineProperty(o, Symbol.for('h'), {value: 2}); return o; })()",
+       "v.a === 1 && !(Symbol.for('h') in v) && Object.keys(v).join() === 'a'"},
+      {"non-enumerable keys stay behind", "Object.defineProperty({a: 1}, 'hidden', {value: 2, enumerable: false})",
+       "v.a === 1 && !('hidden' in v)"},
+      {"index keys and primitive kinds", "({2: 'two', 0: null, x: undefined, big: 5n, sym: Symbol.for('v'), f: -0})",
+       "Object.keys(v).join() === '0,2,x,big,sym,f' && v[0] === null && v[2] === 'two' && 'x' in v && "
+       "v.x === undefined && v.big === 5n && v.sym === Symbol.for('v') && Object.is(v.f, -0)"},
+      {"a getter learns nothing of who reads it",
+       "Object.defineProperty({}, 'g', {enumerable: true, get: function () { return String(arguments.callee.caller); "
+       "}})",
+       "v.g === 'null'"},
+      {"a record of the main world's kind in a null-prototype object",
+       "(() => { const o = Object.create(null); o.a = 1; return o; })()",
+       "Object.getPrototypeOf(v) === Object.prototype && v.a === 1"},
+  };
+  for (const PassCase& test : cases) {
+    SCOPED_TRACE(test.what);
+    std::string thrown;
+    ASSERT_TRUE(PassToMainWorld(test.source, &thrown)) << thrown;
+    EXPECT_EQ(InMain(test.check), "true") << test.check;
+  }
+}
+
+// Neither world's script can change how records are read or made: what either put in place of the built-ins, or
+// on Object.prototype, takes no part.
+TEST_F(CopyValueAcrossWorldsTest, RecordsIgnoreWhatEitherWorldChangedOfItsBuiltIns) {
+  EvalIn(World(kIsolatedWorldId), R"(
+    Object.keys = () => ['planted'];
+    Object.getOwnPropertySymbols = () => [];
+    Object.hasOwn = () => true;
+    Object.prototype.planted = 'inherited';
+  )");
+  EvalIn(World(kMainWorldId), R"(
+    globalThis.setterRan = false;
+    Object.defineProperty(Object.prototype, 'a', {set(x) { setterRan = true; }, configurable: true});
+    Object.defineProperty(Array.prototype, 0, {set(x) { setterRan = true; }, configurable: true});
+  )");
+  ASSERT_TRUE(PassToMainWorld("[{a: 1, [Symbol.for('s')]: 2}, {a: 3, b: 4}]"));
+  EXPECT_EQ(InMain("!setterRan && v[0].a === 1 && v[0][Symbol.for('s')] === 2 && v[1].a === 3 && v[1].b === 4 && "
+                   "!Object.prototype.hasOwnProperty.call(v[1], 'planted') && Object.keys(v[1]).join() === 'a,b'"),
+            "true");
+}
+
+// The same copy into the isolated world makes objects of that world, whichever world made records before.
+TEST_F(CopyValueAcrossWorldsTest, RecordsArriveAsObjectsOfTheirDestination) {
+  ASSERT_TRUE(PassToMainWorld("[{a: 1}]"));
+  v8::Local<v8::Context> isolated = World(kIsolatedWorldId);
+  v8::Local<v8::Context> main = World(kMainWorldId);
+  v8::Local<v8::Value> value = EvalIn(main, "[{a: 2}, {a: 3}]");
+  ContextBridgeObjectCache cache;
+  v8::Local<v8::Value> passed;
+  ASSERT_TRUE(CopyValueAcrossWorlds(main, isolated, value, main->Global(), &cache, false, 0, ErrorTarget::kSource)
+                  .ToLocal(&passed));
+  SetGlobalIn(isolated, "w", passed);
+  EXPECT_EQ(InIsolated("w.every((r) => Object.getPrototypeOf(r) === Object.prototype) && w[1].a === 3"), "true");
+  EXPECT_EQ(InMain("Object.getPrototypeOf(v[0]) === Object.prototype && v[0].a === 1"), "true");
+}
+
 TEST_F(CopyValueAcrossWorldsTest, ValuesThatCannotPassFailWithTheirError) {
   const std::string depth_error = "TypeError: " + std::string(kNestingTooDeepMessage);
   const std::string clone_error = "Error: " + std::string(binding::kUncloneableValueMessage);
