@@ -1,5 +1,6 @@
 #include "src/renderer/context_bridge/copy_value_across_worlds.h"
 
+#include <optional>
 #include <vector>
 
 #include "engine/ipc/cloneable_message.h"
@@ -213,18 +214,21 @@ v8::MaybeLocal<v8::Value> CopyValueAcrossWorlds(v8::Local<v8::Context> source_co
     return CopyArray(source_context, destination_context, value.As<v8::Array>(), cache, support_dynamic_properties,
                      recursion_depth, error_target);
   }
-  if (dom::Node* node = web::NodeWrapperTable::NodeOf(value)) {
-    if (v8::Local<v8::Value> wrapper = RewrapNode(destination_context, node); !wrapper.IsEmpty()) return wrapper;
-    // A node of another document has no wrapper in this world: the clone refuses it.
-    return StructuredClone(source_context, destination_context, value, cache, error_target);
-  }
-  if (web::MessagePort* port = web::MessagePort::FromValue(value)) {
-    return MovePort(source_context, destination_context, value.As<v8::Object>(), port, cache, error_target);
-  }
-  if (v8::Local<v8::String> path = web::FilePathOf(value); !path.IsEmpty()) {
-    v8::Local<v8::Object> file;
-    if (!web::NewFileObject(destination_context, path).ToLocal(&file)) return {};
-    return file;
+  // Engine objects carry internal fields; most values have none and need none of these lookups.
+  if (value.As<v8::Object>()->InternalFieldCount() != 0) {
+    if (dom::Node* node = web::NodeWrapperTable::NodeOf(value)) {
+      if (v8::Local<v8::Value> wrapper = RewrapNode(destination_context, node); !wrapper.IsEmpty()) return wrapper;
+      // A node of another document has no wrapper in this world: the clone refuses it.
+      return StructuredClone(source_context, destination_context, value, cache, error_target);
+    }
+    if (web::MessagePort* port = web::MessagePort::FromValue(value)) {
+      return MovePort(source_context, destination_context, value.As<v8::Object>(), port, cache, error_target);
+    }
+    if (v8::Local<v8::String> path = web::FilePathOf(value); !path.IsEmpty()) {
+      v8::Local<v8::Object> file;
+      if (!web::NewFileObject(destination_context, path).ToLocal(&file)) return {};
+      return file;
+    }
   }
   if (IsPlainObject(value.As<v8::Object>())) {
     v8::Local<v8::Object> copy;
@@ -244,7 +248,10 @@ v8::MaybeLocal<v8::Object> CopyPlainObject(v8::Local<v8::Context> source_context
                                            int recursion_depth, ErrorTarget error_target) {
   v8::Isolate* isolate = source_context->GetIsolate();
   // The reads below are the source world's: with it entered none of them switches contexts.
-  v8::Context::Scope source_scope(source_context);
+  std::optional<v8::Context::Scope> source_scope;
+  if (isolate->GetEnteredOrMicrotaskContext() != source_context || isolate->GetCurrentContext() != source_context) {
+    source_scope.emplace(source_context);
+  }
   // One catcher for the whole walk, since one per key costs more than the rest of a small object's copy: a read
   // that throws is skipped (the catcher is reset), every other failure is thrown on to the caller.
   v8::TryCatch catcher(isolate);

@@ -14,6 +14,12 @@ size_t SlotIndex(int hash, size_t slot_count) {
 
 }  // namespace
 
+ContextBridgeObjectCache::~ContextBridgeObjectCache() {
+  if (!record_functions_.token_source.IsEmpty()) {
+    record_functions_.reader_realm->SetSecurityToken(record_functions_.realm_token);
+  }
+}
+
 const ContextBridgeObjectCache::Entry* ContextBridgeObjectCache::FindEntry(int hash,
                                                                            v8::Local<v8::Object> object) const {
   if (slots_.empty()) return nullptr;

@@ -25,7 +25,7 @@ class ContextBridgeObjectCache {
   ContextBridgeObjectCache() = default;
   ContextBridgeObjectCache(const ContextBridgeObjectCache&) = delete;
   ContextBridgeObjectCache& operator=(const ContextBridgeObjectCache&) = delete;
-  ~ContextBridgeObjectCache() = default;
+  ~ContextBridgeObjectCache();
 
   // The value made for `source`, or empty. Primitives are never stored, so they always miss.
   v8::Local<v8::Value> Find(v8::Local<v8::Value> source) const;
@@ -36,12 +36,16 @@ class ContextBridgeObjectCache {
   v8::Local<v8::Value> ObjectPrototypeIn(v8::Local<v8::Context> destination);
 
   // The functions of the one-step record copy, found once per operation: the reader and its realm, and the
-  // builder of the destination asked last.
+  // builder of the destination asked last. While the operation reads records, the reader's realm carries the
+  // security token of the world read last (`token_source`); it gets its own (`realm_token`) back when the
+  // operation ends, so operations that nest (a getter may start one) each find their own.
   struct RecordFunctions {
     v8::Local<v8::Context> reader_realm;
     v8::Local<v8::Function> reader;
     v8::Local<v8::Context> builder_context;
     v8::Local<v8::Function> builder;
+    v8::Local<v8::Context> token_source;
+    v8::Local<v8::Value> realm_token;
   };
   RecordFunctions& record_functions() { return record_functions_; }
 

@@ -81,7 +81,8 @@ v8::MaybeLocal<v8::Function> CompileIn(v8::Local<v8::Context> context, const std
       v8::String::NewFromUtf8(isolate, body.data(), v8::NewStringType::kNormal, static_cast<int>(body.size()))
           .ToLocalChecked());
   std::vector<v8::Local<v8::String>> parameters;
-  for (const char* name : parameter_names) parameters.push_back(v8::String::NewFromUtf8(isolate, name).ToLocalChecked());
+  for (const char* name : parameter_names)
+    parameters.push_back(v8::String::NewFromUtf8(isolate, name).ToLocalChecked());
   return v8::ScriptCompiler::CompileFunction(context, &source, parameters.size(), parameters.data());
 }
 
@@ -150,19 +151,13 @@ class ReaderRealm final : private gin::PerIsolateData::DisposeObserver {
 };
 
 // While the reader runs it reaches the source world's objects as that world does, so a window of the source's
-// origin is as open to it as to the world itself. Scopes nest (a getter may start another copy).
-class SecurityTokenScope {
- public:
-  SecurityTokenScope(v8::Local<v8::Context> realm, v8::Local<v8::Context> source)
-      : realm_(realm), previous_(realm->GetSecurityToken()) {
-    realm_->SetSecurityToken(source->GetSecurityToken());
-  }
-  ~SecurityTokenScope() { realm_->SetSecurityToken(previous_); }
-
- private:
-  v8::Local<v8::Context> realm_;
-  v8::Local<v8::Value> previous_;
-};
+// origin is as open to it as to the world itself.
+void TakeSecurityTokenOf(v8::Local<v8::Context> source, ContextBridgeObjectCache::RecordFunctions& functions) {
+  if (functions.token_source == source) return;
+  if (functions.token_source.IsEmpty()) functions.realm_token = functions.reader_realm->GetSecurityToken();
+  functions.reader_realm->SetSecurityToken(source->GetSecurityToken());
+  functions.token_source = source;
+}
 
 // The destination world's builder, kept on its global object and found once per operation.
 v8::MaybeLocal<v8::Function> BuilderFor(v8::Local<v8::Context> destination, ContextBridgeObjectCache* cache) {
@@ -217,7 +212,7 @@ RecordReadResult ReadRecord(v8::Local<v8::Context> source_context, v8::Local<v8:
 
   v8::Local<v8::Value> result;
   {
-    SecurityTokenScope token(functions.reader_realm, source_context);
+    TakeSecurityTokenOf(source_context, functions);
     v8::Local<v8::Value> arguments[] = {source, builder};
     if (!functions.reader->Call(source_context, v8::Undefined(isolate), 2, arguments).ToLocal(&result)) {
       if (!catcher.CanContinue()) return RecordReadResult::kFailed;
