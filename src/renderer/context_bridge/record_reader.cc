@@ -175,10 +175,9 @@ v8::MaybeLocal<v8::Function> BuilderFor(v8::Local<v8::Context> destination, Cont
       found.As<v8::Function>()->GetCreationContext().ToLocal(&found_context) && found_context == destination) {
     builder = found.As<v8::Function>();
   } else {
-    if (!CompileIn(destination, BuilderSource(), {"names", "values"}).ToLocal(&builder) ||
-        !global->SetPrivate(destination, key, builder).FromMaybe(false)) {
-      return {};
-    }
+    if (!CompileIn(destination, BuilderSource(), {"names", "values"}).ToLocal(&builder)) return {};
+    // A global that takes no private value costs a compile per operation, nothing else.
+    global->SetPrivate(destination, key, builder).FromMaybe(false);
   }
   functions.builder_context = destination;
   functions.builder = builder;

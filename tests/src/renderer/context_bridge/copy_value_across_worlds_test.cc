@@ -151,6 +151,8 @@ TEST_F(CopyValueAcrossWorldsTest, RecordsCopiedInOneStepKeepTheRulesOfTheKeyByKe
        "Object.defineProperty({}, 'g', {enumerable: true, get: function () { return String(arguments.callee.caller); "
        "}})",
        "v.g === 'null'"},
+      {"the source world's own window, read as that world reads it", "globalThis.marker = 7; ({global: globalThis})",
+       "v.global.marker === 7 && v.global.window === v.global"},
       {"a record of the main world's kind in a null-prototype object",
        "(() => { const o = Object.create(null); o.a = 1; return o; })()",
        "Object.getPrototypeOf(v) === Object.prototype && v.a === 1"},
