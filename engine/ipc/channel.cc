@@ -35,7 +35,7 @@ Channel::Channel(base::ScopedFD socket, Delegate* delegate) : socket_(std::move(
   CHECK(delegate_);
 }
 
-Channel::~Channel() = default;
+Channel::~Channel() { StopObservingNesting(); }
 
 void Channel::Start() {
   CHECK(!read_watch_) << "a channel starts once";
@@ -202,19 +202,43 @@ Channel::ReadResult Channel::ReadOnce() {
     return ReadResult::kEnded;
   }
   reader_.CommitRead(static_cast<size_t>(got));
-  return ReadResult::kData;
+  return static_cast<size_t>(got) < room.size() ? ReadResult::kDrained : ReadResult::kData;
 }
 
 void Channel::OnReadable() {
   base::WeakPtr<Channel> alive = weak_factory_.GetWeakPtr();
+  if (!observing_nesting_) {
+    observing_nesting_ = true;
+    base::RunLoop::AddNestingObserverOnCurrentThread(this);
+  }
   for (int i = 0; i < kReadsPerWakeUp && !broken_ && !paused_; ++i) {
     const ReadResult result = ReadOnce();
     // Frames complete before an end are delivered before it.
     DeliverFrames();
     if (!alive) return;
+    // A read that took less than it could emptied the socket: asking again would only find it empty. What
+    // comes later makes the watch fire again.
     if (result != ReadResult::kData) break;
   }
+  StopObservingNesting();
   if (broken_) ReportError();
+}
+
+void Channel::OnBeginNestedRunLoop() {
+  StopObservingNesting();
+  if (broken_ || paused_ || !read_watch_) return;
+  // The watch whose callback runs now fires again only after it returns, and the frames read with the one
+  // being delivered wait in the reader: a fresh watch and a posted delivery give both to the nested loop.
+  read_watch_ = base::FdWatcher::Watch(socket_.get(), base::FdWatcher::Mode::kReadable,
+                                       base::BindRepeating(&Channel::OnReadable, base::Unretained(this)));
+  base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
+      base::BindOnce(&Channel::DeliverFrames, weak_factory_.GetWeakPtr()));
+}
+
+void Channel::StopObservingNesting() {
+  if (!observing_nesting_) return;
+  observing_nesting_ = false;
+  base::RunLoop::RemoveNestingObserverOnCurrentThread(this);
 }
 
 void Channel::DeliverFrames() {

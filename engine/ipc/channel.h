@@ -9,7 +9,9 @@
 //
 // Nothing blocks the sequence: writes are non-blocking, and what the socket does not take now waits in an
 // outgoing queue, sent in order as the socket drains. Frames reach the delegate in arrival order, on the
-// sequence that started the channel; received descriptors are close-on-exec. The first error ends the channel
+// sequence that started the channel, those of one read in the task that read them; should the delegate run a
+// nested loop for one of them, the rest, and what the socket brings meanwhile, reach it in that loop. Received
+// descriptors are close-on-exec. The first error ends the channel
 // for good: the delegate hears of it once, after every frame that arrived before it, and the channel reads and
 // writes nothing more. The delegate may destroy the channel from any of its calls.
 //
@@ -24,11 +26,12 @@
 #include "engine/base/files/scoped_fd.h"
 #include "engine/base/memory/weak_ptr.h"
 #include "engine/base/task/fd_watcher.h"
+#include "engine/base/task/run_loop.h"
 #include "engine/ipc/frame.h"
 
 namespace ipc {
 
-class Channel {
+class Channel : private base::RunLoop::NestingObserver {
  public:
   enum class Error { kPeerClosed, kBrokenFrame, kIo };
 
@@ -48,7 +51,7 @@ class Channel {
   Channel(base::ScopedFD socket, Delegate* delegate);
   Channel(const Channel&) = delete;
   Channel& operator=(const Channel&) = delete;
-  ~Channel();
+  ~Channel() override;
 
   void Start();
   void Send(Frame frame);
@@ -83,8 +86,9 @@ class Channel {
 
   void OnReadable();
   void OnWritable();
-  // Reads what the socket holds now into the frame reader. False on the channel's end.
-  enum class ReadResult { kData, kWouldBlock, kEnded };
+  // Reads what the socket holds now into the frame reader: kData when the read filled the room it had (the
+  // socket may hold more), kDrained when it took less.
+  enum class ReadResult { kData, kDrained, kWouldBlock, kEnded };
   ReadResult ReadOnce();
   // Writes from the queue until the socket is full; false on a write error.
   bool Flush();
@@ -93,6 +97,9 @@ class Channel {
   void FinishFront();
   void Fail(Error error, std::string reason);
   void ReportError();
+  // base::RunLoop::NestingObserver, while OnReadable delivers:
+  void OnBeginNestedRunLoop() override;
+  void StopObservingNesting();
 
   base::ScopedFD socket_;
   Delegate* const delegate_;
@@ -105,6 +112,7 @@ class Channel {
   bool whole_frames_only_ = false;
   bool paused_ = false;
   bool error_reported_ = false;
+  bool observing_nesting_ = false;
   Error error_ = Error::kPeerClosed;
   std::string error_reason_;
   base::WeakPtrFactory<Channel> weak_factory_{this};

@@ -76,6 +76,7 @@ Connection::Connection(base::ScopedFD socket, Side side)
     : side_(side), channel_(std::move(socket), this), next_endpoint_id_(side == Side::kParent ? 1 : 2) {}
 
 Connection::~Connection() {
+  if (draining_) base::RunLoop::RemoveNestingObserverOnCurrentThread(this);
   // The pipes linked to this connection hear that their far end is gone; attached clients that are not owned
   // here are their owners' business.
   std::map<uint32_t, Endpoint> endpoints = std::move(endpoints_);
@@ -116,11 +117,7 @@ void Connection::AttachEndpoint(uint32_t id, EndpointClient* client) {
   // Delivered as a task, in order, before anything that arrives later (which queues behind them).
   std::deque<Frame> waiting = std::move(it->second.waiting);
   for (Frame& frame : waiting) held_.push_back(std::move(frame));
-  if (!drain_posted_) {
-    drain_posted_ = true;
-    base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
-        base::BindOnce(&Connection::DrainHeld, weak_factory_.GetWeakPtr()));
-  }
+  PostDrainHeld();
 }
 
 void Connection::AttachOwnedEndpoint(uint32_t id, std::unique_ptr<EndpointClient> client) {
@@ -199,11 +196,7 @@ bool Connection::SendSyncRequest(uint32_t endpoint, uint32_t ordinal, PayloadWri
     if (closes) break;
   }
   in_sync_call_ = false;
-  if (!held_.empty() && !drain_posted_) {
-    drain_posted_ = true;
-    base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
-        base::BindOnce(&Connection::DrainHeld, weak_factory_.GetWeakPtr()));
-  }
+  if (!held_.empty()) PostDrainHeld();
   return answered;
 }
 
@@ -237,14 +230,37 @@ void Connection::OnFrameReceived(Frame frame) {
   Dispatch(std::move(frame));
 }
 
+void Connection::PostDrainHeld() {
+  if (drain_posted_) return;
+  drain_posted_ = true;
+  base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
+      base::BindOnce(&Connection::DrainHeld, weak_factory_.GetWeakPtr()));
+}
+
 void Connection::DrainHeld() {
   drain_posted_ = false;
   base::WeakPtr<Connection> alive = weak_factory_.GetWeakPtr();
+  const bool outermost = !draining_;
+  if (outermost) {
+    draining_ = true;
+    base::RunLoop::AddNestingObserverOnCurrentThread(this);
+  }
   while (alive && !ended_ && !in_sync_call_ && !held_.empty()) {
     Frame frame = std::move(held_.front());
     held_.pop_front();
     Dispatch(std::move(frame));
   }
+  if (alive && outermost && draining_) {
+    draining_ = false;
+    base::RunLoop::RemoveNestingObserverOnCurrentThread(this);
+  }
+}
+
+void Connection::OnBeginNestedRunLoop() {
+  // A held frame's call runs a nested loop: the frames behind it are dispatched there.
+  draining_ = false;
+  base::RunLoop::RemoveNestingObserverOnCurrentThread(this);
+  if (!held_.empty()) PostDrainHeld();
 }
 
 void Connection::Dispatch(Frame frame) {

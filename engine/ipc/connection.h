@@ -22,7 +22,8 @@
 // A request's reply handler runs once with the reply, or is destroyed unrun when the responder was dropped,
 // the endpoint closed or the connection ended; a dropped reply closes nothing. Only the child makes
 // synchronous calls (the parent never blocks on a child): the child reads its socket until the reply, and
-// frames that arrive meanwhile are dispatched afterwards, in order.
+// frames that arrive meanwhile are dispatched afterwards, in order, in one task (those left when one of them
+// runs a nested loop, in that loop).
 //
 // Used on one sequence, the one that started it.
 
@@ -38,6 +39,7 @@
 #include "engine/base/files/scoped_fd.h"
 #include "engine/base/functional/callback.h"
 #include "engine/base/memory/weak_ptr.h"
+#include "engine/base/task/run_loop.h"
 #include "engine/base/task/task_runner.h"
 #include "engine/ipc/channel.h"
 #include "engine/ipc/frame.h"
@@ -80,7 +82,7 @@ class Responder {
   bool replied_ = false;
 };
 
-class Connection : public Channel::Delegate {
+class Connection : public Channel::Delegate, private base::RunLoop::NestingObserver {
  public:
   enum class Side { kParent, kChild };
 
@@ -166,6 +168,9 @@ class Connection : public Channel::Delegate {
 
   void Dispatch(Frame frame);
   void DrainHeld();
+  // base::RunLoop::NestingObserver, while DrainHeld dispatches:
+  void OnBeginNestedRunLoop() override;
+  void PostDrainHeld();
   bool DispatchToEndpoint(Endpoint& endpoint, uint32_t id, Frame frame);
   bool HandleControl(Frame& frame);
   void HandleClose(uint32_t id, Frame& frame);
@@ -190,6 +195,7 @@ class Connection : public Channel::Delegate {
   std::deque<Frame> held_;
   bool in_sync_call_ = false;
   bool drain_posted_ = false;
+  bool draining_ = false;  // DrainHeld runs, observing nested loops
   BindHandler bind_handler_;
   EndpointClient* control_client_ = nullptr;
   base::OnceCallback<void(bool, const std::string&)> error_handler_;

@@ -53,7 +53,8 @@ class ReceiverSideClient final : public Connection::EndpointClient {
   bool OnMessage(uint32_t ordinal, PayloadReader& payload, std::unique_ptr<Responder> responder) override {
     std::unique_ptr<CallMessage<Interface>> call = DecodeCall<Interface>(ordinal, payload, std::move(responder));
     if (!call) return false;
-    state_->SendCall(std::move(call));
+    // May run the call at once, which may end the connection and with it this client: nothing after it.
+    state_->ReceiveCall(std::move(call));
     return true;
   }
   void OnEndpointClosed(const std::optional<CloseReason>& reason) override { state_->OnRemoteEndpointClosed(reason); }

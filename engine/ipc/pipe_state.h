@@ -4,7 +4,9 @@
 // PendingRemote, PendingReceiver, Remote and Receiver, never directly.
 //
 // A call is a task posted to the receiver's sequence, never run inline, in the order the remote made them.
-// Calls made before the receiver is bound wait here and are posted when it binds. When one end closes, the
+// Calls made before the receiver is bound wait here and are posted when it binds. A call that a connection
+// reads on the receiver's own sequence is the exception: it runs in the task that read it (that read's batch
+// runs in one task), unless calls posted before it have not run yet, so that the order holds. When one end closes, the
 // other end's disconnect notification is posted to its own sequence, after every call already posted there.
 //
 // Either end may live in another process (engine/ipc/connection.h): the pipe is then linked to an endpoint of
@@ -61,10 +63,23 @@ class PipeState : public base::RefCountedThreadSafe<PipeState<Interface>> {
       return;
     }
     if (deliver_) {
-      receiver_runner_->PostTask(base::BindOnce(deliver_, std::move(call)));
+      PostDelivery(std::move(call));
       return;
     }
     queued_.push_back(std::move(call));
+  }
+
+  // A call that the connection of the linked calling end has read, on the connection's sequence.
+  void ReceiveCall(Call call) {
+    std::unique_lock<std::mutex> lock(lock_);
+    if (!deliver_ || posted_deliveries_ != 0 || !receiver_runner_->RunsTasksInCurrentSequence()) {
+      lock.unlock();
+      return SendCall(std::move(call));
+    }
+    // A copy: the call may close the receiver, which drops `deliver_`, or end this state.
+    const base::RepeatingCallback<void(Call)> deliver = deliver_;
+    lock.unlock();
+    deliver.Run(std::move(call));
   }
 
   // On the connection's sequence, with the receiving end away: blocks until the reply. False when none came.
@@ -107,7 +122,7 @@ class PipeState : public base::RefCountedThreadSafe<PipeState<Interface>> {
     std::lock_guard<std::mutex> lock(lock_);
     receiver_runner_ = base::SequencedTaskRunner::CurrentDefaultHandle::Get();
     deliver_ = std::move(deliver);
-    for (Call& call : queued_) receiver_runner_->PostTask(base::BindOnce(deliver_, std::move(call)));
+    for (Call& call : queued_) PostDelivery(std::move(call));
     queued_.clear();
     if (remote_closed_) {
       receiver_runner_->PostTask(std::move(on_remote_closed));
@@ -193,6 +208,22 @@ class PipeState : public base::RefCountedThreadSafe<PipeState<Interface>> {
     scoped_refptr<base::SequencedTaskRunner> reply_runner;
   };
 
+  // Under the lock, with a bound receiver. Counted until it has run, so that a call read later is not run
+  // before it.
+  void PostDelivery(Call call) {
+    ++posted_deliveries_;
+    receiver_runner_->PostTask(base::BindOnce(&PipeState::RunPostedDelivery, scoped_refptr<PipeState>(this),
+                                              base::BindOnce(deliver_, std::move(call))));
+  }
+
+  void RunPostedDelivery(base::OnceClosure delivery) {
+    {
+      std::lock_guard<std::mutex> lock(lock_);
+      --posted_deliveries_;
+    }
+    std::move(delivery).Run();
+  }
+
   // Under the lock.
   void PostFlush() {
     if (flush_posted_) return;
@@ -233,6 +264,7 @@ class PipeState : public base::RefCountedThreadSafe<PipeState<Interface>> {
   std::vector<Call> queued_;
   scoped_refptr<base::SequencedTaskRunner> receiver_runner_;
   base::RepeatingCallback<void(Call)> deliver_;
+  int posted_deliveries_ = 0;  // posted to the receiver's sequence, not run yet
   base::OnceClosure on_remote_closed_;
   scoped_refptr<base::SequencedTaskRunner> remote_runner_;
   base::OnceClosure on_receiver_closed_;

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/base/files/eintr_wrapper.h"
 #include "engine/base/logging.h"
 
 namespace base::internal {
@@ -24,6 +23,25 @@ void DescriptorWatchSet::AddWakeUpDescriptor(int fd) {
   event.data.u64 = kWakeUpTag;
   CHECK(epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &event) == 0)
       << "watching the wake-up descriptor " << fd << ": " << std::strerror(errno);
+}
+
+void DescriptorWatchSet::SetWaitSourceDescriptor(int fd) {
+  if (wait_source_fd_ >= 0) epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, wait_source_fd_, nullptr);
+  wait_source_fd_ = fd;
+  if (fd < 0) return;
+  epoll_event event{};
+  event.events = EPOLLIN | EPOLLONESHOT;
+  event.data.u64 = kWaitSourceTag;
+  CHECK(epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &event) == 0)
+      << "watching the wait source's descriptor " << fd << ": " << std::strerror(errno);
+}
+
+void DescriptorWatchSet::RearmWaitSource() {
+  if (wait_source_fd_ < 0) return;
+  epoll_event event{};
+  event.events = EPOLLIN | EPOLLONESHOT;
+  event.data.u64 = kWaitSourceTag;
+  epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, wait_source_fd_, &event);
 }
 
 uint64_t DescriptorWatchSet::Add(int fd, uint32_t events, RepeatingClosure on_ready) {
@@ -61,24 +79,18 @@ void DescriptorWatchSet::Remove(uint64_t id) {
   member_count_.store(members_.size(), std::memory_order_relaxed);
 }
 
-int DescriptorWatchSet::PostReadyEvents(const epoll_event* events, int count) {
+int DescriptorWatchSet::PostReadyEvents(const epoll_event* events, int count, bool* wait_source_ready) {
   std::vector<RepeatingClosure> ready;
   {
     std::lock_guard lock(mutex_);
     for (int i = 0; i < count; ++i) {
+      if (events[i].data.u64 == kWaitSourceTag) *wait_source_ready = true;
       auto it = members_.find(events[i].data.u64);
       if (it != members_.end()) ready.push_back(it->second.on_ready);
     }
   }
   for (RepeatingClosure& on_ready : ready) runner_->PostTask(std::move(on_ready));
   return static_cast<int>(ready.size());
-}
-
-int DescriptorWatchSet::PostReady(int timeout_ms) {
-  epoll_event events[64];
-  const int count = RetryOnInterrupt([&] { return epoll_wait(epoll_fd_, events, 64, timeout_ms); });
-  if (count < 0) PLOG(FATAL) << "waiting for watched descriptors failed";
-  return PostReadyEvents(events, count);
 }
 
 void DescriptorWatchSet::Close() {

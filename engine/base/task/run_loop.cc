@@ -1,5 +1,8 @@
 #include "engine/base/task/run_loop.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
 #include "engine/base/task/descriptor_watch_set.h"
@@ -8,6 +11,7 @@ namespace base {
 namespace {
 
 thread_local RunLoop::Delegate* t_delegate = nullptr;
+thread_local std::vector<RunLoop::NestingObserver*> t_nesting_observers;
 
 }  // namespace
 
@@ -54,10 +58,22 @@ void RunLoop::Run() {
   const bool tasks_allowed = !nested || type_ == Type::kNestableTasksAllowed;
   ++delegate_->run_depth_;
   state_->SetRunningDelegate(delegate_);
+  if (nested && tasks_allowed && !t_nesting_observers.empty()) {
+    // A copy: an observer may remove itself.
+    const std::vector<NestingObserver*> observers = t_nesting_observers;
+    for (NestingObserver* observer : observers) {
+      if (std::find(t_nesting_observers.begin(), t_nesting_observers.end(), observer) != t_nesting_observers.end()) {
+        observer->OnBeginNestedRunLoop();
+      }
+    }
+  }
 
   while (!state_->quit.load(std::memory_order_acquire)) {
     if (tasks_allowed && delegate_->RunOneReadyTask(nested)) continue;
-    if (state_->quit_when_idle.load(std::memory_order_acquire)) break;
+    if (state_->quit_when_idle.load(std::memory_order_acquire)) {
+      if (tasks_allowed && delegate_->RunTaskBeforeIdle(nested)) continue;
+      break;
+    }
     delegate_->WaitForWork(tasks_allowed);
   }
 
@@ -86,6 +102,14 @@ RepeatingClosure RunLoop::QuitWhenIdleClosure() {
 
 bool RunLoop::AnyQuitCalled() const {
   return state_->quit.load(std::memory_order_acquire) || state_->quit_when_idle.load(std::memory_order_acquire);
+}
+
+// static
+void RunLoop::AddNestingObserverOnCurrentThread(NestingObserver* observer) { t_nesting_observers.push_back(observer); }
+
+// static
+void RunLoop::RemoveNestingObserverOnCurrentThread(NestingObserver* observer) {
+  std::erase(t_nesting_observers, observer);
 }
 
 // static

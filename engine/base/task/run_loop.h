@@ -44,6 +44,10 @@ class RunLoop {
     // Runs one task that is ready now and returns true, or returns false when none is. With `nested` set,
     // non-nestable tasks are kept back for a later call without it.
     virtual bool RunOneReadyTask(bool nested) = 0;
+    // The loop found no ready task and is about to count as idle (RunUntilIdle, QuitWhenIdle): a last look,
+    // without waiting, at work that only a wait would have found (ready descriptors). Runs one task and returns
+    // true when the look found some. A loop that waits instead needs no such look: the wait finds it.
+    virtual bool RunTaskBeforeIdle(bool nested) { return false; }
     // Blocks until a task may be ready (only when `tasks_allowed`) or WakeUp is called. May return early.
     virtual void WaitForWork(bool tasks_allowed) = 0;
     // Any thread: makes the current or the next WaitForWork return.
@@ -60,6 +64,20 @@ class RunLoop {
     friend class RunLoop;
     int run_depth_ = 0;
   };
+
+  // Told when a loop that runs tasks starts inside a task of this thread. Whoever runs a batch of work in one
+  // task (frames read together) hands the rest back to the loop then, so that the nested loop sees it.
+  class NestingObserver {
+   public:
+    virtual void OnBeginNestedRunLoop() = 0;
+
+   protected:
+    virtual ~NestingObserver() = default;
+  };
+
+  // The current thread's observers; an observer may remove itself (or another) when told.
+  static void AddNestingObserverOnCurrentThread(NestingObserver* observer);
+  static void RemoveNestingObserverOnCurrentThread(NestingObserver* observer);
 
   explicit RunLoop(Type type = Type::kDefault);
   RunLoop(const RunLoop&) = delete;

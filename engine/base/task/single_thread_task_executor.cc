@@ -247,40 +247,47 @@ class TaskQueueRunner final : public SingleThreadTaskRunner {
 
 }  // namespace internal
 
+// The loop waits on one epoll set, the watch set's: the watched descriptors, the queue's wake-up descriptor and
+// the wait source's descriptor. A busy loop does not look at it before every task: it looks every few tasks,
+// and when it is about to block or to count as idle, so that a task costs no system call of the loop's own.
 class SingleThreadTaskExecutor::LoopDelegate final : public RunLoop::Delegate {
  public:
   explicit LoopDelegate(internal::TaskQueueRunner* runner) : runner_(runner) {}
   ~LoopDelegate() override {
     // Watches may outlive the loop; their set stops doing anything now.
     if (watch_set_) watch_set_->Close();
-    if (source_set_ >= 0) close(source_set_);
-    if (wait_set_ >= 0) close(wait_set_);
   }
 
   bool RunOneReadyTask(bool nested) override {
-    // A loop that never runs dry still hears of its descriptors.
-    if (HasWatches() && ++tasks_since_descriptor_check_ >= kTasksBetweenDescriptorChecks) CheckDescriptors();
+    // A loop that never runs dry still hears of its descriptors and its source's.
+    if ((source_ || HasWatches()) && ++tasks_since_descriptor_check_ >= kTasksBetweenDescriptorChecks) {
+      CheckDescriptors();
+    }
     // The source and the queue take turns while both have work: after a run of the source, the tasks queued
     // by then go first, and a turn marker posted behind them gives the source its next turn.
     if (source_turn_ && RunSourceIfDue()) return true;
     if (RunQueuedTask(nested)) return true;
     // Nothing queued: no task waits for the source.
-    if (RunSourceIfDue()) return true;
-    // Before the loop counts as idle, the descriptors that became ready meanwhile get their callbacks; once
-    // those have run and the queue is dry again, it is idle, even if a descriptor is ready once more (one that
-    // is always writable must not keep RunUntilIdle from returning).
-    if (!HasWatches()) return false;
+    return RunSourceIfDue();
+  }
+
+  bool RunTaskBeforeIdle(bool nested) override {
+    // The descriptors that became ready meanwhile get their callbacks (and a ready source its run) before the
+    // loop counts as idle; once those have run and the queue is dry again, it is idle, even if a descriptor is
+    // ready once more (one that is always writable must not keep RunUntilIdle from returning).
+    if (!source_ && !HasWatches()) return false;
     if (looked_before_idle_) {
       looked_before_idle_ = false;
       return false;
     }
-    if (CheckDescriptors() == 0) return false;
-    looked_before_idle_ = true;
-    return RunQueuedTask(nested);
+    CheckDescriptors();
+    looked_before_idle_ = RunSourceIfDue() || RunQueuedTask(nested);
+    return looked_before_idle_;
   }
 
   void WaitForWork(bool tasks_allowed) override {
     tasks_since_descriptor_check_ = 0;
+    looked_before_idle_ = false;
     // A loop nested in the source's run waits without the source, but still on the watched descriptors.
     const bool with_source = source_ && tasks_allowed && !source_running_;
     const bool with_watches = tasks_allowed && HasWatches();
@@ -288,73 +295,61 @@ class SingleThreadTaskExecutor::LoopDelegate final : public RunLoop::Delegate {
       runner_->WaitForWork(tasks_allowed);
       return;
     }
+    int timeout_ms = -1;
+    if (with_source) {
+      timeout_ms = source_->NextTimeoutMs();
+      if (timeout_ms == 0) return;
+    }
     epoll_event events[kEventsPerWait];
-    if (!with_source) {
-      const int count = runner_->WaitForWorkOrDescriptors(watch_set_->descriptor(), -1, events, kEventsPerWait);
-      watch_set_->PostReadyEvents(events, count);
-      return;
-    }
-    const int timeout_ms = source_->NextTimeoutMs();
-    if (timeout_ms == 0) return;
-    const int count = runner_->WaitForWorkOrDescriptors(wait_set_, timeout_ms, events, kEventsPerWait);
-    for (int i = 0; i < count; ++i) {
-      if (events[i].data.u64 == kWatchSetTag && watch_set_) watch_set_->PostReady(0);
-    }
+    NoteReadyEvents(events,
+                    runner_->WaitForWorkOrDescriptors(watch_set_->descriptor(), timeout_ms, events, kEventsPerWait));
   }
 
   void WakeUp() override { runner_->WakeUp(); }
 
   bool SetWaitSource(WaitSource* source) override {
-    for (int* set : {&source_set_, &wait_set_}) {
-      if (*set >= 0) close(*set);
-      *set = -1;
-    }
     source_ = source;
-    if (!source_) return true;
-    // The source's descriptor alone, to see without blocking whether it is ready; with the queue's wake-up
-    // descriptor and the watched descriptors' set, to block on all.
-    source_set_ = epoll_create1(EPOLL_CLOEXEC);
-    wait_set_ = epoll_create1(EPOLL_CLOEXEC);
-    if (source_set_ < 0 || wait_set_ < 0) PLOG(FATAL) << "no epoll set for the task loop";
-    AddReadable(source_set_, source_->descriptor(), kSourceTag, "the wait source's descriptor");
-    AddReadable(wait_set_, source_->descriptor(), kSourceTag, "the wait source's descriptor");
-    AddReadable(wait_set_, runner_->WakeUpDescriptor(), kWakeUpTag, "its wake-up descriptor");
-    if (watch_set_) AddReadable(wait_set_, watch_set_->descriptor(), kWatchSetTag, "its watched descriptors");
+    source_ready_ = false;
+    if (!source_ && !watch_set_) return true;
+    EnsureWatchSet()->SetWaitSourceDescriptor(source_ ? source_->descriptor() : -1);
     return true;
   }
 
   scoped_refptr<internal::DescriptorWatchSet> DescriptorWatchSetFor(const SequencedTaskRunner& runner) override {
     if (&runner != runner_) return nullptr;
+    return EnsureWatchSet();
+  }
+
+ private:
+  static constexpr int kEventsPerWait = 64;
+  // How many tasks in a row may run before the descriptors are looked at without waiting.
+  static constexpr int kTasksBetweenDescriptorChecks = 16;
+
+  const scoped_refptr<internal::DescriptorWatchSet>& EnsureWatchSet() {
     if (!watch_set_) {
       watch_set_ = MakeRefCounted<internal::DescriptorWatchSet>(scoped_refptr<SequencedTaskRunner>(runner_));
       watch_set_->AddWakeUpDescriptor(runner_->WakeUpDescriptor());
-      if (wait_set_ >= 0) AddReadable(wait_set_, watch_set_->descriptor(), kWatchSetTag, "its watched descriptors");
     }
     return watch_set_;
   }
 
- private:
-  // Tags of the wait set's members.
-  static constexpr uint64_t kWakeUpTag = 0;
-  static constexpr uint64_t kSourceTag = 1;
-  static constexpr uint64_t kWatchSetTag = 2;
-  static constexpr int kEventsPerWait = 64;
-  // How many tasks in a row may run before the watched descriptors are looked at without waiting.
-  static constexpr int kTasksBetweenDescriptorChecks = 16;
-
-  static void AddReadable(int set, int fd, uint64_t tag, const char* what) {
-    epoll_event readable{};
-    readable.events = EPOLLIN;
-    readable.data.u64 = tag;
-    if (epoll_ctl(set, EPOLL_CTL_ADD, fd, &readable) != 0) PLOG(FATAL) << "the task loop cannot watch " << what;
-  }
-
   bool HasWatches() const { return watch_set_ && !watch_set_->empty(); }
 
-  // Posts the callbacks of the watched descriptors that are ready now; returns how many.
-  int CheckDescriptors() {
+  // Posts the callbacks of the watched descriptors that `events` report, and notes a ready source (whose
+  // descriptor is not watched again until the source has run).
+  void NoteReadyEvents(const epoll_event* events, int count) {
+    bool source_reported = false;
+    watch_set_->PostReadyEvents(events, count, &source_reported);
+    if (source_reported && source_) source_ready_ = true;
+  }
+
+  // Looks at the descriptors without waiting.
+  void CheckDescriptors() {
     tasks_since_descriptor_check_ = 0;
-    return watch_set_->PostReady(0);
+    epoll_event events[kEventsPerWait];
+    const int count = RetryOnInterrupt([&] { return epoll_wait(watch_set_->descriptor(), events, kEventsPerWait, 0); });
+    if (count < 0) PLOG(FATAL) << "looking at the watched descriptors failed";
+    NoteReadyEvents(events, count);
   }
 
   bool RunQueuedTask(bool nested) {
@@ -366,13 +361,15 @@ class SingleThreadTaskExecutor::LoopDelegate final : public RunLoop::Delegate {
 
   bool RunSourceIfDue() {
     if (!source_ || source_running_) return false;
-    if (source_->NextTimeoutMs() != 0) {
-      epoll_event event;
-      if (RetryOnInterrupt([&] { return epoll_wait(source_set_, &event, 1, 0); }) <= 0) return false;
-    }
+    if (!source_ready_ && source_->NextTimeoutMs() != 0) return false;
+    const bool was_reported = source_ready_;
+    source_ready_ = false;
+    WaitSource* const source = source_;
     source_running_ = true;
-    CurrentThread::RunTask(BindOnce(&WaitSource::Run, Unretained(source_)));
+    CurrentThread::RunTask(BindOnce(&WaitSource::Run, Unretained(source)));
     source_running_ = false;
+    // Watched again now that it has run, unless the run replaced or removed it (which watches afresh).
+    if (was_reported && source_ == source) watch_set_->RearmWaitSource();
     const uint64_t turn = ++source_turns_;
     source_turn_ = !runner_->HasQueuedTasks();
     if (!source_turn_) {
@@ -388,17 +385,18 @@ class SingleThreadTaskExecutor::LoopDelegate final : public RunLoop::Delegate {
 
   internal::TaskQueueRunner* const runner_;
   WaitSource* source_ = nullptr;
-  int source_set_ = -1;
-  int wait_set_ = -1;
   bool source_running_ = false;
+  // A wait or a look reported the source's descriptor readable; it is not watched again until the source ran.
+  bool source_ready_ = false;
   // Whether the source may run before the next queued task; runs of the source counted, to know the turn
   // marker of the last one.
   bool source_turn_ = true;
   uint64_t source_turns_ = 0;
-  // The descriptors that FdWatcher watches from this loop; made for the first watch.
+  // The descriptors that FdWatcher watches from this loop, with the loop's own; made for the first watch or
+  // source.
   scoped_refptr<internal::DescriptorWatchSet> watch_set_;
   int tasks_since_descriptor_check_ = 0;
-  // The queue ran dry and the descriptors were looked at; what that posted runs before the loop is idle.
+  // The queue ran dry and the descriptors were looked at; what that found runs before the loop is idle.
   bool looked_before_idle_ = false;
 };
 

@@ -9,8 +9,10 @@
 //   ... base::RunLoop().Run() ...
 //   base::RunLoop::SetWaitSourceForCurrentThread(nullptr);          // before the source goes
 //
-// The loop runs the source as one of the thread's tasks (task observers see it) whenever its descriptor is
+// The loop runs the source as one of the thread's tasks (task observers see it) when its descriptor is
 // readable or its deadline has passed, and a queued task between two runs, so that neither starves the other.
+// A busy loop learns of the descriptor within a few tasks (it looks every few tasks, and before it blocks or
+// counts as idle), of the deadline at once.
 // The source never runs inside itself: a loop nested in Run runs the queue's tasks only. Loops that run no
 // tasks (a nested kDefault loop) do not run it either.
 

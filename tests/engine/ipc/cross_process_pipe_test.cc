@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +36,18 @@ class RecordingListener : public TestListener {
   }
   std::vector<std::string> events;
   base::RepeatingClosure on_event;
+};
+
+// The fixture's implementation, told of every Say once it is recorded.
+class HookedEcho : public TestEchoImpl {
+ public:
+  void Say(std::string text) override {
+    TestEchoImpl::Say(std::move(text));
+    // A copy: the hook may replace itself.
+    const std::function<void(const std::string&)> hook = on_say;
+    if (hook) hook(said.back());
+  }
+  std::function<void(const std::string&)> on_say;
 };
 
 // The same calls through a pipe whose two ends are in one process, and through one that crosses a connection;
@@ -71,7 +85,7 @@ class PipeTransportTest : public testing::TestWithParam<bool> {
   base::SingleThreadTaskExecutor executor_;
   std::unique_ptr<Connection> parent_;
   std::unique_ptr<Connection> child_;
-  TestEchoImpl impl_;
+  HookedEcho impl_;
   Receiver<TestEcho> receiver_{&impl_};
   Remote<TestEcho> remote_;
 };
@@ -179,6 +193,77 @@ TEST_P(PipeTransportTest, PausedReceiverHoldsCallsInOrder) {
 // Only across processes: what the far side does shows through the remote.
 class CrossProcessPipeTest : public PipeTransportTest {};
 INSTANTIATE_TEST_SUITE_P(Across, CrossProcessPipeTest, testing::Values(true));
+
+// Calls read together run in the task that read them, but never before calls of their pipe that were posted
+// earlier: here the first call of a batch binds a receiver whose pipe had calls waiting, and the batch's later
+// calls on that pipe come after them.
+TEST_P(CrossProcessPipeTest, ACallReadInABatchRunsAfterTheCallsOfItsPipePostedBeforeIt) {
+  RoundTrip();
+  std::optional<PendingReceiver<TestEcho>> unbound;
+  child_->set_bind_handler(base::BindRepeating(
+      [](Connection* child, std::optional<PendingReceiver<TestEcho>>* unbound, uint32_t, const std::string&,
+         uint32_t endpoint) {
+        *unbound = TakeReceiver<TestEcho>(*child, endpoint);
+        return true;
+      },
+      child_.get(), &unbound));
+  Remote<TestEcho> late_remote;
+  BindInterface(*parent_, 0, late_remote.BindNewPipeAndPassReceiver());
+  late_remote->Say("waited 1");
+  late_remote->Say("waited 2");
+  RoundTrip();
+  ASSERT_TRUE(unbound.has_value());
+  TestEchoImpl late_impl;
+  Receiver<TestEcho> late(&late_impl);
+  impl_.on_say = [&](const std::string& text) {
+    if (text == "bind") late.Bind(std::move(*unbound));
+  };
+  remote_->Say("bind");
+  late_remote->Say("read with the bind");
+  base::RunLoop run_loop;
+  late_remote->Ask(
+      "last", base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); }, run_loop.QuitClosure()));
+  run_loop.Run();
+  EXPECT_EQ(late_impl.said, (std::vector<std::string>{"waited 1", "waited 2", "read with the bind"}));
+}
+
+// A call that runs a nested loop: the calls read with it, and those that arrive while it runs, reach that loop,
+// in order.
+TEST_P(CrossProcessPipeTest, ANestedLoopInACallRunsTheCallsBehindIt) {
+  std::vector<std::string> seen_by_nested_loop;
+  bool nested_loop_runs = false;
+  impl_.on_say = [&](const std::string& text) {
+    if (text != "nest") return;
+    base::RunLoop nested(base::RunLoop::Type::kNestableTasksAllowed);
+    impl_.on_say = [&](const std::string& later) {
+      if (!nested_loop_runs) return;
+      seen_by_nested_loop.push_back(later);
+      if (later == "sent while nested") nested.Quit();
+    };
+    base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
+        base::BindOnce([](Remote<TestEcho>* remote) { (*remote)->Say("sent while nested"); }, &remote_));
+    // Only a guard against a hang: the loop ends long before when the calls reach it.
+    base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostDelayedTask(nested.QuitClosure(),
+                                                                            base::TimeDelta::FromSeconds(10));
+    nested_loop_runs = true;
+    nested.Run();
+    nested_loop_runs = false;
+  };
+  remote_->Say("before");
+  remote_->Say("nest");
+  remote_->Say("read with it 1");
+  remote_->Say("read with it 2");
+  base::RunLoop run_loop;
+  base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(base::BindOnce(
+      [](Remote<TestEcho>* remote, base::RepeatingClosure quit) {
+        (*remote)->Ask("after", base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); }, quit));
+      },
+      &remote_, run_loop.QuitClosure()));
+  run_loop.Run();
+  EXPECT_EQ(seen_by_nested_loop, (std::vector<std::string>{"read with it 1", "read with it 2", "sent while nested"}));
+  EXPECT_EQ(impl_.said,
+            (std::vector<std::string>{"before", "nest", "read with it 1", "read with it 2", "sent while nested"}));
+}
 
 TEST_P(CrossProcessPipeTest, AReceiversCloseReasonReachesTheRemote) {
   base::RunLoop run_loop;
@@ -345,6 +430,82 @@ TEST(CrossProcessPipeOnAnotherThreadTest, RepliesAndDropsFromTheReceiversThread)
   receiver_thread.task_runner()->PostTask(
       base::BindOnce([](std::unique_ptr<Receiver<TestEcho>>* receiver) { receiver->reset(); }, &receiver));
   receiver_thread.Stop();
+}
+
+}  // namespace
+}  // namespace ipc
+
+namespace ipc {
+namespace {
+
+// The calling side of a stream: sends Say calls in batches, from its own thread, until told to stop or done.
+class Streamer {
+ public:
+  Streamer(base::ScopedFD socket, int total)
+      : connection_(std::move(socket), Connection::Side::kParent), total_(total) {
+    connection_.Start();
+    BindInterface(connection_, 0, remote_.BindNewPipeAndPassReceiver());
+  }
+
+  void SendMore(const std::atomic<bool>* stop) {
+    for (int i = 0; i < 500 && sent_ < total_; ++i, ++sent_) remote_->Say("streamed");
+    if (stop->load() || sent_ == total_) return;
+    base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
+        base::BindOnce(&Streamer::SendMore, base::Unretained(this), stop));
+  }
+
+ private:
+  Connection connection_;
+  Remote<TestEcho> remote_;
+  const int total_;
+  int sent_ = 0;
+};
+
+// A peer that writes without pause cannot keep the receiving thread's own work waiting: calls run in the task
+// that read them, but a task posted by the first one runs while the stream still comes in.
+TEST(CrossProcessPipeStreamTest, AnEngineTaskRunsWhileCallsStreamIn) {
+  constexpr int kStreamedCalls = 200'000;
+  base::SingleThreadTaskExecutor executor;
+  auto [parent_socket, child_socket] = Channel::CreateSocketPair();
+  Connection child(std::move(child_socket), Connection::Side::kChild);
+  HookedEcho impl;
+  Receiver<TestEcho> receiver(&impl);
+  child.set_bind_handler(base::BindRepeating(
+      [](Connection* child, Receiver<TestEcho>* receiver, uint32_t, const std::string&, uint32_t endpoint) {
+        receiver->Bind(TakeReceiver<TestEcho>(*child, endpoint));
+        return true;
+      },
+      &child, &receiver));
+  child.Start();
+
+  std::atomic<bool> stop{false};
+  size_t calls_before_task = 0;
+  base::RunLoop run_loop;
+  impl.on_say = [&](const std::string&) {
+    if (impl.said.size() != 1) return;
+    base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(base::BindOnce([&] {
+      calls_before_task = impl.said.size();
+      stop.store(true);
+      run_loop.Quit();
+    }));
+  };
+
+  base::Thread streaming_thread("Streamer");
+  streaming_thread.Start();
+  std::unique_ptr<Streamer> streamer;
+  streaming_thread.task_runner()->PostTask(base::BindOnce(
+      [](std::unique_ptr<Streamer>* streamer, base::ScopedFD socket, const std::atomic<bool>* stop, int total) {
+        *streamer = std::make_unique<Streamer>(std::move(socket), total);
+        (*streamer)->SendMore(stop);
+      },
+      &streamer, std::move(parent_socket), &stop, kStreamedCalls));
+  run_loop.Run();
+  streaming_thread.task_runner()->PostTask(
+      base::BindOnce([](std::unique_ptr<Streamer>* streamer) { streamer->reset(); }, &streamer));
+  streaming_thread.Stop();
+
+  EXPECT_GE(calls_before_task, 1u);
+  EXPECT_LT(calls_before_task, static_cast<size_t>(kStreamedCalls)) << "the task waited for the stream to end";
 }
 
 }  // namespace

@@ -127,4 +127,37 @@ TEST_F(WaitSourceTest, ALoopNestedInTheSourceRunsTasksButNeverTheSourceAgain) {
   EXPECT_EQ(source_.runs, 2);
 }
 
+TEST_F(WaitSourceTest, RunUntilIdleRunsASourceThatIsReadyAndReturnsWithOneThatIsNot) {
+  base::RunLoop().RunUntilIdle();
+  EXPECT_EQ(source_.runs, 0);
+  // Ready before the loop runs: only the look before it counts as idle can find it.
+  source_.MakeReady();
+  base::RunLoop().RunUntilIdle();
+  EXPECT_EQ(source_.runs, 1);
+  base::RunLoop().RunUntilIdle();
+  EXPECT_EQ(source_.runs, 1);
+}
+
+TEST_F(WaitSourceTest, ALoopThatNeverRunsDryStillHearsItsSource) {
+  base::RunLoop run_loop;
+  int busy_tasks = 0;
+  int busy_tasks_when_heard = -1;
+  source_.on_run = [&](int) {
+    busy_tasks_when_heard = busy_tasks;
+    run_loop.Quit();
+  };
+  source_.MakeReady();
+  // Each task posts the next, so the queue is never empty; the chain ends on its own after 10,000 tasks.
+  base::RepeatingClosure busy;
+  busy = base::BindRepeating([&] {
+    if (++busy_tasks < 10'000) executor_.task_runner()->PostTask(busy);
+  });
+  executor_.task_runner()->PostTask(busy);
+  run_loop.Run();
+  EXPECT_GE(busy_tasks_when_heard, 0);
+  EXPECT_LT(busy_tasks_when_heard, 100) << "the source waited for the queue to run dry";
+  busy = base::BindRepeating([] {});
+  base::RunLoop().RunUntilIdle();
+}
+
 }  // namespace
