@@ -6,7 +6,8 @@
 // A call is a task posted to the receiver's sequence, never run inline, in the order the remote made them.
 // Calls made before the receiver is bound wait here and are posted when it binds. A call that a connection
 // reads on the receiver's own sequence is the exception: it runs in the task that read it (that read's batch
-// runs in one task), unless calls posted before it have not run yet, so that the order holds. When one end closes, the
+// runs in one task), unless pipe work that this thread posted to itself (a call, a disconnect notice of any
+// pipe) has not run yet, so that what came before it on the wire still runs first. When one end closes, the
 // other end's disconnect notification is posted to its own sequence, after every call already posted there.
 //
 // Either end may live in another process (engine/ipc/connection.h): the pipe is then linked to an endpoint of
@@ -30,6 +31,29 @@
 #include "engine/ipc/connection.h"
 
 namespace ipc::internal {
+
+// Pipe work that the current thread posted to itself and that has not run (or been dropped) yet.
+inline thread_local int t_pipe_work_posted_here = 0;
+
+// Counts one such task while it lives.
+class PipeWorkPostedHere {
+ public:
+  PipeWorkPostedHere() { ++t_pipe_work_posted_here; }
+  PipeWorkPostedHere(const PipeWorkPostedHere&) = delete;
+  PipeWorkPostedHere& operator=(const PipeWorkPostedHere&) = delete;
+  ~PipeWorkPostedHere() { --t_pipe_work_posted_here; }
+};
+
+// Posts `task` to `runner`, counted while it waits when `runner` is the current sequence.
+inline void PostPipeWork(const scoped_refptr<base::SequencedTaskRunner>& runner, base::OnceClosure task) {
+  if (!runner->RunsTasksInCurrentSequence()) {
+    runner->PostTask(std::move(task));
+    return;
+  }
+  runner->PostTask(
+      base::BindOnce([](std::unique_ptr<PipeWorkPostedHere>, base::OnceClosure task) { std::move(task).Run(); },
+                     std::make_unique<PipeWorkPostedHere>(), std::move(task)));
+}
 
 // Where the far end of a pipe is: an endpoint of a connection, used on the connection's sequence.
 struct EndpointLink {
@@ -72,7 +96,7 @@ class PipeState : public base::RefCountedThreadSafe<PipeState<Interface>> {
   // A call that the connection of the linked calling end has read, on the connection's sequence.
   void ReceiveCall(Call call) {
     std::unique_lock<std::mutex> lock(lock_);
-    if (!deliver_ || posted_deliveries_ != 0 || !receiver_runner_->RunsTasksInCurrentSequence()) {
+    if (!deliver_ || t_pipe_work_posted_here != 0 || !receiver_runner_->RunsTasksInCurrentSequence()) {
       lock.unlock();
       return SendCall(std::move(call));
     }
@@ -113,7 +137,7 @@ class PipeState : public base::RefCountedThreadSafe<PipeState<Interface>> {
     remote_closed_ = true;
     dropped = std::move(on_receiver_closed_);
     if (receiver_link_) PostClose(*receiver_link_, std::nullopt);
-    if (on_remote_closed_) receiver_runner_->PostTask(std::move(on_remote_closed_));
+    if (on_remote_closed_) PostPipeWork(receiver_runner_, std::move(on_remote_closed_));
   }
 
   // Receiver side. `deliver` runs each call on the calling sequence; `on_remote_closed` is posted there once the
@@ -144,7 +168,7 @@ class PipeState : public base::RefCountedThreadSafe<PipeState<Interface>> {
     dropped_deliver = std::move(deliver_);
     dropped_notification = std::move(on_remote_closed_);
     if (remote_link_) PostClose(*remote_link_, std::move(reason));
-    if (on_receiver_closed_) remote_runner_->PostTask(std::move(on_receiver_closed_));
+    if (on_receiver_closed_) PostPipeWork(remote_runner_, std::move(on_receiver_closed_));
   }
 
   // The receiving end now lives in another process. The calls that waited here leave first, in order, after
@@ -208,21 +232,8 @@ class PipeState : public base::RefCountedThreadSafe<PipeState<Interface>> {
     scoped_refptr<base::SequencedTaskRunner> reply_runner;
   };
 
-  // Under the lock, with a bound receiver. Counted until it has run, so that a call read later is not run
-  // before it.
-  void PostDelivery(Call call) {
-    ++posted_deliveries_;
-    receiver_runner_->PostTask(base::BindOnce(&PipeState::RunPostedDelivery, scoped_refptr<PipeState>(this),
-                                              base::BindOnce(deliver_, std::move(call))));
-  }
-
-  void RunPostedDelivery(base::OnceClosure delivery) {
-    {
-      std::lock_guard<std::mutex> lock(lock_);
-      --posted_deliveries_;
-    }
-    std::move(delivery).Run();
-  }
+  // Under the lock, with a bound receiver.
+  void PostDelivery(Call call) { PostPipeWork(receiver_runner_, base::BindOnce(deliver_, std::move(call))); }
 
   // Under the lock.
   void PostFlush() {
@@ -264,7 +275,6 @@ class PipeState : public base::RefCountedThreadSafe<PipeState<Interface>> {
   std::vector<Call> queued_;
   scoped_refptr<base::SequencedTaskRunner> receiver_runner_;
   base::RepeatingCallback<void(Call)> deliver_;
-  int posted_deliveries_ = 0;  // posted to the receiver's sequence, not run yet
   base::OnceClosure on_remote_closed_;
   scoped_refptr<base::SequencedTaskRunner> remote_runner_;
   base::OnceClosure on_receiver_closed_;

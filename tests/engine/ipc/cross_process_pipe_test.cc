@@ -227,6 +227,36 @@ TEST_P(CrossProcessPipeTest, ACallReadInABatchRunsAfterTheCallsOfItsPipePostedBe
   EXPECT_EQ(late_impl.said, (std::vector<std::string>{"waited 1", "waited 2", "read with the bind"}));
 }
 
+// Read together, a close and a later call of another pipe keep their order: the disconnect handler first.
+TEST_P(CrossProcessPipeTest, ACallReadAfterAnotherPipesCloseRunsAfterItsDisconnectHandler) {
+  RoundTrip();
+  std::vector<std::string> order;
+  TestEchoImpl other_impl;
+  Receiver<TestEcho> other(&other_impl);
+  child_->set_bind_handler(base::BindRepeating(
+      [](Connection* child, Receiver<TestEcho>* other, uint32_t, const std::string&, uint32_t endpoint) {
+        other->Bind(TakeReceiver<TestEcho>(*child, endpoint));
+        return true;
+      },
+      child_.get(), &other));
+  Remote<TestEcho> other_remote;
+  BindInterface(*parent_, 0, other_remote.BindNewPipeAndPassReceiver());
+  RoundTrip();
+  other.set_disconnect_handler(
+      base::BindOnce([](std::vector<std::string>* order) { order->push_back("closed"); }, &order));
+  impl_.on_say = [&](const std::string& text) { order.push_back(text); };
+  other_remote.reset();
+  base::RunLoop run_loop;
+  base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(base::BindOnce(
+      [](Remote<TestEcho>* remote, base::RepeatingClosure quit) {
+        (*remote)->Say("after the close");
+        (*remote)->Ask("x", base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); }, quit));
+      },
+      &remote_, run_loop.QuitClosure()));
+  run_loop.Run();
+  EXPECT_EQ(order, (std::vector<std::string>{"closed", "after the close"}));
+}
+
 // A call that runs a nested loop: the calls read with it, and those that arrive while it runs, reach that loop,
 // in order.
 TEST_P(CrossProcessPipeTest, ANestedLoopInACallRunsTheCallsBehindIt) {
