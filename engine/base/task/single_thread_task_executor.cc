@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "engine/base/task/current_thread.h"
 #include "engine/base/task/descriptor_watch_set.h"
 #include "engine/base/task/run_loop.h"
+#include "engine/base/task/wait_poll_policy.h"
 #include "engine/base/task/wait_source.h"
 #include "engine/base/time.h"
 
@@ -103,28 +105,27 @@ class TaskQueueRunner final : public SingleThreadTaskRunner {
     wake_pending_ = false;
   }
 
-  // Like WaitForWork with tasks allowed, but blocks in `epoll_set`, which holds the wake-up descriptor, also
-  // for at most `timeout_ms` (-1: no limit). Returns how many of `events` the wait filled (0 when it did not
-  // wait).
-  int WaitForWorkOrDescriptors(int epoll_set, int timeout_ms, epoll_event* events, int capacity) {
-    {
-      std::lock_guard lock(mutex_);
-      if (wake_pending_ || !immediate_.empty()) {
-        wake_pending_ = false;
-        return 0;
-      }
-      if (!delayed_.empty()) {
-        TimeDelta until_due = delayed_.front().due - TimeTicks::Now();
-        if (!until_due.is_positive()) return 0;
-        // Rounded up, so that the wait does not end just before the task is due; capped as WaitForWork is.
-        int64_t due_ms = std::min<int64_t>((until_due.InMicroseconds() + 999) / 1000, 3'600'000);
-        if (timeout_ms < 0 || due_ms < timeout_ms) timeout_ms = static_cast<int>(due_ms);
-      }
-      waiting_ = true;
-      waiting_on_descriptors_ = true;
+  // Around a wait of the loop's thread on its epoll set, which holds the wake-up descriptor: like WaitForWork
+  // with tasks allowed, but the caller waits. Returns false, and the caller must not wait, when a task is ready
+  // or a wake-up is pending; else narrows `*timeout` to the next delayed task's due time, and until
+  // EndDescriptorWait a post or a wake-up makes the wake-up descriptor readable.
+  bool BeginDescriptorWait(TimeDelta* timeout) {
+    std::lock_guard lock(mutex_);
+    if (wake_pending_ || !immediate_.empty()) {
+      wake_pending_ = false;
+      return false;
     }
-    int result = epoll_wait(epoll_set, events, capacity, timeout_ms);
-    if (result < 0 && errno != EINTR) PLOG(FATAL) << "waiting for tasks and descriptors failed";
+    if (!delayed_.empty()) {
+      TimeDelta until_due = delayed_.front().due - TimeTicks::Now();
+      if (!until_due.is_positive()) return false;
+      *timeout = std::min(*timeout, until_due);
+    }
+    waiting_ = true;
+    waiting_on_descriptors_ = true;
+    return true;
+  }
+
+  void EndDescriptorWait() {
     std::lock_guard lock(mutex_);
     waiting_ = false;
     waiting_on_descriptors_ = false;
@@ -135,7 +136,6 @@ class TaskQueueRunner final : public SingleThreadTaskRunner {
       wake_written_ = false;
     }
     wake_pending_ = false;
-    return std::max(result, 0);
   }
 
   bool HasQueuedTasks() {
@@ -144,7 +144,7 @@ class TaskQueueRunner final : public SingleThreadTaskRunner {
            (!delayed_.empty() && delayed_.front().due <= TimeTicks::Now());
   }
 
-  // The descriptor that a post or a wake-up makes readable while WaitForWorkOrDescriptors blocks; made on the
+  // The descriptor that a post or a wake-up makes readable during a descriptor wait; made on the
   // first call, kept by the queue.
   int WakeUpDescriptor() {
     std::lock_guard lock(mutex_);
@@ -235,7 +235,7 @@ class TaskQueueRunner final : public SingleThreadTaskRunner {
   uint64_t next_sequence_ = 0;
   bool accepting_ = true;
   bool waiting_ = false;
-  // The waiter blocks in WaitForWorkOrDescriptors: wake it through the descriptor, once per wait.
+  // The waiter is in a descriptor wait: wake it through the descriptor, once per wait.
   bool waiting_on_descriptors_ = false;
   bool wake_written_ = false;
   int wake_descriptor_ = -1;
@@ -249,7 +249,9 @@ class TaskQueueRunner final : public SingleThreadTaskRunner {
 
 // The loop waits on one epoll set, the watch set's: the watched descriptors, the queue's wake-up descriptor and
 // the wait source's descriptor. A busy loop does not look at it before every task: it looks every few tasks,
-// and when it is about to block or to count as idle, so that a task costs no system call of the loop's own.
+// and when it is about to block or to count as idle, so that a task costs no system call of the loop's own. A
+// loop in a quick exchange with a peer (its last wait ended by work soon) polls the set for a short while before
+// it blocks, since the peer's answer usually comes sooner than a blocked thread is woken.
 class SingleThreadTaskExecutor::LoopDelegate final : public RunLoop::Delegate {
  public:
   explicit LoopDelegate(internal::TaskQueueRunner* runner) : runner_(runner) {}
@@ -295,17 +297,23 @@ class SingleThreadTaskExecutor::LoopDelegate final : public RunLoop::Delegate {
       runner_->WaitForWork(tasks_allowed);
       return;
     }
-    int timeout_ms = -1;
+    TimeDelta timeout = TimeDelta::Max();
     if (with_source) {
-      timeout_ms = source_->NextTimeoutMs();
+      const int timeout_ms = source_->NextTimeoutMs();
       if (timeout_ms == 0) return;
+      if (timeout_ms > 0) timeout = TimeDelta::FromMilliseconds(timeout_ms);
     }
     epoll_event events[kEventsPerWait];
-    NoteReadyEvents(events,
-                    runner_->WaitForWorkOrDescriptors(watch_set_->descriptor(), timeout_ms, events, kEventsPerWait));
+    NoteReadyEvents(events, WaitOnDescriptors(timeout, events));
   }
 
   void WakeUp() override { runner_->WakeUp(); }
+
+  const WaitCountsForTesting& wait_counts() const { return wait_counts_; }
+  void SetWaitPollingForTesting(TimeDelta poll_bound, TimeDelta conversation_gap, RepeatingClosure on_poll) {
+    poll_policy_ = internal::WaitPollPolicy(poll_bound, conversation_gap);
+    on_poll_for_testing_ = std::move(on_poll);
+  }
 
   bool SetWaitSource(WaitSource* source) override {
     source_ = source;
@@ -341,6 +349,51 @@ class SingleThreadTaskExecutor::LoopDelegate final : public RunLoop::Delegate {
     bool source_reported = false;
     watch_set_->PostReadyEvents(events, count, &source_reported);
     if (source_reported && source_) source_ready_ = true;
+  }
+
+  // Waits on the epoll set for work or for at most `timeout`; polls it first while the loop is in an exchange
+  // (wait_poll_policy.h), never past `timeout` or a delayed task's due time. Returns how many of `events` it
+  // filled.
+  int WaitOnDescriptors(TimeDelta timeout, epoll_event* events) {
+    if (!runner_->BeginDescriptorWait(&timeout)) return 0;
+    const TimeTicks start = TimeTicks::Now();
+    const TimeDelta poll = std::min(poll_policy_.NextPoll(), timeout);
+    internal::WaitPollPolicy::Wait wait;
+    int count = 0;
+    if (poll.is_positive()) {
+      wait.polled = true;
+      ++wait_counts_.polled;
+      if (on_poll_for_testing_) on_poll_for_testing_.Run();
+      const TimeTicks poll_end = start + poll;
+      do {
+        count = epoll_wait(watch_set_->descriptor(), events, kEventsPerWait, 0);
+      } while (count == 0 && TimeTicks::Now() < poll_end);
+      wait.found_while_polling = count > 0;
+      if (wait.found_while_polling) ++wait_counts_.found_while_polling;
+    }
+    if (count == 0) {
+      const TimeDelta left = timeout - (TimeTicks::Now() - start);
+      // A poll that ran into the deadline does not block.
+      if (left.is_positive() || !wait.polled) {
+        ++wait_counts_.blocked;
+        count = epoll_wait(watch_set_->descriptor(), events, kEventsPerWait, TimeoutMs(left));
+      }
+    }
+    if (count < 0 && errno != EINTR) PLOG(FATAL) << "waiting for tasks and descriptors failed";
+    runner_->EndDescriptorWait();
+    wait.ended_by_work = count > 0;
+    wait.waited = TimeTicks::Now() - start;
+    poll_policy_.DidWait(wait);
+    return std::max(count, 0);
+  }
+
+  // epoll's timeout for a wait of at most `timeout`: -1 for none, else rounded up, so that the wait does not
+  // end just before a task is due, and capped so that a far-away due time cannot overflow the clock arithmetic
+  // (the loop waits again).
+  static int TimeoutMs(TimeDelta timeout) {
+    if (timeout.is_max()) return -1;
+    if (!timeout.is_positive()) return 0;
+    return static_cast<int>(std::min<int64_t>((timeout.InMicroseconds() + 999) / 1000, 3'600'000));
   }
 
   // Looks at the descriptors without waiting.
@@ -396,6 +449,9 @@ class SingleThreadTaskExecutor::LoopDelegate final : public RunLoop::Delegate {
   // source.
   scoped_refptr<internal::DescriptorWatchSet> watch_set_;
   int tasks_since_descriptor_check_ = 0;
+  internal::WaitPollPolicy poll_policy_;
+  WaitCountsForTesting wait_counts_;
+  RepeatingClosure on_poll_for_testing_;
   // The queue ran dry and the descriptors were looked at; what that found runs before the loop is idle.
   bool looked_before_idle_ = false;
 };
@@ -415,5 +471,14 @@ SingleThreadTaskExecutor::~SingleThreadTaskExecutor() {
 }
 
 scoped_refptr<SingleThreadTaskRunner> SingleThreadTaskExecutor::task_runner() const { return runner_; }
+
+SingleThreadTaskExecutor::WaitCountsForTesting SingleThreadTaskExecutor::GetWaitCountsForTesting() const {
+  return delegate_->wait_counts();
+}
+
+void SingleThreadTaskExecutor::SetWaitPollingForTesting(TimeDelta poll_bound, TimeDelta conversation_gap,
+                                                        RepeatingClosure on_poll) {
+  delegate_->SetWaitPollingForTesting(poll_bound, conversation_gap, std::move(on_poll));
+}
 
 }  // namespace base

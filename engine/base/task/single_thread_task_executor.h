@@ -12,8 +12,10 @@
 
 #include <memory>
 
+#include "engine/base/functional/callback.h"
 #include "engine/base/memory/ref_counted.h"
 #include "engine/base/task/task_runner.h"
+#include "engine/base/time.h"
 
 namespace base {
 
@@ -29,6 +31,17 @@ class SingleThreadTaskExecutor {
   ~SingleThreadTaskExecutor();
 
   scoped_refptr<SingleThreadTaskRunner> task_runner() const;
+
+  // Tests: what the loop's waits on its descriptors did (see wait_poll_policy.h).
+  struct WaitCountsForTesting {
+    int polled = 0;               // waits that polled before they would block
+    int found_while_polling = 0;  // of those, the ones whose poll found work
+    int blocked = 0;              // waits that blocked, after a poll or at once
+  };
+  WaitCountsForTesting GetWaitCountsForTesting() const;
+  // Tests: other bounds for the poll before a wait blocks, and a closure that the loop's thread runs whenever
+  // a wait begins to poll, before its first look.
+  void SetWaitPollingForTesting(TimeDelta poll_bound, TimeDelta conversation_gap, RepeatingClosure on_poll);
 
  private:
   class LoopDelegate;
