@@ -67,7 +67,8 @@ TEST_F(PollingWaitTest, WhatArrivesDuringAPollIsFoundByThePoll) {
     // Makes work for the loop during the poll, which runs `done`.
     std::function<void(RepeatingClosure done)> arrive;
   } cases[] = {
-      {"a post from another thread", [&](RepeatingClosure done) { std::thread([&] { runner->PostTask(done); }).join(); }},
+      {"a post from another thread",
+       [&](RepeatingClosure done) { std::thread([&] { runner->PostTask(done); }).join(); }},
       {"a watched descriptor that becomes readable",
        [&](RepeatingClosure done) {
          on_byte_ = [done] { done.Run(); };
@@ -80,14 +81,13 @@ TEST_F(PollingWaitTest, WhatArrivesDuringAPollIsFoundByThePoll) {
     RunLoop run_loop;
     bool arrived = false;
     WatchPipe([] {});
-    SetPolling(kHour, [&](int) {
-      c.arrive(BindRepeating(
-                                                  [](bool* arrived, RepeatingClosure quit) {
-                                                    *arrived = true;
-                                                    quit.Run();
-                                                  },
-                                                  &arrived, run_loop.QuitClosure()));
-    });
+    RepeatingClosure done = BindRepeating(
+        [](bool* arrived, RepeatingClosure quit) {
+          *arrived = true;
+          quit.Run();
+        },
+        &arrived, run_loop.QuitClosure());
+    SetPolling(kHour, [&](int) { c.arrive(done); });
     WriteByte();
     run_loop.Run();
     EXPECT_TRUE(arrived);
