@@ -122,9 +122,11 @@ class BoundCall final : public CallMessage<Interface> {
       WriteElements(writer, args_, std::make_index_sequence<kPlainArgs>{});
       Frame reply;
       if (!connection.SendSyncRequest(endpoint, Ordinal(), std::move(writer), &reply)) return false;
-      PayloadReader reader(reply.payload.data(), reply.payload.size(), &reply.fds, &connection);
+      PayloadReader reader(reply, &connection);
       auto handler = ReplyOf<ReplyCallback>::MakeHandler(std::move(std::get<kPlainArgs>(args_)), nullptr);
-      return std::move(handler).Run(reader);
+      const bool read = std::move(handler).Run(reader);
+      connection.CloseUntakenEndpoints(reply);
+      return read;
     } else {
       CHECK(false) << "a synchronous call needs a method with a reply on a pipe to another process";
       return false;

@@ -49,10 +49,14 @@ void Channel::Start() {
 
 void Channel::Send(Frame frame) {
   if (broken_) return;
-  const size_t payload_size = frame.payload.size() + frame.payload_tail.size();
+  Outgoing out;
+  if (!frame.endpoints.empty()) {
+    frame.header.flags |= kFrameEndpoints;
+    out.endpoint_list = EndpointListBytes(frame.endpoints);
+  }
+  const size_t payload_size = frame.payload.size() + frame.payload_tail.size() + out.endpoint_list.size();
   CHECK(payload_size <= kMaxFramePayload) << "a frame of " << payload_size << " bytes";
   CHECK(frame.fds.size() <= kMaxFrameFds);
-  Outgoing out;
   frame.header.payload_length = static_cast<uint32_t>(payload_size);
   frame.header.fd_count = static_cast<uint16_t>(frame.fds.size());
   frame.header.WriteTo(out.header);
@@ -72,13 +76,13 @@ void Channel::Send(Frame frame) {
 bool Channel::Flush() {
   while (!queue_.empty()) {
     Outgoing& out = queue_.front();
-    // What is left of the three parts, in order.
-    iovec parts[3];
+    // What is left of the parts, in order.
+    iovec parts[4];
     int part_count = 0;
     size_t skip = out.sent;
     for (std::span<const uint8_t> part :
          {std::span<const uint8_t>(out.header, kFrameHeaderSize), std::span<const uint8_t>(out.payload),
-          std::span<const uint8_t>(out.payload_tail)}) {
+          std::span<const uint8_t>(out.payload_tail), std::span<const uint8_t>(out.endpoint_list)}) {
       if (skip >= part.size()) {
         skip -= part.size();
         continue;

@@ -79,9 +79,10 @@ class Channel : private base::RunLoop::NestingObserver {
     uint8_t header[kFrameHeaderSize];
     std::vector<uint8_t> payload;
     std::vector<uint8_t> payload_tail;
+    std::vector<uint8_t> endpoint_list;
     std::vector<base::ScopedFD> fds;
-    size_t sent = 0;  // of header + payload + payload_tail
-    size_t size() const { return kFrameHeaderSize + payload.size() + payload_tail.size(); }
+    size_t sent = 0;  // of header + payload + payload_tail + endpoint_list
+    size_t size() const { return kFrameHeaderSize + payload.size() + payload_tail.size() + endpoint_list.size(); }
   };
 
   void OnReadable();

@@ -132,24 +132,52 @@ void Connection::AttachOwnedEndpoint(uint32_t id, std::unique_ptr<EndpointClient
   AttachEndpoint(id, raw);
 }
 
-void Connection::DetachEndpoint(uint32_t id) {
-  endpoints_.erase(id);
-  std::erase_if(pending_replies_, [id](const auto& entry) { return entry.second.endpoint == id; });
-}
+void Connection::DetachEndpoint(uint32_t id) { RemoveEndpoint(id, /*send_close=*/false, std::nullopt); }
 
 void Connection::CloseEndpoint(uint32_t id, std::optional<CloseReason> reason) {
-  const bool known = endpoints_.count(id) > 0;
-  DetachEndpoint(id);
-  if (!known || ended_) return;
-  PayloadWriter writer(this);
-  WriteCloseReason(writer, reason);
-  SendFrame(id, 0, kFrameClose, 0, std::move(writer));
+  RemoveEndpoint(id, /*send_close=*/true, std::move(reason));
 }
 
-bool Connection::AcceptPeerEndpoint(uint32_t id) {
-  if (!IsPeerMade(id) || id <= highest_peer_endpoint_) return false;
-  highest_peer_endpoint_ = id;
-  endpoints_[id];
+void Connection::RemoveEndpoint(uint32_t id, bool send_close, std::optional<CloseReason> reason) {
+  // A list, not recursion: frames that waited may carry endpoints whose own frames waited, and so on.
+  std::vector<uint32_t> carried;
+  while (true) {
+    auto node = endpoints_.extract(id);
+    std::erase_if(pending_replies_, [id](const auto& entry) { return entry.second.endpoint == id; });
+    if (node) {
+      for (Frame& frame : node.mapped().waiting) {
+        for (uint32_t endpoint : frame.endpoints) {
+          if (endpoint != 0) carried.push_back(endpoint);
+        }
+      }
+      if (send_close && !ended_) {
+        PayloadWriter writer(this);
+        WriteCloseReason(writer, reason);
+        SendFrame(id, 0, kFrameClose, 0, std::move(writer));
+      }
+    }
+    if (carried.empty()) return;
+    id = carried.back();
+    carried.pop_back();
+    send_close = true;
+    reason.reset();
+  }
+}
+
+void Connection::CloseUntakenEndpoints(Frame& reply) {
+  std::vector<uint32_t> carried = std::move(reply.endpoints);
+  reply.endpoints.clear();
+  for (uint32_t id : carried) {
+    if (id != 0) CloseEndpoint(id);
+  }
+}
+
+bool Connection::AcceptCarriedEndpoints(const Frame& frame) {
+  for (uint32_t id : frame.endpoints) {
+    if (!IsPeerMade(id) || id <= highest_peer_endpoint_) return false;
+    highest_peer_endpoint_ = id;
+    endpoints_[id];
+  }
   return true;
 }
 
@@ -184,6 +212,10 @@ bool Connection::SendSyncRequest(uint32_t endpoint, uint32_t ordinal, PayloadWri
   while (true) {
     Frame frame;
     if (!channel_.ReadFrameBlocking(&frame)) break;
+    if (!AcceptCarriedEndpoints(frame)) {
+      breach_during_sync_call_ = "a frame carrying an endpoint the peer could not have made";
+      break;
+    }
     const bool answers = (frame.header.flags & (kFrameReply | kFrameReplyDropped)) != 0 &&
                          frame.header.request_id == request_id && frame.header.endpoint == endpoint;
     if (answers) {
@@ -196,6 +228,14 @@ bool Connection::SendSyncRequest(uint32_t endpoint, uint32_t ordinal, PayloadWri
     if (closes) break;
   }
   in_sync_call_ = false;
+  if (!breach_during_sync_call_.empty()) {
+    base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(base::BindOnce(
+        [](base::WeakPtr<Connection> connection) {
+          if (connection) connection->Break(connection->breach_during_sync_call_);
+        },
+        weak_factory_.GetWeakPtr()));
+    return false;
+  }
   if (!held_.empty()) PostDrainHeld();
   return answered;
 }
@@ -210,6 +250,7 @@ void Connection::SendFrame(uint32_t endpoint, uint32_t ordinal, uint32_t flags, 
   frame.header.request_id = request_id;
   frame.payload = std::move(payload.bytes());
   frame.fds = std::move(payload.fds());
+  frame.endpoints = std::move(payload.endpoints());
   channel_.Send(std::move(frame));
 }
 
@@ -222,7 +263,8 @@ void Connection::SendReplyDropped(uint32_t endpoint, uint64_t request_id) {
 }
 
 void Connection::OnFrameReceived(Frame frame) {
-  if (ended_) return;
+  if (ended_ || !breach_during_sync_call_.empty()) return;
+  if (!AcceptCarriedEndpoints(frame)) return Break("a frame carrying an endpoint the peer could not have made");
   if (in_sync_call_ || !held_.empty()) {
     held_.push_back(std::move(frame));
     return;
@@ -245,7 +287,7 @@ void Connection::DrainHeld() {
     draining_ = true;
     base::RunLoop::AddNestingObserverOnCurrentThread(this);
   }
-  while (alive && !ended_ && !in_sync_call_ && !held_.empty()) {
+  while (alive && !ended_ && !in_sync_call_ && breach_during_sync_call_.empty() && !held_.empty()) {
     Frame frame = std::move(held_.front());
     held_.pop_front();
     Dispatch(std::move(frame));
@@ -264,6 +306,17 @@ void Connection::OnBeginNestedRunLoop() {
 }
 
 void Connection::Dispatch(Frame frame) {
+  base::WeakPtr<Connection> alive = weak_factory_.GetWeakPtr();
+  DispatchFrame(frame);
+  // What the frame carried and no reader took (all of it when the frame was dropped) is closed towards the
+  // peer; a frame that waits for its client still holds its endpoints.
+  if (!alive || ended_) return;
+  for (uint32_t id : frame.endpoints) {
+    if (id != 0) CloseEndpoint(id);
+  }
+}
+
+void Connection::DispatchFrame(Frame& frame) {
   const FrameHeader& header = frame.header;
   const uint32_t id = header.endpoint;
 
@@ -277,7 +330,7 @@ void Connection::Dispatch(Frame frame) {
     ReplyHandler handler = std::move(it->second.handler);
     pending_replies_.erase(it);
     if ((header.flags & kFrameReplyDropped) != 0) return;  // `handler` is destroyed unrun
-    PayloadReader reader(frame.payload.data(), frame.payload.size(), &frame.fds, this);
+    PayloadReader reader(frame, this);
     if (!std::move(handler).Run(reader)) Break("an undecodable reply");
     return;
   }
@@ -309,12 +362,12 @@ bool Connection::DispatchToEndpoint(Endpoint& endpoint, uint32_t id, Frame frame
   if ((frame.header.flags & kFrameRequest) != 0) {
     responder = std::make_unique<Responder>(weak_factory_.GetWeakPtr(), id, frame.header.request_id);
   }
-  PayloadReader reader(frame.payload.data(), frame.payload.size(), &frame.fds, this);
+  PayloadReader reader(frame, this);
   return endpoint.client->OnMessage(frame.header.ordinal, reader, std::move(responder));
 }
 
 bool Connection::HandleControl(Frame& frame) {
-  PayloadReader reader(frame.payload.data(), frame.payload.size(), &frame.fds, this);
+  PayloadReader reader(frame, this);
   if (frame.header.ordinal >= kFirstControlOrdinal) {
     if (!control_client_) return false;
     std::unique_ptr<Responder> responder;
@@ -328,7 +381,7 @@ bool Connection::HandleControl(Frame& frame) {
   std::string name;
   uint32_t endpoint;
   if (!reader.ReadUint32(&routing_id) || !reader.ReadString(&name) || !reader.ReadEndpoint(&endpoint) ||
-      !reader.AtEnd() || !AcceptPeerEndpoint(endpoint)) {
+      !reader.AtEnd()) {
     return false;
   }
   if (!bind_handler_ || !bind_handler_.Run(routing_id, name, endpoint)) CloseEndpoint(endpoint);
@@ -336,13 +389,15 @@ bool Connection::HandleControl(Frame& frame) {
 }
 
 void Connection::HandleClose(uint32_t id, Frame& frame) {
-  PayloadReader reader(frame.payload.data(), frame.payload.size(), &frame.fds, this);
+  PayloadReader reader(frame, this);
   std::optional<CloseReason> reason;
   if (!ReadCloseReason(reader, &reason)) return Break("an undecodable close");
-  Endpoint endpoint = std::move(endpoints_[id]);
+  Endpoint& endpoint = endpoints_[id];
+  EndpointClient* const client = endpoint.client;
+  const std::unique_ptr<EndpointClient> owned = std::move(endpoint.owned_client);  // alive until told
   DetachEndpoint(id);
   closed_by_peer_.insert(id);
-  if (endpoint.client) endpoint.client->OnEndpointClosed(reason);
+  if (client) client->OnEndpointClosed(reason);
 }
 
 void Connection::OnChannelError(Channel::Error error, const std::string& reason) {

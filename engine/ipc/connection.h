@@ -15,9 +15,16 @@
 // bind handler, which takes the endpoint or refuses it; a refused one is closed at once. A close may carry a
 // reason (code, text); the end of the connection closes every endpoint without one.
 //
+// A frame lists the endpoints it carries (the pipe ends written into it, engine/ipc/frame.h); they exist on the
+// receiving side from the frame's arrival on, and a payload names no other. What a frame carries and no
+// reader takes (the frame is for an endpoint closed here meanwhile, or a reply nobody waits for any more, or
+// it waited for a client that never came) is closed towards the peer, so that the ends there hear it, as the
+// frame's descriptors are closed with it.
+//
 // The peer is not trusted. A frame for an endpoint it cannot have (wrong parity, never announced, or already
-// closed by the peer), a reply to a request never made, an unknown ordinal or a payload that does not decode
-// ends the connection: the error handler runs once with the reason, and nothing more is read or sent.
+// closed by the peer), a carried endpoint it could not have made (wrong parity, or not above every one it
+// made before), a reply to a request never made, an unknown ordinal or a payload that does not decode ends
+// the connection: the error handler runs once with the reason, and nothing more is read or sent.
 //
 // A request's reply handler runs once with the reply, or is destroyed unrun when the responder was dropped,
 // the endpoint closed or the connection ended; a dropped reply closes nothing. Only the child makes
@@ -126,18 +133,18 @@ class Connection : public Channel::Delegate, private base::RunLoop::NestingObser
 
   uint32_t NewEndpointId();
   // Frames for `id` go to `client` (not owned) until DetachEndpoint, a close or the end. Destroying the
-  // connection tells only the clients it owns. An id the peer
-  // announced (AcceptPeerEndpoint) may be attached later: its frames wait, in order, until then.
+  // connection tells only the clients it owns. An id the peer sent (in a bind request or a call) may be
+  // attached later: its frames wait, in order, until then.
   void AttachEndpoint(uint32_t id, EndpointClient* client);
   // The same, the connection owning the client: it is destroyed when the endpoint goes.
   void AttachOwnedEndpoint(uint32_t id, std::unique_ptr<EndpointClient> client);
-  // Stops delivery to the client; sends nothing. Frames still coming for the id are dropped.
+  // Stops delivery to the client; sends nothing. Frames still coming for the id are dropped, as are those
+  // that waited for a client, with what they carry.
   void DetachEndpoint(uint32_t id);
   // Closes the endpoint on both sides: the peer's client hears OnEndpointClosed with `reason`.
   void CloseEndpoint(uint32_t id, std::optional<CloseReason> reason = std::nullopt);
-  // For a decoder that reads an endpoint id made by the peer: false (undecodable) when the peer could not
-  // have made it, or announced it before.
-  [[nodiscard]] bool AcceptPeerEndpoint(uint32_t id);
+  // For a synchronous call's reply, once read: closes the endpoints it carried that the reader left.
+  void CloseUntakenEndpoints(Frame& reply);
 
   void RequestBind(uint32_t routing_id, const std::string& name, uint32_t endpoint);
 
@@ -166,7 +173,10 @@ class Connection : public Channel::Delegate, private base::RunLoop::NestingObser
   void OnFrameReceived(Frame frame) override;
   void OnChannelError(Channel::Error error, const std::string& reason) override;
 
+  // The endpoints `frame` carries exist from now on; false when the peer could not have made one of them.
+  [[nodiscard]] bool AcceptCarriedEndpoints(const Frame& frame);
   void Dispatch(Frame frame);
+  void DispatchFrame(Frame& frame);
   void DrainHeld();
   // base::RunLoop::NestingObserver, while DrainHeld dispatches:
   void OnBeginNestedRunLoop() override;
@@ -174,6 +184,9 @@ class Connection : public Channel::Delegate, private base::RunLoop::NestingObser
   bool DispatchToEndpoint(Endpoint& endpoint, uint32_t id, Frame frame);
   bool HandleControl(Frame& frame);
   void HandleClose(uint32_t id, Frame& frame);
+  // Forgets the endpoint, telling the peer when `send_close`; the frames that waited for a client are dropped
+  // and the endpoints they carried closed in turn.
+  void RemoveEndpoint(uint32_t id, bool send_close, std::optional<CloseReason> reason);
   bool IsPeerMade(uint32_t id) const { return id != 0 && (id % 2 == 1) == (side_ == Side::kChild); }
   void SendFrame(uint32_t endpoint, uint32_t ordinal, uint32_t flags, uint64_t request_id, PayloadWriter payload);
   void SendReply(uint32_t endpoint, uint64_t request_id, PayloadWriter payload);
@@ -196,6 +209,8 @@ class Connection : public Channel::Delegate, private base::RunLoop::NestingObser
   bool in_sync_call_ = false;
   bool drain_posted_ = false;
   bool draining_ = false;  // DrainHeld runs, observing nested loops
+  // A breach found while a synchronous call read: the connection ends as broken once the call has returned.
+  std::string breach_during_sync_call_;
   BindHandler bind_handler_;
   EndpointClient* control_client_ = nullptr;
   base::OnceCallback<void(bool, const std::string&)> error_handler_;

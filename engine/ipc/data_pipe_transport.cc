@@ -24,6 +24,11 @@ class ConsumerToSocket {
   static void Start(DataPipeConsumerHandle consumer, base::ScopedFD socket) {
     auto* pump = new ConsumerToSocket(std::move(consumer), std::move(socket));
     pump->consumer_.SetReadableCallback(base::BindRepeating(&ConsumerToSocket::Pump, pump->weak_factory_.GetWeakPtr()));
+    // The far end only reads: the socket turns readable when that end is closed (its frame was dropped, or
+    // its consumer went), and the local producer then hears at once that no one reads, not at its next write.
+    pump->far_end_watch_ = base::FdWatcher::Watch(
+        pump->socket_.get(), base::FdWatcher::Mode::kReadable,
+        base::BindRepeating(&ConsumerToSocket::OnFarEndReadable, pump->weak_factory_.GetWeakPtr()));
   }
 
  private:
@@ -64,6 +69,14 @@ class ConsumerToSocket {
     consumer_.SetReadableCallback(base::BindRepeating(&ConsumerToSocket::Pump, weak_factory_.GetWeakPtr()));
   }
 
+  void OnFarEndReadable() {
+    uint8_t ignored[256];
+    const ssize_t got =
+        base::RetryOnInterrupt([&] { return recv(socket_.get(), ignored, sizeof ignored, MSG_DONTWAIT); });
+    if (got > 0 || (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) return;
+    Finish();
+  }
+
   void Finish() { delete this; }
 
   DataPipeConsumerHandle consumer_;
@@ -71,6 +84,7 @@ class ConsumerToSocket {
   std::vector<uint8_t> pending_;
   size_t offset_ = 0;
   std::unique_ptr<base::FdWatcher> watch_;
+  std::unique_ptr<base::FdWatcher> far_end_watch_;
   base::WeakPtrFactory<ConsumerToSocket> weak_factory_{this};
 };
 

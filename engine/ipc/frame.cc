@@ -29,7 +29,30 @@ T Get(const uint8_t* in, size_t offset) {
   return value;
 }
 
+// Moves the endpoint list that ends a received payload into `frame->endpoints`; false when there is none that
+// fits.
+bool TakeEndpointList(Frame* frame) {
+  std::vector<uint8_t>& payload = frame->payload;
+  if (payload.size() < sizeof(uint32_t)) return false;
+  const size_t count = Get<uint32_t>(payload.data(), payload.size() - sizeof(uint32_t));
+  const size_t room = (payload.size() - sizeof(uint32_t)) / sizeof(uint32_t);
+  if (count == 0 || count > room) return false;
+  const size_t start = payload.size() - sizeof(uint32_t) * (count + 1);
+  frame->endpoints.resize(count);
+  std::memcpy(frame->endpoints.data(), payload.data() + start, sizeof(uint32_t) * count);
+  payload.resize(start);
+  return true;
+}
+
 }  // namespace
+
+std::vector<uint8_t> EndpointListBytes(std::span<const uint32_t> endpoints) {
+  CHECK(!endpoints.empty());
+  std::vector<uint8_t> bytes(sizeof(uint32_t) * (endpoints.size() + 1));
+  std::memcpy(bytes.data(), endpoints.data(), sizeof(uint32_t) * endpoints.size());
+  Put(bytes.data(), sizeof(uint32_t) * endpoints.size(), static_cast<uint32_t>(endpoints.size()));
+  return bytes;
+}
 
 void FrameHeader::WriteTo(uint8_t* out) const {
   Put(out, 0, payload_length);
@@ -173,7 +196,7 @@ FrameReader::Status FrameReader::Next(Frame* frame) {
     large_filled_ = 0;
     in_large_payload_ = false;
     TakeFds(header.fd_count, frame);
-    return Status::kFrame;
+    return TakeEndpoints(frame);
   }
   const size_t have = end_ - begin_;
   if (have < kFrameHeaderSize) {
@@ -199,6 +222,13 @@ FrameReader::Status FrameReader::Next(Frame* frame) {
   frame->payload.assign(payload, payload + header.payload_length);
   begin_ += kFrameHeaderSize + header.payload_length;
   TakeFds(header.fd_count, frame);
+  return TakeEndpoints(frame);
+}
+
+FrameReader::Status FrameReader::TakeEndpoints(Frame* frame) {
+  frame->endpoints.clear();
+  if ((frame->header.flags & kFrameEndpoints) == 0) return Status::kFrame;
+  if (!TakeEndpointList(frame)) return Break("a malformed endpoint list");
   return Status::kFrame;
 }
 

@@ -10,7 +10,9 @@
 //   16      8     request id (0 when no reply is expected)
 //   24      2     descriptor count
 //
-// The descriptors go out by SCM_RIGHTS with the frame's first bytes.
+// The descriptors go out by SCM_RIGHTS with the frame's first bytes. A frame that carries endpoints (pipe ends
+// that travel with it, kFrameEndpoints) ends its payload with their ids, four bytes each in the order they
+// were made, and their count in four more; the reader hands them out beside the payload, not in it.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +30,9 @@ enum FrameFlags : uint32_t {
   kFrameSync = 1u << 2,          // with kFrameRequest: the caller blocks until the reply
   kFrameClose = 1u << 3,         // the endpoint is closed; the payload may hold a reason
   kFrameReplyDropped = 1u << 4,  // the responder for `request_id` was destroyed unrun
+  kFrameEndpoints = 1u << 5,     // the payload ends with the list of the endpoints the frame carries
 };
-inline constexpr uint32_t kKnownFrameFlags = (1u << 5) - 1;
+inline constexpr uint32_t kKnownFrameFlags = (1u << 6) - 1;
 
 inline constexpr size_t kFrameHeaderSize = 26;
 // A peer that announces more is refused: the limits keep one frame from exhausting this process.
@@ -55,7 +58,12 @@ struct Frame {
   // small head. Received frames hold their whole payload in `payload`.
   std::vector<uint8_t> payload_tail;
   std::vector<base::ScopedFD> fds;
+  // The endpoints the frame carries, sent behind the payload (and its tail); received apart from it.
+  std::vector<uint32_t> endpoints;
 };
+
+// The bytes that end the payload of a frame carrying `endpoints` (not empty).
+std::vector<uint8_t> EndpointListBytes(std::span<const uint32_t> endpoints);
 
 // Cuts a received byte stream into frames, with the descriptors that came along. Reads go straight into the
 // reader's memory: ReserveForRead says where the next read may put its bytes, CommitRead how many it did
@@ -91,6 +99,8 @@ class FrameReader {
   // Moves a large payload begun in `buffer_` into a buffer of its own.
   void StartLargePayload(const FrameHeader& header);
   void TakeFds(uint16_t count, Frame* frame);
+  // The frame is complete: its endpoint list, if it has one, leaves the payload.
+  Status TakeEndpoints(Frame* frame);
 
   // Bytes [begin_, end_) of `buffer_` are received and not handed out; the rest of it is room.
   std::vector<uint8_t> buffer_;

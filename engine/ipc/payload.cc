@@ -38,6 +38,11 @@ void PayloadWriter::WriteFd(base::ScopedFD fd) {
   fds_.push_back(std::move(fd));
 }
 
+void PayloadWriter::WriteEndpoint(uint32_t id) {
+  WriteUint32(id);
+  endpoints_.push_back(id);
+}
+
 bool PayloadReader::Take(void* out, size_t size) {
   if (failed_ || size > size_ - offset_) return Fail();
   std::memcpy(out, data_ + offset_, size);
@@ -93,6 +98,17 @@ bool PayloadReader::ReadFd(base::ScopedFD* fd) {
   if (!ReadUint32(&index)) return false;
   if (!fds_ || index >= fds_->size() || !(*fds_)[index].is_valid()) return Fail();
   *fd = std::move((*fds_)[index]);
+  return true;
+}
+
+bool PayloadReader::ReadEndpoint(uint32_t* id) {
+  uint32_t value;
+  if (!ReadUint32(&value)) return false;
+  if (!endpoints_ || next_endpoint_ >= endpoints_->size() || value == 0 || (*endpoints_)[next_endpoint_] != value) {
+    return Fail();
+  }
+  (*endpoints_)[next_endpoint_++] = 0;
+  *id = value;
   return true;
 }
 

@@ -9,7 +9,7 @@
 //   UTF-16 text    uint32 unit count, 2 bytes per unit
 //   bytes          uint32 count, the bytes
 //   descriptor     uint32 index into the frame's descriptors (the descriptor itself travels beside the bytes)
-//   endpoint       uint32 endpoint id
+//   endpoint       uint32 endpoint id (the frame also lists it among the endpoints it carries)
 //
 // Lists are a uint32 count and the elements; optionals a bool and, when true, the value.
 //
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/base/files/scoped_fd.h"
+#include "engine/ipc/frame.h"
 
 namespace ipc {
 
@@ -42,11 +43,13 @@ class PayloadWriter {
   void WriteString16(const std::u16string& value);
   void WriteBytes(const uint8_t* data, size_t size);
   void WriteFd(base::ScopedFD fd);
-  void WriteEndpoint(uint32_t id) { WriteUint32(id); }
+  // Also lists the endpoint among those the frame carries.
+  void WriteEndpoint(uint32_t id);
 
   Connection* connection() const { return connection_; }
   std::vector<uint8_t>& bytes() { return bytes_; }
   std::vector<base::ScopedFD>& fds() { return fds_; }
+  std::vector<uint32_t>& endpoints() { return endpoints_; }
 
  private:
   void Append(const void* data, size_t size);
@@ -54,13 +57,17 @@ class PayloadWriter {
   Connection* const connection_;
   std::vector<uint8_t> bytes_;
   std::vector<base::ScopedFD> fds_;
+  std::vector<uint32_t> endpoints_;
 };
 
 class PayloadReader {
  public:
   PayloadReader(const uint8_t* data, size_t size, std::vector<base::ScopedFD>* fds = nullptr,
-                Connection* connection = nullptr)
-      : data_(data), size_(size), fds_(fds), connection_(connection) {}
+                Connection* connection = nullptr, std::vector<uint32_t>* endpoints = nullptr)
+      : data_(data), size_(size), fds_(fds), connection_(connection), endpoints_(endpoints) {}
+  // A received frame's payload, with its descriptors and the endpoints it carries.
+  PayloadReader(Frame& frame, Connection* connection)
+      : PayloadReader(frame.payload.data(), frame.payload.size(), &frame.fds, connection, &frame.endpoints) {}
 
   [[nodiscard]] bool ReadBool(bool* value);
   [[nodiscard]] bool ReadInt32(int32_t* value);
@@ -73,7 +80,9 @@ class PayloadReader {
   [[nodiscard]] bool ReadBytes(std::vector<uint8_t>* value);
   // Each descriptor can be taken once.
   [[nodiscard]] bool ReadFd(base::ScopedFD* fd);
-  [[nodiscard]] bool ReadEndpoint(uint32_t* id) { return ReadUint32(id); }
+  // Only the endpoints the frame carries, each once and in the order they were written; a taken one is zero
+  // in the frame's list afterwards.
+  [[nodiscard]] bool ReadEndpoint(uint32_t* id);
   // A list count, refused when the bytes left cannot hold that many elements of at least `min_element_size`.
   [[nodiscard]] bool ReadCount(uint32_t* count, size_t min_element_size);
 
@@ -96,6 +105,8 @@ class PayloadReader {
   bool failed_ = false;
   std::vector<base::ScopedFD>* const fds_;
   Connection* const connection_;
+  std::vector<uint32_t>* const endpoints_;
+  size_t next_endpoint_ = 0;
 };
 
 }  // namespace ipc

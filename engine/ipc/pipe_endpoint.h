@@ -123,7 +123,7 @@ struct ParamTraits<PendingReceiver<Interface>> {
   }
   static bool Read(PayloadReader& reader, PendingReceiver<Interface>* value) {
     uint32_t id;
-    if (!reader.connection() || !reader.ReadEndpoint(&id) || !reader.connection()->AcceptPeerEndpoint(id)) return false;
+    if (!reader.connection() || !reader.ReadEndpoint(&id)) return false;
     *value = internal::TakeReceiverSide<Interface>(*reader.connection(), id);
     return true;
   }
@@ -138,7 +138,7 @@ struct ParamTraits<PendingRemote<Interface>> {
   }
   static bool Read(PayloadReader& reader, PendingRemote<Interface>* value) {
     uint32_t id;
-    if (!reader.connection() || !reader.ReadEndpoint(&id) || !reader.connection()->AcceptPeerEndpoint(id)) return false;
+    if (!reader.connection() || !reader.ReadEndpoint(&id)) return false;
     *value = internal::TakeRemoteSide<Interface>(*reader.connection(), id);
     return true;
   }

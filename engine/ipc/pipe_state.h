@@ -191,12 +191,16 @@ class PipeState : public base::RefCountedThreadSafe<PipeState<Interface>> {
     if (receiver_closed_) PostClose(link, std::nullopt);
   }
 
-  // The peer closed the endpoint that leads to the receiving end: the local remote hears it as a close.
+  // The peer closed the endpoint that leads to the receiving end (or the connection went): the local remote
+  // hears it as a close, and the calls not written out yet are dropped with what they carry.
   void OnReceiverEndpointClosed(const std::optional<CloseReason>& reason) {
+    std::vector<LinkedCall> unsent;
     {
       std::lock_guard<std::mutex> lock(lock_);
       receiver_link_.reset();  // gone already: closing must not close it again
       close_reason_ = reason;
+      unsent = std::move(link_queue_);
+      link_queue_.clear();
     }
     CloseReceiver();
   }

@@ -24,7 +24,9 @@
 #include "engine/ipc/interface_proxy.h"
 #include "engine/ipc/message_port_descriptor.h"
 #include "engine/ipc/method_list.h"
+#include "engine/ipc/pending_receiver.h"
 #include "engine/ipc/pending_remote.h"
+#include "engine/ipc/receiver.h"
 #include "engine/ipc/remote.h"
 #include "engine/ipc/transferable_message.h"
 
@@ -75,10 +77,12 @@ class TestEcho {
   virtual void Print(std::string text) = 0;
   // Ends the serving process at once with `code`, or by abort() when `code` is negative.
   virtual void Exit(int32_t code) = 0;
+  // Serves `receiver` too, for as long as the serving side lives.
+  virtual void Adopt(PendingReceiver<TestEcho> receiver) = 0;
   using Methods = MethodList<&TestEcho::Say, &TestEcho::Ask, &TestEcho::Drop, &TestEcho::Hold, &TestEcho::Subscribe,
                              &TestEcho::WriteTo, &TestEcho::Bytes, &TestEcho::MakePort, &TestEcho::SendNumbered,
                              &TestEcho::EchoOn, &TestEcho::Drain, &TestEcho::EchoClone, &TestEcho::QueryProcessType,
-                             &TestEcho::Print, &TestEcho::Exit>;
+                             &TestEcho::Print, &TestEcho::Exit, &TestEcho::Adopt>;
 };
 
 class TestEcho::Proxy : public InterfaceProxy<TestEcho> {
@@ -117,6 +121,7 @@ class TestEcho::Proxy : public InterfaceProxy<TestEcho> {
   }
   void Print(std::string text) override { Post(&TestEcho::Print, std::move(text)); }
   void Exit(int32_t code) override { Post(&TestEcho::Exit, code); }
+  void Adopt(PendingReceiver<TestEcho> receiver) override { Post(&TestEcho::Adopt, std::move(receiver)); }
 };
 
 class TestEchoImpl : public TestEcho {
@@ -178,6 +183,9 @@ class TestEchoImpl : public TestEcho {
     std::fflush(stdout);
     _exit(code);
   }
+  void Adopt(PendingReceiver<TestEcho> receiver) override {
+    adopted.push_back(std::make_unique<Receiver<TestEcho>>(this, std::move(receiver)));
+  }
 
   static TransferableMessage TextMessage(const std::string& text) {
     TransferableMessage message;
@@ -189,6 +197,7 @@ class TestEchoImpl : public TestEcho {
   std::vector<std::string> said;
   std::vector<base::OnceCallback<void(int32_t)>> held;
   std::vector<std::unique_ptr<Remote<TestListener>>> listeners;
+  std::vector<std::unique_ptr<Receiver<TestEcho>>> adopted;
 
  private:
   struct KeptReceiver : Connector::MessageReceiver {

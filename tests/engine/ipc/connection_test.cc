@@ -405,6 +405,39 @@ TEST(ChannelTest, FramesThatABlockingReadTookAlongReachTheDelegateWithoutMoreByt
   EXPECT_EQ(received.ordinals, (std::vector<uint32_t>{2, 3}));
 }
 
+// Keeps the frames it is given.
+class FrameRecorder : public Channel::Delegate {
+ public:
+  void OnFrameReceived(Frame frame) override { frames.push_back(std::move(frame)); }
+  void OnChannelError(Channel::Error, const std::string&) override {}
+  std::vector<Frame> frames;
+};
+
+TEST(ChannelTest, CarriedEndpointsArriveApartFromThePayloadAndItsTail) {
+  base::SingleThreadTaskExecutor executor;
+  auto [sending_socket, receiving_socket] = Channel::CreateSocketPair();
+  FrameRecorder sent, received;
+  Channel sender(std::move(sending_socket), &sent);
+  Channel receiver(std::move(receiving_socket), &received);
+  sender.Start();
+  receiver.Start();
+  for (const std::vector<uint32_t>& endpoints : {std::vector<uint32_t>{3, 5}, std::vector<uint32_t>{}}) {
+    Frame frame;
+    frame.payload = {'h', 'e', 'a', 'd'};
+    frame.payload_tail = {'t', 'a', 'i', 'l'};
+    frame.endpoints = endpoints;
+    sender.Send(std::move(frame));
+  }
+  base::RunLoop().RunUntilIdle();
+  ASSERT_EQ(received.frames.size(), 2u);
+  const std::vector<uint8_t> whole = {'h', 'e', 'a', 'd', 't', 'a', 'i', 'l'};
+  EXPECT_EQ(received.frames[0].payload, whole);
+  EXPECT_EQ(received.frames[0].endpoints, (std::vector<uint32_t>{3, 5}));
+  EXPECT_EQ(received.frames[1].payload, whole);
+  EXPECT_TRUE(received.frames[1].endpoints.empty());
+  EXPECT_EQ(received.frames[1].header.flags & kFrameEndpoints, 0u);
+}
+
 TEST_F(SyncCallTest, TheParentsDeathEndsTheWait) {
   StartChild();
   // The parent goes before it can answer; the call sees the end of the socket.
@@ -439,12 +472,24 @@ struct RawFrame {
   bool keep_length = false;  // send header.payload_length as given, not the payload's size
 };
 
-RawFrame Bind(uint32_t id) {
+// A bind request for `id`, carrying the endpoints of `carried` (by default `id` itself).
+RawFrame Bind(uint32_t id, std::vector<uint32_t> carried = {}) {
+  if (carried.empty()) carried = {id};
   PayloadWriter writer;
   writer.WriteUint32(0);
   writer.WriteString("test.Recorder");
-  writer.WriteEndpoint(id);
-  return {{0, 0, 1, 0, 0, 0}, writer.bytes()};
+  writer.WriteUint32(id);
+  std::vector<uint8_t> payload = writer.bytes();
+  const std::vector<uint8_t> list = EndpointListBytes(carried);
+  payload.insert(payload.end(), list.begin(), list.end());
+  return {{0, 0, 1, kFrameEndpoints, 0, 0}, payload};
+}
+
+RawFrame BindWithoutList(uint32_t id) {
+  RawFrame frame = Bind(id);
+  frame.header.flags = 0;
+  frame.payload.resize(frame.payload.size() - 8);
+  return frame;
 }
 
 RawFrame Message(uint32_t id, uint32_t ordinal, std::vector<uint8_t> payload) {
@@ -496,6 +541,12 @@ TEST(HostilePeerTest, EveryBreachEndsTheConnectionAsBroken) {
                {"endpoint never announced", {Bind(2), Message(4, 1, good_text)}},
                {"bind request naming the parent's parity", {Bind(3)}},
                {"bind request reusing an id", {Bind(2), Bind(2)}},
+               {"bind request without its endpoint list", {BindWithoutList(2)}},
+               {"bind request naming an endpoint it does not carry", {Bind(2, {4})}},
+               {"carried endpoint of the parent's parity", {Bind(2, {2, 3})}},
+               {"carried endpoints out of order", {Bind(4, {4, 2})}},
+               {"endpoint list longer than the payload", {{{0, 0, 1, kFrameEndpoints, 0, 0}, {1, 0, 0, 0}}}},
+               {"empty endpoint list", {{{0, 0, 1, kFrameEndpoints, 0, 0}, {0, 0, 0, 0}}}},
                {"endpoint the child closed", {Bind(2), {{0, 2, 0, kFrameClose, 0, 0}, {0}}, Message(2, 1, good_text)}},
                {"unknown ordinal", {Bind(2), Message(2, 9, good_text)}},
                {"undecodable payload", {Bind(2), Message(2, 1, {7, 0, 0, 0, 'x'})}},

@@ -28,7 +28,9 @@ TEST(PayloadTest, EveryKindRoundTrips) {
   writer.WriteEndpoint(9);
 
   std::vector<base::ScopedFD> fds = std::move(writer.fds());
-  PayloadReader reader(writer.bytes().data(), writer.bytes().size(), &fds);
+  std::vector<uint32_t> endpoints = writer.endpoints();
+  EXPECT_EQ(endpoints, std::vector<uint32_t>{9});
+  PayloadReader reader(writer.bytes().data(), writer.bytes().size(), &fds, nullptr, &endpoints);
   bool flag = false;
   int32_t i32 = 0;
   uint32_t u32 = 0;
@@ -56,6 +58,7 @@ TEST(PayloadTest, EveryKindRoundTrips) {
   EXPECT_EQ(bytes, (std::vector<uint8_t>{0, 255, 3}));
   EXPECT_TRUE(fd.is_valid());
   EXPECT_EQ(endpoint, 9u);
+  EXPECT_EQ(endpoints, std::vector<uint32_t>{0}) << "taken";
 }
 
 // Little-endian layout, as the peer reads it.
@@ -137,6 +140,33 @@ TEST(PayloadTest, ADescriptorIsTakenOnce) {
   base::ScopedFD first, second;
   EXPECT_TRUE(reader.ReadFd(&first));
   EXPECT_FALSE(reader.ReadFd(&second));
+}
+
+// An endpoint is read only when the frame carries it, once, in the order the frame lists them.
+TEST(PayloadTest, AnEndpointIsReadOnlyAsTheFrameCarriesIt) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> written;
+    std::vector<uint32_t> carried;
+    bool reads;
+  } cases[] = {{"carried, in order", {3, 5}, {3, 5}, true},        {"not carried", {3}, {}, false},
+               {"another one carried", {3}, {5}, false},           {"the same one twice", {3, 3}, {3}, false},
+               {"out of the listed order", {5, 3}, {3, 5}, false}, {"zero", {0}, {0}, false}};
+  for (const Case& test : cases) {
+    PayloadWriter writer;
+    for (uint32_t id : test.written) writer.WriteUint32(id);
+    std::vector<uint32_t> carried = test.carried;
+    PayloadReader reader(writer.bytes().data(), writer.bytes().size(), nullptr, nullptr, &carried);
+    bool read = true;
+    for (size_t i = 0; i < test.written.size() && read; ++i) {
+      uint32_t id = 0;
+      read = reader.ReadEndpoint(&id) && id == test.written[i];
+    }
+    EXPECT_EQ(read, test.reads) << test.name;
+  }
+  const uint8_t three[] = {3, 0, 0, 0};
+  uint32_t id;
+  EXPECT_FALSE(PayloadReader(three, sizeof three).ReadEndpoint(&id)) << "no frame to carry it";
 }
 
 }  // namespace
