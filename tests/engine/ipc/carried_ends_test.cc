@@ -183,8 +183,8 @@ TEST_F(CarriedEndsTest, EndsCarriedByCallsThatTheFarSideDropsAreClosed) {
       {"the receiver closed before they came", Bind::kServeAlone,
        [](CarriedEndsTest& test, Remote<TestEcho>& gone, CarriedEnds& ends) {
          base::RunLoop bound;
-         gone->Ask("bound?", base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); },
-                                            bound.QuitClosure()));
+         gone->Ask("bound?",
+                   base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); }, bound.QuitClosure()));
          bound.Run();
          test.alone_.reset();  // its close is posted; the calls below are on the wire at once
          ends.SendTo(gone);

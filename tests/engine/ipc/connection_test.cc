@@ -205,6 +205,71 @@ TEST_F(ConnectionTest, RefusedBindIsClosedAtOnce) {
   EXPECT_TRUE(parent_->is_connected());
 }
 
+// Answers every request with a reply that carries a new endpoint of its side, bound to `carried`.
+class EndpointInReplyClient : public Connection::EndpointClient {
+ public:
+  bool OnMessage(uint32_t, PayloadReader&, std::unique_ptr<Responder> responder) override {
+    const uint32_t id = connection->NewEndpointId();
+    connection->AttachEndpoint(id, &carried);
+    PayloadWriter reply = responder->MakeWriter();
+    reply.WriteEndpoint(id);
+    responder->Reply(std::move(reply));
+    return true;
+  }
+  void OnEndpointClosed(const std::optional<CloseReason>&) override {}
+
+  Connection* connection = nullptr;
+  RecordingClient carried;
+};
+
+// The requester closed its endpoint before the reply came: the endpoint in the reply is closed back.
+TEST_F(ConnectionTest, AnEndpointInAReplyNoOneAwaitsIsClosed) {
+  EndpointInReplyClient answering;
+  answering.connection = child_.get();
+  RecordingClient echo;
+  child_->set_bind_handler(base::BindRepeating(
+      [](Connection* child, EndpointInReplyClient* answering, RecordingClient* echo, uint32_t, const std::string& name,
+         uint32_t endpoint) {
+        child->AttachEndpoint(endpoint,
+                              name == "test.Answering" ? static_cast<Connection::EndpointClient*>(answering) : echo);
+        return true;
+      },
+      child_.get(), &answering, &echo));
+  RecordingClient parent_clients[2];
+  const uint32_t answering_id = parent_->NewEndpointId();
+  const uint32_t echo_id = parent_->NewEndpointId();
+  parent_->AttachEndpoint(answering_id, &parent_clients[0]);
+  parent_->AttachEndpoint(echo_id, &parent_clients[1]);
+  parent_->RequestBind(0, "test.Answering", answering_id);
+  parent_->RequestBind(0, "test.Recorder", echo_id);
+  // Through the other endpoint and back: what was sent before it has been read on both sides.
+  auto round_trip = [&] {
+    base::RunLoop run_loop;
+    parent_->SendRequest(echo_id, 2, Text(*parent_, "x"),
+                         base::BindOnce(
+                             [](base::RepeatingClosure quit, PayloadReader&) {
+                               quit.Run();
+                               return true;
+                             },
+                             run_loop.QuitClosure()));
+    run_loop.Run();
+  };
+  bool ran = false;
+  parent_->SendRequest(answering_id, 1, parent_->MakeWriter(),
+                       base::BindOnce(
+                           [](bool* ran, PayloadReader&) {
+                             *ran = true;
+                             return true;
+                           },
+                           &ran));
+  parent_->DetachEndpoint(answering_id);  // the reply is on its way, to no one
+  round_trip();                           // the reply came and was dropped here
+  round_trip();                           // what the drop sent has reached the child
+  EXPECT_EQ(answering.carried.closes, 1);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(parent_errors_, 0);
+}
+
 TEST_F(ConnectionTest, ADescriptorSentAlongIsWrittenByThePeer) {
   RecordingClient child_client, parent_client;
   const uint32_t id = BindFromParent(&child_client, &parent_client);
