@@ -323,7 +323,8 @@ namespace {
 class SyncCallTest : public testing::Test {
  protected:
   // The parent's side of the endpoint the child makes: a request with ordinal 2 is answered after the parent
-  // has sent `messages_first` one-way messages back; ordinal 3 drops its responder.
+  // has sent `messages_first` one-way messages back (and, with `endpoint_in_reply`, the reply carries a new
+  // endpoint bound to `carried`); ordinal 3 drops its responder.
   class ParentSide : public Connection::EndpointClient {
    public:
     bool OnMessage(uint32_t ordinal, PayloadReader& payload, std::unique_ptr<Responder> responder) override {
@@ -334,6 +335,11 @@ class SyncCallTest : public testing::Test {
         connection->Send(endpoint, 1, Text(*connection, "m" + std::to_string(i)));
       PayloadWriter reply = responder->MakeWriter();
       reply.WriteString("re:" + text);
+      if (endpoint_in_reply) {
+        const uint32_t id = connection->NewEndpointId();
+        connection->AttachEndpoint(id, &carried);
+        reply.WriteEndpoint(id);
+      }
       responder->Reply(std::move(reply));
       return true;
     }
@@ -342,6 +348,8 @@ class SyncCallTest : public testing::Test {
     Connection* connection = nullptr;
     uint32_t endpoint = 0;
     int messages_first = 0;
+    bool endpoint_in_reply = false;
+    RecordingClient carried;
   };
 
   SyncCallTest() {
@@ -403,8 +411,9 @@ class SyncCallTest : public testing::Test {
         child_client_->texts.push_back("failed");
         return;
       }
-      PayloadReader reader(reply.payload.data(), reply.payload.size());
+      PayloadReader reader(reply, child_.get());
       EXPECT_TRUE(reader.ReadString(&result));
+      child_->CloseUntakenEndpoints(reply);  // as a call's reply does once read
       child_client_->texts.push_back(result);
     });
     return result;
@@ -433,6 +442,15 @@ TEST_F(SyncCallTest, MessagesThatArriveDuringTheCallRunAfterItInOrder) {
   parent_side_.messages_first = 5;
   EXPECT_EQ(CallSync(2, "x"), "re:x");
   EXPECT_EQ(ChildTexts(), (std::vector<std::string>{"re:x", "m1", "m2", "m3", "m4", "m5"}));
+}
+
+TEST_F(SyncCallTest, AnEndpointTheReplyCarriesAndTheCallerLeavesIsClosed) {
+  StartChild();
+  parent_side_.endpoint_in_reply = true;
+  EXPECT_EQ(CallSync(2, "x"), "re:x");
+  parent_side_.endpoint_in_reply = false;
+  EXPECT_EQ(CallSync(2, "y"), "re:y");  // what the child sent before it has been read here
+  EXPECT_EQ(parent_side_.carried.closes, 1);
 }
 
 TEST_F(SyncCallTest, ADroppedResponderFailsTheCallAndTheNextOneSucceeds) {
