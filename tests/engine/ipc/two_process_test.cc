@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +20,12 @@
 #include "engine/ipc/channel_switches.h"
 #include "engine/ipc/connection.h"
 #include "engine/ipc/data_pipe.h"
+#include "engine/ipc/data_pipe_transport.h"
+#include "engine/ipc/interface_proxy.h"
+#include "engine/ipc/message_port_descriptor.h"
+#include "engine/ipc/method_list.h"
 #include "engine/ipc/pipe_endpoint.h"
+#include "engine/ipc/receiver.h"
 #include "engine/ipc/remote.h"
 #include "engine/ipc/test/test_echo.h"
 
@@ -182,6 +189,96 @@ TEST_F(TwoProcessTest, APeerKilledWhileACallWaitsDropsItsCallbackAndDisconnectsO
   int code = 0;
   ASSERT_TRUE(peer_.WaitForExit(&code));
   EXPECT_EQ(peer_.termination_signal(), SIGKILL);
+}
+
+// An interface the peer does not serve: its bind is refused, and every call on it is dropped there.
+class Unserved {
+ public:
+  class Proxy;
+  static constexpr char kName[] = "test.Unserved";
+  virtual ~Unserved() = default;
+  virtual void Carry(PendingRemote<TestListener> listener, MessagePortDescriptor port,
+                     DataPipeConsumerHandle consumer) = 0;
+  using Methods = MethodList<&Unserved::Carry>;
+};
+
+class Unserved::Proxy : public InterfaceProxy<Unserved> {
+ public:
+  using InterfaceProxy::InterfaceProxy;
+  void Carry(PendingRemote<TestListener> listener, MessagePortDescriptor port,
+             DataPipeConsumerHandle consumer) override {
+    Post(&Unserved::Carry, std::move(listener), std::move(port), std::move(consumer));
+  }
+};
+
+class NoListener : public TestListener {
+ public:
+  void OnEvent(std::string) override {}
+};
+
+size_t OpenDescriptorCount() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// A hundred calls that the peer drops: each end they carried hears it, and this process keeps no descriptor
+// for any of them (the data pipes' producers stay here, and their pumps must not).
+TEST_F(TwoProcessTest, EndsCarriedByCallsThePeerDropsAreClosed) {
+  Remote<TestEcho> echo;
+  Connect(echo);
+  // Also over when the peer goes.
+  auto round_trip = [&] {
+    if (!echo.is_connected()) return;
+    base::RunLoop run_loop;
+    echo.set_disconnect_handler(run_loop.QuitClosure());
+    echo->Ask("x",
+              base::BindOnce([](base::RepeatingClosure quit, std::string) { quit.Run(); }, run_loop.QuitClosure()));
+    run_loop.Run();
+    base::RunLoop().RunUntilIdle();
+  };
+  round_trip();
+  const size_t before = OpenDescriptorCount();
+  struct Kept {
+    NoListener listener;
+    Receiver<TestListener> listener_receiver{&listener};
+    bool listener_disconnected = false;
+    base::ScopedFD port;
+    DataPipeProducerHandle producer;
+  };
+  std::vector<std::unique_ptr<Kept>> kept;
+  for (int i = 0; i < 100; ++i) {
+    auto ends = std::make_unique<Kept>();
+    Remote<Unserved> unserved;
+    BindInterface(*connection_, 0, unserved.BindNewPipeAndPassReceiver());
+    auto [sent_port, kept_port] = MessagePortDescriptor::CreatePair();
+    ends->port = kept_port.TakeHandleToEntangle();
+    DataPipeConsumerHandle consumer;
+    ASSERT_EQ(CreateDataPipe(nullptr, ends->producer, consumer), Result::kOk);
+    unserved->Carry(ends->listener_receiver.BindNewPipeAndPassRemote(), std::move(sent_port), std::move(consumer));
+    ends->listener_receiver.set_disconnect_handler(
+        base::BindOnce([](bool* disconnected) { *disconnected = true; }, &ends->listener_disconnected));
+    kept.push_back(std::move(ends));
+  }
+  round_trip();
+  round_trip();
+  int listeners_told = 0, ports_ended = 0, consumers_gone = 0;
+  for (auto& ends : kept) {
+    listeners_told += ends->listener_disconnected;
+    char byte;
+    ports_ended += recv(ends->port.get(), &byte, 1, MSG_DONTWAIT) == 0;
+    ends->port.reset();
+    const uint8_t data = 1;
+    size_t written = 0;
+    consumers_gone +=
+        ends->producer.WriteData(std::span<const uint8_t>(&data, 1), &written) == Result::kFailedPrecondition;
+  }
+  EXPECT_EQ(listeners_told, 100);
+  EXPECT_EQ(ports_ended, 100);
+  EXPECT_EQ(consumers_gone, 100);
+  EXPECT_EQ(OpenDescriptorCount(), before);
+  EXPECT_TRUE(echo.is_connected());
+  EXPECT_EQ(connection_errors_, 0);
 }
 
 }  // namespace
