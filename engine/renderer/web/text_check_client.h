@@ -3,7 +3,7 @@
 // The renderer engine's asking for the spelling of a piece of text: a frame's text-check client gets the text
 // and a completion, and tells the completion, once, the misspelled ranges or that checking was cancelled.
 //
-//   client->RequestCheckingOfText(u"the teh", std::make_unique<Completion>());
+//   client->RequestTextCheck(u"the teh", std::make_unique<Completion>());
 //   ...
 //   completion->DidFinishCheckingText({{.location = 4, .length = 3}});
 
@@ -33,7 +33,7 @@ class TextCheckCompletion {
 class TextCheckClient {
  public:
   virtual ~TextCheckClient() = default;
-  virtual void RequestCheckingOfText(const std::u16string& text, std::unique_ptr<TextCheckCompletion> completion) = 0;
+  virtual void RequestTextCheck(const std::u16string& text, std::unique_ptr<TextCheckCompletion> completion) = 0;
 };
 
 }  // namespace web

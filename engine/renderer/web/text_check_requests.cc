@@ -50,7 +50,7 @@ void TextCheckRequests::Request(TextCheckClient* client, std::u16string text) {
     record->state = TextCheckRecord::State::kNoClient;
     return;
   }
-  client->RequestCheckingOfText(text, std::make_unique<RecordingCompletion>(std::move(record)));
+  client->RequestTextCheck(text, std::make_unique<RecordingCompletion>(std::move(record)));
 }
 
 }  // namespace web

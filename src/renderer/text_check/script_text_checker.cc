@@ -76,8 +76,8 @@ void ScriptTextChecker::CancelPending() {
   if (completion) completion->DidCancelCheckingText();
 }
 
-void ScriptTextChecker::RequestCheckingOfText(const std::u16string& text,
-                                              std::unique_ptr<web::TextCheckCompletion> completion) {
+void ScriptTextChecker::RequestTextCheck(const std::u16string& text,
+                                         std::unique_ptr<web::TextCheckCompletion> completion) {
   DCHECK_ON_MAIN_THREAD();
   if (text.empty() || !HasCheckableCharacter(text)) {
     completion->DidCancelCheckingText();

@@ -51,7 +51,7 @@ class ScriptTextChecker : public web::SpellCheckPanelClient, public web::TextChe
   void UpdateSpellingUIWithMisspelledWord(const std::u16string& /*word*/) override {}
 
   // web::TextCheckClient:
-  void RequestCheckingOfText(const std::u16string& text, std::unique_ptr<web::TextCheckCompletion> completion) override;
+  void RequestTextCheck(const std::u16string& text, std::unique_ptr<web::TextCheckCompletion> completion) override;
 
  private:
   struct Entry {

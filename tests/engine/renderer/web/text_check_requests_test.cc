@@ -12,7 +12,7 @@ namespace {
 // Keeps every completion it is given, to be told later.
 class HoldingClient : public TextCheckClient {
  public:
-  void RequestCheckingOfText(const std::u16string&, std::unique_ptr<TextCheckCompletion> completion) override {
+  void RequestTextCheck(const std::u16string&, std::unique_ptr<TextCheckCompletion> completion) override {
     completions.push_back(std::move(completion));
   }
   std::vector<std::unique_ptr<TextCheckCompletion>> completions;

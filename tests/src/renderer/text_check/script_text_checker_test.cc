@@ -48,7 +48,7 @@ class ScriptTextCheckerTest : public testing_support::BindingTest {
   }
 
   void Request(const std::u16string& text, Outcome* outcome) {
-    checker_->RequestCheckingOfText(text, std::make_unique<RecordingCompletion>(outcome));
+    checker_->RequestTextCheck(text, std::make_unique<RecordingCompletion>(outcome));
   }
   void RunTasks() { base::RunLoop().RunUntilIdle(); }
 
