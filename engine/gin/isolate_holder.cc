@@ -6,7 +6,9 @@
 
 namespace gin {
 
-IsolateHolder::IsolateHolder(v8::Isolate* isolate, v8::ArrayBuffer::Allocator* allocator) : isolate_(isolate) {
+IsolateHolder::IsolateHolder(v8::Isolate* isolate, v8::ArrayBuffer::Allocator* allocator,
+                             size_t initial_young_generation_bytes)
+    : isolate_(isolate) {
   CHECK(isolate_);
   CHECK(allocator);
   v8::Isolate::CreateParams params;
@@ -15,6 +17,9 @@ IsolateHolder::IsolateHolder(v8::Isolate* isolate, v8::ArrayBuffer::Allocator* a
   uint64_t memory = uv_get_constrained_memory();
   if (memory == 0 || memory > uv_get_total_memory()) memory = uv_get_total_memory();
   if (memory > 0) params.constraints.ConfigureDefaults(memory, 0);
+  if (initial_young_generation_bytes > 0) {
+    params.constraints.set_initial_young_generation_size_in_bytes(initial_young_generation_bytes);
+  }
   v8::Isolate::Initialize(isolate_, params);
   isolate_data_ = std::make_unique<PerIsolateData>(isolate_);
 }

@@ -14,8 +14,10 @@ class IsolateHolder {
  public:
   // Initialises `isolate`, which comes from v8::Isolate::Allocate() and is already registered with the
   // platform, with `allocator` (kept by the caller for the isolate's whole life) and a heap sized for this
-  // machine, then attaches the per-isolate data.
-  IsolateHolder(v8::Isolate* isolate, v8::ArrayBuffer::Allocator* allocator);
+  // machine, then attaches the per-isolate data. A non-zero `initial_young_generation_bytes` is the young
+  // generation's size at start (bounded by its largest size for this machine; the engine grows it from there
+  // as it would from its own smaller start); engine flags that size it still decide over it.
+  IsolateHolder(v8::Isolate* isolate, v8::ArrayBuffer::Allocator* allocator, size_t initial_young_generation_bytes = 0);
   IsolateHolder(const IsolateHolder&) = delete;
   IsolateHolder& operator=(const IsolateHolder&) = delete;
   // Tells the per-isolate data's observers that the isolate is about to go (unless the owner already did),

@@ -21,6 +21,12 @@ namespace {
 // switch comes after, so a developer can turn either off.
 constexpr char kEngineFlags[] = "--expose-wasm --wasm-code-gc ";
 
+// What a start allocates before its main script has run (the script runtime's bootstrap, the runtime's own
+// scripts, an application's first modules) fits into a young generation of this size: starting from the
+// engine's own 1 MiB half-spaces, a start collected garbage three or four times, a millisecond or two each,
+// while all but a little of what it made stays alive. Pages are only touched as objects are made.
+constexpr size_t kInitialYoungGenerationBytes = size_t{12} << 20;
+
 v8::Isolate* g_process_isolate = nullptr;
 
 // The engine's process-wide disposal, which comes after the ScriptEnvironment (it is the process's last step),
@@ -63,7 +69,7 @@ ScriptEnvironment::ScriptEnvironment(uv_loop_t* event_loop, bool log_near_heap_l
   g_process_isolate = isolate_;
 
   allocator_ = node::ArrayBufferAllocator::Create();
-  isolate_holder_ = std::make_unique<gin::IsolateHolder>(isolate_, allocator_.get());
+  isolate_holder_ = std::make_unique<gin::IsolateHolder>(isolate_, allocator_.get(), kInitialYoungGenerationBytes);
   // Detailed source positions must be on before the first script compiles: turned on later, the engine walks
   // the heap and parses every function compiled so far again to collect them. The environments made on this
   // isolate rely on it being on already (see ScriptRuntimeIntegration::CreateEnvironmentWithArgs).

@@ -95,5 +95,36 @@ TEST(IsolateHolderTest, TeardownTellsEveryObserverBeforeAndAfterDisposal) {
   EXPECT_EQ(uv_loop_close(&loop), 0);
 }
 
+// The new space's size as the engine reports it, for an isolate made with `initial_young_generation_bytes`.
+size_t NewSpaceSizeOfIsolateWith(size_t initial_young_generation_bytes) {
+  node::MultiIsolatePlatform* platform = testing_support::NodePlatform();
+  uv_loop_t loop;
+  EXPECT_EQ(uv_loop_init(&loop), 0);
+  std::unique_ptr<v8::ArrayBuffer::Allocator> allocator(v8::ArrayBuffer::Allocator::NewDefaultAllocator());
+  v8::Isolate* isolate = v8::Isolate::Allocate();
+  platform->RegisterIsolate(isolate, &loop);
+  auto holder = std::make_unique<IsolateHolder>(isolate, allocator.get(), initial_young_generation_bytes);
+  size_t new_space_size = 0;
+  for (size_t index = 0; index < isolate->NumberOfHeapSpaces(); ++index) {
+    v8::HeapSpaceStatistics statistics;
+    if (isolate->GetHeapSpaceStatistics(&statistics, index) && std::string(statistics.space_name()) == "new_space") {
+      new_space_size = statistics.space_size();
+    }
+  }
+  platform->UnregisterIsolate(isolate);
+  holder.reset();
+  uv_run(&loop, UV_RUN_DEFAULT);
+  EXPECT_EQ(uv_loop_close(&loop), 0);
+  return new_space_size;
+}
+
+// A young generation asked for at creation is there from the start; none asked for leaves the engine's own.
+TEST(IsolateHolderTest, InitialYoungGenerationSizesTheNewSpace) {
+  const size_t engine_default = NewSpaceSizeOfIsolateWith(0);
+  const size_t asked_for = NewSpaceSizeOfIsolateWith(size_t{12} << 20);
+  EXPECT_GT(engine_default, 0u);
+  EXPECT_GE(asked_for, 2 * engine_default);
+}
+
 }  // namespace
 }  // namespace gin
