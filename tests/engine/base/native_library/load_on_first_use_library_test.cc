@@ -75,7 +75,9 @@ TEST(LoadOnFirstUseLibraryTest, TheFirstCallLoadsTheLibraryAndReachesTheFunction
        [] {
          constexpr int kThreads = 8;
          std::latch start(kThreads);
-         std::vector<bool> right(kThreads);
+         // A byte per thread: std::vector<bool> packs the answers into shared words, and writing two bits of one
+         // word from two threads at once can lose one of them.
+         bool right[kThreads] = {};
          std::vector<std::thread> threads;
          for (int i = 0; i < kThreads; ++i) {
            threads.emplace_back([&, i] {
