@@ -22,9 +22,9 @@ namespace {
 constexpr char kEngineFlags[] = "--expose-wasm --wasm-code-gc ";
 
 // What a start allocates before its main script has run (the script runtime's bootstrap, the runtime's own
-// scripts, an application's first modules) fits into a young generation of this size: starting from the
-// engine's own 1 MiB half-spaces, a start collected garbage three or four times, a millisecond or two each,
-// while all but a little of what it made stays alive. Pages are only touched as objects are made.
+// scripts, an application's first modules) fits into a young generation of this size (4 MiB half-spaces). From
+// the engine's own 1 MiB half-spaces a start collects garbage three or four times, a millisecond or two each,
+// and nearly everything it makes stays alive. Pages are touched only as objects are made in them.
 constexpr size_t kInitialYoungGenerationBytes = size_t{12} << 20;
 
 v8::Isolate* g_process_isolate = nullptr;
