@@ -459,18 +459,18 @@ TEST_F(SyncCallTest, ADroppedResponderFailsTheCallAndTheNextOneSucceeds) {
   EXPECT_EQ(CallSync(2, "later"), "re:later");
 }
 
-// Keeps the ordinals of the frames it is given.
-class OrdinalRecorder : public Channel::Delegate {
+// Keeps the frames it is given.
+class FrameRecorder : public Channel::Delegate {
  public:
-  void OnFrameReceived(Frame frame) override { ordinals.push_back(frame.header.ordinal); }
+  void OnFrameReceived(Frame frame) override { frames.push_back(std::move(frame)); }
   void OnChannelError(Channel::Error, const std::string&) override {}
-  std::vector<uint32_t> ordinals;
+  std::vector<Frame> frames;
 };
 
 TEST(ChannelTest, FramesThatABlockingReadTookAlongReachTheDelegateWithoutMoreBytes) {
   base::SingleThreadTaskExecutor executor;
   auto [sending_socket, receiving_socket] = Channel::CreateSocketPair();
-  OrdinalRecorder sent, received;
+  FrameRecorder sent, received;
   Channel sender(std::move(sending_socket), &sent);
   Channel receiver(std::move(receiving_socket), &received);
   sender.Start();
@@ -485,16 +485,10 @@ TEST(ChannelTest, FramesThatABlockingReadTookAlongReachTheDelegateWithoutMoreByt
   ASSERT_TRUE(receiver.ReadFrameBlocking(&first));
   EXPECT_EQ(first.header.ordinal, 1u);
   base::RunLoop().RunUntilIdle();
-  EXPECT_EQ(received.ordinals, (std::vector<uint32_t>{2, 3}));
+  ASSERT_EQ(received.frames.size(), 2u);
+  EXPECT_EQ(received.frames[0].header.ordinal, 2u);
+  EXPECT_EQ(received.frames[1].header.ordinal, 3u);
 }
-
-// Keeps the frames it is given.
-class FrameRecorder : public Channel::Delegate {
- public:
-  void OnFrameReceived(Frame frame) override { frames.push_back(std::move(frame)); }
-  void OnChannelError(Channel::Error, const std::string&) override {}
-  std::vector<Frame> frames;
-};
 
 TEST(ChannelTest, CarriedEndpointsArriveApartFromThePayloadAndItsTail) {
   base::SingleThreadTaskExecutor executor;

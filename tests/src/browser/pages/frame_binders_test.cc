@@ -45,11 +45,8 @@ class FrameBindersTest : public PageTest {
     PageTest::SetUp();
     if (HasFatalFailure()) return;
     const net::Url url = WriteDocument("a.html", "<p>a");
-    Run("globalThis.page = new webContents.WebContents({});"
-        "globalThis.stopped = false; page.once('did-stop-loading', () => { stopped = true; });"
-        "page._loadURL('" +
-        url.spec() + "', {})");
-    RunUntil("stopped");
+    Run("globalThis.page = new webContents.WebContents({})");
+    LoadPage(url);
     frame_ = WebPage::FromId(1)->web_contents()->GetPrimaryMainFrame();
 
     // The two ends of a renderer's connection: the main process's end takes the frames' requests as the

@@ -75,6 +75,14 @@ class PageTest : public testing_support::BindingTest {
     return net::FilePathToFileUrl(path);
   }
 
+  // Loads `url` into the global `page` and runs until the page stopped loading.
+  void LoadPage(const net::Url& url) {
+    Run("globalThis.stopped = false; page.once('did-stop-loading', () => { stopped = true; });"
+        "page._loadURL('" +
+        url.spec() + "', {})");
+    RunUntil("stopped");
+  }
+
   // Runs the UI thread's tasks until `condition` (a script expression) holds. Pool threads read the documents,
   // so on a loaded machine the answer can take many idle turns: the bound is a generous time, not a turn count.
   void RunUntil(const std::string& condition) {

@@ -12,21 +12,13 @@ namespace {
 
 class WebPageEventsTest : public PageTest {
  protected:
-  // Loads `url` into the global `page` and runs until the page stopped loading.
-  void Load(const std::string& url) {
-    Run("globalThis.stopped = false; page.once('did-stop-loading', () => { stopped = true; });"
-        "page._loadURL(" +
-        Quote(url) + ", {})");
-    RunUntil("stopped");
-  }
-  static std::string Quote(const std::string& text) { return "'" + text + "'"; }
   std::string Events() { return RunToString("events.join('\\n')"); }
 };
 
 TEST_F(WebPageEventsTest, AFileLoadGivesTheMainRoadsEventsInOrder) {
   const net::Url url = WriteDocument("index.html", "<title>T</title><p>hi");
   Run("globalThis.page = record(new webContents.WebContents({}))");
-  Load(url.spec());
+  LoadPage(url);
   const std::string pid = RunToString("page.getProcessId()");
   // The first navigation starts before the page has a renderer: its frame has no process yet, and the renderer
   // makes the frame before the commit. The stand-in renderer commits without a title of its own: the file's name
@@ -61,7 +53,7 @@ TEST_F(WebPageEventsTest, AMissingFileFailsProvisionallyWithAWarning) {
   const net::Url url = net::FilePathToFileUrl(pages_dir_.GetPath().Append("missing.html"));
   Run("globalThis.warnings = []; process.on('warning', (w) => warnings.push(w.name + ': ' + w.message));"
       "globalThis.page = record(new webContents.WebContents({}))");
-  Load(url.spec());
+  LoadPage(url);
   RunPendingTasks();
   const std::string pid = RunToString("page.getProcessId()");
   const std::string failure = "-6 ERR_FILE_NOT_FOUND " + url.spec() + " true " + pid + " 1";
@@ -114,7 +106,7 @@ TEST_F(WebPageEventsTest, ALoadFromANavigationListenerFailsWithTheGenericError) 
   Run("globalThis.page = record(new webContents.WebContents({}));"
       "page.once('did-start-navigation', () => page._loadURL('" +
       url.spec() + "', { userAgent: 'inner' }));");
-  Load(url.spec());
+  LoadPage(url);
   EXPECT_TRUE(RunToBool("events.some((e) => e === 'did-fail-load -2 ERR_FAILED " + url.spec() + " true')")) << Events();
   EXPECT_EQ(RunToString("page.getUserAgent()"), "inner");
 }
@@ -122,7 +114,7 @@ TEST_F(WebPageEventsTest, ALoadFromANavigationListenerFailsWithTheGenericError) 
 TEST_F(WebPageEventsTest, HistoryMovesOnlyWithinItsEntries) {
   Run("globalThis.page = new webContents.WebContents({})");
   for (const char* name : {"1.html", "2.html", "3.html"}) {
-    Load(WriteDocument(name, "<p>x").spec());
+    LoadPage(WriteDocument(name, "<p>x"));
   }
   Run("globalThis.stopped = false; page.once('did-stop-loading', () => { stopped = true; }); page._goBack()");
   RunUntil("stopped");

@@ -32,11 +32,8 @@ class WebPageIpcTest : public PageTest {
   // A page that loaded a document, and the page-message pipe of its main frame.
   void SetUpPage() {
     const net::Url url = WriteDocument("a.html", "<p>a");
-    Run("globalThis.page = record(new webContents.WebContents({}));"
-        "globalThis.stopped = false; page.once('did-stop-loading', () => { stopped = true; });"
-        "page._loadURL('" +
-        url.spec() + "', {})");
-    RunUntil("stopped");
+    Run("globalThis.page = record(new webContents.WebContents({}))");
+    LoadPage(url);
     Run("events.length = 0");
     auto* frame = static_cast<content::RenderFrameHostImpl*>(WebPage::FromId(1)->web_contents()->GetPrimaryMainFrame());
     content::GenericPendingReceiver receiver(browser_api_.BindNewPipeAndPassReceiver());

@@ -117,11 +117,8 @@ TEST_F(WebPageLifetimeTest, ARenderersCommandLineCarriesItsPagesSwitches) {
       {"{ nodeIntegrationInWorker: true, sandbox: false }", {"no-sandbox", "node-integration-in-worker"}, {}},
   };
   for (const Case& c : cases) {
-    Run(std::string("globalThis.page = new webContents.WebContents(") + c.options +
-        "); globalThis.stopped = false; page.once('did-stop-loading', () => { stopped = true; });"
-        "page._loadURL('" +
-        url.spec() + "', {})");
-    RunUntil("stopped");
+    Run(std::string("globalThis.page = new webContents.WebContents(") + c.options + ")");
+    LoadPage(url);
     const int process_id = static_cast<int>(RunToNumber("page.getProcessId()"));
     base::CommandLine command_line = content::ChildProcessLauncher::MakeChildCommandLine("renderer");
     browser_client_.AddChildProcessSwitches(&command_line, process_id);

@@ -27,11 +27,8 @@ class WebPageRendererZoomTest : public PageTest {
 
   void SetUpPage() {
     const net::Url url = WriteDocument("a.html", "<p>a");
-    Run("globalThis.page = new webContents.WebContents({});"
-        "globalThis.stopped = false; page.once('did-stop-loading', () => { stopped = true; });"
-        "page._loadURL('" +
-        url.spec() + "', {})");
-    RunUntil("stopped");
+    Run("globalThis.page = new webContents.WebContents({})");
+    LoadPage(url);
     frame_ = static_cast<content::RenderFrameHostImpl*>(WebPage::FromId(1)->web_contents()->GetPrimaryMainFrame());
   }
 
