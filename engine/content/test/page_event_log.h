@@ -141,7 +141,13 @@ class PageEventLog : public WebContentsObserver, public WebContentsDelegate, pub
       return;
     }
     lines.push_back(std::move(line));
-    if (quit_ && lines.back() == quit_line_) quit_.Run();
+    if (quit_ && lines.back() == quit_line_) {
+      // More lines may arrive before the loop returns (several messages read at once): the next search starts
+      // right after this one, not after them.
+      checked_ = lines.size();
+      quit_.Run();
+      quit_.Reset();
+    }
     if (on_line) on_line.Run();
   }
   // Runs the thread's loop until `line` is logged after the last line an earlier RunUntil found.
@@ -156,8 +162,6 @@ class PageEventLog : public WebContentsObserver, public WebContentsDelegate, pub
     quit_ = run_loop.QuitClosure();
     quit_line_ = line;
     run_loop.Run();
-    quit_.Reset();
-    checked_ = lines.size();
   }
   // True once `line` is logged after the last line an earlier find found; the next search starts after it.
   bool Found(const std::string& line) {
