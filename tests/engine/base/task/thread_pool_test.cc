@@ -155,6 +155,18 @@ int ThreadsOfThisProcess() {
       std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
 }
 
+// The thread count once `count` is reached or a (generous) limit passes. A joined thread can still be listed for
+// a moment: the join returns when the thread has let go of its stack, before the kernel has removed its task.
+int ThreadsOfThisProcessOnceAt(int count) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int threads = ThreadsOfThisProcess();
+  while (threads != count && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    threads = ThreadsOfThisProcess();
+  }
+  return threads;
+}
+
 // Tasks that hold their worker until released, counting how many hold one at once.
 struct HeldTasks {
   std::mutex mutex;
@@ -204,7 +216,7 @@ TEST(ThreadPoolWorkersTest, StartAsWorkComesUpToTheAllowedNumber) {
   base::ThreadPoolInstance::Get()->Shutdown();
   EXPECT_EQ(tasks.finished, 6);
   EXPECT_EQ(tasks.most_at_once, 3);
-  EXPECT_EQ(ThreadsOfThisProcess(), before);
+  EXPECT_EQ(ThreadsOfThisProcessOnceAt(before), before);
   base::ThreadPoolInstance::Destroy();
 }
 
