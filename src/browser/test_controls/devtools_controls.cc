@@ -11,7 +11,7 @@
 #include "src/binding/dictionary.h"
 #include "src/binding/module_exports.h"
 #include "src/binding/value_converter.h"
-#include "src/browser/api/web_page.h"
+#include "src/browser/page/api/web_page.h"
 
 namespace test_controls {
 

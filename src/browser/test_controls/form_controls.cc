@@ -11,8 +11,8 @@
 #include "engine/content/test/input_test_control_calls.h"
 #include "src/binding/promise.h"
 #include "src/binding/value_converter.h"
-#include "src/browser/api/web_page.h"
-#include "src/browser/contents/autofill_driver.h"
+#include "src/browser/page/api/web_page.h"
+#include "src/browser/page/autofill_driver.h"
 #include "src/browser/test_controls/page_input_calls.h"
 
 namespace test_controls {

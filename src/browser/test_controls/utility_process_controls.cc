@@ -5,8 +5,8 @@
 #include "engine/base/values/values.h"
 #include "engine/gin/converter.h"
 #include "src/binding/value_converter.h"
-#include "src/browser/api/utility_process.h"
 #include "src/browser/net/script_request_network_observer.h"
+#include "src/browser/utility/api/utility_process.h"
 
 namespace test_controls {
 namespace {

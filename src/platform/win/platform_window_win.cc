@@ -15,7 +15,7 @@
 #include "engine/win/system.h"
 #include "engine/win/taskbar.h"
 #include "engine/win/window.h"
-#include "src/browser/browser_application.h"
+#include "src/browser/app/browser_application.h"
 #include "src/platform/win/app_command_names.h"
 
 namespace platform_win {

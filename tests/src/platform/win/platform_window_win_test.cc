@@ -17,8 +17,8 @@
 #include "engine/win/taskbar.h"
 #include "engine/win/window.h"
 #include "engine/win/window_test_controls.h"
-#include "src/browser/browser_application.h"
-#include "src/browser/browser_application_observer.h"
+#include "src/browser/app/browser_application.h"
+#include "src/browser/app/browser_application_observer.h"
 #include "src/browser/window/open_window_list.h"
 #include "src/browser/window/open_window_list_observer.h"
 
