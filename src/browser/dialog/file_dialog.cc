@@ -4,7 +4,7 @@
 
 #include "engine/win/file_dialog_queue.h"
 
-namespace file_dialog {
+namespace browser {
 
 namespace {
 
@@ -28,4 +28,4 @@ bool ShowSaveDialogSync(const api::DialogSettings& settings, base::FilePath* pat
   return true;
 }
 
-}  // namespace file_dialog
+}  // namespace browser

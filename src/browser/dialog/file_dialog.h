@@ -8,7 +8,7 @@
 #include "engine/base/files/file_path.h"
 #include "src/browser/dialog/api/dialog_settings.h"
 
-namespace file_dialog {
+namespace browser {
 
 // Properties of an open dialog.
 inline constexpr int32_t kOpenDirectory = 2;
@@ -18,4 +18,4 @@ bool ShowOpenDialogSync(const api::DialogSettings& settings, std::vector<base::F
 // True when the user chose a path (`path`).
 bool ShowSaveDialogSync(const api::DialogSettings& settings, base::FilePath* path);
 
-}  // namespace file_dialog
+}  // namespace browser

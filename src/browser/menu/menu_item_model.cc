@@ -2,17 +2,17 @@
 
 #include <utility>
 
-namespace ui {
+namespace browser {
 
-MenuItemModel::MenuItemModel(MenuItemDelegate* delegate) : SimpleMenuModel(delegate), delegate_(delegate) {}
+MenuItemModel::MenuItemModel(MenuItemDelegate* delegate) : ui::SimpleMenuModel(delegate), delegate_(delegate) {}
 
 MenuItemModel::~MenuItemModel() = default;
 
 void MenuItemModel::AddSubMenu(int command_id, std::u16string label, MenuItemModel* submenu) {
-  SimpleMenuModel::AddSubMenu(command_id, std::move(label), submenu);
+  ui::SimpleMenuModel::AddSubMenu(command_id, std::move(label), submenu);
 }
 
-bool MenuItemModel::QueryAcceleratorAt(size_t index, bool use_default, Accelerator* accelerator) const {
+bool MenuItemModel::QueryAcceleratorAt(size_t index, bool use_default, ui::Accelerator* accelerator) const {
   const int command_id = GetCommandIdAt(index);
   return delegate_ && delegate_->QueryAccelerator(command_id, use_default, accelerator);
 }
@@ -27,4 +27,4 @@ MenuItemModel* MenuItemModel::NestedModelAt(size_t index) const {
   return static_cast<MenuItemModel*>(GetSubmenuModelAt(index));
 }
 
-}  // namespace ui
+}  // namespace browser

@@ -3,7 +3,7 @@
 // The runtime's menu model: the toolkit's model whose delegate also answers the runtime's own questions about
 // each command's accelerator. Submenus of a runtime model are runtime models.
 //
-//   ui::MenuItemModel model(&menu);   // the menu object is the delegate
+//   browser::MenuItemModel model(&menu);   // the menu object is the delegate
 //   ui::Accelerator accelerator;
 //   if (model.AcceleratorWantedAt(0) && model.QueryAcceleratorAt(0, /*use_default=*/true, &accelerator)) ...
 
@@ -13,18 +13,18 @@
 #include "engine/ui/accelerators/accelerator.h"
 #include "engine/ui/menus/simple_menu_model.h"
 
-namespace ui {
+namespace browser {
 
-class MenuItemDelegate : public SimpleMenuModel::Delegate {
+class MenuItemDelegate : public ui::SimpleMenuModel::Delegate {
  public:
   // True when an accelerator for the command was written to `accelerator`; `use_default` asks for the
   // command's default accelerator when it has none of its own.
-  virtual bool QueryAccelerator(int command_id, bool use_default, Accelerator* accelerator) const = 0;
+  virtual bool QueryAccelerator(int command_id, bool use_default, ui::Accelerator* accelerator) const = 0;
   // Whether the command's accelerator works as a shortcut (and is shown).
   virtual bool IsAcceleratorWanted(int command_id) const = 0;
 };
 
-class MenuItemModel : public SimpleMenuModel {
+class MenuItemModel : public ui::SimpleMenuModel {
  public:
   // `delegate` may be null; it must outlive the model.
   explicit MenuItemModel(MenuItemDelegate* delegate);
@@ -34,7 +34,7 @@ class MenuItemModel : public SimpleMenuModel {
   void AddSubMenu(int command_id, std::u16string label, MenuItemModel* submenu);
 
   // The delegate's answer for the item's command; false without a delegate, `accelerator` then untouched.
-  bool QueryAcceleratorAt(size_t index, bool use_default, Accelerator* accelerator) const;
+  bool QueryAcceleratorAt(size_t index, bool use_default, ui::Accelerator* accelerator) const;
   // The delegate's answer for the item's command; true without a delegate.
   bool AcceleratorWantedAt(size_t index) const;
   // The submenu of the item at `index`; null unless it is a submenu.
@@ -44,4 +44,4 @@ class MenuItemModel : public SimpleMenuModel {
   MenuItemDelegate* const delegate_;
 };
 
-}  // namespace ui
+}  // namespace browser

@@ -6,7 +6,7 @@
 #include "engine/content/browser/render_frame_host.h"
 #include "engine/content/browser/web_contents.h"
 
-namespace contents {
+namespace browser {
 namespace {
 
 const int kUserDataKey = 0;
@@ -93,4 +93,4 @@ void AutofillDriverFactory::HidePopups() {
   for (auto& [frame_id, driver] : drivers_) driver->ClosePopup();
 }
 
-}  // namespace contents
+}  // namespace browser

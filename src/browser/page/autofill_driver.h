@@ -7,7 +7,7 @@
 // the page's user data that the page object attaches, owns them until the page goes. A page without a factory
 // (no page object) binds no driver.
 //
-//   contents::AutofillDriverFactory::BindDriver(frame_id, std::move(receiver));     // the browser client
+//   browser::AutofillDriverFactory::BindDriver(frame_id, std::move(receiver));     // the browser client
 //   factory->DriverForFrame(frame_id)->AcceptDataListSuggestion(u"apple");          // the user's pick
 //   factory->HidePopups();
 //
@@ -31,7 +31,7 @@ namespace content {
 class WebContents;
 }
 
-namespace contents {
+namespace browser {
 
 struct SuggestionPopupEvent {
   // A show (with what it showed) or a hide.
@@ -98,4 +98,4 @@ class AutofillDriverFactory : public base::SupportsUserData::Data {
   std::map<content::GlobalRenderFrameHostId, std::unique_ptr<AutofillDriver>> drivers_;
 };
 
-}  // namespace contents
+}  // namespace browser

@@ -9,7 +9,7 @@
 #include "engine/ui/builtin_strings.h"
 #include "engine/ui/resource_bundle.h"
 
-namespace contents {
+namespace browser {
 namespace {
 
 struct FontEntry {
@@ -113,4 +113,4 @@ void ApplyDefaultFontFamilies(content::WebPreferences* prefs) {
 
 int DefaultFontFamiliesBuildCountForTesting() { return g_build_count.load(); }
 
-}  // namespace contents
+}  // namespace browser

@@ -8,7 +8,7 @@
 
 #include "engine/content/common/web_preferences.h"
 
-namespace contents {
+namespace browser {
 
 // Sets, in each of the five families' maps of `prefs`, the default font of every script the defaults name;
 // entries of other scripts stay.
@@ -17,4 +17,4 @@ void ApplyDefaultFontFamilies(content::WebPreferences* prefs);
 // How many times the process built its defaults (once, after the first call).
 int DefaultFontFamiliesBuildCountForTesting();
 
-}  // namespace contents
+}  // namespace browser

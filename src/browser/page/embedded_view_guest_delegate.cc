@@ -3,7 +3,7 @@
 #include "engine/content/browser/render_frame_host.h"
 #include "engine/content/browser/render_process_host.h"
 
-namespace contents {
+namespace browser {
 
 EmbeddedViewGuestDelegate::EmbeddedViewGuestDelegate(content::WebContents* guest) : guest_(guest) {}
 
@@ -23,4 +23,4 @@ content::RenderFrameHost* EmbeddedViewGuestDelegate::GetEmbedderFrame() const {
   return embedder_frame_ ? content::RenderFrameHost::FromID(*embedder_frame_) : nullptr;
 }
 
-}  // namespace contents
+}  // namespace browser

@@ -13,7 +13,7 @@
 #include "engine/content/browser/global_routing_id.h"
 #include "engine/content/browser/web_contents.h"
 
-namespace contents {
+namespace browser {
 
 class EmbeddedViewGuestDelegate {
  public:
@@ -37,4 +37,4 @@ class EmbeddedViewGuestDelegate {
   bool follows_embedder_zoom_ = true;
 };
 
-}  // namespace contents
+}  // namespace browser

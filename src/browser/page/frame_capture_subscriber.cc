@@ -9,7 +9,7 @@
 #include "engine/content/browser/render_widget_host_view.h"
 #include "engine/content/browser/web_contents.h"
 
-namespace contents {
+namespace browser {
 
 FrameCaptureSubscriber::FrameCaptureSubscriber(content::WebContents* web_contents, FrameCallback callback,
                                                bool only_dirty)
@@ -47,4 +47,4 @@ void FrameCaptureSubscriber::OnFrameCaptured(const gfx::Rect& damage, std::optio
   if (bitmap) callback_.Run(*bitmap, damage);
 }
 
-}  // namespace contents
+}  // namespace browser

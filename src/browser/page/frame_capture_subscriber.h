@@ -15,7 +15,7 @@
 #include "engine/ui/gfx/bitmap.h"
 #include "engine/ui/gfx/rect.h"
 
-namespace contents {
+namespace browser {
 
 class FrameCaptureSubscriber : public content::WebContentsObserver {
  public:
@@ -42,4 +42,4 @@ class FrameCaptureSubscriber : public content::WebContentsObserver {
   base::WeakPtrFactory<FrameCaptureSubscriber> weak_factory_{this};
 };
 
-}  // namespace contents
+}  // namespace browser

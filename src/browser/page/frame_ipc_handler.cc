@@ -9,7 +9,7 @@
 #include "src/browser/page/api/ipc_reply_channel.h"
 #include "src/browser/page/api/web_page.h"
 
-namespace contents {
+namespace browser {
 
 // static
 void FrameIpcHandler::Create(content::RenderFrameHost* frame, ipc::PendingReceiver<page_ipc::BrowserApi> receiver) {
@@ -76,4 +76,4 @@ void FrameIpcHandler::MessageHost(std::string channel, ipc::CloneableMessage arg
   }
 }
 
-}  // namespace contents
+}  // namespace browser

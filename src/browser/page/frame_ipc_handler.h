@@ -24,7 +24,7 @@ namespace content {
 class RenderFrameHost;
 }
 
-namespace contents {
+namespace browser {
 
 class FrameIpcHandler : public page_ipc::BrowserApi, public content::WebContentsObserver {
  public:
@@ -53,4 +53,4 @@ class FrameIpcHandler : public page_ipc::BrowserApi, public content::WebContents
   base::WeakPtrFactory<FrameIpcHandler> weak_factory_{this};
 };
 
-}  // namespace contents
+}  // namespace browser

@@ -8,7 +8,7 @@
 #include "engine/content/browser/web_contents.h"
 #include "src/browser/page/api/web_page.h"
 
-namespace contents {
+namespace browser {
 
 // static
 void FrameUtilityHandler::Create(const content::GlobalRenderFrameHostId& frame_id,
@@ -44,4 +44,4 @@ void FrameUtilityHandler::QueryZoomLevel(base::OnceCallback<void(double)> reply)
   if (api::WebPage* page = PageOfFrame()) page->GetZoomLevelForRenderer(std::move(reply));
 }
 
-}  // namespace contents
+}  // namespace browser

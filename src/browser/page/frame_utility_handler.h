@@ -16,7 +16,7 @@ namespace api {
 class WebPage;
 }
 
-namespace contents {
+namespace browser {
 
 class FrameUtilityHandler : public page_ipc::FrameUtilityApi {
  public:
@@ -44,4 +44,4 @@ class FrameUtilityHandler : public page_ipc::FrameUtilityApi {
   ipc::Receiver<page_ipc::FrameUtilityApi> receiver_{this};
 };
 
-}  // namespace contents
+}  // namespace browser

@@ -1,6 +1,6 @@
 #include "src/browser/page/new_window_request_info.h"
 
-namespace contents {
+namespace browser {
 namespace {
 
 const int kUserDataKey = 0;
@@ -21,4 +21,4 @@ NewWindowRequestInfo* NewWindowRequestInfo::GetOrCreate(content::WebContents* we
   return raw;
 }
 
-}  // namespace contents
+}  // namespace browser

@@ -11,7 +11,7 @@
 #include "engine/net/resource_request_body.h"
 #include "engine/net/url.h"
 
-namespace contents {
+namespace browser {
 
 struct NewWindowRequestInfo : public base::SupportsUserData::Data {
   // The record on `web_contents`, or null.
@@ -26,4 +26,4 @@ struct NewWindowRequestInfo : public base::SupportsUserData::Data {
   scoped_refptr<net::ResourceRequestBody> body;
 };
 
-}  // namespace contents
+}  // namespace browser

@@ -7,7 +7,7 @@
 #include "engine/content/browser/render_frame_host.h"
 #include "engine/content/browser/web_contents.h"
 
-namespace contents {
+namespace browser {
 
 OffscreenContentsView::OffscreenContentsView(bool transparent, OffscreenPaintCallback paint)
     : transparent_(transparent), paint_(std::move(paint)) {}
@@ -57,4 +57,4 @@ void OffscreenContentsView::DidFinishLoad(content::RenderFrameHost* frame, const
   InvalidateIfMainFrame(frame);
 }
 
-}  // namespace contents
+}  // namespace browser

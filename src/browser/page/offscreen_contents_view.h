@@ -5,8 +5,8 @@
 // for the views to come, and marks the current view damaged whenever the main frame's document changes (its
 // commit, DOM ready, finished load). The engine page owns it (it is the engine page's view).
 //
-//   auto view = std::make_unique<contents::OffscreenContentsView>(transparent, paint_callback);
-//   contents::OffscreenContentsView* raw = view.get();
+//   auto view = std::make_unique<browser::OffscreenContentsView>(transparent, paint_callback);
+//   browser::OffscreenContentsView* raw = view.get();
 //   params.view = std::move(view);
 //   auto page = content::WebContents::Create(std::move(params));
 //   raw->SetWebContents(page.get());
@@ -21,7 +21,7 @@
 #include "src/browser/page/offscreen_view.h"
 #include "src/browser/window/platform_window.h"
 
-namespace contents {
+namespace browser {
 
 class OffscreenContentsView : public content::WebContentsView, public content::WebContentsObserver {
  public:
@@ -66,4 +66,4 @@ class OffscreenContentsView : public content::WebContentsView, public content::W
   base::WeakPtrFactory<OffscreenContentsView> weak_factory_{this};
 };
 
-}  // namespace contents
+}  // namespace browser

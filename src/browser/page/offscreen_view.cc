@@ -8,7 +8,7 @@
 #include "engine/ui/display/screen.h"
 #include "engine/ui/gfx/document_painter.h"
 
-namespace contents {
+namespace browser {
 namespace {
 
 float DisplayScale() {
@@ -99,4 +99,4 @@ void OffscreenView::DeliverFrame(const gfx::Rect& damage, std::optional<gfx::Doc
   if (bitmap) paint_.Run(damage, *bitmap);
 }
 
-}  // namespace contents
+}  // namespace browser

@@ -22,7 +22,7 @@
 #include "engine/ui/gfx/document_content.h"
 #include "engine/ui/gfx/rect.h"
 
-namespace contents {
+namespace browser {
 
 // A frame of an offscreen page: the part that changed since the last one, and the whole view's picture.
 using OffscreenPaintCallback = base::RepeatingCallback<void(const gfx::Rect& damage, const gfx::Bitmap& bitmap)>;
@@ -102,4 +102,4 @@ class OffscreenView : public content::RenderWidgetHostView {
   base::WeakPtrFactory<OffscreenView> weak_factory_{this};
 };
 
-}  // namespace contents
+}  // namespace browser

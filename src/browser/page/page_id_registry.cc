@@ -7,7 +7,7 @@
 #include "engine/base/logging.h"
 #include "engine/base/task/main_thread.h"
 
-namespace contents {
+namespace browser {
 
 PageIdRegistry::PageIdRegistry() = default;
 PageIdRegistry::~PageIdRegistry() = default;
@@ -66,4 +66,4 @@ bool PageIdRegistry::IsRemovalPending(int32_t id) const {
   return std::binary_search(removed_during_walk_.begin(), removed_during_walk_.end(), id);
 }
 
-}  // namespace contents
+}  // namespace browser

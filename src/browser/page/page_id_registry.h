@@ -19,7 +19,7 @@ namespace api {
 class WebPage;
 }
 
-namespace contents {
+namespace browser {
 
 class PageIdRegistry {
  public:
@@ -51,4 +51,4 @@ class PageIdRegistry {
   int32_t next_id_ = 1;
 };
 
-}  // namespace contents
+}  // namespace browser

@@ -19,10 +19,11 @@
 #include "src/binding/lookup_enum_by_name.h"
 #include "src/binding/util/color_util.h"
 #include "src/browser/window/platform_window.h"
+#include "src/browser/window/platform_window_options.h"
 #include "src/runtime/page_switches.h"
 #include "src/runtime/process_warning.h"
 
-namespace contents {
+namespace browser {
 namespace {
 
 constexpr std::array<binding::EnumNameEntry, 3> kAutoplayPolicyNames{{
@@ -374,4 +375,4 @@ bool PagePreferences::SetImageAnimationPolicy(std::string_view policy) {
   return true;
 }
 
-}  // namespace contents
+}  // namespace browser

@@ -42,7 +42,7 @@ namespace browser {
 class PlatformWindow;
 }
 
-namespace contents {
+namespace browser {
 
 // Option keys, also the keys of the renderer dictionary.
 inline constexpr char kPluginsOption[] = "plugins";
@@ -77,8 +77,6 @@ inline constexpr char kDisableDialogsOption[] = "disableDialogs";
 inline constexpr char kSafeDialogsOption[] = "safeDialogs";
 inline constexpr char kSafeDialogsMessageOption[] = "safeDialogsMessage";
 inline constexpr char kIgnoreMenuShortcutsOption[] = "ignoreMenuShortcuts";
-inline constexpr char kTransparentOption[] = "transparent";
-inline constexpr char kBackgroundColorOption[] = "backgroundColor";
 inline constexpr char kEnableWebFeaturesOption[] = "enableWebFeatures";
 inline constexpr char kDisableWebFeaturesOption[] = "disableWebFeatures";
 inline constexpr char kPreloadOption[] = "preload";
@@ -212,4 +210,4 @@ class PagePreferences : public base::SupportsUserData::Data {
   bool web_security_warning_given_ = false;
 };
 
-}  // namespace contents
+}  // namespace browser

@@ -10,7 +10,7 @@
 #include "engine/ui/gfx/font_render_params.h"
 #include "engine/win/caret.h"
 
-namespace contents {
+namespace browser {
 
 std::string BuildAcceptLanguages(std::string_view application_locale, const std::vector<std::string>& preferred) {
   std::string languages(application_locale);
@@ -43,4 +43,4 @@ void ApplySystemRendererPreferences(std::string_view application_locale, content
   }
 }
 
-}  // namespace contents
+}  // namespace browser

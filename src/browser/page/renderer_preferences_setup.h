@@ -10,7 +10,7 @@ namespace content {
 struct RendererPreferences;
 }
 
-namespace contents {
+namespace browser {
 
 // The application locale first, then every preferred language that differs from it, ','-joined.
 std::string BuildAcceptLanguages(std::string_view application_locale, const std::vector<std::string>& preferred);
@@ -21,4 +21,4 @@ std::string BuildAcceptLanguages(std::string_view application_locale, const std:
 // when the system cannot say). Main thread only.
 void ApplySystemRendererPreferences(std::string_view application_locale, content::RendererPreferences* prefs);
 
-}  // namespace contents
+}  // namespace browser

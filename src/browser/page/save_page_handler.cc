@@ -5,7 +5,7 @@
 #include "engine/base/functional/bind.h"
 #include "engine/content/browser/web_contents.h"
 
-namespace contents {
+namespace browser {
 namespace {
 
 constexpr char kSaveFailedLeadIn[] = "Failed to save the page: ";
@@ -30,4 +30,4 @@ void SavePageHandler::OnSaved(std::optional<std::string> error) {
   delete this;
 }
 
-}  // namespace contents
+}  // namespace browser

@@ -3,7 +3,7 @@
 // Saves a page for a script and settles the script's promise when the save ends: resolved once the files
 // are written, rejected with the reason otherwise. It owns itself until then.
 //
-//   (new contents::SavePageHandler(contents, std::move(promise)))->Handle(path, type);
+//   (new browser::SavePageHandler(contents, std::move(promise)))->Handle(path, type);
 //
 // UI thread only.
 
@@ -18,7 +18,7 @@ namespace content {
 class WebContents;
 }
 
-namespace contents {
+namespace browser {
 
 class SavePageHandler {
  public:
@@ -38,4 +38,4 @@ class SavePageHandler {
   binding::Promise<void> promise_;
 };
 
-}  // namespace contents
+}  // namespace browser

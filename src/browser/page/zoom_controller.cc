@@ -2,7 +2,7 @@
 
 #include <memory>
 
-namespace contents {
+namespace browser {
 namespace {
 
 const int kUserDataKey = 0;
@@ -19,4 +19,4 @@ ZoomController* ZoomController::GetOrCreate(content::WebContents* web_contents) 
   return controller;
 }
 
-}  // namespace contents
+}  // namespace browser

@@ -6,7 +6,7 @@
 #include "engine/base/memory/supports_user_data.h"
 #include "engine/content/browser/web_contents.h"
 
-namespace contents {
+namespace browser {
 
 class ZoomController : public base::SupportsUserData::Data {
  public:
@@ -20,4 +20,4 @@ class ZoomController : public base::SupportsUserData::Data {
   double level_ = 0;
 };
 
-}  // namespace contents
+}  // namespace browser

@@ -51,7 +51,7 @@ base::FilePath SessionContext::GetPath() const {
 prefs::PrefService* SessionContext::GetPrefs() {
   if (prefs_) return prefs_.get();
   auto registry = base::MakeRefCounted<prefs::PrefRegistrySimple>();
-  registry->RegisterDictionaryPref(devtools::kFileSystemPathsPref);
+  registry->RegisterDictionaryPref(browser::kFileSystemPathsPref);
   const base::FilePath folder = GetPath();
   auto store =
       base::MakeRefCounted<prefs::JsonPrefStore>(folder.empty() ? base::FilePath() : folder.Append("Preferences"),

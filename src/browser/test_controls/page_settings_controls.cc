@@ -70,7 +70,7 @@ void AddPageSettingsControls(binding::ModuleExports& members) {
   members
       .SetMethod("pageRendererSettings", &PageRendererSettings)
       // defaultFontFamiliesBuildCount(): how many times the process built its default font families.
-      .SetMethod("defaultFontFamiliesBuildCount", &contents::DefaultFontFamiliesBuildCountForTesting);
+      .SetMethod("defaultFontFamiliesBuildCount", &browser::DefaultFontFamiliesBuildCountForTesting);
 }
 
 }  // namespace test_controls

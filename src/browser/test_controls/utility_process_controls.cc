@@ -15,7 +15,7 @@ namespace {
 base::Value UtilityNetworkObserver(v8::Isolate* isolate, v8::Local<v8::Value> object) {
   api::UtilityProcess* process = nullptr;
   if (!gin::ConvertFromV8(isolate, object, &process)) return base::Value();
-  const net::ScriptRequestNetworkObserver* observer = process->network_observer();
+  const browser::ScriptRequestNetworkObserver* observer = process->network_observer();
   if (!observer) return base::Value();
   base::Value::Dict record;
   record.Set("processId", observer->process_id());

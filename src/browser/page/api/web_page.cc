@@ -43,7 +43,7 @@ browser::BrowserProcessObject* RootObject() {
   return root;
 }
 
-contents::PageIdRegistry* PageIds() { return RootObject()->page_ids(); }
+browser::PageIdRegistry* PageIds() { return RootObject()->page_ids(); }
 
 bool IsApplicationShutDown() {
   browser::BrowserApplication* application = RootObject()->application();
@@ -183,7 +183,7 @@ WebPage::WebPage(v8::Isolate* isolate, binding::Dictionary options) : isolate_(i
   session_context_ = session_object->context();
 
   content::WebContents::CreateParams params(session_context_);
-  contents::OffscreenContentsView* offscreen_view = nullptr;
+  browser::OffscreenContentsView* offscreen_view = nullptr;
   if (type_ == PageType::kOffscreen) {
     // The window that makes the page hands its background colour on unseen: a transparent one shows through.
     std::string color;
@@ -200,14 +200,14 @@ WebPage::WebPage(v8::Isolate* isolate, binding::Dictionary options) : isolate_(i
   std::unique_ptr<content::WebContents> web_contents = content::WebContents::Create(std::move(params));
   if (offscreen_view) offscreen_view->SetWebContents(web_contents.get());
   if (type_ == PageType::kWebView && embedder_) {
-    guest_delegate_ = std::make_unique<contents::EmbeddedViewGuestDelegate>(web_contents.get());
+    guest_delegate_ = std::make_unique<browser::EmbeddedViewGuestDelegate>(web_contents.get());
   }
   InitWithOwnedContents(std::move(web_contents), std::move(options));
 }
 
-contents::OffscreenContentsView* WebPage::CreateOffscreenView(bool transparent,
-                                                              content::WebContents::CreateParams* params) {
-  auto view = std::make_unique<contents::OffscreenContentsView>(
+browser::OffscreenContentsView* WebPage::CreateOffscreenView(bool transparent,
+                                                             content::WebContents::CreateParams* params) {
+  auto view = std::make_unique<browser::OffscreenContentsView>(
       transparent, base::BindRepeating(&WebPage::EmitPaint, weak_factory_.GetWeakPtr()));
   offscreen_view_ = view.get();
   params->view = std::move(view);
@@ -245,12 +245,12 @@ void WebPage::InitWithOwnedContents(std::unique_ptr<content::WebContents> web_co
   page_view_->AddObserver(this);
   content::WebContents* contents = owned_contents_.get();
 
-  contents::ApplySystemRendererPreferences(RootObject()->GetApplicationLocale(), contents->GetMutableRendererPrefs());
-  if (!contents::PagePreferences::FromWebContents(contents)) contents::PagePreferences::CreateFor(contents, options);
+  browser::ApplySystemRendererPreferences(RootObject()->GetApplicationLocale(), contents->GetMutableRendererPrefs());
+  if (!browser::PagePreferences::FromWebContents(contents)) browser::PagePreferences::CreateFor(contents, options);
   // A page embedded in an offscreen page is offscreen itself.
-  contents::PagePreferences* embedder_preferences =
-      embedder_ ? contents::PagePreferences::FromWebContents(embedder_->web_contents()) : nullptr;
-  contents::PagePreferences* preferences = contents::PagePreferences::FromWebContents(contents);
+  browser::PagePreferences* embedder_preferences =
+      embedder_ ? browser::PagePreferences::FromWebContents(embedder_->web_contents()) : nullptr;
+  browser::PagePreferences* preferences = browser::PagePreferences::FromWebContents(contents);
   if (embedder_preferences && embedder_preferences->offscreen()) preferences->set_offscreen(true);
   if (embedder_) {
     preferences->set_embedder_window_source(base::BindRepeating(
@@ -260,12 +260,12 @@ void WebPage::InitWithOwnedContents(std::unique_ptr<content::WebContents> web_co
         embedder_));
   }
   printing::PrintManager::CreateForWebContents(contents);
-  devtools_host_ = std::make_unique<devtools::DevToolsHost>(contents, this);
+  devtools_host_ = std::make_unique<browser::DevToolsHost>(contents, this);
   file_task_runner_ = base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()});
-  indexer_ = base::MakeRefCounted<devtools::FileSystemIndexer>();
+  indexer_ = base::MakeRefCounted<browser::FileSystemIndexer>();
   contents->SyncRendererPrefs();
-  if (!contents::AutofillDriverFactory::FromWebContents(contents)) {
-    contents::AutofillDriverFactory::CreateForWebContents(contents);
+  if (!browser::AutofillDriverFactory::FromWebContents(contents)) {
+    browser::AutofillDriverFactory::CreateForWebContents(contents);
   }
   SetUserAgent(GetUserAgent());
   // An embedded web view shows in its embedder's window.

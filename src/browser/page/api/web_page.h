@@ -10,7 +10,7 @@
 //
 // Ownership: the wrapper owns the page; the page owns the engine page it made (a page adopted from someone
 // else is only observed). The engine page holds a weak link back to the page as user data, and the page's
-// preferences (contents::PagePreferences).
+// preferences (browser::PagePreferences).
 //
 // Teardown, in order: the destroying event (pages that own their engine page), then the engine page goes;
 // its destroyed notice takes the page out of the id registry, cuts the wrapper from the page (later calls
@@ -72,14 +72,11 @@
 #include "src/browser/window/platform_window.h"
 
 namespace browser {
-class SessionContext;
-}
-
-namespace contents {
 class EmbeddedViewGuestDelegate;
 class FrameCaptureSubscriber;
 class OffscreenContentsView;
-}  // namespace contents
+class SessionContext;
+}  // namespace browser
 
 namespace api {
 
@@ -125,7 +122,7 @@ class WebPage : public binding::ScriptWrapperBase,
                 public content::WebContentsObserver,
                 public content::WebContentsDelegate,
                 public browser::BackgroundThrottlingSource,
-                public devtools::DevToolsHost::Delegate,
+                public browser::DevToolsHost::Delegate,
                 public content::JavaScriptDialogManager,
                 public content::RenderWidgetHost::InputEventObserver,
                 public views::ViewObserver,
@@ -276,9 +273,9 @@ class WebPage : public binding::ScriptWrapperBase,
   void InspectSharedWorker();
   void InspectServiceWorker();
   // Null for a remote page.
-  devtools::DevToolsHost* devtools_host() const { return devtools_host_.get(); }
+  browser::DevToolsHost* devtools_host() const { return devtools_host_.get(); }
   // The front end's eye dropper while it is active.
-  devtools::EyeDropper* eye_dropper() const { return eye_dropper_.get(); }
+  browser::EyeDropper* eye_dropper() const { return eye_dropper_.get(); }
   // The front end's folders (web_page_devtools_files.cc): a path, not empty.
   void AddDevToolsFileSystem(binding::CallArguments* args);
   void RemoveDevToolsFileSystem(binding::CallArguments* args);
@@ -346,7 +343,7 @@ class WebPage : public binding::ScriptWrapperBase,
   // An offscreen page paints its whole view anew.
   void Invalidate();
   // The offscreen view that draws the page: pages made offscreen, and embedded web views of offscreen pages.
-  contents::OffscreenContentsView* offscreen_contents_view() const;
+  browser::OffscreenContentsView* offscreen_contents_view() const;
   // Frames of the page: `[onlyDirty, ]callback(image, dirtyRect)` until the subscription ends.
   void BeginFrameSubscription(binding::CallArguments* args);
   void EndFrameSubscription();
@@ -520,7 +517,7 @@ class WebPage : public binding::ScriptWrapperBase,
   // views::ViewObserver: the engine's widget view takes the bounds of the page's view (web_page_offscreen.cc).
   void OnViewBoundsChanged(views::View* observed_view) override;
 
-  // devtools::DevToolsHost::Delegate:
+  // browser::DevToolsHost::Delegate:
   void DevToolsOpened() override;
   void DevToolsClosed() override;
   void DevToolsAddFileSystem(const std::string& type, const base::FilePath& path) override;
@@ -589,7 +586,7 @@ class WebPage : public binding::ScriptWrapperBase,
   // Every dialog still waiting for its answer gets (false, "").
   void AnswerPendingDialogs();
   // The offscreen view of a new engine page, put into `params`; it paints for this page.
-  contents::OffscreenContentsView* CreateOffscreenView(bool transparent, content::WebContents::CreateParams* params);
+  browser::OffscreenContentsView* CreateOffscreenView(bool transparent, content::WebContents::CreateParams* params);
   // A frame the offscreen view painted: the paint event.
   void EmitPaint(const gfx::Rect& damage, const gfx::Bitmap& bitmap);
   // Gives the main frame's widget view the page's view's bounds, when the page's view has some.
@@ -634,7 +631,7 @@ class WebPage : public binding::ScriptWrapperBase,
   };
   std::vector<PendingReply> pending_replies_;
   // The host of the developer-tools front end (not for remote pages) and the front end's page object.
-  std::unique_ptr<devtools::DevToolsHost> devtools_host_;
+  std::unique_ptr<browser::DevToolsHost> devtools_host_;
   v8::Global<v8::Object> devtools_page_;
   // The page's debugger, made on the first read of its property.
   v8::Global<v8::Object> debugger_;
@@ -642,21 +639,21 @@ class WebPage : public binding::ScriptWrapperBase,
   std::map<std::string, base::FilePath> saved_files_;
   scoped_refptr<base::SequencedTaskRunner> file_task_runner_;
   // The front end's folder indexing by request id, and its eye dropper.
-  scoped_refptr<devtools::FileSystemIndexer> indexer_;
-  std::map<int, scoped_refptr<devtools::FileSystemIndexer::Job>> indexing_jobs_;
-  std::unique_ptr<devtools::EyeDropper> eye_dropper_;
+  scoped_refptr<browser::FileSystemIndexer> indexer_;
+  std::map<int, scoped_refptr<browser::FileSystemIndexer::Job>> indexing_jobs_;
+  std::unique_ptr<browser::EyeDropper> eye_dropper_;
   base::ObserverList<WebPageObserver> observers_;
   base::WeakPtr<browser::PlatformWindow> owner_window_;
   // Goes after the engine page, as the view that shows it.
   std::unique_ptr<views::View> page_view_;
   // Owned by the engine page (its view); null without one, and once the engine page has gone.
-  contents::OffscreenContentsView* offscreen_view_ = nullptr;
+  browser::OffscreenContentsView* offscreen_view_ = nullptr;
   // Embedded web views: the page that embeds this one, whether it attached, and the guest's side.
   base::WeakPtr<WebPage> embedder_;
   bool attached_ = false;
-  std::unique_ptr<contents::EmbeddedViewGuestDelegate> guest_delegate_;
+  std::unique_ptr<browser::EmbeddedViewGuestDelegate> guest_delegate_;
   // While a frame subscription runs.
-  std::unique_ptr<contents::FrameCaptureSubscriber> frame_subscriber_;
+  std::unique_ptr<browser::FrameCaptureSubscriber> frame_subscriber_;
   std::unique_ptr<gfx::Region> draggable_region_;
   // The options of the next page this page opens, used once.
   v8::Global<v8::Object> next_child_preferences_;

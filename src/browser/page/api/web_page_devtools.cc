@@ -34,7 +34,7 @@ void WebPage::OpenDevTools(binding::CallArguments* args) {
   // cannot dock it.
   std::string mode;
   if (type_ == PageType::kBackgroundPage || type_ == PageType::kWebView || !owner_window()) {
-    mode = devtools::kUndockedState;
+    mode = browser::kUndockedState;
   }
   bool activate = true;
   std::string title;
@@ -119,7 +119,7 @@ void WebPage::DevToolsOpened() {
   }
   std::vector<base::Value> arguments;
   arguments.emplace_back(id_);
-  devtools_host_->CallFrontendFunction(devtools::kFrontEndObject, page_devtools::kSetInspectedTabIdFunction,
+  devtools_host_->CallFrontendFunction(browser::kFrontEndObject, page_devtools::kSetInspectedTabIdFunction,
                                        std::move(arguments));
   // A front end without a window of its own is shown in the inspected page's.
   WebPage* front_end_page = FromEngineContents(front_end);

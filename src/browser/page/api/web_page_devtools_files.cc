@@ -56,7 +56,7 @@ void WebPage::RemoveDevToolsFileSystem(binding::CallArguments* args) {
 }
 
 void WebPage::CallFrontEnd(const std::string& function, std::vector<base::Value> arguments) {
-  if (devtools_host_) devtools_host_->CallFrontendFunction(devtools::kFrontEndObject, function, std::move(arguments));
+  if (devtools_host_) devtools_host_->CallFrontendFunction(browser::kFrontEndObject, function, std::move(arguments));
 }
 
 void WebPage::DevToolsAddFileSystem(const std::string& type, const base::FilePath& chosen) {
@@ -64,26 +64,25 @@ void WebPage::DevToolsAddFileSystem(const std::string& type, const base::FilePat
   base::FilePath path = chosen;
   if (path.empty()) {
     DialogSettings settings;
-    settings.properties = file_dialog::kOpenDirectory;
+    settings.properties = browser::kOpenDirectory;
     settings.offscreen = IsOffscreen();
     std::vector<base::FilePath> paths;
-    if (!file_dialog::ShowOpenDialogSync(settings, &paths) || paths.empty() || paths.front().empty()) return;
+    if (!browser::ShowOpenDialogSync(settings, &paths) || paths.empty() || paths.front().empty()) return;
     path = paths.front();
   }
   content::WebContents* devtools_page = devtools_host_->GetDevToolsWebContents();
   browser::SessionContext* profile = ProfileOf(devtools_page ? devtools_page : web_contents());
   prefs::PrefService* prefs = profile->GetPrefs();
-  if (devtools::GetAddedFileSystemPaths(prefs).count(path.value())) return;
-  base::Value::Dict added = prefs->GetDict(devtools::kFileSystemPathsPref).Clone();
+  if (browser::GetAddedFileSystemPaths(prefs).count(path.value())) return;
+  base::Value::Dict added = prefs->GetDict(browser::kFileSystemPathsPref).Clone();
   added.Set(path.value(), type);
-  prefs->SetDict(devtools::kFileSystemPathsPref, std::move(added));
+  prefs->SetDict(browser::kFileSystemPathsPref, std::move(added));
   profile->CommitPrefs();
   if (!devtools_page) return;
-  const std::string id = devtools::RegisterFileSystem(devtools_page, path);
+  const std::string id = browser::RegisterFileSystem(devtools_page, path);
   std::vector<base::Value> arguments;
   arguments.emplace_back(std::string());
-  arguments.emplace_back(
-      devtools::FileSystemToValue(devtools::CreateFileSystem(devtools_page, id, path.value(), type)));
+  arguments.emplace_back(browser::FileSystemToValue(browser::CreateFileSystem(devtools_page, id, path.value(), type)));
   CallFrontEnd(page_devtools::kFileSystemAddedFunction, std::move(arguments));
 }
 
@@ -93,9 +92,9 @@ void WebPage::DevToolsRemoveFileSystem(const base::FilePath& path) {
   content::WebContents* devtools_page = devtools_host_->GetDevToolsWebContents();
   browser::SessionContext* profile = ProfileOf(devtools_page ? devtools_page : web_contents());
   prefs::PrefService* prefs = profile->GetPrefs();
-  base::Value::Dict added = prefs->GetDict(devtools::kFileSystemPathsPref).Clone();
+  base::Value::Dict added = prefs->GetDict(browser::kFileSystemPathsPref).Clone();
   added.Remove(path.value());
-  prefs->SetDict(devtools::kFileSystemPathsPref, std::move(added));
+  prefs->SetDict(browser::kFileSystemPathsPref, std::move(added));
   profile->CommitPrefs();
   if (devtools_page) CallFrontEnd(page_devtools::kFileSystemRemovedFunction, Arguments(base::Value(path.value())));
 }
@@ -104,11 +103,11 @@ void WebPage::DevToolsRequestFileSystems() {
   content::WebContents* devtools_page = devtools_host_ ? devtools_host_->GetDevToolsWebContents() : nullptr;
   if (!devtools_page) return;
   base::Value::List file_systems;
-  for (const auto& [path, type] : devtools::GetAddedFileSystemPaths(ProfileOf(devtools_page)->GetPrefs())) {
+  for (const auto& [path, type] : browser::GetAddedFileSystemPaths(ProfileOf(devtools_page)->GetPrefs())) {
     // A folder that went since it was added is not handed out.
     if (!base::DirectoryExists(base::FilePath(path))) continue;
-    const std::string id = devtools::RegisterFileSystem(devtools_page, base::FilePath(path));
-    file_systems.Append(devtools::FileSystemToValue(devtools::CreateFileSystem(devtools_page, id, path, type)));
+    const std::string id = browser::RegisterFileSystem(devtools_page, base::FilePath(path));
+    file_systems.Append(browser::FileSystemToValue(browser::CreateFileSystem(devtools_page, id, path, type)));
   }
   CallFrontEnd(page_devtools::kFileSystemsLoadedFunction, Arguments(base::Value(std::move(file_systems))));
 }
@@ -123,14 +122,14 @@ void WebPage::DevToolsSaveToFile(const std::string& url, const std::string& cont
     settings.title = url;
     settings.default_path = base::FilePath(url);
     settings.offscreen = IsOffscreen();
-    if (!file_dialog::ShowSaveDialogSync(settings, &path)) {
+    if (!browser::ShowSaveDialogSync(settings, &path)) {
       CallFrontEnd(page_devtools::kCanceledSaveUrlFunction, Arguments(base::Value(url)));
       return;
     }
   }
   saved_files_[url] = path;
   file_task_runner_->PostTaskAndReplyWithResult(
-      base::BindOnce(&devtools::WriteToFile, path, content, base64),
+      base::BindOnce(&browser::WriteToFile, path, content, base64),
       base::BindOnce(
           [](base::WeakPtr<WebPage> page, std::string url, base::FilePath path, bool written) {
             if (!page) return;
@@ -148,7 +147,7 @@ void WebPage::DevToolsAppendToFile(const std::string& url, const std::string& co
   auto saved = saved_files_.find(url);
   if (saved == saved_files_.end()) return;
   CallFrontEnd(page_devtools::kAppendedToUrlFunction, Arguments(base::Value(url)));
-  file_task_runner_->PostTask(base::BindOnce(&devtools::AppendToFile, saved->second, content));
+  file_task_runner_->PostTask(base::BindOnce(&browser::AppendToFile, saved->second, content));
 }
 
 }  // namespace api

@@ -19,7 +19,7 @@ namespace {
 
 bool IsAddedFolder(content::WebContents* web_contents, const std::string& path) {
   auto* profile = static_cast<browser::SessionContext*>(web_contents->GetBrowserContext());
-  return devtools::GetAddedFileSystemPaths(profile->GetPrefs()).count(path) > 0;
+  return browser::GetAddedFileSystemPaths(profile->GetPrefs()).count(path) > 0;
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ void WebPage::DevToolsSetEyeDropperActive(bool active) {
     return;
   }
   // The page owns the eye dropper, so the callback never outlives it.
-  eye_dropper_ = std::make_unique<devtools::EyeDropper>(
+  eye_dropper_ = std::make_unique<browser::EyeDropper>(
       devtools_host_->GetWebContents(), base::BindRepeating(&WebPage::OnDevToolsColorPicked, base::Unretained(this)));
 }
 

@@ -60,11 +60,11 @@ bool WebPage::IsViewActive() {
 }
 
 void WebPage::SetZoomLevel(double level) {
-  if (web_contents()) contents::ZoomController::GetOrCreate(web_contents())->SetZoomLevel(level);
+  if (web_contents()) browser::ZoomController::GetOrCreate(web_contents())->SetZoomLevel(level);
 }
 
 double WebPage::GetZoomLevel() {
-  return web_contents() ? contents::ZoomController::GetOrCreate(web_contents())->GetZoomLevel() : 0;
+  return web_contents() ? browser::ZoomController::GetOrCreate(web_contents())->GetZoomLevel() : 0;
 }
 
 void WebPage::SetZoomFactor(binding::ErrorRaiser errors, double factor) {

@@ -84,8 +84,8 @@ void WebPage::DidStartLoading() { Emit(page_events::kDidStartLoading); }
 
 void WebPage::DidStopLoading() {
   // A page that asked to hear its preferred size has its renderer report it once its load is done.
-  contents::PagePreferences* preferences =
-      web_contents() ? contents::PagePreferences::FromWebContents(web_contents()) : nullptr;
+  browser::PagePreferences* preferences =
+      web_contents() ? browser::PagePreferences::FromWebContents(web_contents()) : nullptr;
   if (preferences && preferences->preferred_size_mode()) {
     if (content::RenderViewHost* view = web_contents()->GetRenderViewHost()) view->EnablePreferredSizeMode();
   }

@@ -23,7 +23,7 @@ v8::Local<v8::Value> WebPage::GetMainFrame(v8::Isolate* isolate) {
 void WebPage::RenderFrameCreated(content::RenderFrameHost* frame) {
   // The widget of the new renderer takes the page's colour.
   if (web_contents()->GetRenderWidgetHostView()) {
-    if (contents::PagePreferences* preferences = contents::PagePreferences::FromWebContents(web_contents())) {
+    if (browser::PagePreferences* preferences = browser::PagePreferences::FromWebContents(web_contents())) {
       SetBackgroundColor(preferences->background_color());
     }
   }

@@ -38,7 +38,7 @@ void WebPage::EnterFullscreenModeForTab(content::RenderFrameHost* requesting_fra
   content::WebContents* contents = content::WebContents::FromRenderFrameHost(requesting_frame);
   WebPage* page = FromEngineContents(contents);
   if (!page) return;
-  permissions::PermissionHelper::GetOrCreate(contents)->RequestPermissionType42(
+  browser::PermissionHelper::GetOrCreate(contents)->RequestPermissionType42(
       requesting_frame,
       base::BindOnce(&WebPage::OnFullscreenPermission, page->GetWeakPtr(), requesting_frame->GetGlobalId(), options));
 }
@@ -84,8 +84,8 @@ void WebPage::SetHtmlApiFullscreen(bool enter) {
     return SetHtmlFullScreen(true);
   }
   if (!enter && fullscreen_entered_in_fullscreen_window_) return SetHtmlFullScreen(false);
-  contents::PagePreferences* preferences =
-      web_contents() ? contents::PagePreferences::FromWebContents(web_contents()) : nullptr;
+  browser::PagePreferences* preferences =
+      web_contents() ? browser::PagePreferences::FromWebContents(web_contents()) : nullptr;
   if (!preferences || !preferences->no_window_full_screen()) {
     changing_window_fullscreen_ = true;
     owner_window_->SetFullScreen(enter);
@@ -133,7 +133,7 @@ void WebPage::ResendVisualProperties() {
 }
 
 void WebPage::RequestPointerLock(content::WebContents* contents, bool user_gesture, bool last_unlocked_by_target) {
-  permissions::PermissionHelper::GetOrCreate(contents)->RequestPermissionWithTwoFlags(
+  browser::PermissionHelper::GetOrCreate(contents)->RequestPermissionWithTwoFlags(
       user_gesture, last_unlocked_by_target,
       base::BindOnce(&WebPage::OnPointerLockPermission, GetWeakPtr(), user_gesture, last_unlocked_by_target));
 }
@@ -151,7 +151,7 @@ void WebPage::OnPointerLockPermission(bool user_gesture, bool last_unlocked_by_t
 void WebPage::LostPointerLock() { exclusive_access_manager_.pointer_lock_controller().LostPointerLock(); }
 
 void WebPage::RequestKeyboardLock(content::WebContents* contents, bool esc_key_locked) {
-  permissions::PermissionHelper::GetOrCreate(contents)->RequestPermissionWithOneFlag(
+  browser::PermissionHelper::GetOrCreate(contents)->RequestPermissionWithOneFlag(
       esc_key_locked, base::BindOnce(&WebPage::OnKeyboardLockPermission, GetWeakPtr(), esc_key_locked));
 }
 
@@ -170,7 +170,7 @@ void WebPage::CancelKeyboardLockRequest(content::WebContents* contents) {
 
 void WebPage::RequestMediaAccessPermission(content::WebContents* contents, const content::MediaStreamRequest& request,
                                            content::MediaResponseCallback callback) {
-  permissions::PermissionHelper::GetOrCreate(contents)->RequestMediaAccessPermission(request, std::move(callback));
+  browser::PermissionHelper::GetOrCreate(contents)->RequestMediaAccessPermission(request, std::move(callback));
 }
 
 content::MediaStreamRecord* WebPage::GetMediaStreamRecord(content::WebContents* contents) {
@@ -181,7 +181,7 @@ bool WebPage::CheckMediaAccessPermission(content::RenderFrameHost* frame, const 
                                          content::MediaStreamType type) {
   content::WebContents* contents = content::WebContents::FromRenderFrameHost(frame);
   return contents &&
-         permissions::PermissionHelper::GetOrCreate(contents)->CheckMediaAccessPermission(security_origin, type);
+         browser::PermissionHelper::GetOrCreate(contents)->CheckMediaAccessPermission(security_origin, type);
 }
 
 }  // namespace api

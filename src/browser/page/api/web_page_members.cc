@@ -110,8 +110,8 @@ v8::Local<v8::Promise> WebPage::TakeHeapSnapshot(v8::Isolate* isolate, const bas
 }
 
 void WebPage::SetImageAnimationPolicy(const std::string& policy) {
-  contents::PagePreferences* preferences =
-      web_contents() ? contents::PagePreferences::FromWebContents(web_contents()) : nullptr;
+  browser::PagePreferences* preferences =
+      web_contents() ? browser::PagePreferences::FromWebContents(web_contents()) : nullptr;
   if (!preferences) return;
   preferences->SetImageAnimationPolicy(policy);
   web_contents()->OnWebPreferencesChanged();

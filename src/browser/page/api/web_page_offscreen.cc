@@ -27,7 +27,7 @@ gfx::Image ImageOf(const gfx::Bitmap& bitmap) {
 
 }  // namespace
 
-contents::OffscreenContentsView* WebPage::offscreen_contents_view() const {
+browser::OffscreenContentsView* WebPage::offscreen_contents_view() const {
   return web_contents() ? offscreen_view_ : nullptr;
 }
 
@@ -41,30 +41,30 @@ void WebPage::ApplyViewBoundsToWidget() {
 }
 
 void WebPage::StartPainting() {
-  if (contents::OffscreenContentsView* view = offscreen_contents_view()) view->SetPainting(true);
+  if (browser::OffscreenContentsView* view = offscreen_contents_view()) view->SetPainting(true);
 }
 
 void WebPage::StopPainting() {
-  if (contents::OffscreenContentsView* view = offscreen_contents_view()) view->SetPainting(false);
+  if (browser::OffscreenContentsView* view = offscreen_contents_view()) view->SetPainting(false);
 }
 
 bool WebPage::IsPainting() {
-  contents::OffscreenContentsView* view = offscreen_contents_view();
+  browser::OffscreenContentsView* view = offscreen_contents_view();
   return view && view->IsPainting();
 }
 
 void WebPage::SetFrameRate(int32_t frame_rate) {
-  if (contents::OffscreenContentsView* view = offscreen_contents_view()) view->SetFrameRate(frame_rate);
+  if (browser::OffscreenContentsView* view = offscreen_contents_view()) view->SetFrameRate(frame_rate);
 }
 
 int32_t WebPage::GetFrameRate() {
-  contents::OffscreenContentsView* view = offscreen_contents_view();
+  browser::OffscreenContentsView* view = offscreen_contents_view();
   return view ? view->GetFrameRate() : 0;
 }
 
 void WebPage::Invalidate() {
-  contents::OffscreenContentsView* view = offscreen_contents_view();
-  contents::OffscreenView* widget_view = view ? view->GetOffscreenView() : nullptr;
+  browser::OffscreenContentsView* view = offscreen_contents_view();
+  browser::OffscreenView* widget_view = view ? view->GetOffscreenView() : nullptr;
   // Windows here draw nothing of their own, so a page shown in one has nothing to repaint.
   if (widget_view) widget_view->OnPaint(gfx::Rect(widget_view->GetViewBounds().size()));
 }
@@ -87,7 +87,7 @@ void WebPage::BeginFrameSubscription(binding::CallArguments* args) {
   if (!web_contents()) return;
   // The old subscriber goes first: one subscription at a time.
   frame_subscriber_.reset();
-  frame_subscriber_ = std::make_unique<contents::FrameCaptureSubscriber>(
+  frame_subscriber_ = std::make_unique<browser::FrameCaptureSubscriber>(
       web_contents(),
       base::BindRepeating(
           [](v8::Isolate* isolate, const base::RepeatingCallback<void(gfx::Image, gfx::Rect)>& callback,

@@ -74,7 +74,7 @@ v8::Local<v8::Promise> WebPage::SavePage(v8::Isolate* isolate, const base::FileP
     promise.RejectWithErrorMessage(page_texts::kNothingToSaveMessage);
     return handle;
   }
-  (new contents::SavePageHandler(web_contents(), std::move(promise)))->Handle(path, type);
+  (new browser::SavePageHandler(web_contents(), std::move(promise)))->Handle(path, type);
   return handle;
 }
 
@@ -87,8 +87,8 @@ bool WebPage::IsAudioMuted() { return web_contents() && web_contents()->IsAudioM
 bool WebPage::IsCurrentlyAudible() { return web_contents() && web_contents()->IsCurrentlyAudible(); }
 
 void WebPage::SetNoKeyForwarding(bool ignore) {
-  contents::PagePreferences* preferences =
-      web_contents() ? contents::PagePreferences::FromWebContents(web_contents()) : nullptr;
+  browser::PagePreferences* preferences =
+      web_contents() ? browser::PagePreferences::FromWebContents(web_contents()) : nullptr;
   if (preferences) preferences->set_ignore_menu_shortcuts(ignore);
 }
 

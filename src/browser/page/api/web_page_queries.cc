@@ -38,7 +38,7 @@ void WebPage::Stop() {
 }
 
 v8::Local<v8::Value> WebPage::GetLastWebPreferences(v8::Isolate* isolate) {
-  contents::PagePreferences* preferences = contents::PagePreferences::FromWebContents(web_contents());
+  browser::PagePreferences* preferences = browser::PagePreferences::FromWebContents(web_contents());
   if (!preferences) return v8::Null(isolate);
   return binding::ConvertToScript(isolate, preferences->last_renderer_dictionary());
 }
@@ -50,7 +50,7 @@ std::vector<base::FilePath> WebPage::GetPreloadPaths() {
   if (!session_.IsEmpty() && gin::ConvertFromV8(isolate_, session_.Get(isolate_), &session) && session) {
     paths = session->GetValidPreloads();
   }
-  if (contents::PagePreferences* preferences = contents::PagePreferences::FromWebContents(web_contents())) {
+  if (browser::PagePreferences* preferences = browser::PagePreferences::FromWebContents(web_contents())) {
     if (preferences->preload_path()) paths.push_back(*preferences->preload_path());
   }
   return paths;

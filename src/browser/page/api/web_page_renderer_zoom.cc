@@ -20,12 +20,12 @@ void WebPage::SetTemporaryZoomLevel(double level) {
   if (std::isnan(level) || !web_contents()) return;
   const double lowest = ZoomFactorToZoomLevel(kMinimumZoomFactor);
   const double highest = ZoomFactorToZoomLevel(kMaximumZoomFactorFromRenderer);
-  contents::ZoomController::GetOrCreate(web_contents())->SetZoomLevel(std::clamp(level, lowest, highest));
+  browser::ZoomController::GetOrCreate(web_contents())->SetZoomLevel(std::clamp(level, lowest, highest));
 }
 
 void WebPage::GetZoomLevelForRenderer(base::OnceCallback<void(double)> reply) {
   if (!reply) return;
-  const double level = web_contents() ? contents::ZoomController::GetOrCreate(web_contents())->GetZoomLevel() : 0;
+  const double level = web_contents() ? browser::ZoomController::GetOrCreate(web_contents())->GetZoomLevel() : 0;
   std::move(reply).Run(level);
 }
 

@@ -69,7 +69,7 @@ bool WebPage::IsWebContentsCreationOverridden(content::RenderFrameHost* /*opener
 void WebPage::WebContentsCreated(content::WebContents* /*source*/, content::RenderFrameHost* /*opener*/,
                                  const std::string& frame_name, const net::Url& target_url,
                                  content::WebContents* new_contents) {
-  contents::NewWindowRequestInfo* info = contents::NewWindowRequestInfo::GetOrCreate(new_contents);
+  browser::NewWindowRequestInfo* info = browser::NewWindowRequestInfo::GetOrCreate(new_contents);
   info->target_url = target_url;
   info->frame_name = frame_name;
   if (pending_window_request_) {
@@ -86,14 +86,14 @@ void WebPage::WebContentsCreated(content::WebContents* /*source*/, content::Rend
     preferences = binding::Dictionary(isolate_, next_child_preferences_.Get(isolate_));
     next_child_preferences_.Reset();
   }
-  contents::PagePreferences::CreateFor(new_contents, preferences);
+  browser::PagePreferences::CreateFor(new_contents, preferences);
 }
 
 void WebPage::AddNewContents(content::WebContents* /*source*/, std::unique_ptr<content::WebContents> new_contents,
                              const net::Url& target_url, content::WindowOpenDisposition disposition,
                              const content::WindowFeatures& features, bool user_gesture, bool* was_blocked) {
-  contents::NewWindowRequestInfo request;
-  if (contents::NewWindowRequestInfo* info = contents::NewWindowRequestInfo::FromWebContents(new_contents.get())) {
+  browser::NewWindowRequestInfo request;
+  if (browser::NewWindowRequestInfo* info = browser::NewWindowRequestInfo::FromWebContents(new_contents.get())) {
     request.target_url = info->target_url;
     request.frame_name = info->frame_name;
     request.referrer = info->referrer;

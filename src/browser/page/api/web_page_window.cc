@@ -29,7 +29,7 @@ std::pair<v8::Local<v8::Object>, WebPage*> WebPage::CreateForViewOptions(v8::Iso
   v8::Local<v8::Value> value;
   WebPage* page = nullptr;
   if (web_preferences.GetHidden(kPageOptionKey, &value) && binding::ConvertFromScript(isolate, value, &page) && page) {
-    if (contents::PagePreferences* preferences = contents::PagePreferences::FromWebContents(page->web_contents())) {
+    if (browser::PagePreferences* preferences = browser::PagePreferences::FromWebContents(page->web_contents())) {
       preferences->Merge(web_preferences);
       page->SetBackgroundColor(preferences->background_color());
     }
@@ -82,7 +82,7 @@ void WebPage::CloseContents(content::WebContents* /*source*/) {
   // Whatever the listeners do, the page goes (unless one of them destroyed it already).
   Emit(page_events::kClose);
   if (!alive) return;
-  if (auto* factory = contents::AutofillDriverFactory::FromWebContents(web_contents())) factory->HidePopups();
+  if (auto* factory = browser::AutofillDriverFactory::FromWebContents(web_contents())) factory->HidePopups();
   Destroy();
 }
 

@@ -187,7 +187,7 @@ UtilityProcess::UtilityProcess(v8::Isolate* isolate, base::WeakPtr<browser::Brow
   // The process id is still 0 here; the launch report puts the child's in before the factory is made.
   url_loader_factory_params_ = {.process_id = pid_, .is_trusted = true, .opaque_response_blocking = false};
   if (settings.params.auth_requests_through_main_process) {
-    network_observer_ = std::make_unique<net::ScriptRequestNetworkObserver>();
+    network_observer_ = std::make_unique<browser::ScriptRequestNetworkObserver>();
     url_loader_factory_params_.request_observer = network_observer_->BindNewRemote();
   }
   url_loader_factory_receiver_ = settings.params.url_loader_factory.InitWithNewPipeAndPassReceiver();

@@ -21,7 +21,7 @@
 // The child loads and resolves through the main process's system network context: its host resolver goes with
 // Initialize, and so does a URL-loader factory pipe, whose factory is made (trusted, for the child's process id)
 // only once the launch is reported; the child's loads wait in the pipe until then. With the authentication
-// option the factory's requests are observed by a net::ScriptRequestNetworkObserver of this object, which
+// option the factory's requests are observed by a browser::ScriptRequestNetworkObserver of this object, which
 // learns the child's process id at the launch and goes with the object.
 //
 // Main thread only.
@@ -115,7 +115,7 @@ class UtilityProcess : public gin::Wrappable<UtilityProcess>,
   v8::Local<v8::Value> GetPid(v8::Isolate* isolate);
 
   // The observer of the child's requests; null unless the object was made with the authentication option.
-  const net::ScriptRequestNetworkObserver* network_observer() const { return network_observer_.get(); }
+  const browser::ScriptRequestNetworkObserver* network_observer() const { return network_observer_.get(); }
 
   // gin::WrappableBase:
   gin::ObjectTemplateBuilder GetObjectTemplateBuilder(v8::Isolate* isolate) override;
@@ -163,7 +163,7 @@ class UtilityProcess : public gin::Wrappable<UtilityProcess>,
   // The far end of the child's factory pipe and the factory's parameters, until the launch names the child.
   ipc::PendingReceiver<net::UrlLoaderFactory> url_loader_factory_receiver_;
   net::UrlLoaderFactoryParams url_loader_factory_params_;
-  std::unique_ptr<net::ScriptRequestNetworkObserver> network_observer_;
+  std::unique_ptr<browser::ScriptRequestNetworkObserver> network_observer_;
   base::WeakPtrFactory<UtilityProcess> weak_factory_{this};
 };
 

@@ -164,7 +164,7 @@ void PageView::SetBackgroundColor(binding::CallArguments* args) {
   WebPage* page = page_.get();
   if (!page) return;
   page->SetBackgroundColor(color);
-  if (contents::PagePreferences* preferences = contents::PagePreferences::FromWebContents(page->web_contents())) {
+  if (browser::PagePreferences* preferences = browser::PagePreferences::FromWebContents(page->web_contents())) {
     preferences->set_background_color(color);
   }
 }

@@ -193,7 +193,7 @@ void PageWindow::SetBackgroundColor(const std::string& color) {
   if (!page) return;
   const uint32_t parsed = binding::util::ParseCssColor(color);
   page->SetBackgroundColor(parsed);
-  if (contents::PagePreferences* preferences = contents::PagePreferences::FromWebContents(page->web_contents())) {
+  if (browser::PagePreferences* preferences = browser::PagePreferences::FromWebContents(page->web_contents())) {
     preferences->set_background_color(parsed);
   }
 }

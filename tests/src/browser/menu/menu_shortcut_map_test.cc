@@ -14,11 +14,11 @@
 #include "engine/ui/accelerators/parse_accelerator.h"
 #include "engine/ui/events/event_constants.h"
 
-namespace ui {
+namespace browser {
 namespace {
 
-Accelerator Parsed(const char* text) {
-  Accelerator accelerator;
+ui::Accelerator Parsed(const char* text) {
+  ui::Accelerator accelerator;
   EXPECT_TRUE(ParseAccelerator(text, &accelerator)) << text;
   return accelerator;
 }
@@ -33,7 +33,7 @@ class TestMenuDelegate : public MenuItemDelegate {
   std::vector<std::pair<int, int>> executed;  // command id, event flags
   mutable std::vector<int> queried;
 
-  bool QueryAccelerator(int command_id, bool use_default, Accelerator* accelerator) const override {
+  bool QueryAccelerator(int command_id, bool use_default, ui::Accelerator* accelerator) const override {
     queried.push_back(command_id);
     EXPECT_TRUE(use_default);
     auto found = accelerators.find(command_id);
@@ -87,7 +87,7 @@ TEST_F(MenuShortcutMapTest, CollectsTheWholeTreeDepthFirstAndTheLastOfEqualAccel
     EXPECT_EQ(found->second.model, e.model) << e.accelerator;
   }
   // Every item but a submenu is asked, a separator too; an unwanted accelerator is not even queried.
-  EXPECT_EQ(delegate_.queried, (std::vector<int>{1, SimpleMenuModel::kSeparatorId, 11, 21, 2, 4}));
+  EXPECT_EQ(delegate_.queried, (std::vector<int>{1, ui::SimpleMenuModel::kSeparatorId, 11, 21, 2, 4}));
 
   // Collecting never removes: another tree's entries join, equal accelerators are overwritten.
   TestMenuDelegate other_delegate;
@@ -109,11 +109,11 @@ TEST_F(MenuShortcutMapTest, RunsOnlyAnEnabledItemWithTheModifiersAsEventFlags) {
     bool ran;
     std::vector<std::pair<int, int>> executed;  // everything executed so far
   } cases[] = {
-      {"Ctrl+Shift+X", true, {{2, EF_CONTROL_DOWN | EF_SHIFT_DOWN}}},
-      {"Ctrl+O", true, {{2, EF_CONTROL_DOWN | EF_SHIFT_DOWN}, {1, EF_CONTROL_DOWN}}},
-      {"F5", false, {{2, EF_CONTROL_DOWN | EF_SHIFT_DOWN}, {1, EF_CONTROL_DOWN}}},      // disabled
-      {"Ctrl+H", false, {{2, EF_CONTROL_DOWN | EF_SHIFT_DOWN}, {1, EF_CONTROL_DOWN}}},  // not wanted
-      {"Alt+O", false, {{2, EF_CONTROL_DOWN | EF_SHIFT_DOWN}, {1, EF_CONTROL_DOWN}}},   // nobody's
+      {"Ctrl+Shift+X", true, {{2, ui::EF_CONTROL_DOWN | ui::EF_SHIFT_DOWN}}},
+      {"Ctrl+O", true, {{2, ui::EF_CONTROL_DOWN | ui::EF_SHIFT_DOWN}, {1, ui::EF_CONTROL_DOWN}}},
+      {"F5", false, {{2, ui::EF_CONTROL_DOWN | ui::EF_SHIFT_DOWN}, {1, ui::EF_CONTROL_DOWN}}},      // disabled
+      {"Ctrl+H", false, {{2, ui::EF_CONTROL_DOWN | ui::EF_SHIFT_DOWN}, {1, ui::EF_CONTROL_DOWN}}},  // not wanted
+      {"Alt+O", false, {{2, ui::EF_CONTROL_DOWN | ui::EF_SHIFT_DOWN}, {1, ui::EF_CONTROL_DOWN}}},   // nobody's
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RunMenuShortcut(map, Parsed(c.pressed)), c.ran) << c.pressed;
@@ -124,12 +124,12 @@ TEST_F(MenuShortcutMapTest, RunsOnlyAnEnabledItemWithTheModifiersAsEventFlags) {
 TEST(MenuItemModelTest, WithoutADelegateNoAcceleratorIsGivenYetOneIsWantedAndItemsAreEnabled) {
   MenuItemModel model(nullptr);
   model.AddItem(5, u"Alone");
-  Accelerator accelerator = Parsed("Ctrl+A");
+  ui::Accelerator accelerator = Parsed("Ctrl+A");
   EXPECT_FALSE(model.QueryAcceleratorAt(0, /*use_default=*/true, &accelerator));
   EXPECT_EQ(accelerator, Parsed("Ctrl+A"));  // untouched
   EXPECT_TRUE(model.AcceleratorWantedAt(0));
   EXPECT_TRUE(model.IsEnabledAt(0));
-  model.ActivatedAt(0, EF_SHIFT_DOWN);  // nobody to tell
+  model.ActivatedAt(0, ui::EF_SHIFT_DOWN);  // nobody to tell
 
   MenuShortcutMap map;
   CollectMenuShortcuts(&map, &model);
@@ -137,4 +137,4 @@ TEST(MenuItemModelTest, WithoutADelegateNoAcceleratorIsGivenYetOneIsWantedAndIte
 }
 
 }  // namespace
-}  // namespace ui
+}  // namespace browser

@@ -12,7 +12,7 @@
 #include "src/browser/page/page_preferences.h"
 #include "tests/support/binding_test_fixture.h"
 
-namespace contents {
+namespace browser {
 namespace {
 
 using content::ScriptFontFamilyMap;
@@ -79,4 +79,4 @@ TEST_F(PageFontFamiliesTest, APageFontOptionChangesOnlyItsFamiliesOfTheCommonScr
 }
 
 }  // namespace
-}  // namespace contents
+}  // namespace browser

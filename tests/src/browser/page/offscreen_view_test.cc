@@ -11,7 +11,7 @@
 #include "engine/base/functional/bind.h"
 #include "engine/base/test/test_mock_time_task_runner.h"
 
-namespace contents {
+namespace browser {
 namespace {
 
 class OffscreenViewTest : public ::testing::Test {
@@ -96,4 +96,4 @@ TEST_F(OffscreenViewTest, NothingPaintsWhilePaintingIsOffAndTurningItOnPaintsThe
 }
 
 }  // namespace
-}  // namespace contents
+}  // namespace browser

@@ -9,7 +9,7 @@
 
 #include "engine/base/functional/bind.h"
 
-namespace contents {
+namespace browser {
 namespace {
 
 // Stand-ins: the registry never looks at its pages.
@@ -64,4 +64,4 @@ TEST(PageIdRegistryDeathTest, RunningOutOfIdsStopsTheProcess) {
 }
 
 }  // namespace
-}  // namespace contents
+}  // namespace browser

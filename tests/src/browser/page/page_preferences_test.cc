@@ -14,7 +14,7 @@
 #include "engine/content/common/web_preferences.h"
 #include "tests/support/binding_test_fixture.h"
 
-namespace contents {
+namespace browser {
 namespace {
 
 std::string ToJson(const base::Value::Dict& dictionary) {
@@ -268,4 +268,4 @@ TEST_F(PagePreferencesTest, TheProcessWideListKeepsCreationOrder) {
 }
 
 }  // namespace
-}  // namespace contents
+}  // namespace browser

@@ -13,7 +13,7 @@
 #include "engine/win/caret_test_controls.h"
 #include "tests/support/scoped_environment_variable.h"
 
-namespace contents {
+namespace browser {
 namespace {
 
 TEST(RendererPreferencesSetupTest, AcceptLanguagesPutTheApplicationLocaleFirstOnce) {
@@ -69,4 +69,4 @@ TEST(RendererPreferencesSetupTest, LanguagesAndTextRenderingComeFromTheSystem) {
 }
 
 }  // namespace
-}  // namespace contents
+}  // namespace browser

@@ -98,7 +98,7 @@ TEST_F(PageWindowTest, TheWindowHandsItsOptionsToThePagesPreferences) {
     PageWindow* window = Native<PageWindow>("win");
     ASSERT_TRUE(window && window->page());
     EXPECT_EQ(window->page()->web_contents()->IsHidden(), !test_case.show);
-    EXPECT_EQ(contents::PagePreferences::FromWebContents(window->page()->web_contents())->background_color(),
+    EXPECT_EQ(browser::PagePreferences::FromWebContents(window->page()->web_contents())->background_color(),
               test_case.page_color);
     if (std::string(test_case.options).find("prefs") != std::string::npos) {
       EXPECT_EQ(RunToString("String(prefs.show)"), test_case.show ? "true" : "false");
@@ -184,15 +184,15 @@ TEST_F(PageWindowTest, BackgroundColoursReachThePage) {
   EXPECT_EQ(page->GetPageBaseBackgroundColor(), 0x80ff0000u);
   EXPECT_EQ(widget_view->GetBackgroundColor(), 0u);
   EXPECT_EQ(widget_view->GetContentBackgroundColor(), 0x80ff0000u);
-  EXPECT_EQ(contents::PagePreferences::FromWebContents(page)->background_color(), 0x80ff0000u);
+  EXPECT_EQ(browser::PagePreferences::FromWebContents(page)->background_color(), 0x80ff0000u);
 
   Run("globalThis.view = new WebContentsView(); view.setBackgroundColor('#0000ff')");
   content::WebContents* view_page = EnginePage("view.webContents");
   EXPECT_EQ(view_page->GetPageBaseBackgroundColor(), 0xff0000ffu);
-  EXPECT_EQ(contents::PagePreferences::FromWebContents(view_page)->background_color(), 0xff0000ffu);
+  EXPECT_EQ(browser::PagePreferences::FromWebContents(view_page)->background_color(), 0xff0000ffu);
   Run("view.setBackgroundColor()");
   EXPECT_EQ(view_page->GetPageBaseBackgroundColor(), 0xffffffffu) << "a window page's default";
-  EXPECT_EQ(contents::PagePreferences::FromWebContents(view_page)->background_color(), std::nullopt);
+  EXPECT_EQ(browser::PagePreferences::FromWebContents(view_page)->background_color(), std::nullopt);
 
   Run("globalThis.browserView = new WebContentsView({webPreferences: {type: 'browserView'}})");
   Run("browserView.setBackgroundColor()");

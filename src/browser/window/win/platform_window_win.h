@@ -32,9 +32,9 @@
 #include "engine/ui/views/widget/widget_delegate.h"
 #include "engine/win/win_types.h"
 #include "src/browser/window/platform_window.h"
-#include "src/platform/win/taskbar_host.h"
+#include "src/browser/window/win/taskbar_host.h"
 
-namespace platform_win {
+namespace browser {
 
 // The names a screen reader leaves behind: a named mutex it holds, and modules it loads into the processes it
 // reads.
@@ -174,4 +174,4 @@ class PlatformWindowWin : public browser::PlatformWindow,
   win::HICON large_icon_ = nullptr;
 };
 
-}  // namespace platform_win
+}  // namespace browser

@@ -12,7 +12,7 @@
 #include "engine/win/taskbar.h"
 #include "engine/win/win_types.h"
 
-namespace platform_win {
+namespace browser {
 
 class TaskbarHost {
  public:
@@ -38,4 +38,4 @@ class TaskbarHost {
   std::vector<Button> buttons_;
 };
 
-}  // namespace platform_win
+}  // namespace browser

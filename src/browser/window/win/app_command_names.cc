@@ -1,8 +1,8 @@
-#include "src/platform/win/app_command_names.h"
+#include "src/browser/window/win/app_command_names.h"
 
 #include <array>
 
-namespace platform_win {
+namespace browser {
 namespace {
 
 // Index i holds the name of command i + 1.
@@ -69,4 +69,4 @@ std::string_view AppCommandName(int command) {
   return kNames[command - 1];
 }
 
-}  // namespace platform_win
+}  // namespace browser

@@ -1,4 +1,4 @@
-#include "src/platform/win/platform_window_win.h"
+#include "src/browser/window/win/platform_window_win.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,9 +16,9 @@
 #include "engine/win/taskbar.h"
 #include "engine/win/window.h"
 #include "src/browser/app/browser_application.h"
-#include "src/platform/win/app_command_names.h"
+#include "src/browser/window/win/app_command_names.h"
 
-namespace platform_win {
+namespace browser {
 namespace {
 
 // The windows that forward mouse moves, and the one low-level hook they share while the set is not empty.
@@ -595,4 +595,4 @@ void PlatformWindowWin::OnWidgetDestroyed() {
   NotifyWindowClosed();
 }
 
-}  // namespace platform_win
+}  // namespace browser

@@ -3,7 +3,7 @@
 #include "src/binding/dictionary.h"
 #include "src/browser/window/platform_window.h"
 #include "src/browser/window/platform_window_options.h"
-#include "src/platform/win/platform_window_win.h"
+#include "src/browser/window/win/platform_window_win.h"
 
 namespace browser {
 
@@ -26,9 +26,8 @@ gfx::Size InitialSize(binding::Dictionary& options) {
 
 std::unique_ptr<PlatformWindow> PlatformWindow::Create(OpenWindowList* window_list, binding::Dictionary& options,
                                                        PlatformWindow* parent) {
-  return std::make_unique<platform_win::PlatformWindowWin>(window_list,
-                                                           ReadConstructionOptions(options, parent != nullptr), parent,
-                                                           gfx::Rect(gfx::Point(), InitialSize(options)));
+  return std::make_unique<browser::PlatformWindowWin>(window_list, ReadConstructionOptions(options, parent != nullptr),
+                                                      parent, gfx::Rect(gfx::Point(), InitialSize(options)));
 }
 
 }  // namespace browser

@@ -1,4 +1,4 @@
-#include "src/platform/win/platform_window_win.h"
+#include "src/browser/window/win/platform_window_win.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 #include "src/browser/window/open_window_list.h"
 #include "src/browser/window/open_window_list_observer.h"
 
-namespace platform_win {
+namespace browser {
 namespace {
 
 using browser::PlatformWindow;
@@ -440,9 +440,9 @@ TEST_F(PlatformWindowWinTest, CloseNegotiation) {
 }
 
 }  // namespace
-}  // namespace platform_win
+}  // namespace browser
 
-namespace platform_win {
+namespace browser {
 namespace {
 
 class Region : public browser::DraggableRegionProvider {
@@ -512,9 +512,9 @@ TEST_F(PlatformWindowWinTest, HitTestThrottlingAndConstraints) {
 }
 
 }  // namespace
-}  // namespace platform_win
+}  // namespace browser
 
-namespace platform_win {
+namespace browser {
 namespace {
 
 TEST_F(PlatformWindowWinTest, FlagsTakeEffectWhereTheSurfaceShowsThem) {
@@ -640,4 +640,4 @@ TEST_F(PlatformWindowWinTest, IgnoringMouseEventsWithForwardingPostsMovesToTheLe
 }
 
 }  // namespace
-}  // namespace platform_win
+}  // namespace browser

@@ -1,9 +1,9 @@
-#include "src/platform/win/taskbar_host.h"
+#include "src/browser/window/win/taskbar_host.h"
 
 #include <optional>
 #include <utility>
 
-namespace platform_win {
+namespace browser {
 namespace {
 
 std::vector<win::ThumbnailButton> Records(const std::vector<TaskbarHost::Button>& buttons) {
@@ -50,4 +50,4 @@ bool TaskbarHost::HandleThumbarButtonEvent(int button_id) {
   return false;
 }
 
-}  // namespace platform_win
+}  // namespace browser

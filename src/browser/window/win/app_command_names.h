@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-namespace platform_win {
+namespace browser {
 
 // Codes 1 to 53 each have their own name; any other code has the name "unknown".
 std::string_view AppCommandName(int command);
 
-}  // namespace platform_win
+}  // namespace browser
