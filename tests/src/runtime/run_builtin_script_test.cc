@@ -22,9 +22,7 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 std::string ReadSourceFile(const std::filesystem::path& relative) {
-  // This file is tests/src/runtime/; the tree's top is three levels up.
-  std::filesystem::path top = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-  std::ifstream file(top / relative, std::ios::binary);
+  std::ifstream file(std::filesystem::path(KESTRANE_SOURCE_DIR) / relative, std::ios::binary);
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
