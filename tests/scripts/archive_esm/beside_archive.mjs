@@ -15,5 +15,8 @@ const { greet } = await import(pathToFileURL(`${folder}/src/lib/greet.mjs`));
 const folderThreads = threads() - start;
 const fromArchive = (await import(pathToFileURL(`${archive}/src/lib/dynamic.mjs`))).default;
 const archiveThreads = threads() - start;
+// With the hooks running, a folder's module and its package's "imports" still resolve and load as they would.
+const afterHooks = typeof (await import(pathToFileURL(`${folder}/src/entry.mjs`))).run;
 console.log(`folder: ${fromFolder}, ${typeof greet}, ${folderThreads} more threads`);
 console.log(`archive: ${fromArchive}, ${archiveThreads > folderThreads ? 'the hooks thread' : 'no hooks thread'}`);
+console.log(`folder after the hooks: ${afterHooks}`);

@@ -38,6 +38,7 @@ KESTRANE_SCRIPT_RUNTIME= ./kestrane "$here/beside_archive.mjs" "$work/app" "$wor
 if ! diff -u - beside.txt <<'EOF'
 folder: an imported .mjs, function, 0 more threads
 archive: an imported .mjs, the hooks thread
+folder after the hooks: function
 EOF
 then
   echo "run.sh: ES modules beside an open archive went through its hooks"
