@@ -20,25 +20,13 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${BENCH_ROUNDS:-15}
 # shellcheck source=bench/timing.sh
 source "$top/bench/timing.sh"
+# shellcheck source=bench/import_tree.sh
+source "$top/bench/import_tree.sh"
 prepare_side_by_side "${1:-}"
 
 tree=$work/tree
 packages=20 modules=25
-for ((p = 0; p < packages; p++)); do
-  dir=$tree/node_modules/pkg$p
-  mkdir -p "$dir/lib"
-  printf '{"name": "pkg%d", "type": "module", "exports": {".": {"import": "./lib/index.js", "default": "./lib/index.js"}}}\n' \
-    "$p" > "$dir/package.json"
-  {
-    for ((m = 1; m < modules; m++)); do echo "import { value as v$m } from './m$m.js';"; done
-    printf 'export const value = 0'
-    for ((m = 1; m < modules; m++)); do printf ' + v%d' "$m"; done
-    echo ";"
-  } > "$dir/lib/index.js"
-  for ((m = 1; m < modules; m++)); do
-    printf 'export const value = %d;\nexport const name = "pkg%d/m%d";\n' "$m" "$p" "$m" > "$dir/lib/m$m.js"
-  done
-done
+make_import_tree "$tree" "$packages" "$modules"
 {
   echo "import { readFileSync, writeFileSync } from 'node:fs';"
   echo "if (process.env.BENCH_ARCHIVE) readFileSync(process.env.BENCH_ARCHIVE);"

@@ -43,7 +43,9 @@ function makeArchiveModuleHooks(archiveFilesSource, require) {
 
   // 'file', 'directory', null when absent, undefined for a path outside every archive.
   function kindAt(filePath) {
-    const located = files.locate(filePath);
+    return kindOf(files.locate(filePath));
+  }
+  function kindOf(located) {
     if (!located) return undefined;
     if (files.isArchiveItself(located)) return 'directory';
     const found = located.archive.follow(located.inner);
@@ -357,8 +359,8 @@ function makeArchiveModuleHooks(archiveFilesSource, require) {
   const resolvedFiles = new Map();
 
   // The resolution of a URL in an archive, checked as the loader checks its own: the real path's URL.
-  function finalize(url, filePath, base) {
-    const kind = kindAt(filePath);
+  function finalize(url, filePath, located, base) {
+    const kind = kindOf(located);
     if (kind === 'directory') {
       throw loaderError('ERR_UNSUPPORTED_DIR_IMPORT',
                         `Directory import '${filePath}' is not supported resolving ES modules imported from ${base}`);
@@ -366,7 +368,7 @@ function makeArchiveModuleHooks(archiveFilesSource, require) {
     if (kind !== 'file') {
       throw loaderError('ERR_MODULE_NOT_FOUND', `Cannot find module '${filePath}' imported from ${base}`);
     }
-    const realPath = files.realPath(files.locate(filePath), 'realpath');
+    const realPath = files.realPath(located, 'realpath');
     // Spelled as the loader spells a path's URL, so that one file is one module: without escapes and links the
     // URL already is.
     let href = url.href;
@@ -376,7 +378,9 @@ function makeArchiveModuleHooks(archiveFilesSource, require) {
       real.hash = url.hash;
       href = real.href;
     }
-    if (!resolvedFiles.has(href)) resolvedFiles.set(href, { located: files.locate(realPath), filePath: realPath });
+    if (!resolvedFiles.has(href)) {
+      resolvedFiles.set(href, { located: realPath === filePath ? located : files.locate(realPath), filePath: realPath });
+    }
     return { url: href, format: formatOf(filePath, true), shortCircuit: true };
   }
 
@@ -420,8 +424,9 @@ function makeArchiveModuleHooks(archiveFilesSource, require) {
     // Outside every archive the loader's own steps answer, from the specifier as it was written.
     if (url.protocol !== 'file:') return nextResolve(specifier, context);
     const filePath = fileURLToPath(url);
-    if (kindAt(filePath) === undefined) return nextResolve(specifier, context);
-    return finalize(url, filePath, pathOfParent(parentURL));
+    const located = files.locate(filePath);
+    if (!located) return nextResolve(specifier, context);
+    return finalize(url, filePath, located, pathOfParent(parentURL));
   }
 
   async function load(url, context, nextLoad) {
