@@ -1,6 +1,7 @@
 // Starts workers the ways Node's own tests do and prints what each reports, one block per worker, paths
 // relative to this folder: the output must be the same under `node` and under the script runtime, from a folder
-// or a packed archive, with or without an archive open before (a path inside one as the first argument).
+// or a packed archive, with or without an archive open before (a path inside one in PARITY_OPEN_ARCHIVE), and as
+// an application folder's main script.
 'use strict';
 
 const fs = require('fs');
@@ -9,8 +10,7 @@ const { Worker, SHARE_ENV } = require('worker_threads');
 
 const here = __dirname;
 const relative = (text) => String(text).split(here).join('<app>').split(process.execPath).join('<exec>');
-const [openArchive] = process.argv.slice(2);
-if (openArchive) fs.readFileSync(openArchive);
+if (process.env.PARITY_OPEN_ARCHIVE) fs.readFileSync(process.env.PARITY_OPEN_ARCHIVE);
 
 function run(label, filename, options, drive) {
   return new Promise((resolve) => {
@@ -64,4 +64,5 @@ const worker = path.join(here, 'worker.js');
   await run('exitCode', worker, { workerData: 'exitCode' });
   await run('throws', worker, { workerData: 'throw' });
   await run('nested', worker, { workerData: 'nested' });
+  if (process.type === 'browser') require('kestrane').app.quit();
 })();
