@@ -20,6 +20,8 @@
 # work of their own; what the archive costs beyond that is its own lookups and reads.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/import_tree.sh
+source "$top/bench/import_tree.sh"
 kestrane=${1:-${KESTRANE_BUILD_DIR:-$top/build}/src/app/kestrane}
 runs=${BENCH_RUNS:-15}
 [ -x "$kestrane" ] || { echo "no kestrane executable at $kestrane (build it, or pass its path)" >&2; exit 2; }
@@ -29,21 +31,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tree=$work/tree
 packages=20 modules=25
-for ((p = 0; p < packages; p++)); do
-  dir=$tree/node_modules/pkg$p
-  mkdir -p "$dir/lib"
-  printf '{"name": "pkg%d", "type": "module", "exports": {".": {"import": "./lib/index.js", "default": "./lib/index.js"}}}\n' \
-    "$p" > "$dir/package.json"
-  {
-    for ((m = 1; m < modules; m++)); do echo "import { value as v$m } from './m$m.js';"; done
-    printf 'export const value = 0'
-    for ((m = 1; m < modules; m++)); do printf ' + v%d' "$m"; done
-    echo ";"
-  } > "$dir/lib/index.js"
-  for ((m = 1; m < modules; m++)); do
-    printf 'export const value = %d;\nexport const name = "pkg%d/m%d";\n' "$m" "$p" "$m" > "$dir/lib/m$m.js"
-  done
-done
+make_import_tree "$tree" "$packages" "$modules"
 {
   echo "const start = process.hrtime.bigint();"
   echo "let total = 0;"

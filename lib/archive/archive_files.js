@@ -166,11 +166,15 @@ class OpenedArchive {
 
 // Archives by path. One that cannot be opened is asked for again next time, as the native table does.
 const archives = new Map();
-// Called once, when the environment opens its first archive.
+// Called once, when the environment opens its first archive of the application's: the runtime's own default
+// application, which runs an application folder named on the command line, is none.
 const firstArchiveListeners = [];
+const defaultApplicationArchive =
+  typeof process.resourcesPath === 'string' ? path.join(process.resourcesPath, 'default_app.pelk') : undefined;
+let applicationArchiveOpened = false;
 
 function onFirstArchive(listener) {
-  if (archives.size > 0) {
+  if (applicationArchiveOpened) {
     listener();
     return;
   }
@@ -188,7 +192,8 @@ function openArchive(archivePath) {
     }
     opened = new OpenedArchive(archivePath, archive);
     archives.set(archivePath, opened);
-    if (archives.size === 1) {
+    if (!applicationArchiveOpened && archivePath !== defaultApplicationArchive) {
+      applicationArchiveOpened = true;
       for (const listener of firstArchiveListeners.splice(0)) listener();
     }
   }

@@ -1,10 +1,10 @@
 // ES modules inside application archives. The script runtime's ES-module loader checks and reads files on
 // paths of its own, below the file functions that lib/archive/fs_support.js covers, so it cannot see inside an
-// archive. Once an environment has opened an archive, the first resolution the loader makes registers module
-// customization hooks (module.register): they resolve the specifiers whose files lie in an archive, as the loader's own resolution
-// does (relative and absolute specifiers, file: URLs, packages in the archive's node_modules with "exports"
-// and their conditions, "imports", "main" and index files), and hand the loader those files' sources with
-// their formats. Everything else goes on to the loader's own steps, unchanged, and so do CommonJS files, which
+// archive. The first resolution the loader makes of a module inside an archive (or from one) registers module
+// customization hooks (module.register): they resolve the specifiers whose files lie in an archive, as the
+// loader's own resolution does (relative and absolute specifiers, file: URLs, packages in the archive's
+// node_modules with "exports" and their conditions, "imports", "main" and index files), and hand the loader
+// those files' sources with their formats. Everything else goes on to the loader's own steps, unchanged, and so do CommonJS files, which
 // the loader gives to the CommonJS loader (and its archive support) in the environment that imports them.
 //
 // The hooks run on a thread of their own, which has none of the environment's set-up: they open archives
@@ -15,8 +15,6 @@
 // the built-in scripts' require (its `source` gives their texts).
 
 'use strict';
-
-const { register } = require('module');
 
 // The hooks, built on the hooks' thread from the text of lib/archive/archive_files.js and that thread's
 // require. Errors carry the codes and texts of the loader's own, so that a missing file inside an archive
@@ -45,7 +43,9 @@ function makeArchiveModuleHooks(archiveFilesSource, require) {
 
   // 'file', 'directory', null when absent, undefined for a path outside every archive.
   function kindAt(filePath) {
-    const located = files.locate(filePath);
+    return kindOf(files.locate(filePath));
+  }
+  function kindOf(located) {
     if (!located) return undefined;
     if (files.isArchiveItself(located)) return 'directory';
     const found = located.archive.follow(located.inner);
@@ -359,8 +359,8 @@ function makeArchiveModuleHooks(archiveFilesSource, require) {
   const resolvedFiles = new Map();
 
   // The resolution of a URL in an archive, checked as the loader checks its own: the real path's URL.
-  function finalize(url, filePath, base) {
-    const kind = kindAt(filePath);
+  function finalize(url, filePath, located, base) {
+    const kind = kindOf(located);
     if (kind === 'directory') {
       throw loaderError('ERR_UNSUPPORTED_DIR_IMPORT',
                         `Directory import '${filePath}' is not supported resolving ES modules imported from ${base}`);
@@ -368,7 +368,7 @@ function makeArchiveModuleHooks(archiveFilesSource, require) {
     if (kind !== 'file') {
       throw loaderError('ERR_MODULE_NOT_FOUND', `Cannot find module '${filePath}' imported from ${base}`);
     }
-    const realPath = files.realPath(files.locate(filePath), 'realpath');
+    const realPath = files.realPath(located, 'realpath');
     // Spelled as the loader spells a path's URL, so that one file is one module: without escapes and links the
     // URL already is.
     let href = url.href;
@@ -378,7 +378,9 @@ function makeArchiveModuleHooks(archiveFilesSource, require) {
       real.hash = url.hash;
       href = real.href;
     }
-    if (!resolvedFiles.has(href)) resolvedFiles.set(href, { located: files.locate(realPath), filePath: realPath });
+    if (!resolvedFiles.has(href)) {
+      resolvedFiles.set(href, { located: realPath === filePath ? located : files.locate(realPath), filePath: realPath });
+    }
     return { url: href, format: formatOf(filePath, true), shortCircuit: true };
   }
 
@@ -422,8 +424,9 @@ function makeArchiveModuleHooks(archiveFilesSource, require) {
     // Outside every archive the loader's own steps answer, from the specifier as it was written.
     if (url.protocol !== 'file:') return nextResolve(specifier, context);
     const filePath = fileURLToPath(url);
-    if (kindAt(filePath) === undefined) return nextResolve(specifier, context);
-    return finalize(url, filePath, pathOfParent(parentURL));
+    const located = files.locate(filePath);
+    if (!located) return nextResolve(specifier, context);
+    return finalize(url, filePath, located, pathOfParent(parentURL));
   }
 
   async function load(url, context, nextLoad) {
@@ -465,37 +468,74 @@ export const resolve = (specifier, context, nextResolve) => hooks.resolve(specif
 export const load = (url, context, nextLoad) => hooks.load(url, context, nextLoad);
 `;
 
-// Starting the hooks' thread costs about as much as the rest of a start-up, so it starts only when the ES-module
-// loader first resolves something after an archive was opened: the loader's two resolution entries are wrapped
-// until then, and a call to either registers the hooks first and then goes on as the loader would.
+// Starting the hooks' thread costs about as much as the rest of a start-up, and every resolution and load that
+// crosses to it costs a round trip, so the hooks start only when the ES-module loader first resolves something
+// inside an archive (opening one, as the default application's, is not enough), and from then on only modules
+// inside archives go there: the loader's two resolution entries and its load are wrapped, and whatever lies
+// outside every archive takes the loader's own steps as if no hooks were registered. Hooks of the application's
+// own (module.register, --experimental-loader, --import) see every module, as they would without these.
 const kLoaderResolveEntries = ['resolve', 'resolveSync'];
 
 return function install(files, builtinRequire) {
+  const { fileURLToPath } = require('url');
+  const isArchiveURL = (href) => typeof href === 'string' && href.includes('.pelk') && href.startsWith('file:') &&
+                                 files.locate(fileURLToPath(href)) !== null;
+  // A specifier names a file by itself only as a path or file: URL; a package name is found from its parent.
+  const concernsArchive = (specifier, parentURL) => {
+    if (isArchiveURL(parentURL)) return true;
+    if (typeof specifier !== 'string' || !specifier.includes('.pelk')) return false;
+    if (specifier.startsWith('file:')) return isArchiveURL(specifier);
+    if (!/^\.{0,2}\//.test(specifier) || !parentURL?.startsWith('file:')) return false;
+    return isArchiveURL(new URL(specifier, parentURL).href);
+  };
+
   files.onFirstArchive(() => {
     const { esmLoader } = require('internal/process/esm_loader');
+    const { getOptionValue } = require('internal/options');
+    let defaultLoad;
     let registered = false;
+    let othersHooks = getOptionValue('--experimental-loader').length > 0 || getOptionValue('--import').length > 0;
+    let registering = false;
     const registerOnce = () => {
       if (registered) return;
-      registered = true;
-      for (const name of kLoaderResolveEntries) delete esmLoader[name];
-      register(`data:text/javascript,${encodeURIComponent(kHooksModule)}`, {
-        data: {
-          makeHooks: `${makeArchiveModuleHooks}`,
-          archiveFilesSource: builtinRequire.source('kestrane/js2c/archive/archive_files'),
-        },
-      });
+      registered = registering = true;
+      try {
+        require('module').register(`data:text/javascript,${encodeURIComponent(kHooksModule)}`, {
+          data: {
+            makeHooks: `${makeArchiveModuleHooks}`,
+            archiveFilesSource: builtinRequire.source('kestrane/js2c/archive/archive_files'),
+          },
+        });
+      } finally {
+        registering = false;
+      }
     };
+    const replace = (name, value) =>
+      Object.defineProperty(esmLoader, name, { __proto__: null, configurable: true, writable: true, value });
+
+    const register = esmLoader.register;
+    replace('register', function registerBesideArchives(...args) {
+      if (!registering) othersHooks = true;
+      return Reflect.apply(register, this, args);
+    });
     for (const name of kLoaderResolveEntries) {
       const entry = esmLoader[name];
-      Object.defineProperty(esmLoader, name, {
-        __proto__: null,
-        configurable: true,
-        writable: true,
-        value: function resolveAfterRegistering(...args) {
+      replace(name, function resolveBesideArchives(specifier, parentURL, importAttributes) {
+        if (concernsArchive(specifier, parentURL)) {
           registerOnce();
-          return Reflect.apply(entry, this, args);
-        },
+        } else if (registered && !othersHooks) {
+          return this.defaultResolve(specifier, parentURL, importAttributes);
+        }
+        return Reflect.apply(entry, this, [specifier, parentURL, importAttributes]);
       });
     }
+    const load = esmLoader.load;
+    replace('load', async function loadBesideArchives(url, context) {
+      if (!registered || othersHooks || isArchiveURL(url)) return Reflect.apply(load, this, [url, context]);
+      defaultLoad ??= require('internal/modules/esm/load').defaultLoad;
+      const result = await defaultLoad(url, context);
+      this.validateLoadResult(url, result?.format);
+      return result;
+    });
   });
 };

@@ -8,5 +8,5 @@ const files = require('kestrane/js2c/archive/archive_files');
 require('kestrane/js2c/archive/fs_support')(files);
 require('kestrane/js2c/archive/loader_support')(files);
 require('kestrane/js2c/archive/child_process_support')(files);
-require('kestrane/js2c/archive/worker_support')(require);
+require('kestrane/js2c/archive/worker_support')(require, files);
 require('kestrane/js2c/archive/esm_support')(files, require);

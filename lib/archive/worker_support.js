@@ -1,12 +1,17 @@
-// Worker threads with the archive support of the thread that starts them. A worker's environment runs only the
-// script runtime's own start-up, so `new Worker(...)` of worker_threads starts every worker with eval code that
-// first runs the archive scripts (their texts travel with the code) and then the worker's own entry: the file,
-// as the script runtime runs a worker's file, or the eval code, as it runs a worker's eval code. The archive
-// scripts need the script runtime's internal modules, which a worker reaches with --expose-internals; the
-// worker's own process.execArgv does not show that switch. A name that is no worker path (Node's errors) and a
+// Worker threads with the archive support of the thread that starts them, once that thread has opened an archive
+// (until then a worker starts as the script runtime starts it: most processes never open one). A worker's
+// environment runs only the script runtime's own start-up, so `new Worker(...)` of worker_threads then starts
+// the worker with eval code that first runs the archive scripts (their texts travel with the code) and then the
+// worker's own entry: the file, as the script runtime runs a worker's file, or the eval code, as it runs a
+// worker's eval code. What the eval start leaves that a worker's own start does not (the
+// eval module's globals, the eval text, the program argument) is gone before the file runs. The archive scripts
+// need the script runtime's internal modules, which a worker reaches with --expose-internals, placed after every
+// option the creator gives (so that none of them can turn it off again) and taken out of the worker's
+// process.execArgv, which then reads as the creator gave it. A name that is no worker path (Node's errors) and a
 // module-type eval worker start as they always did.
 //
-// Returns install(require), `require` being the built-in scripts' require (its `source` gives their texts).
+// Returns install(require, files), `require` being the built-in scripts' require (its `source` gives their
+// texts) and files lib/archive/archive_files.js's object.
 
 'use strict';
 
@@ -25,8 +30,9 @@ const kScriptIds = [
 ];
 const kInternalsSwitch = '--expose-internals';
 
-// Runs in the worker as its eval code, with the worker's own `require` (internals exposed) in scope.
-function startWorker(sources, entry, hadInternalsSwitch) {
+// Runs in the worker as its eval code, with the worker's own `require` (internals exposed) in scope; `switchAt`
+// is where the internals switch stands in the worker's execArgv.
+function startWorker(sources, entry, switchAt) {
   const vm = require('vm');
   const workerRequire = require;
   // The built-in module table stays hidden even with the switch; the archive scripts use it only to replace
@@ -44,15 +50,14 @@ function startWorker(sources, entry, hadInternalsSwitch) {
     if (!Object.hasOwn(sources, id)) throw new Error(`No built-in script ${id}`);
     return sources[id];
   };
-  if (!hadInternalsSwitch) {
-    const at = process.execArgv.lastIndexOf('--expose-internals');
-    if (at !== -1) process.execArgv.splice(at, 1);
-  }
+  process.execArgv.splice(switchAt, 1);
   builtinRequire('kestrane/js2c/archive/install');
   if (entry.file !== undefined) {
-    process.argv[1] = entry.file;
+    // The eval start's module scope, made globals by the script runtime's eval, is no file worker's.
+    for (const name of ['module', 'exports', '__dirname', '__filename', 'require']) delete globalThis[name];
     delete process._eval;
-    require('module').runMain(entry.file);
+    process.argv[1] = entry.file;
+    workerRequire('module').runMain(entry.file);
     return;
   }
   process._eval = entry.code;
@@ -76,7 +81,7 @@ function workerEntry(filename, options) {
   return undefined;
 }
 
-return function install(builtinRequire) {
+return function install(builtinRequire, files) {
   // The scripts' texts, gathered for the first worker: most processes start none.
   let sourcesText;
   const scriptSources = () => {
@@ -88,22 +93,30 @@ return function install(builtinRequire) {
     return sourcesText;
   };
 
+  // A script may hold the class from before its first archive, so the class decides at each start.
+  let archiveOpened = false;
+  files.onFirstArchive(() => {
+    archiveOpened = true;
+  });
+
   function replaceWorker(exports) {
     const NodeWorker = exports.Worker;
     class Worker extends NodeWorker {
       constructor(filename, options = {}) {
-        const entry = workerEntry(filename, options);
-        if (entry === undefined) {
+        const entry = archiveOpened ? workerEntry(filename, options) : undefined;
+        const execArgv = options.execArgv ?? process.execArgv;
+        if (entry === undefined || !Array.isArray(execArgv)) {
           super(filename, options);
           return;
         }
-        const execArgv = options.execArgv ?? process.execArgv;
-        const hadInternalsSwitch = Array.isArray(execArgv) && execArgv.includes(kInternalsSwitch);
-        const code = `(${startWorker})(${scriptSources()}, ${JSON.stringify(entry)}, ${hadInternalsSwitch});`;
+        // After the creator's last option: arguments behind "--" are no options.
+        let switchAt = execArgv.indexOf('--');
+        if (switchAt === -1) switchAt = execArgv.length;
+        const code = `(${startWorker})(${scriptSources()}, ${JSON.stringify(entry)}, ${switchAt});`;
         super(code, {
           ...options,
           eval: true,
-          execArgv: Array.isArray(execArgv) ? [...execArgv, kInternalsSwitch] : execArgv,
+          execArgv: [...execArgv.slice(0, switchAt), kInternalsSwitch, ...execArgv.slice(switchAt)],
         });
       }
     }

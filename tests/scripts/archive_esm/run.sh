@@ -3,7 +3,7 @@
 # process and from app.pelk in script-runtime mode: each output must equal what Debian's node prints for the
 # folder. Then, with the header checks on (the test build takes their fuse and digest from the environment), the
 # same archive runs alike, and a copy whose packed ES module was changed after packing stops before that module
-# runs.
+# runs. Beside an open archive, a folder's ES modules load without the archive's hooks.
 #   run.sh <kestrane> <pelk-pack.js>
 set -euo pipefail
 kestrane=$1 packer=$2
@@ -32,6 +32,18 @@ for output in folder archive-script-runtime archive-main-process archive-checked
     status=1
   fi
 done
+
+# Modules of a folder beside an open archive take the loader's own road; only the packed one starts the hooks.
+KESTRANE_SCRIPT_RUNTIME= ./kestrane "$here/beside_archive.mjs" "$work/app" "$work/resources/app.pelk" > beside.txt
+if ! diff -u - beside.txt <<'EOF'
+folder: an imported .mjs, function, 0 more threads
+archive: an imported .mjs, the hooks thread
+folder after the hooks: function
+EOF
+then
+  echo "run.sh: ES modules beside an open archive went through its hooks"
+  status=1
+fi
 
 # The same length, so that the index (and its digest) stays as packed.
 python3 - "$work/resources/app.pelk" <<'PY'
