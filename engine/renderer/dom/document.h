@@ -32,6 +32,10 @@ class Document {
   Node& CreateText(std::string_view data);
   Node& CreateComment(std::string_view data);
   Node& CreateDocumentType(std::string_view name);
+  Node& CreateDocumentFragment();
+  // A copy of `node` (a document node copies as a fragment) with its attributes, and with copies of all its
+  // descendants when `deep`. The copy has no parent.
+  Node& Clone(const Node& node, bool deep);
 
   // The first element child of the document node, or null.
   Node* document_element() const;

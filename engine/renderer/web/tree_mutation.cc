@@ -74,10 +74,14 @@ Frame* ChildFrameOwnedBy(Frame& frame, const dom::Node& element) {
 }
 
 bool AppendChildFromScript(Frame& frame, dom::Node& parent, dom::Node& child) {
+  return InsertBeforeFromScript(frame, parent, child, nullptr);
+}
+
+bool InsertBeforeFromScript(Frame& frame, dom::Node& parent, dom::Node& child, dom::Node* reference) {
   if (&parent.document() != &frame.document() || &child.document() != &frame.document()) return false;
   dom::Document* document = &frame.document();
   DataListChange list_change(child);
-  if (!parent.AppendChild(child)) return false;
+  if (!parent.InsertBefore(child, reference)) return false;
   // A move: the frames of the subtree end and are made again below.
   DetachFramesOwnedWithin(frame, child);
   if (&frame.document() == document && child.IsConnected()) AttachFramesWithin(frame, child);
