@@ -18,6 +18,7 @@ Node& Document::CreateElement(std::string_view local_name, ElementNamespace elem
   Node& element = Adopt(std::unique_ptr<Node>(new Node(*this, NodeType::kElement)));
   element.name_ = std::string(local_name);
   element.namespace_ = element_namespace;
+  element_names_.insert(element.name_);
   return element;
 }
 

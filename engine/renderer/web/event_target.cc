@@ -306,9 +306,11 @@ void InstallEventTarget(v8::Local<v8::Context> context) {
 }
 
 void InstallEventTargetMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> target_template) {
-  target_template->Set(isolate, kAdd, v8::FunctionTemplate::New(isolate, &CallImplementation<kAdd>));
-  target_template->Set(isolate, kRemove, v8::FunctionTemplate::New(isolate, &CallImplementation<kRemove>));
-  target_template->Set(isolate, kDispatch, v8::FunctionTemplate::New(isolate, &CallImplementation<kDispatch>));
+  target_template->Set(isolate, kAdd, v8::FunctionTemplate::New(isolate, &CallImplementation<kAdd>), v8::DontEnum);
+  target_template->Set(isolate, kRemove, v8::FunctionTemplate::New(isolate, &CallImplementation<kRemove>),
+                       v8::DontEnum);
+  target_template->Set(isolate, kDispatch, v8::FunctionTemplate::New(isolate, &CallImplementation<kDispatch>),
+                       v8::DontEnum);
 }
 
 bool DispatchTrustedEvent(v8::Local<v8::Context> context, v8::Local<v8::Value> target, v8::Local<v8::Object> event) {

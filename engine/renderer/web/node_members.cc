@@ -13,6 +13,7 @@
 #include "engine/renderer/dom/html_tree_builder.h"
 #include "engine/renderer/web/dom_exception.h"
 #include "engine/renderer/web/frame.h"
+#include "engine/renderer/web/frame_script_contexts.h"
 #include "engine/renderer/web/script_calls.h"
 #include "engine/renderer/web/script_text.h"
 #include "engine/renderer/web/tree_mutation.h"
@@ -124,17 +125,6 @@ void RemoveAllChildren(Frame& frame, dom::Node& node) {
   }
 }
 
-// Inserts `node` (a fragment: its children, in order) before `reference`. False when the tree refuses it.
-bool InsertFromScript(Frame& frame, dom::Node& parent, dom::Node& node, dom::Node* reference) {
-  if (node.type() != dom::NodeType::kDocumentFragment) {
-    return InsertBeforeFromScript(frame, parent, node, reference);
-  }
-  for (dom::Node* child : ChildrenOf(node, false)) {
-    if (!InsertBeforeFromScript(frame, parent, *child, reference)) return false;
-  }
-  return true;
-}
-
 void ThrowHierarchyError(v8::Isolate* isolate, const char* method) {
   ThrowDomException(isolate, "HierarchyRequestError", Failed(method, "Node", "The new child cannot be inserted here."));
 }
@@ -162,7 +152,7 @@ std::optional<std::vector<dom::Node*>> NodesOrTexts(const Info& info, const Node
 bool InsertAll(const Info& info, const NodeCall& call, dom::Node& parent, const std::vector<dom::Node*>& nodes,
                dom::Node* reference, const char* method) {
   for (dom::Node* node : nodes) {
-    if (!InsertFromScript(*call.frame, parent, *node, reference)) {
+    if (!InsertBeforeFromScript(*call.frame, parent, *node, reference)) {
       ThrowHierarchyError(info.GetIsolate(), method);
       return false;
     }
@@ -463,6 +453,152 @@ void ClassList(const Info& info) {
   info.GetReturnValue().Set(list);
 }
 
+// dataset: the element's data-* attributes by their camel-case names, through a named-property handler on
+// an object that holds the element's wrapper.
+constexpr char kDatasetKey[] = "kestrane.dataset";
+constexpr char kDatasetElementKey[] = "kestrane.datasetElement";
+
+// "fooBar" names data-foo-bar; a name with "-" before a lower-case letter names none.
+std::optional<std::string> AttributeOfDatasetName(std::string_view name) {
+  std::string attribute = "data-";
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (c == '-' && i + 1 < name.size() && name[i + 1] >= 'a' && name[i + 1] <= 'z') return std::nullopt;
+    if (c >= 'A' && c <= 'Z') {
+      attribute += '-';
+      attribute += static_cast<char>(c | 0x20);
+    } else {
+      attribute += c;
+    }
+  }
+  return attribute;
+}
+
+std::optional<std::string> DatasetNameOfAttribute(std::string_view attribute) {
+  if (attribute.substr(0, 5) != "data-") return std::nullopt;
+  std::string name;
+  for (size_t i = 5; i < attribute.size(); ++i) {
+    if (attribute[i] == '-' && i + 1 < attribute.size() && attribute[i + 1] >= 'a' && attribute[i + 1] <= 'z') {
+      name += static_cast<char>(attribute[++i] & ~0x20);
+    } else {
+      name += attribute[i];
+    }
+  }
+  return name;
+}
+
+// The element and frame of a property call on a dataset object; null element when either is gone.
+template <typename T>
+dom::Node* DatasetElement(const v8::PropertyCallbackInfo<T>& info, Frame** frame) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  FrameScriptContexts* contexts = FrameScriptContexts::FromContext(context);
+  *frame = contexts ? contexts->frame() : nullptr;
+  v8::Local<v8::Value> wrapper;
+  if (!*frame || !info.Holder()->GetPrivate(context, PrivateKey(isolate, kDatasetElementKey)).ToLocal(&wrapper))
+    return nullptr;
+  dom::Node* element = NodeOfValue(context, wrapper);
+  return element && &element->document() == &(*frame)->document() ? element : nullptr;
+}
+
+std::optional<std::string> DatasetAttribute(v8::Isolate* isolate, v8::Local<v8::Name> property) {
+  if (!property->IsString()) return std::nullopt;
+  return AttributeOfDatasetName(Utf8Of(isolate, property));
+}
+
+void DatasetGet(v8::Local<v8::Name> property, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  Frame* frame;
+  dom::Node* element = DatasetElement(info, &frame);
+  std::optional<std::string> attribute = DatasetAttribute(info.GetIsolate(), property);
+  const std::string* value = element && attribute ? element->GetAttribute(*attribute) : nullptr;
+  if (value) info.GetReturnValue().Set(ScriptText(info.GetIsolate(), *value));
+}
+
+void DatasetSet(v8::Local<v8::Name> property, v8::Local<v8::Value> value,
+                const v8::PropertyCallbackInfo<v8::Value>& info) {
+  Frame* frame;
+  dom::Node* element = DatasetElement(info, &frame);
+  if (!element || !property->IsString()) return;
+  std::optional<std::string> attribute = DatasetAttribute(info.GetIsolate(), property);
+  if (!attribute) {
+    ThrowDomException(info.GetIsolate(), "SyntaxError",
+                      "Failed to set a named property on 'DOMStringMap': '" + Utf8Of(info.GetIsolate(), property) +
+                          "' is not a valid property name.");
+    return;
+  }
+  SetAttributeFromScript(*frame, *element, *attribute, Utf8Of(info.GetIsolate(), value));
+  info.GetReturnValue().Set(value);
+}
+
+void DatasetQuery(v8::Local<v8::Name> property, const v8::PropertyCallbackInfo<v8::Integer>& info) {
+  Frame* frame;
+  dom::Node* element = DatasetElement(info, &frame);
+  std::optional<std::string> attribute = DatasetAttribute(info.GetIsolate(), property);
+  if (element && attribute && element->GetAttribute(*attribute)) info.GetReturnValue().Set(v8::None);
+}
+
+void DatasetDelete(v8::Local<v8::Name> property, const v8::PropertyCallbackInfo<v8::Boolean>& info) {
+  Frame* frame;
+  dom::Node* element = DatasetElement(info, &frame);
+  std::optional<std::string> attribute = DatasetAttribute(info.GetIsolate(), property);
+  if (!element || !attribute || !element->GetAttribute(*attribute)) return;
+  element->RemoveAttribute(*attribute);
+  info.GetReturnValue().Set(true);
+}
+
+void DatasetNames(const v8::PropertyCallbackInfo<v8::Array>& info) {
+  Frame* frame;
+  dom::Node* element = DatasetElement(info, &frame);
+  if (!element) return;
+  std::vector<v8::Local<v8::Value>> names;
+  for (const auto& [attribute, value] : element->attributes()) {
+    if (std::optional<std::string> name = DatasetNameOfAttribute(attribute))
+      names.push_back(ScriptText(info.GetIsolate(), *name));
+  }
+  info.GetReturnValue().Set(v8::Array::New(info.GetIsolate(), names.data(), names.size()));
+}
+
+void Dataset(const Info& info) {
+  NodeCall call(info);
+  if (!call.ok() || !call.node->IsElement()) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> wrapper = info.This();
+  v8::Local<v8::Value> cached;
+  if (wrapper->GetPrivate(context, PrivateKey(isolate, kDatasetKey)).ToLocal(&cached) && cached->IsObject()) {
+    info.GetReturnValue().Set(cached);
+    return;
+  }
+  v8::Local<v8::ObjectTemplate> map_template = v8::ObjectTemplate::New(isolate);
+  map_template->SetHandler(v8::NamedPropertyHandlerConfiguration(DatasetGet, DatasetSet, DatasetQuery, DatasetDelete,
+                                                                 DatasetNames, v8::Local<v8::Value>(),
+                                                                 v8::PropertyHandlerFlags::kOnlyInterceptStrings));
+  v8::Local<v8::Object> map;
+  if (!map_template->NewInstance(context).ToLocal(&map)) return;
+  map->SetPrivate(context, PrivateKey(isolate, kDatasetElementKey), wrapper).Check();
+  wrapper->SetPrivate(context, PrivateKey(isolate, kDatasetKey), map).Check();
+  info.GetReturnValue().Set(map);
+}
+
+// The members that read and write an attribute as a text ("" when it is absent).
+constexpr char kIdAttribute[] = "id";
+constexpr char kClassAttribute[] = "class";
+
+template <const char* kAttribute>
+void ReflectedAttribute(const Info& info) {
+  NodeCall call(info);
+  if (!call.ok() || !call.node->IsElement()) return;
+  const std::string* value = call.node->GetAttribute(kAttribute);
+  info.GetReturnValue().Set(ScriptText(info.GetIsolate(), value ? *value : std::string()));
+}
+
+template <const char* kAttribute>
+void SetReflectedAttribute(const Info& info) {
+  NodeCall call(info);
+  if (call.ok() && call.node->IsElement() && info.Length() > 0)
+    SetAttribute(call, kAttribute, Utf8Of(info.GetIsolate(), info[0]));
+}
+
 void InsertAdjacent(const Info& info, const char* method,
                     const std::function<dom::Node*(const NodeCall&, dom::Node& context)>& make) {
   NodeCall call(info);
@@ -495,7 +631,7 @@ void InsertAdjacent(const Info& info, const char* method,
   }
   dom::Node* node = make(call, *target);
   if (!node) return;
-  if (!InsertFromScript(*call.frame, *target, *node, reference)) {
+  if (!InsertBeforeFromScript(*call.frame, *target, *node, reference)) {
     ThrowHierarchyError(info.GetIsolate(), method);
     return;
   }
@@ -505,15 +641,18 @@ void InsertAdjacent(const Info& info, const char* method,
 }  // namespace
 
 void InstallNodeMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> node_template) {
+  // Not enumerable, as the members of a browser's node prototypes: copying or freezing a node's own properties
+  // (the context bridge does) does not walk into the document through them.
   auto getter = [&](const char* name, v8::FunctionCallback callback) {
-    node_template->SetAccessorProperty(ScriptText(isolate, name), v8::FunctionTemplate::New(isolate, callback));
+    node_template->SetAccessorProperty(ScriptText(isolate, name), v8::FunctionTemplate::New(isolate, callback), {},
+                                       v8::DontEnum);
   };
   auto accessor = [&](const char* name, v8::FunctionCallback get, v8::FunctionCallback set) {
     node_template->SetAccessorProperty(ScriptText(isolate, name), v8::FunctionTemplate::New(isolate, get),
-                                       v8::FunctionTemplate::New(isolate, set));
+                                       v8::FunctionTemplate::New(isolate, set), v8::DontEnum);
   };
   auto method = [&](const char* name, v8::FunctionCallback callback) {
-    node_template->Set(isolate, name, v8::FunctionTemplate::New(isolate, callback));
+    node_template->Set(isolate, name, v8::FunctionTemplate::New(isolate, callback), v8::DontEnum);
   };
 
   // The tree as the page walks it.
@@ -624,7 +763,7 @@ void InstallNodeMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> node
                                "The node before which the new node is to be inserted is not a child of this node."));
       return;
     }
-    if (!InsertFromScript(*call.frame, *call.node, *child, reference))
+    if (!InsertBeforeFromScript(*call.frame, *call.node, *child, reference))
       return ThrowHierarchyError(info.GetIsolate(), "insertBefore");
     info.GetReturnValue().Set(info[0]);
   });
@@ -647,7 +786,7 @@ void InstallNodeMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> node
     if (replacement == old) return info.GetReturnValue().Set(info[1]);
     dom::Node* reference = old->next_sibling() == replacement ? replacement->next_sibling() : old->next_sibling();
     RemoveFromScript(*call.frame, *old);
-    if (!InsertFromScript(*call.frame, *call.node, *replacement, reference)) {
+    if (!InsertBeforeFromScript(*call.frame, *call.node, *replacement, reference)) {
       return ThrowHierarchyError(info.GetIsolate(), "replaceChild");
     }
     info.GetReturnValue().Set(info[1]);
@@ -752,33 +891,27 @@ void InstallNodeMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> node
     for (const auto& [name, value] : call.node->attributes()) names.push_back(ScriptText(info.GetIsolate(), name));
     info.GetReturnValue().Set(v8::Array::New(info.GetIsolate(), names.data(), names.size()));
   });
-  accessor(
-      "id",
-      [](const Info& info) {
-        NodeCall call(info);
-        if (!call.ok() || !call.node->IsElement()) return;
-        const std::string* id = call.node->GetAttribute("id");
-        info.GetReturnValue().Set(ScriptText(info.GetIsolate(), id ? *id : std::string()));
-      },
-      [](const Info& info) {
-        NodeCall call(info);
-        if (call.ok() && call.node->IsElement() && info.Length() > 0)
-          SetAttribute(call, "id", Utf8Of(info.GetIsolate(), info[0]));
-      });
-  accessor(
-      "className",
-      [](const Info& info) {
-        NodeCall call(info);
-        if (!call.ok() || !call.node->IsElement()) return;
-        const std::string* value = call.node->GetAttribute("class");
-        info.GetReturnValue().Set(ScriptText(info.GetIsolate(), value ? *value : std::string()));
-      },
-      [](const Info& info) {
-        NodeCall call(info);
-        if (call.ok() && call.node->IsElement() && info.Length() > 0)
-          SetAttribute(call, "class", Utf8Of(info.GetIsolate(), info[0]));
-      });
+  accessor("id", &ReflectedAttribute<kIdAttribute>, &SetReflectedAttribute<kIdAttribute>);
+  accessor("className", &ReflectedAttribute<kClassAttribute>, &SetReflectedAttribute<kClassAttribute>);
   getter("classList", &ClassList);
+  getter("dataset", &Dataset);
+  // A check box's or radio button's state is its checked attribute, as a control's value is its value attribute.
+  accessor(
+      "checked",
+      [](const Info& info) {
+        NodeCall call(info);
+        if (call.ok() && call.node->IsHtmlElement("input"))
+          info.GetReturnValue().Set(call.node->GetAttribute("checked") != nullptr);
+      },
+      [](const Info& info) {
+        NodeCall call(info);
+        if (!call.ok() || !call.node->IsHtmlElement("input") || info.Length() < 1) return;
+        if (info[0]->BooleanValue(info.GetIsolate())) {
+          SetAttribute(call, "checked", "");
+        } else {
+          call.node->RemoveAttribute("checked");
+        }
+      });
 
   // Markup both ways.
   accessor(
@@ -794,7 +927,7 @@ void InstallNodeMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> node
         const std::string html = info[0]->IsNull() ? std::string() : Utf8Of(info.GetIsolate(), info[0]);
         dom::Node& fragment = ParseFragment(*call.node, html);
         RemoveAllChildren(*call.frame, *call.node);
-        InsertFromScript(*call.frame, *call.node, fragment, nullptr);
+        InsertBeforeFromScript(*call.frame, *call.node, fragment, nullptr);
       });
   accessor(
       "outerHTML",
@@ -817,7 +950,7 @@ void InstallNodeMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> node
         dom::Node& fragment = ParseFragment(*parent, Utf8Of(info.GetIsolate(), info[0]));
         dom::Node* reference = call.node->next_sibling();
         RemoveFromScript(*call.frame, *call.node);
-        InsertFromScript(*call.frame, *parent, fragment, reference);
+        InsertBeforeFromScript(*call.frame, *parent, fragment, reference);
       });
   method("insertAdjacentHTML", [](const Info& info) {
     const std::string html = info.Length() > 1 ? Utf8Of(info.GetIsolate(), info[1]) : "undefined";

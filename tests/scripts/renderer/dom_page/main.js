@@ -30,6 +30,8 @@ app.whenReady().then(async () => {
     sameWrapper: true,
     clone: true,
     title: 'DOM page',
+    fragment: '0 #text item extra',
+    dataset: 'idle now state,lastSeen true true false',
     errors: [
       "true SyntaxError 12 Failed to execute 'querySelector' on 'Document': 'li..x' is not a valid selector.",
       "true SyntaxError 12 Failed to execute 'querySelector' on 'Document': ':nth-child(n2)' is not a valid selector.",
