@@ -155,8 +155,10 @@ void RendererImpl::CommitNavigation(int32_t routing_id, int64_t navigation_id, s
     std::vector<std::string> icon_urls = ReadIconUrls(frame->document(), document_url);
     if (!icon_urls.empty()) host_->UpdateFaviconUrls(routing_id, std::move(icon_urls));
   }
-  DispatchMainWorldEvent(*frame, "DOMContentLoaded");
-  if (!alive || frames_.FromRoutingId(routing_id) != frame) return;
+  for (const char* event : {"readystatechange", "DOMContentLoaded"}) {
+    DispatchMainWorldEvent(*frame, event);
+    if (!alive || frames_.FromRoutingId(routing_id) != frame) return;
+  }
   host_->DOMContentLoaded(routing_id);
   load_states_[routing_id].parsed = true;
   MaybeFinishLoad(frame);
@@ -174,8 +176,10 @@ void RendererImpl::MaybeFinishLoad(web::Frame* frame) {
     frame->NotifyMeaningfulLayout(web::FrameObserver::MeaningfulLayout::kFinishedLoading);
     const int routing_id = frame->routing_id();
     base::WeakPtr<RendererImpl> alive = weak_factory_.GetWeakPtr();
-    DispatchMainWorldEvent(*frame, "load");
-    if (!alive || frames_.FromRoutingId(routing_id) != frame) return;
+    for (const char* event : {"readystatechange", "load"}) {
+      DispatchMainWorldEvent(*frame, event);
+      if (!alive || frames_.FromRoutingId(routing_id) != frame) return;
+    }
     host_->DidFinishLoad(routing_id);
     if (client_) {
       client_->RunScriptsAtDocumentIdle(*frame);

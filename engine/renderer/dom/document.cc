@@ -1,5 +1,7 @@
 #include "engine/renderer/dom/document.h"
 
+#include <utility>
+
 namespace dom {
 
 Document::Document() : root_(&Adopt(std::unique_ptr<Node>(new Node(*this, NodeType::kDocument)))) {}
@@ -16,6 +18,7 @@ Node& Document::CreateElement(std::string_view local_name, ElementNamespace elem
   Node& element = Adopt(std::unique_ptr<Node>(new Node(*this, NodeType::kElement)));
   element.name_ = std::string(local_name);
   element.namespace_ = element_namespace;
+  element_names_.insert(element.name_);
   return element;
 }
 
@@ -35,6 +38,43 @@ Node& Document::CreateDocumentType(std::string_view name) {
   Node& doctype = Adopt(std::unique_ptr<Node>(new Node(*this, NodeType::kDocumentType)));
   doctype.data_ = std::string(name);
   return doctype;
+}
+
+Node& Document::CreateDocumentFragment() {
+  return Adopt(std::unique_ptr<Node>(new Node(*this, NodeType::kDocumentFragment)));
+}
+
+Node& Document::Clone(const Node& node, bool deep) {
+  auto copy_one = [this](const Node& source) -> Node& {
+    switch (source.type()) {
+      case NodeType::kElement: {
+        Node& element = CreateElement(source.local_name(), source.element_namespace());
+        element.attributes_ = source.attributes_;
+        return element;
+      }
+      case NodeType::kText:
+        return CreateText(source.data());
+      case NodeType::kComment:
+        return CreateComment(source.data());
+      case NodeType::kDocumentType:
+        return CreateDocumentType(source.data());
+      case NodeType::kDocument:
+      case NodeType::kDocumentFragment:
+        break;
+    }
+    return CreateDocumentFragment();
+  };
+  Node& copy = copy_one(node);
+  if (!deep) return copy;
+  // Walked in document order: each source node's copy goes under the copy of its parent.
+  std::vector<std::pair<const Node*, Node*>> open{{&node, &copy}};
+  for (const Node* n = NextInPreOrder(&node, &node); n; n = NextInPreOrder(n, &node)) {
+    while (open.back().first != n->parent()) open.pop_back();
+    Node& made = copy_one(*n);
+    open.back().second->AppendChild(made);
+    open.emplace_back(n, &made);
+  }
+  return copy;
 }
 
 Node* Document::document_element() const {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/renderer/dom/node.h"
@@ -32,6 +33,10 @@ class Document {
   Node& CreateText(std::string_view data);
   Node& CreateComment(std::string_view data);
   Node& CreateDocumentType(std::string_view name);
+  Node& CreateDocumentFragment();
+  // A copy of `node` (a document node copies as a fragment) with its attributes, and with copies of all its
+  // descendants when `deep`. The copy has no parent.
+  Node& Clone(const Node& node, bool deep);
 
   // The first element child of the document node, or null.
   Node* document_element() const;
@@ -44,12 +49,16 @@ class Document {
   Node* GetElementById(std::string_view id) const;
   // How many nodes the document made.
   size_t node_count() const { return nodes_.size(); }
+  // Whether the document ever made an element of this local name: what only matters where such an element may
+  // be (a data list's options, a child frame's owner) asks before it walks the tree.
+  bool HasMadeElementNamed(const std::string& local_name) const { return element_names_.count(local_name) != 0; }
 
  private:
   Node& Adopt(std::unique_ptr<Node> node);
   Node* ChildOfDocumentElement(std::string_view local_name) const;
 
   std::vector<std::unique_ptr<Node>> nodes_;
+  std::unordered_set<std::string> element_names_;
   Node* root_;
 };
 

@@ -43,6 +43,7 @@ void AppendStart(std::string* out, const Node& node, const AttributeRewriter& re
                  const StyleTextRewriter& rewrite_style) {
   switch (node.type()) {
     case NodeType::kDocument:
+    case NodeType::kDocumentFragment:
       return;
     case NodeType::kDocumentType:
       *out += "<!DOCTYPE " + node.data() + ">";

@@ -103,15 +103,10 @@ bool HasChildren(const GumboNode& node) {
   return node.type == GUMBO_NODE_DOCUMENT || node.type == GUMBO_NODE_ELEMENT || node.type == GUMBO_NODE_TEMPLATE;
 }
 
-}  // namespace
-
-BuildStep BuildTreeFromHtml(std::string_view html, Document& document, TreeBuilderClient* client) {
-  TreeBuilderClient silent;
-  if (!client) client = &silent;
-
-  ParserAllocations allocations;
-  // Every field set here, rather than copied from the parser's default record: the parser is loaded with the
-  // first document, and a variable of a library cannot wait for that (base/native_library).
+// Every field set here, rather than copied from the parser's default record: the parser is loaded with the
+// first document, and a variable of a library cannot wait for that (base/native_library).
+GumboOptions ParserOptions(ParserAllocations& allocations, GumboTag fragment_context,
+                           GumboNamespaceEnum fragment_namespace) {
   GumboOptions options{};
   options.allocator = &ParserAllocations::Allocate;
   options.deallocator = &ParserAllocations::Free;
@@ -121,29 +116,28 @@ BuildStep BuildTreeFromHtml(std::string_view html, Document& document, TreeBuild
   // The parser keeps a copy of the open-element stack with every error: quadratic in the depth. Nobody reads
   // the errors.
   options.max_errors = 0;
-  options.fragment_context = GUMBO_TAG_LAST;  // a whole document, not a fragment
-  options.fragment_namespace = GUMBO_NAMESPACE_HTML;
-  GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
-  CHECK(output) << "the HTML parser gave no tree";
+  options.fragment_context = fragment_context;
+  options.fragment_namespace = fragment_namespace;
+  return options;
+}
 
-  const GumboDocument& parsed_document = output->document->v.document;
-  if (parsed_document.has_doctype) {
-    document.root().AppendChild(document.CreateDocumentType(parsed_document.name));
-  }
-
+// Makes the nodes below `source` in the parser's tree and appends them to `target`, in document order, with
+// the client's notices.
+BuildStep BuildSubtree(const GumboNode& source, Node& target, Document& document, TreeBuilderClient& client) {
   struct Open {
     const GumboNode* source;
     Node* made;
     unsigned next_child;
   };
-  std::vector<Open> open{{output->document, &document.root(), 0}};
+  std::vector<Open> open{{&source, &target, 0}};
   while (!open.empty()) {
     Open& top = open.back();
     const GumboVector& children = ChildrenOf(*top.source);
     if (top.next_child == children.length) {
       Node* finished = top.made;
       open.pop_back();
-      if (finished->IsElement() && client->ElementFinished(*finished) == BuildStep::kStop) return BuildStep::kStop;
+      if (open.empty()) break;
+      if (finished->IsElement() && client.ElementFinished(*finished) == BuildStep::kStop) return BuildStep::kStop;
       continue;
     }
     const auto* child = static_cast<const GumboNode*>(children.data[top.next_child++]);
@@ -151,10 +145,46 @@ BuildStep BuildTreeFromHtml(std::string_view html, Document& document, TreeBuild
     Node* made = MakeNode(*child, document);
     if (!made) continue;
     parent->AppendChild(*made);
-    if (made->IsElement() && client->ElementInserted(*made) == BuildStep::kStop) return BuildStep::kStop;
+    if (made->IsElement() && client.ElementInserted(*made) == BuildStep::kStop) return BuildStep::kStop;
     if (HasChildren(*child)) open.push_back({child, made, 0});
   }
   return BuildStep::kContinue;
+}
+
+}  // namespace
+
+BuildStep BuildTreeFromHtml(std::string_view html, Document& document, TreeBuilderClient* client) {
+  TreeBuilderClient silent;
+  ParserAllocations allocations;
+  const GumboOptions options = ParserOptions(allocations, GUMBO_TAG_LAST, GUMBO_NAMESPACE_HTML);
+  GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
+  CHECK(output) << "the HTML parser gave no tree";
+
+  const GumboDocument& parsed_document = output->document->v.document;
+  if (parsed_document.has_doctype) {
+    document.root().AppendChild(document.CreateDocumentType(parsed_document.name));
+  }
+  return BuildSubtree(*output->document, document.root(), document, client ? *client : silent);
+}
+
+void BuildFragmentFromHtml(std::string_view html, const Node& context, Node& target) {
+  GumboTag tag = GUMBO_TAG_BODY;
+  GumboNamespaceEnum ns = GUMBO_NAMESPACE_HTML;
+  if (context.IsElement()) {
+    ns = context.element_namespace() == ElementNamespace::kSvg      ? GUMBO_NAMESPACE_SVG
+         : context.element_namespace() == ElementNamespace::kMathMl ? GUMBO_NAMESPACE_MATHML
+                                                                    : GUMBO_NAMESPACE_HTML;
+    tag = gumbo_tag_enum(context.local_name().c_str());
+    // An element the parser has no tag for parses its fragment as any ordinary container does.
+    if (tag == GUMBO_TAG_UNKNOWN) tag = GUMBO_TAG_DIV;
+  }
+  ParserAllocations allocations;
+  const GumboOptions options = ParserOptions(allocations, tag, ns);
+  GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
+  CHECK(output) << "the HTML parser gave no tree";
+  // The fragment's nodes are the children of the root element the parser makes for it.
+  TreeBuilderClient silent;
+  BuildSubtree(*output->root, target, target.document(), silent);
 }
 
 }  // namespace dom

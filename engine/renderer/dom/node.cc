@@ -54,8 +54,8 @@ std::string Node::TextContent() const {
 }
 
 bool Node::CanTakeChild(const Node& child) const {
-  if (type_ != NodeType::kElement && type_ != NodeType::kDocument) return false;
-  if (child.type_ == NodeType::kDocument) return false;
+  if (type_ != NodeType::kElement && type_ != NodeType::kDocument && type_ != NodeType::kDocumentFragment) return false;
+  if (child.type_ == NodeType::kDocument || child.type_ == NodeType::kDocumentFragment) return false;
   if (&child.document_ != &document_) return false;
   // A childless node can be an ancestor of nothing: the parser's appends cost no walk up a deep tree.
   if (!child.first_child_) return &child != this;

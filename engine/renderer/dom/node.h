@@ -1,6 +1,7 @@
 #pragma once
 
-// One node of a document's tree: the document itself, a doctype, an element, a text or a comment.
+// One node of a document's tree: the document itself, a doctype, an element, a text, a comment, or a fragment
+// (a parentless holder of nodes on their way into the tree, and the contents of a template).
 //
 //   dom::Node* body = document.body();
 //   for (dom::Node* n = body; n; n = dom::NextInPreOrder(n, body)) ...
@@ -18,7 +19,7 @@ namespace dom {
 
 class Document;
 
-enum class NodeType { kDocument, kDocumentType, kElement, kText, kComment };
+enum class NodeType { kDocument, kDocumentType, kElement, kText, kComment, kDocumentFragment };
 
 // The namespace of an element, as the HTML parser assigns it.
 enum class ElementNamespace { kHtml, kSvg, kMathMl };
@@ -59,8 +60,8 @@ class Node {
   std::string TextContent() const;
 
   // Moves `child` to the end of this node's children. False, and nothing changes, when the tree would become
-  // a cycle (the child is this node or one of its ancestors), when the child is a document, or when this node
-  // cannot have children.
+  // a cycle (the child is this node or one of its ancestors), when the child is a document or a fragment, or
+  // when this node cannot have children.
   bool AppendChild(Node& child);
   // False under the same conditions as AppendChild, or when `reference` is not a child of this node.
   bool InsertBefore(Node& child, Node* reference);

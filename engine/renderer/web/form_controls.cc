@@ -76,6 +76,8 @@ std::vector<DataListOption> DataListOptions(const dom::Node& input) {
 
 std::vector<dom::Node*> InputsOfDataListHolding(const dom::Node& node) {
   std::vector<dom::Node*> inputs;
+  // Most documents have no data list: no walk up a deep tree for them.
+  if (!node.document().HasMadeElementNamed("datalist")) return inputs;
   const dom::Node* list = &node;
   while (list && !list->IsHtmlElement("datalist")) list = list->parent();
   const std::string* list_id = list && list->IsConnected() ? list->GetAttribute("id") : nullptr;

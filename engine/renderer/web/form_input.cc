@@ -2,10 +2,30 @@
 
 #include <string>
 
+#include "engine/renderer/dom/document.h"
 #include "engine/renderer/web/form_controls.h"
 #include "engine/renderer/web/frame.h"
+#include "engine/renderer/web/user_input_events.h"
 
 namespace web {
+
+namespace {
+
+UserEvent Event(const char* class_name, std::string type, bool bubbles, bool cancelable) {
+  UserEvent event;
+  event.class_name = class_name;
+  event.type = std::move(type);
+  event.bubbles = bubbles;
+  event.cancelable = cancelable;
+  return event;
+}
+
+// Whether `node` is still of the frame's current document and in its tree: a listener may have moved it out.
+bool StillThere(Frame& frame, const dom::Document* document, const dom::Node& node) {
+  return &frame.document() == document && node.IsConnected();
+}
+
+}  // namespace
 
 void FocusElement(Frame& frame, dom::Node* element) {
   Frame::UserGestureScope gesture(frame);
@@ -16,16 +36,39 @@ void FocusElement(Frame& frame, dom::Node* element) {
       frame.autofill_client()->TextFieldDidEndEditing(*previous);
     }
     frame.NotifyFocusedElementChanged(element);
+    const dom::Document* document = &frame.document();
+    if (previous && StillThere(frame, document, *previous)) {
+      UserEvent blur = Event("FocusEvent", "blur", false, false);
+      blur.related_target = element;
+      FireUserEvent(frame, *previous, blur);
+    }
+    if (element && StillThere(frame, document, *element) && frame.focused_element() == element) {
+      UserEvent focus = Event("FocusEvent", "focus", false, false);
+      focus.related_target = previous;
+      FireUserEvent(frame, *element, focus);
+    }
   }
   frame.NotifyFocusChangeCompleted();
 }
 
 void ClickNode(Frame& frame, dom::Node& node) {
+  const dom::Document* document = &frame.document();
+  bool canceled;
   {
     Frame::UserGestureScope gesture(frame);
     if (frame.autofill_client()) frame.autofill_client()->DidReceivePointerDownInNode(node);
+    UserEvent down = Event("MouseEvent", "mousedown", true, true);
+    down.detail = 1;
+    canceled = FireUserEvent(frame, node, down);
   }
-  FocusElement(frame, IsFormControl(node) ? &node : nullptr);
+  // A canceled press leaves the focus where it was.
+  if (!canceled && StillThere(frame, document, node)) FocusElement(frame, IsFormControl(node) ? &node : nullptr);
+  if (!StillThere(frame, document, node)) return;
+  Frame::UserGestureScope gesture(frame);
+  UserEvent up = Event("MouseEvent", "mouseup", true, true);
+  up.detail = 1;
+  FireUserEvent(frame, node, up);
+  if (StillThere(frame, document, node)) RunClickActivation(frame, node);
 }
 
 void TypeIntoControl(Frame& frame, dom::Node& control, std::string_view value) {
@@ -36,6 +79,10 @@ void TypeIntoControl(Frame& frame, dom::Node& control, std::string_view value) {
   state.autofill_state = kNotAutofilledState;
   state.selection.reset();
   if (frame.autofill_client()) frame.autofill_client()->UserChangedValue(control);
+  UserEvent input = Event("InputEvent", "input", true, false);
+  input.input_type = "insertText";
+  input.data = std::string(value);
+  if (control.IsConnected()) FireUserEvent(frame, control, input);
 }
 
 void PressKey(Frame& frame, dom::Node& control, int key_code) {

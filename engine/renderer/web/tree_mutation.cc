@@ -74,24 +74,40 @@ Frame* ChildFrameOwnedBy(Frame& frame, const dom::Node& element) {
 }
 
 bool AppendChildFromScript(Frame& frame, dom::Node& parent, dom::Node& child) {
+  return InsertBeforeFromScript(frame, parent, child, nullptr);
+}
+
+bool InsertBeforeFromScript(Frame& frame, dom::Node& parent, dom::Node& child, dom::Node* reference) {
   if (&parent.document() != &frame.document() || &child.document() != &frame.document()) return false;
+  if (child.type() == dom::NodeType::kDocumentFragment) {
+    // A fragment hands over its children, in order (none of them a fragment).
+    std::vector<dom::Node*> children;
+    for (dom::Node* n = child.first_child(); n; n = n->next_sibling()) children.push_back(n);
+    for (dom::Node* n : children) {
+      if (!InsertBeforeFromScript(frame, parent, *n, reference)) return false;
+    }
+    return true;
+  }
   dom::Document* document = &frame.document();
   DataListChange list_change(child);
-  if (!parent.AppendChild(child)) return false;
+  if (!parent.InsertBefore(child, reference)) return false;
   // A move: the frames of the subtree end and are made again below.
   DetachFramesOwnedWithin(frame, child);
-  if (&frame.document() == document && child.IsConnected()) AttachFramesWithin(frame, child);
+  // Only an iframe makes a child frame: a document without one costs no walk up the tree.
+  if (&frame.document() == document && document->HasMadeElementNamed("iframe") && child.IsConnected())
+    AttachFramesWithin(frame, child);
   if (&frame.document() == document) list_change.Tell(frame);
   return true;
 }
 
 void RemoveFromScript(Frame& frame, dom::Node& node) {
   if (&node.document() != &frame.document() || !node.parent()) return;
-  const bool was_connected = node.IsConnected();
+  // Only a connected subtree can hold the owner of a child frame, and only while the frame has child frames.
+  const bool may_own_frames = frame.first_child() && node.IsConnected();
   dom::Document* document = &frame.document();
   DataListChange list_change(node);
   node.Remove();
-  if (was_connected) DetachFramesOwnedWithin(frame, node);
+  if (may_own_frames) DetachFramesOwnedWithin(frame, node);
   if (&frame.document() == document) list_change.Tell(frame);
 }
 

@@ -21,6 +21,9 @@ class Frame;
 // False, and nothing changes, when the tree refuses the child (dom::Node::AppendChild) or either node is not
 // of the frame's document.
 bool AppendChildFromScript(Frame& frame, dom::Node& parent, dom::Node& child);
+// As AppendChildFromScript, before `reference` (a child of `parent`; null: at the end). Both insert a
+// fragment's children in its place, in order.
+bool InsertBeforeFromScript(Frame& frame, dom::Node& parent, dom::Node& child, dom::Node* reference);
 // Nothing for a node without a parent or of another document.
 void RemoveFromScript(Frame& frame, dom::Node& node);
 // Sets an attribute of an element of the frame's document (`name` in lower case).

@@ -4,9 +4,14 @@
 #include <cctype>
 #include <string>
 
+#include "engine/renderer/web/document_members.h"
+#include "engine/renderer/web/dom_exception.h"
+#include "engine/renderer/web/event_target.h"
 #include "engine/renderer/web/form_controls.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_client.h"
+#include "engine/renderer/web/node_members.h"
+#include "engine/renderer/web/script_calls.h"
 #include "engine/renderer/web/script_text.h"
 #include "engine/renderer/web/tree_mutation.h"
 #include "engine/renderer/web/window_exclusive_access_members.h"
@@ -16,23 +21,6 @@
 
 namespace web {
 namespace {
-
-// The frame and world of the calling context; null when the context was released.
-Frame* CallingFrame(const v8::FunctionCallbackInfo<v8::Value>& info, int* world_id) {
-  v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
-  FrameScriptContexts* contexts = FrameScriptContexts::FromContext(context);
-  if (!contexts) return nullptr;
-  *world_id = FrameScriptContexts::WorldIdOf(context);
-  return contexts->frame();
-}
-
-v8::Local<v8::Value> WrapperOrNull(Frame& frame, int world_id, dom::Node* node) {
-  v8::Isolate* isolate = frame.script_contexts().isolate();
-  if (!node) return v8::Null(isolate);
-  v8::Local<v8::Object> wrapper;
-  if (!frame.script_contexts().WrapperFor(world_id, *node).ToLocal(&wrapper)) return v8::Null(isolate);
-  return wrapper;
-}
 
 void SetFunction(v8::Local<v8::Context> context, v8::Local<v8::Object> target, const char* name,
                  v8::FunctionCallback callback, v8::Local<v8::Value> data = {}) {
@@ -69,8 +57,6 @@ void Console(const v8::FunctionCallbackInfo<v8::Value>& info) {
   frame->client()->DidAddConsoleMessage(*frame, level, text, line, source);
 }
 
-dom::Node* ThisNode(const v8::FunctionCallbackInfo<v8::Value>& info) { return NodeWrapperTable::NodeOf(info.This()); }
-
 }  // namespace
 
 void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world_id) {
@@ -81,17 +67,17 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
   global->Set(context, ScriptText(isolate, "window"), global).Check();
   global->Set(context, ScriptText(isolate, "self"), global).Check();
 
-  v8::Local<v8::Object> document = v8::Object::New(isolate);
+  InstallDomException(context);
+  // The document object answers the node members for the document node (script_calls.h).
+  v8::Local<v8::ObjectTemplate> document_template = v8::ObjectTemplate::New(isolate);
+  InstallNodeMembers(isolate, document_template);
+  InstallEventTargetMembers(isolate, document_template);
+  v8::Local<v8::Object> document = document_template->NewInstance(context).ToLocalChecked();
+  SetDocumentObject(context, document);
   SetGetter(context, document, "URL", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
     int world = 0;
     if (Frame* frame = CallingFrame(info, &world))
       info.GetReturnValue().Set(ScriptText(info.GetIsolate(), frame->url().spec()));
-  });
-  SetGetter(context, document, "title", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
-    int world = 0;
-    if (Frame* frame = CallingFrame(info, &world)) {
-      info.GetReturnValue().Set(ScriptText(info.GetIsolate(), frame->document().title()));
-    }
   });
   SetGetter(context, document, "documentElement", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
     int world = 0;
@@ -124,6 +110,7 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
     }
     info.GetReturnValue().Set(WrapperOrNull(*frame, world, &frame->document().CreateElement(name)));
   });
+  InstallDocumentMembers(context, document);
   global->Set(context, ScriptText(isolate, "document"), document).Check();
 
   SetGetter(context, global, "frameElement", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -170,12 +157,6 @@ void InstallElementMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> e
       std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
     }
     info.GetReturnValue().Set(ScriptText(info.GetIsolate(), name));
-  });
-  getter("id", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
-    dom::Node* node = ThisNode(info);
-    if (!node) return;
-    const std::string* id = node->GetAttribute("id");
-    info.GetReturnValue().Set(ScriptText(info.GetIsolate(), id ? *id : std::string()));
   });
   // A control's value is its value attribute (form_controls.h); a script's setting tells no one.
   element_template->SetAccessorProperty(
@@ -285,6 +266,8 @@ void InstallElementMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> e
                           }
                         }));
   InstallElementExclusiveAccessMembers(isolate, element_template);
+  InstallNodeMembers(isolate, element_template);
+  InstallEventTargetMembers(isolate, element_template);
 }
 
 }  // namespace web

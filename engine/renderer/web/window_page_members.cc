@@ -4,55 +4,17 @@
 #include <string>
 #include <utility>
 
+#include "engine/renderer/dom/document.h"
+#include "engine/renderer/web/event_target.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_client.h"
 #include "engine/renderer/web/frame_script_contexts.h"
+#include "engine/renderer/web/script_calls.h"
 #include "engine/renderer/web/script_text.h"
 #include "engine/renderer/web/script_world.h"
 
 namespace web {
 namespace {
-
-// The listeners live in the context itself; `native` carries what only the engine can do.
-constexpr char kEventSupport[] = R"js(
-(function (global, native) {
-  const listeners = new Map();
-  function Event(type) {
-    this.type = String(type);
-    this.defaultPrevented = false;
-    this.returnValue = '';
-  }
-  Event.prototype.preventDefault = function () { this.defaultPrevented = true; };
-  global.Event = Event;
-  global.addEventListener = function (type, listener) {
-    type = String(type);
-    if (typeof listener !== 'function') return;
-    let list = listeners.get(type);
-    if (!list) listeners.set(type, list = []);
-    if (list.includes(listener)) return;
-    list.push(listener);
-    if (type === 'beforeunload' && list.length === 1) native.beforeUnloadListeners(true);
-  };
-  global.removeEventListener = function (type, listener) {
-    type = String(type);
-    const list = listeners.get(type);
-    const index = list ? list.indexOf(listener) : -1;
-    if (index < 0) return;
-    list.splice(index, 1);
-    if (type === 'beforeunload' && list.length === 0) native.beforeUnloadListeners(false);
-  };
-  global.dispatchEvent = function (event) {
-    for (const listener of (listeners.get(event.type) || []).slice()) {
-      try {
-        listener.call(global, event);
-      } catch (error) {
-        native.reportError(error);
-      }
-    }
-    return !event.defaultPrevented;
-  };
-})
-)js";
 
 std::string ArgumentText(const v8::FunctionCallbackInfo<v8::Value>& info, int index, const std::string& absent) {
   if (info.Length() <= index || info[index]->IsUndefined()) return absent;
@@ -72,14 +34,6 @@ std::optional<std::pair<int, int>> TwoIntegerArguments(const v8::FunctionCallbac
   int32_t second = 0;
   if (!info[0]->Int32Value(context).To(&first) || !info[1]->Int32Value(context).To(&second)) return std::nullopt;
   return std::make_pair(first, second);
-}
-
-Frame* CallingFrame(const v8::FunctionCallbackInfo<v8::Value>& info, int* world_id) {
-  v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
-  FrameScriptContexts* contexts = FrameScriptContexts::FromContext(context);
-  if (!contexts) return nullptr;
-  *world_id = FrameScriptContexts::WorldIdOf(context);
-  return contexts->frame();
 }
 
 void SetFunction(v8::Local<v8::Context> context, v8::Local<v8::Object> target, const char* name,
@@ -234,21 +188,7 @@ void InstallWindowPageMembers(Frame& frame, v8::Local<v8::Context> context, int 
     });
   }
 
-  // The event support, with the two things only the engine does: tell the main process of before-unload
-  // listeners (main world only) and report a listener's exception as an uncaught one.
-  v8::Local<v8::Object> native = v8::Object::New(isolate);
-  SetFunction(context, native, "beforeUnloadListeners", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
-    int world = 0;
-    Frame* frame = CallingFrame(info, &world);
-    if (frame && world == kMainWorldId && frame->client()) {
-      frame->client()->BeforeUnloadListenersChanged(*frame, info[0]->IsTrue());
-    }
-  });
-  SetFunction(context, native, "reportError", &ReportListenerError);
-  v8::Local<v8::Script> script = v8::Script::Compile(context, ScriptText(isolate, kEventSupport)).ToLocalChecked();
-  v8::Local<v8::Function> install = script->Run(context).ToLocalChecked().As<v8::Function>();
-  v8::Local<v8::Value> args[] = {global, native};
-  install->Call(context, v8::Undefined(isolate), 2, args).ToLocalChecked();
+  InstallEventTarget(context);
 }
 
 void ReportListenerError(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -267,30 +207,60 @@ bool DispatchWindowEvent(v8::Local<v8::Context> context, const std::string& type
   v8::Context::Scope context_scope(context);
   v8::MicrotasksScope microtasks(isolate, v8::MicrotasksScope::kRunMicrotasks);
   v8::TryCatch try_catch(isolate);
+  FrameScriptContexts* contexts = FrameScriptContexts::FromContext(context);
+  if (!contexts) return false;
+  Frame& frame = *contexts->frame();
+  const int world = FrameScriptContexts::WorldIdOf(context);
+  // Each engine event with its class, its target and how it travels, as browsers fire it.
+  struct Kind {
+    const char* type;
+    const char* class_name;
+    bool at_document;
+    bool bubbles;
+    bool cancelable;
+  };
+  static constexpr Kind kKinds[] = {
+      {"DOMContentLoaded", "Event", true, true, false},
+      {"readystatechange", "Event", true, false, false},
+      {"visibilitychange", "Event", true, true, false},
+      {"fullscreenchange", "Event", true, true, false},
+      {"beforeunload", "BeforeUnloadEvent", false, false, true},
+      {"keydown", "KeyboardEvent", false, true, true},
+      {"keyup", "KeyboardEvent", false, true, true},
+      {"keypress", "KeyboardEvent", false, true, true},
+  };
+  Kind kind{type.c_str(), "Event", false, false, false};
+  for (const Kind& entry : kKinds) {
+    if (type == entry.type) kind = entry;
+  }
   v8::Local<v8::Object> global = context->Global();
-  v8::Local<v8::Value> event_constructor;
-  v8::Local<v8::Value> dispatch;
-  if (!global->Get(context, ScriptText(isolate, "Event")).ToLocal(&event_constructor) ||
-      !event_constructor->IsFunction() ||
-      !global->Get(context, ScriptText(isolate, "dispatchEvent")).ToLocal(&dispatch) || !dispatch->IsFunction()) {
+  v8::Local<v8::Value> event_class;
+  if (!global->Get(context, ScriptText(isolate, kind.class_name)).ToLocal(&event_class) || !event_class->IsFunction())
     return false;
-  }
-  v8::Local<v8::Value> type_text = ScriptText(isolate, type);
-  v8::Local<v8::Object> event;
-  if (!event_constructor.As<v8::Function>()->NewInstance(context, 1, &type_text).ToLocal(&event)) return false;
+  v8::Local<v8::Object> init = v8::Object::New(isolate);
+  init->Set(context, ScriptText(isolate, "bubbles"), v8::Boolean::New(isolate, kind.bubbles)).Check();
+  init->Set(context, ScriptText(isolate, "cancelable"), v8::Boolean::New(isolate, kind.cancelable)).Check();
   for (const auto& [name, value] : properties) {
-    if (!event->Set(context, ScriptText(isolate, name), ScriptText(isolate, value)).FromMaybe(false)) return false;
+    if (init->Set(context, ScriptText(isolate, name), ScriptText(isolate, value)).IsNothing()) return false;
   }
-  v8::Local<v8::Value> event_value = event;
-  v8::Local<v8::Value> ignored;
-  if (!dispatch.As<v8::Function>()->Call(context, global, 1, &event_value).ToLocal(&ignored)) return false;
-  v8::Local<v8::Value> prevented;
+  v8::Local<v8::Value> args[] = {ScriptText(isolate, type), init};
+  v8::Local<v8::Object> event;
+  if (!event_class.As<v8::Function>()->NewInstance(context, 2, args).ToLocal(&event)) return false;
+  // Keys go to the focused element, else the body, and bubble to the window.
+  v8::Local<v8::Value> target = global;
+  if (kind.at_document) {
+    target = WrapperOrNull(frame, world, &frame.document().root());
+  } else if (std::string(kind.class_name) == "KeyboardEvent") {
+    dom::Node* focused = frame.focused_element();
+    if (!focused || &focused->document() != &frame.document() || !focused->IsConnected())
+      focused = frame.document().body();
+    if (focused) target = WrapperOrNull(frame, world, focused);
+  }
+  const bool canceled = DispatchTrustedEvent(context, target, event);
   v8::Local<v8::Value> return_value;
-  const bool default_prevented =
-      event->Get(context, ScriptText(isolate, "defaultPrevented")).ToLocal(&prevented) && prevented->IsTrue();
   const bool asked = event->Get(context, ScriptText(isolate, "returnValue")).ToLocal(&return_value) &&
-                     !(return_value->IsString() && return_value.As<v8::String>()->Length() == 0);
-  return default_prevented || asked;
+                     return_value->IsString() && return_value.As<v8::String>()->Length() > 0;
+  return canceled || asked;
 }
 
 }  // namespace web

@@ -2,9 +2,8 @@
 
 // The window's members that reach beyond the frame: alert, confirm and prompt (answered before they return),
 // open and close, moveTo and resizeTo (requests to the window that shows the page), location (href, origin, hash) and
-// history.pushState (moves within the document), document.readyState, and the window's event listeners
-// (addEventListener, removeEventListener, dispatchEvent, Event), through which the main world hears DOMContentLoaded,
-// load and beforeunload.
+// history.pushState (moves within the document), document.readyState, and the events (event_target.h) through
+// which the main world hears DOMContentLoaded, load, beforeunload and the keys sent to the page.
 
 #include <v8.h>
 
@@ -18,9 +17,10 @@ class Frame;
 
 void InstallWindowPageMembers(Frame& frame, v8::Local<v8::Context> context, int world_id);
 
-// Dispatches an event of `type` on the window of `context`; true when a listener called preventDefault or
-// set returnValue (what a before-unload listener does to ask before the page goes). `properties` are set on
-// the event as texts (a key's name and code).
+// Dispatches the engine's event of `type` in `context`, trusted, at its target (the document for the document's
+// events, the focused element or the body for keys, else the window); true when a listener canceled it or left
+// a returnValue text (what a before-unload listener does to ask before the page goes). `properties` go into
+// the event's init members as texts (a key's name and code).
 bool DispatchWindowEvent(v8::Local<v8::Context> context, const std::string& type,
                          const std::vector<std::pair<std::string, std::string>>& properties = {});
 

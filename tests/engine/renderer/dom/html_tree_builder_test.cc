@@ -18,10 +18,13 @@ std::string Shape(const Node& node) {
     case NodeType::kDocumentType:
       return "doctype " + node.data();
     case NodeType::kDocument:
+    case NodeType::kDocumentFragment:
     case NodeType::kElement:
       break;
   }
-  std::string shape = node.type() == NodeType::kDocument ? "#document" : node.local_name();
+  std::string shape = node.type() == NodeType::kDocument           ? "#document"
+                      : node.type() == NodeType::kDocumentFragment ? "#fragment"
+                                                                   : node.local_name();
   if (node.IsElement() && node.element_namespace() == ElementNamespace::kSvg) shape = "svg:" + shape;
   for (const auto& [name, value] : node.attributes()) shape += "[" + name + "=" + value + "]";
   if (!node.first_child()) return shape;
@@ -206,6 +209,47 @@ TEST(NodeTest, MovingAndRemovingKeepsSiblingLinksWhole) {
   a.Remove();
   EXPECT_EQ(list.first_child(), nullptr);
   EXPECT_EQ(list.last_child(), nullptr);
+}
+
+// innerHTML and insertAdjacentHTML parse as the children of their context element, into a holder.
+TEST(HtmlTreeBuilderTest, FragmentsParseInTheirContextElement) {
+  struct Case {
+    const char* context;
+    const char* html;
+    const char* shape;
+  } cases[] = {
+      {"div", "<p>a<p>b", "#fragment(p(\"a\"),p(\"b\"))"},
+      // Table parts parse as such only where a table's rows may stand.
+      {"div", "<td>x</td>", "#fragment(\"x\")"},
+      {"tr", "<td>x</td>", "#fragment(td(\"x\"))"},
+      {"ul", "<li>1<li>2", "#fragment(li(\"1\"),li(\"2\"))"},
+      // Raw text stays text; an unknown context is an ordinary container.
+      {"textarea", "<b>x</b>", "#fragment(\"<b>x</b>\")"},
+      {"my-element", "<b>x</b>", "#fragment(b(\"x\"))"},
+      {"div", "", "#fragment"},
+      {"div", "<html><body><i>", "#fragment(i)"},
+  };
+  for (const Case& c : cases) {
+    Document document;
+    Node& context = document.CreateElement(c.context);
+    Node& fragment = document.CreateDocumentFragment();
+    BuildFragmentFromHtml(c.html, context, fragment);
+    EXPECT_EQ(Shape(fragment), c.shape) << c.context << " " << c.html;
+    EXPECT_EQ(context.first_child(), nullptr);
+  }
+}
+
+TEST(NodeTest, ClonesCopyAttributesAndWithDeepTheWholeSubtree) {
+  Document document;
+  BuildTreeFromHtml("<ul id=a class=b><li>1<!--c--></li><li><b>2</b></li></ul>", document, nullptr);
+  Node& list = *document.body()->first_child();
+  Node& shallow = document.Clone(list, false);
+  EXPECT_EQ(Shape(shallow), "ul[id=a][class=b]");
+  Node& deep = document.Clone(list, true);
+  EXPECT_EQ(Shape(deep), Shape(list));
+  EXPECT_EQ(deep.parent(), nullptr);
+  deep.first_child()->Remove();
+  EXPECT_EQ(Shape(list), "ul[id=a][class=b](li(\"1\",!\"c\"),li(b(\"2\")))") << "the copy shares no node";
 }
 
 }  // namespace
