@@ -5,8 +5,8 @@
 //   pid <round> <pid>      the renderer's system pid, for the driver to kill
 //   gone <round> <reason>  the process-gone event of that round
 //   done                   every round reported
-// Between a death and its event the main script's event loop has nothing of its own to wait for, so only the
-// engine's notice can wake it.
+// Between a death and its event the main script's event loop has nothing of its own to wait for, and nothing
+// holds a page but its own listeners.
 'use strict';
 
 const fs = require('fs');
@@ -21,10 +21,6 @@ function say(line) {
   fs.writeSync(1, `${line}\n`);
 }
 
-// A page lives as long as its script object: the current one is held here, or the collector could take it
-// (and its renderer) in the middle of a round.
-let page = null;
-
 function round(index) {
   if (index === 2 * count) {
     say('done');
@@ -32,7 +28,7 @@ function round(index) {
     return;
   }
   const crash = index < count;
-  page = new webContents.WebContents({});
+  const page = new webContents.WebContents({});
   page.once('did-stop-loading', () => {
     // Synchronous file work right before the death, as listeners commonly do.
     fs.readFileSync(__filename);
