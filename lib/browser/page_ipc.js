@@ -111,6 +111,12 @@ return function install(webContentsModule, ipcMain) {
     },
   });
 
+  // A page's message goes to its channel's listeners and nowhere else. Emitting it would hand the channel name to
+  // the emitter's own events: 'error' with nobody listening throws and ends the main process.
+  function deliver(channel, event, args) {
+    for (const listener of ipcMain.rawListeners(channel)) Reflect.apply(listener, ipcMain, [event, ...args]);
+  }
+
   // The runtime's own messages: only from a frame that exists and belongs to the page.
   function handleInternal(page, event, channel, args) {
     if (event.frameId === undefined) return false;
@@ -132,7 +138,7 @@ return function install(webContentsModule, ipcMain) {
       page.on('-ipc-message', (event, internal, channel, args) => {
         if (internal) return;
         event.sender = page;
-        ipcMain.emit(channel, event, ...argumentList(args));
+        deliver(channel, event, argumentList(args));
       });
       page.on('-ipc-invoke', (event, internal, channel, args) => {
         if (internal) {
@@ -164,12 +170,12 @@ return function install(webContentsModule, ipcMain) {
           answer(event, { error: `No listener for '${channel}'` });
           return;
         }
-        ipcMain.emit(channel, event, ...argumentList(args));
+        deliver(channel, event, argumentList(args));
       });
       page.on('-ipc-ports', (event, internal, channel, value, ports) => {
         event.sender = page;
         event.ports = ports;
-        ipcMain.emit(channel, event, value);
+        deliver(channel, event, [value]);
       });
     },
   });

@@ -84,7 +84,7 @@ inline std::vector<std::string> KilledAndReloadedSequence(const std::string& nam
 
 // e.html (test://site/e.html: <title>E</title><iframe src=test://site/held></iframe>) loads; its iframe's
 // document never comes (test://site/held is held), and the renderer is killed while the iframe's navigation is
-// under way: the frames go, then the process, then the navigation fails and the loading stops.
+// under way: the frames go, the navigation fails and the loading stops, then the process's end is told.
 inline std::vector<std::string> KilledMidLoadSequence() {
   return {"DidStartLoading",
           "DidStartNavigation main test://site/e.html",
@@ -98,9 +98,9 @@ inline std::vector<std::string> KilledMidLoadSequence() {
           "RenderFrameDeleted main",
           "RenderFrameDeleted child",
           "RenderViewDeleted",
-          "PrimaryMainFrameRenderProcessGone 2",
           "DidFinishNavigation child test://site/held committed=0 error=-3",
-          "DidStopLoading"};
+          "DidStopLoading",
+          "PrimaryMainFrameRenderProcessGone 2"};
 }
 
 // a.html loaded in a renderer that fits only "file" URLs; then test://site/page.html (<p>page) loads: the

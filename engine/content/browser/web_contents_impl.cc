@@ -933,9 +933,11 @@ void WebContentsImpl::OnProcessExited(RenderProcessHost* host, const ChildProces
   }
   crashed_status_ = info.status;
   crashed_error_code_ = info.exit_code;
-  if (!NotifyObservers([&](WebContentsObserver& o) { o.PrimaryMainFrameRenderProcessGone(info.status); })) return;
+  // The old renderer's navigations end before the notice: a navigation its observers start from there (a
+  // reload in a new renderer) is the page's next, not one of those.
   AbortNavigations();
-  if (alive) SetLoading(false);
+  if (!alive || !SetLoading(false)) return;
+  NotifyObservers([&](WebContentsObserver& o) { o.PrimaryMainFrameRenderProcessGone(info.status); });
 }
 
 void WebContentsImpl::OnProcessHostDestroyed(RenderProcessHost* host) {}

@@ -331,6 +331,32 @@ TEST_F(WebContentsTest, AReloadAfterTheRendererWentStartsANewOneWithTheSwapInOrd
   EXPECT_EQ(RenderFrameHost::FromID(main_frame->GetGlobalId()), main_frame);
 }
 
+// A load asked for by an observer of the renderer's end, from inside that notice, goes as one asked for later:
+// a new renderer, the same sequence.
+TEST_F(WebContentsTest, AReloadFromTheProcessGoneNoticeStartsANewRenderer) {
+  class ReloadWhenGone : public WebContentsObserver {
+   public:
+    ReloadWhenGone(WebContents* page, net::Url url) : WebContentsObserver(page), url_(std::move(url)) {}
+    void PrimaryMainFrameRenderProcessGone(base::TerminationStatus) override { Load(web_contents(), url_); }
+
+   private:
+    net::Url url_;
+  };
+  const net::Url url = WriteDocument("a.html", "<p>a");
+  std::unique_ptr<WebContents> page = MakePage();
+  testing_support::PageLog log(page.get());
+  Load(page.get(), url);
+  log.RunUntil("DidStopLoading");
+  const size_t renderers_before = renderers_.size();
+  log.Clear();
+  ReloadWhenGone reload(page.get(), url);
+  page->GetPrimaryMainFrameProcess()->Shutdown(2);
+  log.RunUntil("DidStopLoading");
+  EXPECT_EQ(log.lines, testing_support::KilledAndReloadedSequence("a.html"));
+  EXPECT_EQ(renderers_.size() - renderers_before, 1u);
+  EXPECT_FALSE(page->IsCrashed());
+}
+
 // A document's own entries (its load and its moves within itself) are moved between within it: the hash-change
 // sequence, the renderer told the entry's URL, the history kept whole. Once another document came between,
 // going back to them loads their document anew.

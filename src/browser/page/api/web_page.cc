@@ -321,6 +321,7 @@ void WebPage::HandleEngineContentsDestroyed() {
   AnswerPendingDialogs();
   StopObservingWidget();
   Observe(nullptr);
+  self_while_renderer_runs_.Reset();
   binding::WrapperContextScope scope(isolate_, this);
   if (scope.wrapper().IsEmpty()) return;
   // From now on every member throws the destroyed-object error, listeners of the event included.

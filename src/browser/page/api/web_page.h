@@ -635,6 +635,9 @@ class WebPage : public binding::ScriptWrapperBase,
   v8::Global<v8::Object> devtools_page_;
   // The page's debugger, made on the first read of its property.
   v8::Global<v8::Object> debugger_;
+  // The page's own script object, held while its main frame's renderer runs: a page that script reaches only
+  // through its own listeners is not collected then, so that the renderer's end is always told.
+  v8::Global<v8::Object> self_while_renderer_runs_;
   // The front end's saved files by URL, and the runner their writes go to, in posting order.
   std::map<std::string, base::FilePath> saved_files_;
   scoped_refptr<base::SequencedTaskRunner> file_task_runner_;

@@ -195,7 +195,12 @@ void WebPage::PrimaryMainFrameRenderProcessGone(base::TerminationStatus status) 
   details.Set(page_events::kProcessGoneReasonKey, status);
   details.Set(page_events::kProcessGoneExitCodeKey,
               static_cast<int32_t>(web_contents() ? web_contents()->GetCrashedErrorCode() : 0));
+  base::WeakPtr<WebPage> alive = GetWeakPtr();
   Emit(page_events::kRenderProcessGone, details.GetHandle());
+  // Told: the page may be collected again, unless a listener started a new renderer.
+  if (alive && (!web_contents() || !web_contents()->GetPrimaryMainFrame()->IsRenderFrameLive())) {
+    self_while_renderer_runs_.Reset();
+  }
 }
 
 }  // namespace api

@@ -32,6 +32,7 @@ void WebPage::RenderFrameCreated(content::RenderFrameHost* frame) {
   if (!frame->IsRenderFrameLive() || !frame->IsActive()) return;
   binding::WrapperContextScope scope(isolate_, this);
   if (!scope.entered()) return;
+  if (!frame->GetParent()) self_while_renderer_runs_.Reset(isolate_, scope.wrapper());
   binding::Dictionary details = binding::Dictionary::CreateEmpty(isolate_);
   binding::SetLazyFrameProperty(details, page_events::kFrameCreatedFrameKey,
                                 {frame->GetProcess()->GetID(), frame->GetRoutingID()}, v8::None);

@@ -339,11 +339,17 @@ v8::Local<v8::Value> UtilityProcess::GetPid(v8::Isolate* isolate) {
   return v8::Integer::New(isolate, pid_);
 }
 
+v8::Local<v8::Value> UtilityProcess::GetPipedStreams(v8::Isolate* isolate) {
+  v8::Local<v8::Value> piped[] = {v8::Boolean::New(isolate, stdout_piped_), v8::Boolean::New(isolate, stderr_piped_)};
+  return v8::Array::New(isolate, piped, std::size(piped));
+}
+
 gin::ObjectTemplateBuilder UtilityProcess::GetObjectTemplateBuilder(v8::Isolate* isolate) {
   return binding::GetEmitterClassTemplateBuilder(isolate, &kWrapperInfo, GetTypeName())
       .SetMethod("postMessage", &UtilityProcess::PostMessage)
       .SetMethod("kill", &UtilityProcess::Kill)
-      .SetProperty("pid", &UtilityProcess::GetPid);
+      .SetProperty("pid", &UtilityProcess::GetPid)
+      .SetProperty("_pipedStreams", &UtilityProcess::GetPipedStreams);
 }
 
 void InitializeUtilityProcessModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*module*/,

@@ -113,6 +113,9 @@ class UtilityProcess : public gin::Wrappable<UtilityProcess>,
   void PostMessage(gin::Arguments* args);
   bool Kill();
   v8::Local<v8::Value> GetPid(v8::Isolate* isolate);
+  // Which of standard output and standard error are piped: [stdout, stderr], known from the creation on, so
+  // that the script side can hand out their streams before the descriptors come.
+  v8::Local<v8::Value> GetPipedStreams(v8::Isolate* isolate);
 
   // The observer of the child's requests; null unless the object was made with the authentication option.
   const browser::ScriptRequestNetworkObserver* network_observer() const { return network_observer_.get(); }

@@ -67,9 +67,35 @@ async function rendererKilled() {
   page.destroy();
 }
 
+// A reload asked for by the process-gone listener itself starts a new renderer and loads the page: the end of
+// the old renderer's navigations comes before the notice, so it cannot take the listener's one with it.
+async function reloadFromGoneListener() {
+  const page = check.keep(new webContents.WebContents({}));
+  await loadAndWait(page, fileUrl('page1.html'));
+  const pid = page.getOSProcessId();
+  const seen = [];
+  for (const name of ['did-start-navigation', 'did-fail-load', 'did-finish-load', 'did-stop-loading']) {
+    page.on(name, () => seen.push(name));
+  }
+  const stopped = new Promise((resolve) => {
+    page.once('render-process-gone', () => {
+      seen.push('render-process-gone');
+      page.once('did-stop-loading', resolve);
+      page.reload();
+    });
+  });
+  process.kill(pid, 'SIGKILL');
+  await stopped;
+  check.expectSteps(seen, ['render-process-gone', 'did-start-navigation', 'did-finish-load', 'did-stop-loading']);
+  const next = page.getOSProcessId();
+  check.expect(next > 0 && next !== pid, `renderer after the listener's reload: ${next}, before ${pid}`);
+  page.destroy();
+}
+
 app.whenReady().then(async () => {
   try {
     await rendererKilled();
+    await reloadFromGoneListener();
     await missingFile();
     check.pass();
   } catch (error) {

@@ -1,7 +1,8 @@
 // The create function's options: the four errors (through fork too, which passes values on unchanged) start no
 // child; an empty environment inherits this process's, a non-empty one is the child's whole environment; the
 // working directory and the script runtime's arguments reach the child; only "pipe" pipes a stream (its
-// letter case counts), and with three pipes the stdout and stderr events come before spawn.
+// letter case counts), and with three pipes the stdout and stderr events come before spawn. Piped streams are
+// streams from the creation on, and what the child writes before anyone listens is kept.
 'use strict';
 
 const fs = require('fs');
@@ -50,6 +51,18 @@ async function stdioEvents(stdio) {
   return { events, streams, out };
 }
 
+async function readBeforeListening() {
+  const child = utilityProcess.fork(kChild, [], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const streams = [child.stdout, child.stderr].map((stream) => stream !== null && typeof stream.on === 'function');
+  await once(child, 'spawn');
+  await ask(child, { command: 'log', text: 'early' });
+  const read = (stream) => new Promise((resolve) => stream.once('data', (chunk) => resolve(`${chunk}`)));
+  const output = await Promise.all([read(child.stdout), read(child.stderr)]);
+  child.kill();
+  await once(child, 'exit');
+  return { streams, output };
+}
+
 async function main() {
   await app.whenReady();
   const servicesBefore = controls.listServices().length;
@@ -82,6 +95,10 @@ async function main() {
   const upperCase = await stdioEvents(['ignore', 'PIPE', 'Pipe']);
   check.expectSteps(upperCase.events, ['spawn']);
   check.expect(!upperCase.streams.stdout && !upperCase.streams.stderr, 'PIPE made a stream');
+  const early = await readBeforeListening();
+  check.expect(early.streams.every(Boolean), `streams at the creation: ${JSON.stringify(early.streams)}`);
+  check.expect(JSON.stringify(early.output) === '["early\\n","err:early\\n"]',
+               `read after the child wrote: ${JSON.stringify(early.output)}`);
   check.pass();
 }
 
