@@ -14,6 +14,9 @@ kestrane_load_on_first_use(LIBPSL psl)
 # directories, authentication) that no start-up needs.
 pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)
 kestrane_load_on_first_use(LIBCURL curl)
+# The network service sets the TLS verification of curl's OpenSSL connections itself; loaded with the first.
+pkg_check_modules(LIBSSL REQUIRED IMPORTED_TARGET libssl)
+kestrane_load_on_first_use(LIBSSL ssl)
 
 # libnode-dev ships no pkg-config file: the headers live in /usr/include/node and the library is libnode.so.
 find_path(NODE_INCLUDE_DIR node.h PATHS /usr/include/node NO_DEFAULT_PATH REQUIRED)

@@ -3,6 +3,7 @@
 // What a loader tells the code that asked for a resource: the response head with a pipe that carries the body,
 // then how the load ended. Calls arrive as tasks on the client's sequence.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -29,10 +30,12 @@ class UrlLoaderClient {
 
   virtual void OnReceiveResponse(UrlResponseHead head, ipc::DataPipeConsumerHandle body,
                                  std::optional<std::string> cached_metadata) = 0;
+  // How much of the request's body has been sent, of `total` (-1 while a chunked body's size is unknown).
+  virtual void OnUploadProgress(int64_t current, int64_t total) {}
   virtual void OnComplete(const UrlLoaderCompletionStatus& status) = 0;
 
   using Methods = ipc::MethodList<&UrlLoaderClient::OnReceiveRedirect, &UrlLoaderClient::OnReceiveResponse,
-                                  &UrlLoaderClient::OnComplete>;
+                                  &UrlLoaderClient::OnUploadProgress, &UrlLoaderClient::OnComplete>;
 };
 
 class UrlLoaderClient::Proxy : public ipc::InterfaceProxy<UrlLoaderClient> {
@@ -45,6 +48,9 @@ class UrlLoaderClient::Proxy : public ipc::InterfaceProxy<UrlLoaderClient> {
   }
   void OnReceiveRedirect(const RedirectInfo& redirect_info, UrlResponseHead head) override {
     Post(&UrlLoaderClient::OnReceiveRedirect, redirect_info, std::move(head));
+  }
+  void OnUploadProgress(int64_t current, int64_t total) override {
+    Post(&UrlLoaderClient::OnUploadProgress, current, total);
   }
   void OnComplete(const UrlLoaderCompletionStatus& status) override { Post(&UrlLoaderClient::OnComplete, status); }
 };

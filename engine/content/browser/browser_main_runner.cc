@@ -9,6 +9,7 @@
 #include "engine/base/task/thread_pool.h"
 #include "engine/content/browser/browser_main_parts.h"
 #include "engine/content/browser/browser_thread.h"
+#include "engine/net/network_thread.h"
 
 namespace content {
 
@@ -72,8 +73,9 @@ void StartIoThread(MainProcessState& state) {
 }
 
 // Lets the IO thread finish what was posted to it (still as the IO thread), then forgets it before the
-// parts hear that the threads are gone.
+// parts hear that the threads are gone. The network service's thread goes first, with the loads still on it.
 void StopIoThread(MainProcessState& state) {
+  net::NetworkThread::Stop();
   state.io_thread->Stop();
   state.io.reset();
   state.io_thread.reset();

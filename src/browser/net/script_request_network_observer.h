@@ -10,8 +10,8 @@
 //   observer->set_process_id(process.Pid());
 //
 // Every endpoint, the ones it hands out and the clones the network service makes of them, is bound to this
-// one object; destroying it closes them all. The network service here asks its observers nothing, so no
-// question reaches it yet.
+// one object; destroying it closes them all. The network service's authentication questions get the
+// interface's default answer, none (the challenge is the response), until scripts answer them.
 //
 // Main thread only.
 

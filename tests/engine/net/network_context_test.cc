@@ -251,7 +251,7 @@ TEST_P(NetworkContextTest, FactoriesLoadFilesAndRefuseOtherSchemes) {
   } cases[] = {
       {FilePathToFileUrl(dir_.GetPath().Append("big.txt")), OK, "text/plain", big.size()},
       {FilePathToFileUrl(dir_.GetPath().Append("missing.txt")), ERR_FILE_NOT_FOUND, "", 0},
-      {Url("http://127.0.0.1:9/"), ERR_UNKNOWN_URL_SCHEME, "", 0},
+      {Url("ftp://127.0.0.1:9/"), ERR_UNKNOWN_URL_SCHEME, "", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url.spec());

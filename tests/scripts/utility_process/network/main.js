@@ -1,11 +1,13 @@
 // A utility child resolves host names through the main process: localhost and an IP literal, a name only the
 // main process's resolver knows (mapped through the test controls, which the child does not have), and an
 // unknown name, which fails with its reason. Two children resolve side by side. A child's load through its
-// network state is served by the main process's factory: a file arrives whole, a missing one and a scheme
-// the factory does not serve fail with their codes.
+// network state is served by the main process's factory: a file arrives whole, so does a body from a loopback
+// HTTP server (through the network service's thread), and a missing file and a scheme the factory does not
+// serve fail with their codes.
 'use strict';
 
 const fs = require('fs');
+const http = require('http');
 const os = require('os');
 const path = require('path');
 const { pathToFileURL } = require('url');
@@ -43,7 +45,7 @@ async function loadInChild() {
     const loaded = await testControls.fetchInUtilityChild(pathToFileURL(file).href);
     check.expect(loaded.error === 0 && loaded.mimeType === 'application/json' && loaded.body === text,
                  `the file loaded in the child as ${loaded.error} ${loaded.mimeType} (${loaded.body.length} bytes)`);
-    const failures = [[pathToFileURL(path.join(folder, 'missing.txt')).href, -6], ['http://127.0.0.1:9/', -302]];
+    const failures = [[pathToFileURL(path.join(folder, 'missing.txt')).href, -6], ['ftp://127.0.0.1:9/', -302]];
     for (const [url, error] of failures) {
       const failed = await testControls.fetchInUtilityChild(url);
       check.expect(failed.error === error && failed.body === '', `${url} loaded in the child as ${failed.error}`);
@@ -53,12 +55,33 @@ async function loadInChild() {
   }
 }
 
+async function loadOverHttpInChild() {
+  const seen = [];
+  const server = http.createServer((request, response) => {
+    seen.push(`${request.method} ${request.url}`);
+    response.writeHead(200, { 'Content-Type': 'text/plain; charset=utf-8', 'X-Served': 'yes' });
+    response.end('x'.repeat(200000) + 'end');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    const url = `http://127.0.0.1:${server.address().port}/served?by=node`;
+    const loaded = await testControls.fetchInUtilityChild(url);
+    check.expect(loaded.error === 0 && loaded.mimeType === 'text/plain' && loaded.body.length === 200003 &&
+                 loaded.body.endsWith('xend'),
+                 `${url} loaded in the child as ${loaded.error} ${loaded.mimeType} (${loaded.body.length} bytes)`);
+    check.expect(JSON.stringify(seen) === JSON.stringify(['GET /served?by=node']), `the server saw ${seen}`);
+  } finally {
+    server.close();
+  }
+}
+
 async function main() {
   await app.whenReady();
   testControls.mapHost('mapped.test', ['192.0.2.7', '2001:db8::7']);
   await Promise.all([resolveInChild(), resolveInChild()]);
   testControls.clearHostMap();
   await loadInChild();
+  await loadOverHttpInChild();
   check.pass();
 }
 
