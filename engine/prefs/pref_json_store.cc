@@ -56,6 +56,13 @@ JsonPrefStore::JsonPrefStore(const base::FilePath& path,
   CHECK(file_task_runner_);
 }
 
+JsonPrefStore::JsonPrefStore(const base::FilePath& path) : path_(path) {}
+
+// static
+base::scoped_refptr<JsonPrefStore> JsonPrefStore::CreateNeverWriting(const base::FilePath& path) {
+  return base::scoped_refptr<JsonPrefStore>(new JsonPrefStore(path));
+}
+
 JsonPrefStore::~JsonPrefStore() {
   DCHECK(sequence_checker_.CalledOnValidSequence());
   if (has_pending_write_) WritePendingChanges();
@@ -76,18 +83,19 @@ void JsonPrefStore::SetValue(std::string_view path, base::Value value) {
   const base::Value* old_value = FindPrefPath(values_, path);
   if (old_value && *old_value == value) return;
   SetPrefPath(values_, path, std::move(value));
-  has_pending_write_ = true;
+  MarkChanged();
 }
 
 void JsonPrefStore::RemoveValue(std::string_view path) {
   DCHECK(sequence_checker_.CalledOnValidSequence());
-  if (RemovePrefPath(values_, path)) has_pending_write_ = true;
+  if (RemovePrefPath(values_, path)) MarkChanged();
 }
 
 PrefReadError JsonPrefStore::ReadPrefs() {
   DCHECK(sequence_checker_.CalledOnValidSequence());
   base::ScopedBlockingCall blocking(base::BlockingType::MAY_BLOCK);
-  base::DeleteStaleAtomicWriteFiles(path_);
+  // Temporaries beside the file of someone else's store may be that store's write in progress.
+  if (writes_file()) base::DeleteStaleAtomicWriteFiles(path_);
   values_.clear();
   // The file is the truth from here on: changes made before reading it are not to be written.
   has_pending_write_ = false;
@@ -123,8 +131,30 @@ PrefReadError JsonPrefStore::GetReadError() const {
 void JsonPrefStore::CommitPendingWrite(base::OnceClosure reply) {
   DCHECK(sequence_checker_.CalledOnValidSequence());
   if (has_pending_write_) WritePendingChanges();
-  // The file runner is a sequence: a task behind the write finishes only after it.
-  if (reply) file_task_runner_->PostTaskAndReply(base::DoNothing(), std::move(reply));
+  if (!reply) return;
+  if (writes_file()) {
+    // The file runner is a sequence: a task behind the write finishes only after it.
+    file_task_runner_->PostTaskAndReply(base::DoNothing(), std::move(reply));
+  } else {
+    base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(std::move(reply));
+  }
+}
+
+void JsonPrefStore::MarkChanged() {
+  if (!writes_file()) return;
+  has_pending_write_ = true;
+  // Changes made while the delay runs are written with the one that started it, within the same delay.
+  if (write_delay_running_) return;
+  write_delay_running_ = true;
+  base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostDelayedTask(
+      base::BindOnce(&JsonPrefStore::OnWriteDelayElapsed, weak_factory_.GetWeakPtr()), kWriteDelay);
+}
+
+void JsonPrefStore::OnWriteDelayElapsed() {
+  DCHECK(sequence_checker_.CalledOnValidSequence());
+  write_delay_running_ = false;
+  // A commit may have written everything since.
+  if (has_pending_write_) WritePendingChanges();
 }
 
 void JsonPrefStore::WritePendingChanges() {

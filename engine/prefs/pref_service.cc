@@ -8,10 +8,12 @@ namespace prefs {
 
 PrefService::PrefService(base::scoped_refptr<PrefRegistrySimple> registry,
                          base::scoped_refptr<PersistentPrefStore> user_prefs,
-                         base::scoped_refptr<PrefStore> command_line_prefs)
+                         base::scoped_refptr<PrefStore> command_line_prefs,
+                         base::scoped_refptr<PrefStore> extension_prefs)
     : registry_(std::move(registry)),
       user_prefs_(std::move(user_prefs)),
-      command_line_prefs_(std::move(command_line_prefs)) {
+      command_line_prefs_(std::move(command_line_prefs)),
+      extension_prefs_(std::move(extension_prefs)) {
   CHECK(registry_);
   CHECK(user_prefs_);
 }
@@ -21,6 +23,7 @@ PrefService::~PrefService() = default;
 const base::Value& PrefService::GetValue(std::string_view path) const {
   DCHECK(sequence_checker_.CalledOnValidSequence());
   const base::Value& default_value = GetRegisteredDefault(path);
+  if (const base::Value* value = FindOfType(extension_prefs_.get(), path, default_value)) return *value;
   if (const base::Value* value = FindOfType(command_line_prefs_.get(), path, default_value)) return *value;
   if (const base::Value* value = FindOfType(user_prefs_.get(), path, default_value)) return *value;
   return default_value;

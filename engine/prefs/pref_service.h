@@ -3,12 +3,13 @@
 // Reads and writes registered preferences through layered stores. A read takes the first layer that holds a
 // value of the preference's type:
 //
+//   extension store      preferences that installed extensions control; never written by the service
 //   command-line store   preferences that switches of this run imply; never written by the service
 //   user store           what the program saved, persisted (e.g. a JsonPrefStore)
 //   defaults             from the registry
 //
-// so a switch overrides a saved value for this run without replacing it. A stored value of the wrong type
-// (a hand-edited file) is passed over. Writes go to the user store.
+// so a switch overrides a saved value for this run without replacing it, and an extension overrides both. A stored
+// value of the wrong type (a hand-edited file) is passed over. Writes go to the user store.
 //
 //   prefs::PrefService prefs(registry, json_store, command_line_store);
 //   std::string locale = prefs.GetString("intl.locale");
@@ -32,9 +33,10 @@ namespace prefs {
 
 class PrefService {
  public:
-  // `command_line_prefs` may be null.
+  // `command_line_prefs` and `extension_prefs` may be null.
   PrefService(base::scoped_refptr<PrefRegistrySimple> registry, base::scoped_refptr<PersistentPrefStore> user_prefs,
-              base::scoped_refptr<PrefStore> command_line_prefs);
+              base::scoped_refptr<PrefStore> command_line_prefs,
+              base::scoped_refptr<PrefStore> extension_prefs = nullptr);
   PrefService(const PrefService&) = delete;
   PrefService& operator=(const PrefService&) = delete;
   ~PrefService();
@@ -48,7 +50,7 @@ class PrefService {
   const base::Value::List& GetList(std::string_view path) const;
   const base::Value::Dict& GetDict(std::string_view path) const;
 
-  // Store a user value. It takes effect unless the command line sets the preference.
+  // Store a user value. It takes effect unless the command line or an extension sets the preference.
   void Set(std::string_view path, base::Value value);
   void SetBoolean(std::string_view path, bool value);
   void SetInteger(std::string_view path, int value);
@@ -70,6 +72,7 @@ class PrefService {
   const base::scoped_refptr<PrefRegistrySimple> registry_;
   const base::scoped_refptr<PersistentPrefStore> user_prefs_;
   const base::scoped_refptr<PrefStore> command_line_prefs_;
+  const base::scoped_refptr<PrefStore> extension_prefs_;
   base::SequenceChecker sequence_checker_;
 };
 

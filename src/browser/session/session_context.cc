@@ -53,9 +53,12 @@ prefs::PrefService* SessionContext::GetPrefs() {
   auto registry = base::MakeRefCounted<prefs::PrefRegistrySimple>();
   registry->RegisterDictionaryPref(browser::kFileSystemPathsPref);
   const base::FilePath folder = GetPath();
-  auto store =
-      base::MakeRefCounted<prefs::JsonPrefStore>(folder.empty() ? base::FilePath() : folder.Append("Preferences"),
-                                                 base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()}));
+  // An in-memory profile keeps its settings for this run only.
+  scoped_refptr<prefs::JsonPrefStore> store =
+      folder.empty()
+          ? prefs::JsonPrefStore::CreateNeverWriting(base::FilePath())
+          : base::MakeRefCounted<prefs::JsonPrefStore>(folder.Append("Preferences"),
+                                                       base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()}));
   if (!folder.empty()) {
     // A profile's settings are read once, before anything uses them; its folder is made for their writes.
     base::ScopedAllowBlocking allow_blocking;
@@ -67,7 +70,7 @@ prefs::PrefService* SessionContext::GetPrefs() {
 }
 
 void SessionContext::CommitPrefs() {
-  if (prefs_ && !GetPath().empty()) prefs_->CommitPendingWrite();
+  if (prefs_) prefs_->CommitPendingWrite();
 }
 
 }  // namespace browser

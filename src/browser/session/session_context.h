@@ -37,7 +37,8 @@ class SessionContext : public content::BrowserContext {
   base::FilePath GetPath() const override;
 
   // The profile's preferences, made on first use: read from "Preferences" in its folder for a profile on disk,
-  // kept in memory only otherwise. CommitPrefs writes the changes of a profile on disk (on the worker pool).
+  // kept in memory only otherwise. A profile on disk writes its changes within a second (on the worker pool);
+  // CommitPrefs starts writing them now.
   prefs::PrefService* GetPrefs();
   void CommitPrefs();
 

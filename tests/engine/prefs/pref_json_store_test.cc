@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "engine/base/task/run_loop.h"
 #include "engine/base/task/single_thread_task_executor.h"
 #include "engine/base/task/thread_pool.h"
+#include "engine/base/test/test_mock_time_task_runner.h"
 #include "engine/base/values/json_reader.h"
 #include "engine/prefs/pref_path.h"
 
@@ -251,6 +254,127 @@ TEST_F(JsonPrefStoreTest, AValueJsonCannotHoldKeepsTheLastGoodFile) {
   Value::Dict expected;
   expected.Set("a", 1);
   EXPECT_EQ(ReadFileAsDict(), expected);
+}
+
+// The delayed write on a mock clock, with the file written on the same runner so that a write lands as soon as
+// it is due.
+class JsonPrefStoreWriteDelayTest : public JsonPrefStoreTest {
+ protected:
+  scoped_refptr<JsonPrefStore> MakeMockTimeStore() {
+    auto store = base::MakeRefCounted<JsonPrefStore>(path_, runner_);
+    store->ReadPrefs();
+    return store;
+  }
+  // The file's value at `pref`, or null when the file or the value is missing.
+  std::optional<Value> InFile(std::string_view pref) {
+    if (!base::PathExists(path_)) return std::nullopt;
+    Value::Dict in_file = ReadFileAsDict();
+    const Value* value = prefs::FindPrefPath(in_file, pref);
+    return value ? std::optional<Value>(value->Clone()) : std::nullopt;
+  }
+
+  static constexpr base::TimeDelta kMillisecond = base::TimeDelta::FromMilliseconds(1);
+  scoped_refptr<base::TestMockTimeTaskRunner> runner_ = base::MakeRefCounted<base::TestMockTimeTaskRunner>();
+  base::SingleThreadTaskRunner::CurrentDefaultHandle handle_{runner_};
+};
+
+TEST_F(JsonPrefStoreWriteDelayTest, AChangeIsWrittenOneSecondLaterWithTheChangesMadeMeanwhile) {
+  scoped_refptr<JsonPrefStore> store = MakeMockTimeStore();
+  store->SetValue("a", Value(1));
+  runner_->FastForwardBy(JsonPrefStore::kWriteDelay - kMillisecond);
+  EXPECT_FALSE(base::PathExists(path_));
+  store->SetValue("b", Value(2));
+  store->RemoveValue("a");
+  store->SetValue("c", Value(3));
+  // One write is due for all of them.
+  EXPECT_EQ(runner_->GetPendingTaskCount(), 1u);
+  runner_->FastForwardBy(kMillisecond);
+  Value::Dict expected;
+  expected.Set("b", 2);
+  expected.Set("c", 3);
+  EXPECT_EQ(ReadFileAsDict(), expected);
+  EXPECT_FALSE(store->has_pending_write());
+  EXPECT_EQ(runner_->GetPendingTaskCount(), 0u);
+
+  // The next change starts a delay of its own.
+  runner_->FastForwardBy(base::TimeDelta::FromSeconds(5));
+  store->SetValue("b", Value(4));
+  EXPECT_EQ(runner_->NextPendingTaskDelay(), JsonPrefStore::kWriteDelay);
+  runner_->FastForwardBy(JsonPrefStore::kWriteDelay);
+  EXPECT_EQ(InFile("b"), Value(4));
+
+  // Setting what is there already, or removing what is not, schedules nothing.
+  store->SetValue("b", Value(4));
+  store->RemoveValue("missing");
+  EXPECT_EQ(runner_->GetPendingTaskCount(), 0u);
+}
+
+TEST_F(JsonPrefStoreWriteDelayTest, AChangeAfterACommitIsStillWrittenWithinTheDelay) {
+  scoped_refptr<JsonPrefStore> store = MakeMockTimeStore();
+  store->SetValue("a", Value(1));
+  runner_->FastForwardBy(JsonPrefStore::kWriteDelay / 2);
+  store->CommitPendingWrite();
+  runner_->RunUntilIdle();
+  EXPECT_EQ(InFile("a"), Value(1));
+  store->SetValue("a", Value(2));
+  runner_->FastForwardBy(JsonPrefStore::kWriteDelay / 2);
+  EXPECT_EQ(InFile("a"), Value(2));
+  EXPECT_FALSE(store->has_pending_write());
+}
+
+TEST_F(JsonPrefStoreWriteDelayTest, AStoreGoneBeforeTheDelayEndsWritesOnceAndLeavesNothingDue) {
+  scoped_refptr<JsonPrefStore> store = MakeMockTimeStore();
+  store->SetValue("a", Value(1));
+  store = nullptr;
+  runner_->RunUntilIdle();
+  EXPECT_EQ(InFile("a"), Value(1));
+  // The delayed write of the store that went away does nothing (and touches nothing freed).
+  ASSERT_TRUE(base::WriteFile(path_, R"({"replaced": true})"));
+  runner_->FastForwardUntilNoTasksRemain();
+  EXPECT_EQ(InFile("replaced"), Value(true));
+}
+
+// The preferences of an in-memory profile start from another profile's file, which must stay as it is: its
+// bytes, its folder, even the temporary file of that profile's write in progress.
+TEST_F(JsonPrefStoreWriteDelayTest, ANeverWritingStoreStartsFromTheFileAndNeverTouchesTheDisk) {
+  const std::string original = R"({"kept": {"value": 1}, "other": "x"})";
+  ASSERT_TRUE(base::WriteFile(path_, original));
+  const base::FilePath in_progress = temp_dir_.GetPath().Append(".prefs.json.Ab12Cd");
+  ASSERT_TRUE(base::WriteFile(in_progress, R"({"half": )"));
+
+  scoped_refptr<JsonPrefStore> store = JsonPrefStore::CreateNeverWriting(path_);
+  EXPECT_FALSE(store->writes_file());
+  EXPECT_EQ(store->ReadPrefs(), PrefReadError::kNone);
+  ASSERT_NE(store->GetValue("kept.value"), nullptr);
+  EXPECT_EQ(*store->GetValue("kept.value"), Value(1));
+
+  store->SetValue("kept.value", Value(2));
+  store->SetValue("new", Value("in memory"));
+  store->RemoveValue("other");
+  EXPECT_EQ(*store->GetValue("kept.value"), Value(2));
+  EXPECT_EQ(store->GetValue("other"), nullptr);
+  EXPECT_FALSE(store->has_pending_write());
+  bool replied = false;
+  store->CommitPendingWrite(base::BindOnce([](bool* replied) { *replied = true; }, &replied));
+  runner_->FastForwardUntilNoTasksRemain();
+  EXPECT_TRUE(replied);
+  store = nullptr;
+  runner_->FastForwardUntilNoTasksRemain();
+
+  std::string text;
+  ASSERT_TRUE(base::ReadFileToString(path_, &text));
+  EXPECT_EQ(text, original);
+  EXPECT_THAT(FilesInTempDir(), ::testing::UnorderedElementsAre("prefs.json", ".prefs.json.Ab12Cd"));
+}
+
+TEST_F(JsonPrefStoreWriteDelayTest, ANeverWritingStoreWithoutAFileCreatesNone) {
+  scoped_refptr<JsonPrefStore> store = JsonPrefStore::CreateNeverWriting(path_);
+  EXPECT_EQ(store->ReadPrefs(), PrefReadError::kNoFile);
+  store->SetValue("a", Value(1));
+  store->CommitPendingWrite();
+  store = nullptr;
+  runner_->FastForwardUntilNoTasksRemain();
+  EXPECT_TRUE(FilesInTempDir().empty());
 }
 
 }  // namespace

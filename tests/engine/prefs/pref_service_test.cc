@@ -42,7 +42,7 @@ class PrefServiceTest : public ::testing::Test {
     json_store_ = base::MakeRefCounted<prefs::JsonPrefStore>(
         path_, base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()}));
     json_store_->ReadPrefs();
-    service_.emplace(registry_, json_store_, command_line_store_);
+    service_.emplace(registry_, json_store_, command_line_store_, extension_store_);
     return *service_;
   }
 
@@ -63,6 +63,7 @@ class PrefServiceTest : public ::testing::Test {
   base::FilePath path_;
   scoped_refptr<prefs::PrefRegistrySimple> registry_;
   scoped_refptr<prefs::ValueMapPrefStore> command_line_store_;
+  scoped_refptr<prefs::ValueMapPrefStore> extension_store_;  // none unless a test makes one
   scoped_refptr<prefs::JsonPrefStore> json_store_;
   std::optional<PrefService> service_;
 };
@@ -90,24 +91,30 @@ TEST_F(PrefServiceTest, UnsetPreferencesGiveTheirDefaults) {
   EXPECT_TRUE(prefs.GetList("empty.list").empty());
 }
 
-// Which layer answers a string preference "net.mode" (default "default"), by what the file and the
-// command-line store hold at that path.
+// Which layer answers a string preference "net.mode" (default "default"), by what the file, the command-line
+// store and the extension store hold at that path.
 struct LayerCase {
   const char* name;
   const char* file;                   // the whole JSON file
   std::optional<Value> command_line;  // the command-line store's value, when it has one
+  std::optional<Value> extension;     // the extension store's value, when it has one
   const char* expected;
 };
 
 TEST_F(PrefServiceTest, ReadsTakeTheFirstLayerHoldingAValueOfTheRightType) {
+  const char* saved = R"({"net": {"mode": "saved"}})";
   const LayerCase cases[] = {
-      {"nothing anywhere", "{}", std::nullopt, "default"},
-      {"saved value", R"({"net": {"mode": "saved"}})", std::nullopt, "saved"},
-      {"command line only", "{}", Value("switch"), "switch"},
-      {"command line over saved", R"({"net": {"mode": "saved"}})", Value("switch"), "switch"},
-      {"saved value of the wrong type", R"({"net": {"mode": 3}})", std::nullopt, "default"},
-      {"a non-dictionary on the way", R"({"net": "mode"})", std::nullopt, "default"},
-      {"command line of the wrong type", R"({"net": {"mode": "saved"}})", Value(true), "saved"},
+      {"nothing anywhere", "{}", std::nullopt, std::nullopt, "default"},
+      {"saved value", saved, std::nullopt, std::nullopt, "saved"},
+      {"command line only", "{}", Value("switch"), std::nullopt, "switch"},
+      {"command line over saved", saved, Value("switch"), std::nullopt, "switch"},
+      {"saved value of the wrong type", R"({"net": {"mode": 3}})", std::nullopt, std::nullopt, "default"},
+      {"a non-dictionary on the way", R"({"net": "mode"})", std::nullopt, std::nullopt, "default"},
+      {"command line of the wrong type", saved, Value(true), std::nullopt, "saved"},
+      {"extension only", "{}", std::nullopt, Value("extension"), "extension"},
+      {"extension over saved", saved, std::nullopt, Value("extension"), "extension"},
+      {"extension over command line", saved, Value("switch"), Value("extension"), "extension"},
+      {"extension of the wrong type", saved, Value("switch"), Value(1), "switch"},
   };
   registry_->RegisterStringPref("net.mode", "default");
   for (const LayerCase& test_case : cases) {
@@ -115,6 +122,8 @@ TEST_F(PrefServiceTest, ReadsTakeTheFirstLayerHoldingAValueOfTheRightType) {
     WriteFile(test_case.file);
     command_line_store_ = base::MakeRefCounted<prefs::ValueMapPrefStore>();
     if (test_case.command_line) command_line_store_->SetValue("net.mode", test_case.command_line->Clone());
+    extension_store_ = base::MakeRefCounted<prefs::ValueMapPrefStore>();
+    if (test_case.extension) extension_store_->SetValue("net.mode", test_case.extension->Clone());
     EXPECT_EQ(CreateService().GetString("net.mode"), test_case.expected);
   }
 }
@@ -143,6 +152,25 @@ TEST_F(PrefServiceTest, WritesGoToTheUserStoreWhileTheCommandLineStillWins) {
   // The next run without the switch sees the saved choice.
   command_line_store_ = base::MakeRefCounted<prefs::ValueMapPrefStore>();
   EXPECT_EQ(CreateService().GetString("net.mode"), "chosen");
+}
+
+TEST_F(PrefServiceTest, WritesUnderAnExtensionValueAreSavedAndShowOnceItGoes) {
+  registry_->RegisterStringPref("net.mode", "default");
+  extension_store_ = base::MakeRefCounted<prefs::ValueMapPrefStore>();
+  extension_store_->SetValue("net.mode", Value("extension"));
+  PrefService& prefs = CreateService();
+
+  prefs.SetString("net.mode", "chosen");
+  EXPECT_EQ(prefs.GetString("net.mode"), "extension");
+  EXPECT_EQ(*extension_store_->GetValue("net.mode"), Value("extension"));
+  Value::Dict expected;
+  Value::Dict net;
+  net.Set("mode", "chosen");
+  expected.Set("net", std::move(net));
+  EXPECT_EQ(CommitAndReadFile(), expected);
+
+  extension_store_->RemoveValue("net.mode");
+  EXPECT_EQ(prefs.GetString("net.mode"), "chosen");
 }
 
 TEST_F(PrefServiceTest, EveryTypeRoundTripsThroughTheFile) {
