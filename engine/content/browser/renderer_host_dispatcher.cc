@@ -7,6 +7,8 @@
 #include "engine/content/browser/render_frame_host_impl.h"
 #include "engine/content/browser/render_process_host.h"
 #include "engine/content/browser/web_contents_impl.h"
+#include "engine/net/http_util.h"
+#include "engine/net/resource_request.h"
 #include "engine/ui/gfx/point.h"
 #include "engine/ui/gfx/size.h"
 
@@ -131,6 +133,33 @@ void RendererHostDispatcher::LoadSubresource(
   net::Url parsed;
   if (!frame || !ParseUrlOrBadMessage(url, &parsed, "LoadSubresource")) return;
   frame->page()->OnLoadSubresource(frame, parsed, UrlLoaderFactoryType::kDocumentSubResource, std::move(reply));
+}
+
+void RendererHostDispatcher::FetchResource(
+    int32_t routing_id, std::string method, std::string url, std::vector<std::string> headers,
+    std::vector<uint8_t> body,
+    base::OnceCallback<void(int32_t, int32_t, std::string, std::vector<std::string>, std::string, std::vector<uint8_t>)>
+        reply) {
+  RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "FetchResource");
+  net::ResourceRequest request;
+  if (!frame || !ParseUrlOrBadMessage(url, &request.url, "FetchResource")) return;
+  if (headers.size() % 2 != 0 || !net::HttpUtil::IsValidHeaderName(method)) {
+    frame->GetProcess()->ReceivedBadMessage("FetchResource: a malformed request");
+    return;
+  }
+  request.method = std::move(method);
+  for (size_t i = 0; i < headers.size(); i += 2) {
+    if (!net::HttpUtil::IsValidHeaderName(headers[i]) || !net::HttpUtil::IsValidHeaderValue(headers[i + 1])) {
+      frame->GetProcess()->ReceivedBadMessage("FetchResource: a malformed header");
+      return;
+    }
+    request.headers.SetHeader(headers[i], headers[i + 1]);
+  }
+  if (!body.empty()) {
+    request.request_body = base::MakeRefCounted<net::ResourceRequestBody>();
+    request.request_body->AppendBytes(std::move(body));
+  }
+  frame->page()->OnFetchSubresource(frame, std::move(request), std::move(reply));
 }
 
 void RendererHostDispatcher::LoadWorkerScript(

@@ -46,6 +46,11 @@ class RendererHostDispatcher : public RendererHost {
                             std::u16string source_url) override;
   void LoadSubresource(int32_t routing_id, std::string url,
                        base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) override;
+  void FetchResource(int32_t routing_id, std::string method, std::string url, std::vector<std::string> headers,
+                     std::vector<uint8_t> body,
+                     base::OnceCallback<void(int32_t, int32_t, std::string, std::vector<std::string>, std::string,
+                                             std::vector<uint8_t>)>
+                         reply) override;
   void LoadWorkerScript(int32_t routing_id, std::string url,
                         base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) override;
   void RunJavaScriptDialog(int32_t routing_id, int32_t type, std::u16string message, std::u16string default_prompt,

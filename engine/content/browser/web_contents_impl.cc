@@ -19,6 +19,7 @@
 #include "engine/content/common/web_preferences.h"
 #include "engine/net/data_url.h"
 #include "engine/net/file_url_loader_factory.h"
+#include "engine/net/http_response_headers.h"
 #include "engine/net/net_errors.h"
 #include "engine/ui/gfx/document_painter.h"
 #include "engine/ui/gfx/multi_scale_image.h"
@@ -770,29 +771,79 @@ void WebContentsImpl::OnConsoleMessage(RenderFrameHostImpl* frame, int level, co
 
 void WebContentsImpl::OnLoadSubresource(RenderFrameHostImpl* frame, const net::Url& url, UrlLoaderFactoryType type,
                                         base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) {
-  CHECK(type != UrlLoaderFactoryType::kNavigation) << "documents are fetched by their navigation";
-  ipc::PendingRemote<net::UrlLoaderFactory> pending = GetFactory(frame, url, type);
-  if (!pending.is_valid()) {
-    if (url.SchemeIs("data")) {
-      std::string mime_type, charset, data;
-      if (net::DataUrl::Parse(url, &mime_type, &charset, &data)) {
-        std::move(reply).Run(net::OK, mime_type, std::vector<uint8_t>(data.begin(), data.end()));
-        return;
-      }
-      std::move(reply).Run(net::ERR_INVALID_URL, "", {});
+  net::ResourceRequest request;
+  request.url = url;
+  StartSubresourceFetch(
+      frame, std::move(request), type,
+      base::BindOnce(
+          [](base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply, DocumentFetch::Result result,
+             net::Url) { std::move(reply).Run(result.net_error, std::move(result.mime_type), std::move(result.body)); },
+          std::move(reply)));
+}
+
+void WebContentsImpl::OnFetchSubresource(
+    RenderFrameHostImpl* frame, net::ResourceRequest request,
+    base::OnceCallback<void(int32_t, int32_t, std::string, std::vector<std::string>, std::string, std::vector<uint8_t>)>
+        reply) {
+  auto on_done = [](decltype(reply) reply, DocumentFetch::Result result, net::Url final_url) {
+    if (result.net_error != net::OK) {
+      std::move(reply).Run(result.net_error, 0, std::string(), {}, final_url.spec(), {});
       return;
     }
-    std::move(reply).Run(net::ERR_UNKNOWN_URL_SCHEME, "", {});
+    // Files and data: URLs have no head of their own: they answer as a server that found them would.
+    scoped_refptr<net::HttpResponseHeaders> headers = result.headers;
+    if (!headers) {
+      headers = base::MakeRefCounted<net::HttpResponseHeaders>();
+      if (!result.mime_type.empty()) headers->SetHeader("Content-Type", result.mime_type);
+    }
+    std::vector<std::string> fields;
+    for (const auto& header : headers->headers()) {
+      fields.push_back(header.name);
+      fields.push_back(header.value);
+    }
+    std::string status_line = headers->status_line();
+    // "HTTP/1.1 200 OK": the text after the code.
+    const size_t code_start = status_line.find(' ');
+    const size_t text_start =
+        code_start == std::string::npos ? std::string::npos : status_line.find(' ', code_start + 1);
+    std::string status_text = text_start == std::string::npos ? std::string() : status_line.substr(text_start + 1);
+    std::move(reply).Run(net::OK, headers->response_code(), std::move(status_text), std::move(fields), final_url.spec(),
+                         std::move(result.body));
+  };
+  StartSubresourceFetch(frame, std::move(request), UrlLoaderFactoryType::kDocumentSubResource,
+                        base::BindOnce(on_done, std::move(reply)));
+}
+
+void WebContentsImpl::StartSubresourceFetch(RenderFrameHostImpl* frame, net::ResourceRequest request,
+                                            UrlLoaderFactoryType type,
+                                            base::OnceCallback<void(DocumentFetch::Result, net::Url)> on_done) {
+  CHECK(type != UrlLoaderFactoryType::kNavigation) << "documents are fetched by their navigation";
+  const net::Url url = request.url;
+  ipc::PendingRemote<net::UrlLoaderFactory> pending = GetFactory(frame, url, type);
+  if (!pending.is_valid()) {
+    DocumentFetch::Result result;
+    if (!url.SchemeIs("data")) {
+      result.net_error = net::ERR_UNKNOWN_URL_SCHEME;
+    } else {
+      std::string charset, data;
+      if (net::DataUrl::Parse(url, &result.mime_type, &charset, &data)) {
+        result.body.assign(data.begin(), data.end());
+      } else {
+        result.net_error = net::ERR_INVALID_URL;
+      }
+    }
+    std::move(on_done).Run(std::move(result), url);
     return;
   }
   auto factory = std::make_shared<ipc::Remote<net::UrlLoaderFactory>>(std::move(pending));
-  net::ResourceRequest request;
-  request.url = url;
+  // Where the redirects led: the fetch reports its end with the last one.
+  auto final_url = std::make_shared<net::Url>(url);
   const int fetch_id = next_subresource_fetch_id_++;
-  auto on_done = base::BindOnce(
+  auto report = base::BindOnce(
       [](base::WeakPtr<WebContentsImpl> page, int fetch_id, std::shared_ptr<ipc::Remote<net::UrlLoaderFactory>>,
-         base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply, DocumentFetch::Result result) {
-        std::move(reply).Run(result.net_error, std::move(result.mime_type), std::move(result.body));
+         std::shared_ptr<net::Url> final_url, base::OnceCallback<void(DocumentFetch::Result, net::Url)> on_done,
+         DocumentFetch::Result result) {
+        std::move(on_done).Run(std::move(result), *final_url);
         if (!page) return;
         // Not from inside its own report: the fetch goes from a task of its own.
         base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(base::BindOnce(
@@ -801,11 +852,16 @@ void WebContentsImpl::OnLoadSubresource(RenderFrameHostImpl* frame, const net::U
             },
             page, fetch_id));
       },
-      GetWeakPtr(), fetch_id, factory, std::move(reply));
+      GetWeakPtr(), fetch_id, factory, final_url, std::move(on_done));
   subresource_fetches_.emplace(
-      fetch_id,
-      std::make_unique<DocumentFetch>(factory->get(), std::move(request),
-                                      base::BindRepeating([](const net::Url&) { return true; }), std::move(on_done)));
+      fetch_id, std::make_unique<DocumentFetch>(factory->get(), std::move(request),
+                                                base::BindRepeating(
+                                                    [](std::shared_ptr<net::Url> final_url, const net::Url& next) {
+                                                      *final_url = next;
+                                                      return true;
+                                                    },
+                                                    final_url),
+                                                std::move(report)));
 }
 
 void WebContentsImpl::OnRunJavaScriptDialog(RenderFrameHostImpl* frame, int type, const std::u16string& message,

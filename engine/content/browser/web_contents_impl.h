@@ -142,6 +142,11 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   // A sub-resource of the frame's document, or (kWorkerMainResource) the script of a worker it starts.
   void OnLoadSubresource(RenderFrameHostImpl* frame, const net::Url& url, UrlLoaderFactoryType type,
                          base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply);
+  // A request of the frame's scripts or elements, through its sub-resource factory (RendererHost::FetchResource).
+  void OnFetchSubresource(RenderFrameHostImpl* frame, net::ResourceRequest request,
+                          base::OnceCallback<void(int32_t, int32_t, std::string, std::vector<std::string>, std::string,
+                                                  std::vector<uint8_t>)>
+                              reply);
   void OnRunJavaScriptDialog(RenderFrameHostImpl* frame, int type, const std::u16string& message,
                              const std::u16string& default_prompt, JavaScriptDialogManager::DialogClosedCallback reply);
   // The new page's main frame, or null when none was made.
@@ -262,6 +267,9 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   bool pointer_locked_ = false;
   bool keyboard_locked_ = false;
   int64_t next_navigation_id_ = 1;
+  // Runs `request` through the frame's factory of `type`; `on_done` hears the result and the URL it ended at.
+  void StartSubresourceFetch(RenderFrameHostImpl* frame, net::ResourceRequest request, UrlLoaderFactoryType type,
+                             base::OnceCallback<void(DocumentFetch::Result, net::Url)> on_done);
   int next_subresource_fetch_id_ = 1;
   std::map<int, std::unique_ptr<DocumentFetch>> subresource_fetches_;
   int capturer_count_ = 0;

@@ -113,6 +113,15 @@ class RendererHost {
   // A sub-resource of the frame's document (a script's src). Synchronous: (net error, MIME type, bytes).
   virtual void LoadSubresource(int32_t routing_id, std::string url,
                                base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) = 0;
+  // A request of the frame's scripts (fetch, XMLHttpRequest) or of its document's elements (images), through the
+  // frame's sub-resource factory; `headers` and the reply's response headers are name, value, name, value...
+  // Synchronous: (net error, status code, status text, response headers, URL after redirects, body). A response
+  // without headers of its own (a file, a data: URL) answers 200 with its MIME type as its Content-Type.
+  virtual void FetchResource(int32_t routing_id, std::string method, std::string url, std::vector<std::string> headers,
+                             std::vector<uint8_t> body,
+                             base::OnceCallback<void(int32_t, int32_t, std::string, std::vector<std::string>,
+                                                     std::string, std::vector<uint8_t>)>
+                                 reply) = 0;
   // The script of a dedicated worker that the frame's document starts. Synchronous: (net error, MIME type, bytes).
   virtual void LoadWorkerScript(int32_t routing_id, std::string url,
                                 base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) = 0;
@@ -155,7 +164,7 @@ class RendererHost {
       &RendererHost::ExitFullscreen, &RendererHost::RequestPointerLock, &RendererHost::UnlockPointer,
       &RendererHost::RequestKeyboardLock, &RendererHost::CancelKeyboardLock, &RendererHost::RequestMediaAccess,
       &RendererHost::RequestWindowBounds, &RendererHost::RequestShare, &RendererHost::LoadWorkerScript,
-      &RendererHost::DidChangeThemeColor, &RendererHost::UpdateFaviconUrls>;
+      &RendererHost::DidChangeThemeColor, &RendererHost::UpdateFaviconUrls, &RendererHost::FetchResource>;
 };
 
 class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
@@ -257,6 +266,14 @@ class RendererHost::Proxy : public ipc::InterfaceProxy<RendererHost> {
   void LoadSubresource(int32_t routing_id, std::string url,
                        base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) override {
     Post(&RendererHost::LoadSubresource, routing_id, std::move(url), std::move(reply));
+  }
+  void FetchResource(int32_t routing_id, std::string method, std::string url, std::vector<std::string> headers,
+                     std::vector<uint8_t> body,
+                     base::OnceCallback<void(int32_t, int32_t, std::string, std::vector<std::string>, std::string,
+                                             std::vector<uint8_t>)>
+                         reply) override {
+    Post(&RendererHost::FetchResource, routing_id, std::move(method), std::move(url), std::move(headers),
+         std::move(body), std::move(reply));
   }
   void LoadWorkerScript(int32_t routing_id, std::string url,
                         base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) override {

@@ -15,12 +15,15 @@
 #include "engine/content/renderer/devtools_agent.h"
 #include "engine/content/renderer/document_content_reader.h"
 #include "engine/content/renderer/document_head_reader.h"
+#include "engine/net/net_errors.h"
 #include "engine/renderer/dom/node.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/script_text.h"
 #include "engine/renderer/web/script_world.h"
 #include "engine/renderer/web/text_search.h"
 #include "engine/renderer/web/window_page_members.h"
+#include "engine/ui/gfx/jpeg_codec.h"
+#include "engine/ui/gfx/png_codec.h"
 
 namespace content {
 
@@ -167,7 +170,7 @@ void RendererImpl::CommitNavigation(int32_t routing_id, int64_t navigation_id, s
 void RendererImpl::MaybeFinishLoad(web::Frame* frame) {
   while (frame) {
     LoadState& state = load_states_[frame->routing_id()];
-    if (!state.parsed || state.loaded) return;
+    if (!state.parsed || state.loaded || frame->subresource_loader().loads_delaying_load() > 0) return;
     for (web::Frame* child = frame->first_child(); child; child = child->next_sibling()) {
       if (!load_states_[child->routing_id()].loaded) return;
     }
@@ -446,6 +449,48 @@ void RendererImpl::WorkerNotices::WorkerScriptReadyForEvaluation(v8::Local<v8::C
 
 void RendererImpl::WorkerNotices::WillDestroyWorkerContext(v8::Local<v8::Context> context) {
   if (client_) client_->WillDestroyWorkerContext(context);
+}
+
+void RendererImpl::FetchResource(web::Frame& frame, web::ResourceFetchRequest request,
+                                 web::ResourceFetchCallback done) {
+  std::vector<std::string> headers;
+  for (auto& [name, value] : request.headers) {
+    headers.push_back(std::move(name));
+    headers.push_back(std::move(value));
+  }
+  web::ResourceFetchResponse response;
+  response.net_error = net::ERR_FAILED;
+  response.url = request.url;
+  // The main process loads it while the renderer waits, as for a script's src; an asynchronous request's
+  // answer still comes after the call returned.
+  auto result = host_.is_bound()
+                    ? host_.SyncCall(&RendererHost::FetchResource, frame.routing_id(), std::move(request.method),
+                                     request.url.spec(), std::move(headers), std::move(request.body))
+                    : std::nullopt;
+  if (result) {
+    auto& [net_error, status, status_text, fields, url, body] = *result;
+    response.net_error = net_error;
+    response.status = status;
+    response.status_text = std::move(status_text);
+    for (size_t i = 0; i + 1 < fields.size(); i += 2) response.headers.emplace_back(fields[i], fields[i + 1]);
+    response.url = net::Url(url);
+    response.body = std::move(body);
+  }
+  if (request.synchronous) {
+    std::move(done).Run(std::move(response));
+    return;
+  }
+  base::SingleThreadTaskRunner::CurrentDefaultHandle::Get()->PostTask(
+      base::BindOnce(std::move(done), std::move(response)));
+}
+
+void RendererImpl::DidFinishLoadsDelayingLoad(web::Frame& frame) { MaybeFinishLoad(&frame); }
+
+std::optional<std::pair<int, int>> RendererImpl::DecodeImage(const std::vector<uint8_t>& bytes) {
+  std::optional<gfx::Bitmap> bitmap = gfx::PngCodec::Decode(bytes.data(), bytes.size());
+  if (!bitmap) bitmap = gfx::JpegCodec::Decode(bytes.data(), bytes.size());
+  if (!bitmap) return std::nullopt;
+  return std::make_pair(static_cast<int>(bitmap->width()), static_cast<int>(bitmap->height()));
 }
 
 std::optional<std::string> RendererImpl::LoadWorkerScript(web::Frame& frame, const net::Url& url) {

@@ -87,6 +87,9 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   void DidInsertFrameOwner(web::Frame& frame, dom::Node& iframe) override;
   void DetachFrame(web::Frame& child) override;
   std::optional<std::string> LoadWorkerScript(web::Frame& frame, const net::Url& url) override;
+  void FetchResource(web::Frame& frame, web::ResourceFetchRequest request, web::ResourceFetchCallback done) override;
+  void DidFinishLoadsDelayingLoad(web::Frame& frame) override;
+  std::optional<std::pair<int, int>> DecodeImage(const std::vector<uint8_t>& bytes) override;
   web::WorkerContextClient* worker_context_client() override { return &worker_notices_; }
   // (renderer_impl_page_requests.cc)
   void RequestFullscreen(web::Frame& frame) override;

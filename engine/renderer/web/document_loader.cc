@@ -3,15 +3,47 @@
 #include <v8.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/base/strings/string_util.h"
 #include "engine/renderer/dom/html_tree_builder.h"
+#include "engine/renderer/web/document_subresources.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_client.h"
+#include "engine/renderer/web/module_script.h"
 #include "engine/renderer/web/script_text.h"
 #include "engine/renderer/web/script_world.h"
 
 namespace web {
 namespace {
+
+enum class ScriptKind { kClassic, kModule, kNone };
+
+bool IsJavaScriptMimeType(std::string_view type) {
+  static constexpr std::string_view kTypes[] = {
+      "application/ecmascript", "application/javascript", "application/x-ecmascript", "application/x-javascript",
+      "text/ecmascript",        "text/javascript",        "text/javascript1.0",       "text/javascript1.1",
+      "text/javascript1.2",     "text/javascript1.3",     "text/javascript1.4",       "text/javascript1.5",
+      "text/jscript",           "text/livescript",        "text/x-ecmascript",        "text/x-javascript"};
+  for (std::string_view known : kTypes) {
+    if (type == known) return true;
+  }
+  return false;
+}
+
+// What a script element's type makes of it: a classic script for no type or a JavaScript MIME type, a module
+// for "module", and nothing (a data block) for anything else.
+ScriptKind KindOf(const dom::Node& element) {
+  const std::string* type = element.GetAttribute("type");
+  if (!type) {
+    const std::string* language = element.GetAttribute("language");
+    if (!language || language->empty()) return ScriptKind::kClassic;
+    return IsJavaScriptMimeType("text/" + *language) ? ScriptKind::kClassic : ScriptKind::kNone;
+  }
+  const std::string trimmed = base::ToLowerASCII(base::TrimWhitespaceASCII(*type, base::TRIM_ALL));
+  if (trimmed.empty() || IsJavaScriptMimeType(trimmed)) return ScriptKind::kClassic;
+  return trimmed == "module" ? ScriptKind::kModule : ScriptKind::kNone;
+}
 
 class PageScriptRunner : public dom::TreeBuilderClient {
  public:
@@ -33,20 +65,78 @@ class PageScriptRunner : public dom::TreeBuilderClient {
       if (host_) host_->DidFinishPluginElement(frame_, element);
       return StillOurs();
     }
+    if (element.IsHtmlElement("img")) {
+      StartImageLoad(frame_, element);
+      return dom::BuildStep::kContinue;
+    }
+    if (IsStyleSheetLink(element)) {
+      StartStyleSheetLoad(frame_, element);
+      return dom::BuildStep::kContinue;
+    }
     if (!element.IsHtmlElement("script")) return dom::BuildStep::kContinue;
+    const ScriptKind kind = KindOf(element);
+    if (kind == ScriptKind::kNone) return dom::BuildStep::kContinue;
     if (const std::string* src = element.GetAttribute("src")) {
       const net::Url url = frame_.url().Resolve(*src);
-      if (!host_ || !url.is_valid()) return dom::BuildStep::kContinue;
-      std::optional<std::string> text = host_->LoadScript(frame_, url);
-      if (!text || !IsStillOurDocument()) return StillOurs();
-      Run(*text, url.spec());
+      if (!host_) return dom::BuildStep::kContinue;
+      if (!url.is_valid()) {
+        DispatchElementEvent(frame_, element, "error");
+        return StillOurs();
+      }
+      // Deferred and async scripts run once the document is parsed: the first in order, the others as they
+      // come (in order too, as this renderer loads them one after another).
+      if (kind == ScriptKind::kModule || element.GetAttribute("defer") || element.GetAttribute("async")) {
+        (element.GetAttribute("async") ? async_ : deferred_).push_back({&element, url});
+        return dom::BuildStep::kContinue;
+      }
+      RunExternal(element, url, kind);
       return StillOurs();
+    }
+    if (kind == ScriptKind::kModule) {
+      // An inline module runs after parsing, as a deferred one.
+      inline_modules_.push_back({&element, frame_.url()});
+      return dom::BuildStep::kContinue;
     }
     Run(element.TextContent(), frame_.url().spec());
     return StillOurs();
   }
 
+  // After parsing: the deferred scripts in document order, then the async ones.
+  void RunScriptsAfterParsing() {
+    for (auto* list : {&deferred_, &async_}) {
+      for (const PendingScript& script : *list) {
+        if (!IsStillOurDocument()) return;
+        RunExternal(*script.element, script.url, KindOf(*script.element));
+      }
+    }
+    for (const PendingScript& script : inline_modules_) {
+      if (!IsStillOurDocument()) return;
+      RunModuleScript(frame_, modules_, script.element->TextContent(), script.url, host_);
+    }
+  }
+
  private:
+  struct PendingScript {
+    dom::Node* element;
+    net::Url url;
+  };
+
+  // Runs what the host loaded for `url`, then tells the element how it went.
+  void RunExternal(dom::Node& element, const net::Url& url, ScriptKind kind) {
+    std::optional<std::string> text = host_->LoadScript(frame_, url);
+    if (!IsStillOurDocument()) return;
+    if (!text) {
+      DispatchElementEvent(frame_, element, "error");
+      return;
+    }
+    if (kind == ScriptKind::kModule) {
+      RunModuleScript(frame_, modules_, *text, url, host_);
+    } else {
+      Run(*text, url.spec());
+    }
+    if (IsStillOurDocument()) DispatchElementEvent(frame_, element, "load");
+  }
+
   // A script that committed another document into the frame ends this build.
   dom::BuildStep StillOurs() const { return IsStillOurDocument() ? dom::BuildStep::kContinue : dom::BuildStep::kStop; }
   bool IsStillOurDocument() const { return &frame_.document() == document_; }
@@ -81,6 +171,10 @@ class PageScriptRunner : public dom::TreeBuilderClient {
   Frame& frame_;
   dom::Document* const document_;
   DocumentHost* const host_;
+  std::vector<PendingScript> deferred_;
+  std::vector<PendingScript> async_;
+  std::vector<PendingScript> inline_modules_;
+  ModuleMap modules_;
 };
 
 }  // namespace
@@ -92,7 +186,9 @@ void LoadHtmlDocument(Frame& frame, const net::Url& url, std::string_view html, 
   dom::Document* document = &frame.document();
   dom::BuildTreeFromHtml(html, *document, &runner);
   // A script may have committed another document meanwhile: that one keeps its own state.
-  if (&frame.document() == document) frame.set_ready_state("interactive");
+  if (&frame.document() != document) return;
+  frame.set_ready_state("interactive");
+  runner.RunScriptsAfterParsing();
 }
 
 }  // namespace web

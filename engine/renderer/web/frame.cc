@@ -38,11 +38,14 @@ void Frame::AddOwnedObserver(std::unique_ptr<FrameObserver> observer) {
 void Frame::ReleaseScriptContexts() { script_contexts_.ReleaseAll(); }
 
 void Frame::CommitDocument(const net::Url& url) {
+  subresource_loader_.CancelAll();
+  web_sockets_.CloseAll();
   ReleaseScriptContexts();
   // The old document's nodes go only after its wrappers were detached by the release.
   document_ = std::make_unique<dom::Document>();
   inserted_style_sheets_.Clear();
   plugins_.Clear();
+  images_.Clear();
   focused_element_ = nullptr;
   form_controls_.Clear();
   text_checks_.Clear();

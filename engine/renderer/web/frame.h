@@ -20,6 +20,7 @@
 #include "engine/net/url.h"
 #include "engine/renderer/dom/document.h"
 #include "engine/renderer/web/document_plugins.h"
+#include "engine/renderer/web/document_subresources.h"
 #include "engine/renderer/web/form_controls.h"
 #include "engine/renderer/web/frame_client.h"
 #include "engine/renderer/web/frame_observer.h"
@@ -29,8 +30,10 @@
 #include "engine/renderer/web/storage_access_client.h"
 #include "engine/renderer/web/storage_area.h"
 #include "engine/renderer/web/style_sheets.h"
+#include "engine/renderer/web/subresource_loader.h"
 #include "engine/renderer/web/text_check_client.h"
 #include "engine/renderer/web/text_check_requests.h"
+#include "engine/renderer/web/web_socket_channels.h"
 
 namespace web {
 
@@ -152,6 +155,12 @@ class Frame {
   // The style sheets inserted into the current document, and its plug-ins.
   InsertedStyleSheets& inserted_style_sheets() { return inserted_style_sheets_; }
   DocumentPlugins& plugins() { return plugins_; }
+  // The requests of the current document's scripts and elements.
+  SubresourceLoader& subresource_loader() { return subresource_loader_; }
+  // The current document's images.
+  DocumentImages& images() { return images_; }
+  // The connections of the current document's WebSockets.
+  WebSocketChannels& web_sockets() { return web_sockets_; }
   // The default page-scale limits of the frame's view (minimum, maximum).
   std::pair<float, float> page_scale_limits() const { return page_scale_limits_; }
   void set_page_scale_limits(float minimum, float maximum) { page_scale_limits_ = {minimum, maximum}; }
@@ -209,6 +218,9 @@ class Frame {
   ScriptExecutionOptions last_script_execution_options_;
   InsertedStyleSheets inserted_style_sheets_;
   DocumentPlugins plugins_;
+  SubresourceLoader subresource_loader_{*this};
+  WebSocketChannels web_sockets_;
+  DocumentImages images_;
   std::pair<float, float> page_scale_limits_{1.0f, 4.0f};
   base::ObserverList<FrameObserver> observers_;
   std::vector<std::unique_ptr<FrameObserver>> owned_observers_;

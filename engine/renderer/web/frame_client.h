@@ -2,6 +2,7 @@
 
 // What a frame tells the rest of the renderer (and through it the main process).
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,6 +10,8 @@
 
 #include "engine/ipc/connection.h"
 #include "engine/net/url.h"
+#include "engine/renderer/web/resource_fetch.h"
+#include "engine/renderer/web/web_socket_channel.h"
 
 namespace dom {
 class Node;
@@ -86,6 +89,22 @@ class FrameClient {
   // A script took the owner element of `child` out of its parent's document: the frame ends with it. The
   // client may do more than the default, which destroys the frame (its subtree first).
   virtual void DetachFrame(Frame& child);
+
+  // A request of the frame's scripts or elements, through the frame's URL-loader factory; `done` hears the
+  // answer later on the renderer's task loop (before the call returns for a synchronous request). The default
+  // fails it.
+  virtual void FetchResource(Frame& frame, ResourceFetchRequest request, ResourceFetchCallback done);
+  // The connection of a page's WebSocket to `url` (ws or wss) offering `protocols`, telling `client` what
+  // happens; null when the frame has none to give (the page's object then fails as a refused connection).
+  virtual std::unique_ptr<WebSocketChannel> CreateWebSocketChannel(Frame& frame, const net::Url& url,
+                                                                   const std::vector<std::string>& protocols,
+                                                                   WebSocketChannelClient* client) {
+    return nullptr;
+  }
+  // The last load that delays the document's load event (SubresourceLoader) ended.
+  virtual void DidFinishLoadsDelayingLoad(Frame& frame) {}
+  // The size (width, height) of the image in `bytes`, decoded whole; none when it does not decode.
+  virtual std::optional<std::pair<int, int>> DecodeImage(const std::vector<uint8_t>& bytes) { return std::nullopt; }
 
   // The text of the script of a worker that `frame` starts, or none when it could not be loaded.
   virtual std::optional<std::string> LoadWorkerScript(Frame& frame, const net::Url& url) { return std::nullopt; }

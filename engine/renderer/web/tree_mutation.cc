@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/renderer/web/document_subresources.h"
 #include "engine/renderer/web/form_controls.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_tree.h"
@@ -116,6 +117,7 @@ void SetAttributeFromScript(Frame& frame, dom::Node& element, const std::string&
   DataListChange list_change(element);
   element.SetAttribute(name, value);
   list_change.Tell(frame);
+  if (name == "src" && element.IsHtmlElement("img")) StartImageLoad(frame, element);
 }
 
 }  // namespace web

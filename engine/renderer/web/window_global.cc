@@ -10,6 +10,7 @@
 #include "engine/renderer/web/form_controls.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_client.h"
+#include "engine/renderer/web/network_members.h"
 #include "engine/renderer/web/node_members.h"
 #include "engine/renderer/web/script_calls.h"
 #include "engine/renderer/web/script_text.h"
@@ -55,6 +56,17 @@ void Console(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   auto level = static_cast<ConsoleLevel>(info.Data().As<v8::Int32>()->Value());
   frame->client()->DidAddConsoleMessage(*frame, level, text, line, source);
+}
+
+// The image of the img element called on, in the calling frame; null when it has none (yet).
+const ImageInfo* ImageOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  int world = 0;
+  Frame* frame = CallingFrame(info, &world);
+  dom::Node* node = ThisNode(info);
+  if (!frame || !node || !node->IsHtmlElement("img")) return nullptr;
+  ImageInfo* image = frame->images().Find(*node);
+  if (!image) info.GetReturnValue().Set(0);
+  return image;
 }
 
 }  // namespace
@@ -142,6 +154,7 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
   InstallWorkerConstructor(frame, context, world_id);
   InstallDocumentExclusiveAccessMembers(frame, context);
   InstallWindowStorageMembers(context);
+  InstallNetworkMembers(frame, context);
 }
 
 void InstallElementMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> element_template) {
@@ -265,6 +278,20 @@ void InstallElementMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> e
                             info.GetReturnValue().SetNull();
                           }
                         }));
+  // An img element's natural size once its image decoded (0 before, and for a broken one), and whether its
+  // load is over.
+  getter("naturalWidth", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    if (const ImageInfo* image = ImageOf(info)) info.GetReturnValue().Set(image->natural_width);
+  });
+  getter("naturalHeight", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    if (const ImageInfo* image = ImageOf(info)) info.GetReturnValue().Set(image->natural_height);
+  });
+  getter("complete", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    dom::Node* node = ThisNode(info);
+    if (!node || !node->IsHtmlElement("img")) return;
+    const ImageInfo* image = ImageOf(info);
+    info.GetReturnValue().Set(!image || image->state != ImageState::kLoading);
+  });
   InstallElementExclusiveAccessMembers(isolate, element_template);
   InstallNodeMembers(isolate, element_template);
   InstallEventTargetMembers(isolate, element_template);
