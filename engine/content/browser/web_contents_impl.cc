@@ -315,6 +315,8 @@ void WebContentsImpl::CreateRenderFrame(RenderFrameHostImpl* host, std::optional
   if (parent) parent_routing_id = parent->GetRoutingID();
   process_->renderer()->CreateFrame(host->GetRoutingID(), host->GetFrameTreeNodeId(), parent_routing_id,
                                     opener_routing_id, host->GetFrameName(), ComputeFrameSettingsJson());
+  // A page's frames start shown.
+  if (!parent && hidden_) process_->renderer()->SetPageHidden(host->GetRoutingID(), true);
   host->SetRenderFrameCreated(true);
 }
 

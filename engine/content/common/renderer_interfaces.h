@@ -65,6 +65,8 @@ class RendererControl {
   virtual void CommitSameDocumentNavigation(int32_t routing_id, std::string url) = 0;
   // The page's widget (named by its main frame) is full screen or not: the document hears of a change.
   virtual void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen) = 0;
+  // The page (named by its main frame) is hidden or shown: its frames begin animation frames only while shown.
+  virtual void SetPageHidden(int32_t routing_id, bool hidden) = 0;
   // The frame's document as it is now, as HTML text, every src or href attribute whose URL (resolved against
   // the document's) is one of `link_urls` written as the `local_links` entry at its place; "" for a frame the
   // renderer does not have.
@@ -74,15 +76,14 @@ class RendererControl {
   // against the document's, each once, in document order; none for a frame the renderer does not have.
   virtual void ListDocumentResources(int32_t routing_id, base::OnceCallback<void(std::vector<std::string>)> reply) = 0;
 
-  using Methods =
-      ipc::MethodList<&RendererControl::Init, &RendererControl::CreateFrame, &RendererControl::CommitNavigation,
-                      &RendererControl::DeleteFrame, &RendererControl::UpdateSettings,
-                      &RendererControl::UpdateRendererPreferences, &RendererControl::ExecuteScript,
-                      &RendererControl::DispatchBeforeUnload, &RendererControl::GetDocumentContent,
-                      &RendererControl::DispatchAgentMessage, &RendererControl::DispatchKeyEvent,
-                      &RendererControl::FindText, &RendererControl::CrashProcess,
-                      &RendererControl::CommitSameDocumentNavigation, &RendererControl::UpdateVisualProperties,
-                      &RendererControl::SerializeDocument, &RendererControl::ListDocumentResources>;
+  using Methods = ipc::MethodList<
+      &RendererControl::Init, &RendererControl::CreateFrame, &RendererControl::CommitNavigation,
+      &RendererControl::DeleteFrame, &RendererControl::UpdateSettings, &RendererControl::UpdateRendererPreferences,
+      &RendererControl::ExecuteScript, &RendererControl::DispatchBeforeUnload, &RendererControl::GetDocumentContent,
+      &RendererControl::DispatchAgentMessage, &RendererControl::DispatchKeyEvent, &RendererControl::FindText,
+      &RendererControl::CrashProcess, &RendererControl::CommitSameDocumentNavigation,
+      &RendererControl::UpdateVisualProperties, &RendererControl::SerializeDocument,
+      &RendererControl::ListDocumentResources, &RendererControl::SetPageHidden>;
 };
 
 class RendererHost {
@@ -211,6 +212,9 @@ class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
   }
   void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen) override {
     Post(&RendererControl::UpdateVisualProperties, routing_id, is_fullscreen);
+  }
+  void SetPageHidden(int32_t routing_id, bool hidden) override {
+    Post(&RendererControl::SetPageHidden, routing_id, hidden);
   }
   void SerializeDocument(int32_t routing_id, std::vector<std::string> link_urls, std::vector<std::string> local_links,
                          base::OnceCallback<void(std::string)> reply) override {

@@ -108,6 +108,8 @@ void RendererImpl::CreateFrame(int32_t routing_id, int32_t frame_tree_node_id, s
 void RendererImpl::DidCreateFrame(web::Frame& frame, const web::FrameSettings& settings) {
   frame.set_client(this);
   frame.set_settings(settings);
+  // A child frame shows while its page does.
+  if (frame.parent()) frame.begin_frames().SetVisible(frame.top()->begin_frames().visible());
   load_states_[frame.routing_id()] = LoadState();
   if (client_) client_->RenderFrameCreated(frame);
 }

@@ -67,6 +67,7 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   void CommitSameDocumentNavigation(int32_t routing_id, std::string url) override;
   // (renderer_impl_page_requests.cc)
   void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen) override;
+  void SetPageHidden(int32_t routing_id, bool hidden) override;
   void SerializeDocument(int32_t routing_id, std::vector<std::string> link_urls, std::vector<std::string> local_links,
                          base::OnceCallback<void(std::string)> reply) override;
   void ListDocumentResources(int32_t routing_id, base::OnceCallback<void(std::vector<std::string>)> reply) override;
@@ -111,6 +112,8 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
     bool loaded = false;
   };
   void MaybeFinishLoad(web::Frame* frame);
+  // The frame and its subtree begin animation frames, or stop (renderer_impl_page_requests.cc).
+  void SetFramesVisible(web::Frame& root, bool visible);
   // Every frame made here: it reports to this object, then the client hears of it.
   void DidCreateFrame(web::Frame& frame, const web::FrameSettings& settings);
   // Tells the main world's listeners of `type`, when the frame's main world has a context.

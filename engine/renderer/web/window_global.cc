@@ -4,11 +4,13 @@
 #include <cctype>
 #include <string>
 
+#include "engine/renderer/web/everyday_globals.h"
 #include "engine/renderer/web/form_controls.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_client.h"
 #include "engine/renderer/web/script_text.h"
 #include "engine/renderer/web/tree_mutation.h"
+#include "engine/renderer/web/uncaught_exception.h"
 #include "engine/renderer/web/window_exclusive_access_members.h"
 #include "engine/renderer/web/window_page_members.h"
 #include "engine/renderer/web/window_storage_members.h"
@@ -155,6 +157,8 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
   InstallWorkerConstructor(frame, context, world_id);
   InstallDocumentExclusiveAccessMembers(frame, context);
   InstallWindowStorageMembers(context);
+  InstallReportError(context);
+  InstallEverydayGlobals(context);
 }
 
 void InstallElementMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> element_template) {
