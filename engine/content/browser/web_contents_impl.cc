@@ -260,6 +260,9 @@ void WebContentsImpl::SyncRendererPrefs() {
   base::Value::Dict prefs;
   prefs.Set("accept_languages", renderer_prefs_.accept_languages);
   prefs.Set("caret_blink_interval_ms", renderer_prefs_.caret_blink_interval_ms);
+  // What navigator.userAgent gives: the page's user agent, else the browser client's.
+  ContentBrowserClient* client = BrowserClient();
+  prefs.Set("user_agent", !ua_override_.ua_string.empty() || !client ? ua_override_.ua_string : client->GetUserAgent());
   std::string json = "{}";
   base::JSONWriter::Write(base::Value(std::move(prefs)), &json);
   process_->renderer()->UpdateRendererPreferences(std::move(json));

@@ -101,6 +101,10 @@ class RendererHost {
   virtual void DidCommitNavigation(int32_t routing_id, int64_t navigation_id, std::string url) = 0;
   // The document moved within itself (fragment, history push).
   virtual void DidCommitSameDocumentNavigation(int32_t routing_id, std::string url) = 0;
+  // history.back, forward and go of the frame's document: the page's history moves by `offset` when it can.
+  virtual void GoToHistoryOffset(int32_t routing_id, int32_t offset) = 0;
+  // history.length: the number of entries of the frame's page's history. Synchronous.
+  virtual void GetHistoryLength(int32_t routing_id, base::OnceCallback<void(int32_t)> reply) = 0;
   virtual void DOMContentLoaded(int32_t routing_id) = 0;
   virtual void DidFinishLoad(int32_t routing_id) = 0;
   virtual void TitleChanged(int32_t routing_id, std::u16string title) = 0;
@@ -156,7 +160,8 @@ class RendererHost {
       &RendererHost::ExitFullscreen, &RendererHost::RequestPointerLock, &RendererHost::UnlockPointer,
       &RendererHost::RequestKeyboardLock, &RendererHost::CancelKeyboardLock, &RendererHost::RequestMediaAccess,
       &RendererHost::RequestWindowBounds, &RendererHost::RequestShare, &RendererHost::LoadWorkerScript,
-      &RendererHost::DidChangeThemeColor, &RendererHost::UpdateFaviconUrls>;
+      &RendererHost::DidChangeThemeColor, &RendererHost::UpdateFaviconUrls, &RendererHost::GoToHistoryOffset,
+      &RendererHost::GetHistoryLength>;
 };
 
 class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
@@ -241,6 +246,12 @@ class RendererHost::Proxy : public ipc::InterfaceProxy<RendererHost> {
   }
   void DidCommitSameDocumentNavigation(int32_t routing_id, std::string url) override {
     Post(&RendererHost::DidCommitSameDocumentNavigation, routing_id, std::move(url));
+  }
+  void GoToHistoryOffset(int32_t routing_id, int32_t offset) override {
+    Post(&RendererHost::GoToHistoryOffset, routing_id, offset);
+  }
+  void GetHistoryLength(int32_t routing_id, base::OnceCallback<void(int32_t)> reply) override {
+    Post(&RendererHost::GetHistoryLength, routing_id, std::move(reply));
   }
   void DOMContentLoaded(int32_t routing_id) override { Post(&RendererHost::DOMContentLoaded, routing_id); }
   void DidFinishLoad(int32_t routing_id) override { Post(&RendererHost::DidFinishLoad, routing_id); }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/memory/weak_ptr.h"
@@ -84,6 +85,11 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   void RequestWindowBounds(web::Frame& frame, std::optional<std::pair<int, int>> position,
                            std::optional<std::pair<int, int>> size) override;
   void DidNavigateWithinDocument(web::Frame& frame) override;
+  void BeginNavigation(web::Frame& frame, const net::Url& url) override;
+  void GoToHistoryOffset(web::Frame& frame, int offset) override;
+  int HistoryLength(web::Frame& frame) override;
+  std::string UserAgent() override { return RendererPreference("user_agent"); }
+  std::string AcceptLanguages() override { return RendererPreference("accept_languages"); }
   void BeforeUnloadListenersChanged(web::Frame& frame, bool present) override;
   void DidInsertFrameOwner(web::Frame& frame, dom::Node& iframe) override;
   void DetachFrame(web::Frame& child) override;
@@ -112,6 +118,8 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
     bool loaded = false;
   };
   void MaybeFinishLoad(web::Frame* frame);
+  // A text of the renderer preferences the main process sent last; "" when it sent none.
+  std::string RendererPreference(std::string_view key) const;
   // The frame and its subtree begin animation frames, or stop (renderer_impl_page_requests.cc).
   void SetFramesVisible(web::Frame& root, bool visible);
   // Every frame made here: it reports to this object, then the client hears of it.

@@ -12,6 +12,8 @@
 #include "engine/renderer/web/tree_mutation.h"
 #include "engine/renderer/web/uncaught_exception.h"
 #include "engine/renderer/web/window_exclusive_access_members.h"
+#include "engine/renderer/web/window_history_members.h"
+#include "engine/renderer/web/window_navigator.h"
 #include "engine/renderer/web/window_page_members.h"
 #include "engine/renderer/web/window_storage_members.h"
 #include "engine/renderer/web/worker_constructor.h"
@@ -159,6 +161,8 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
   InstallWindowStorageMembers(context);
   InstallReportError(context);
   InstallEverydayGlobals(context);
+  InstallWindowHistoryMembers(context);
+  InstallWindowNavigator(context);
 }
 
 void InstallElementMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> element_template) {

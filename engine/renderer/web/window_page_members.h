@@ -1,8 +1,8 @@
 #pragma once
 
 // The window's members that reach beyond the frame: alert, confirm and prompt (answered before they return),
-// open and close, moveTo and resizeTo (requests to the window that shows the page), location (href, origin, hash) and
-// history.pushState (moves within the document), document.readyState, and the window's event listeners
+// open and close, moveTo and resizeTo (requests to the window that shows the page), document.readyState, and the
+// window's event listeners
 // (addEventListener, removeEventListener, dispatchEvent, Event), through which the main world hears DOMContentLoaded,
 // load and beforeunload.
 
