@@ -761,6 +761,11 @@ void Digest(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 void Clone(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
+  // A primitive is its own clone (a symbol is none), with or without the embedder's codec.
+  if (!info[0]->IsObject() && !info[0]->IsSymbol()) {
+    info.GetReturnValue().Set(info[0]);
+    return;
+  }
   ScriptMessageCodec* codec = GetScriptMessageCodec();
   ipc::CloneableMessage message;
   if (!codec) {

@@ -29,7 +29,8 @@ std::vector<std::string> Languages(const v8::FunctionCallbackInfo<v8::Value>& in
   while (start <= accepted.size()) {
     size_t end = accepted.find(',', start);
     if (end == std::string::npos) end = accepted.size();
-    std::string language(base::TrimWhitespaceASCII(std::string_view(accepted).substr(start, end - start), base::TRIM_ALL));
+    std::string language(
+        base::TrimWhitespaceASCII(std::string_view(accepted).substr(start, end - start), base::TRIM_ALL));
     if (!language.empty()) languages.push_back(std::move(language));
     start = end + 1;
   }
