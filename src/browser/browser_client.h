@@ -152,7 +152,7 @@ class BrowserClient : public content::ContentBrowserClient, public content::Rend
   static std::string LocaleForCurrentThread();
 
   // The application's user agent when it set one, else the default one of the application's name and version.
-  std::string GetUserAgent() const;
+  std::string GetUserAgent() const override;
   // Writes the engine settings of `page`: the values fixed for every page, the system theme's colour choices,
   // then the page's own preferences over them (with its renderer preferences).
   static void OverridePagePreferences(content::WebContents* page, content::WebPreferences* prefs);

@@ -107,6 +107,10 @@ class StandInRenderer : public content::RendererControl {
   void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen) override {
     calls.push_back("UpdateVisualProperties " + std::to_string(routing_id) + (is_fullscreen ? " full" : " normal"));
   }
+  // Kept apart from `calls`: every show and hide of a page sends one.
+  void SetPageHidden(int32_t routing_id, bool hidden) override {
+    visibility_calls.push_back(std::to_string(routing_id) + (hidden ? " hidden" : " shown"));
+  }
   void SerializeDocument(int32_t, std::vector<std::string>, std::vector<std::string>,
                          base::OnceCallback<void(std::string)> reply) override {
     std::move(reply).Run(document_html);
@@ -134,6 +138,7 @@ class StandInRenderer : public content::RendererControl {
   int32_t find_matches = 0;
   std::vector<base::OnceCallback<void(bool, std::string)>> held_executions;
   std::vector<std::string> calls;
+  std::vector<std::string> visibility_calls;
 
  private:
   ipc::Receiver<content::RendererControl> receiver_{this};

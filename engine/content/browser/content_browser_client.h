@@ -63,6 +63,8 @@ class ContentBrowserClient {
 
   // Completes the command line of a child process about to be launched: called once for each, with its
   // command line ("<child executable> --type=<type>") and its child process id.
+  // The user agent of pages that set none of their own; "" for none.
+  virtual std::string GetUserAgent() const { return std::string(); }
   virtual void AddChildProcessSwitches(base::CommandLine* command_line, int child_process_id) {}
 
   // A renderer process is about to be launched for `host`.

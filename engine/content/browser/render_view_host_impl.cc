@@ -37,11 +37,13 @@ RenderWidgetHostImpl::~RenderWidgetHostImpl() = default;
 void RenderWidgetHostImpl::WasShown() {
   hidden_ = false;
   view_->Show();
+  if (RendererControl* renderer = process_->renderer()) renderer->SetPageHidden(routing_id_, false);
 }
 
 void RenderWidgetHostImpl::WasHidden() {
   hidden_ = true;
   view_->Hide();
+  if (RendererControl* renderer = process_->renderer()) renderer->SetPageHidden(routing_id_, true);
 }
 
 void RenderWidgetHostImpl::SynchronizeVisualProperties() {

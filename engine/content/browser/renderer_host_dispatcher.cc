@@ -80,6 +80,20 @@ void RendererHostDispatcher::DidCommitSameDocumentNavigation(int32_t routing_id,
   frame->page()->OnDidCommitSameDocumentNavigation(frame, parsed);
 }
 
+void RendererHostDispatcher::GoToHistoryOffset(int32_t routing_id, int32_t offset) {
+  RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "GoToHistoryOffset");
+  if (!frame) return;
+  // A move past either end is nothing, as the page's own moves are.
+  NavigationController& controller = frame->page()->GetController();
+  if (controller.CanGoToOffset(offset)) controller.GoToOffset(offset);
+}
+
+void RendererHostDispatcher::GetHistoryLength(int32_t routing_id, base::OnceCallback<void(int32_t)> reply) {
+  RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "GetHistoryLength");
+  if (!frame) return;
+  std::move(reply).Run(frame->page()->GetController().GetEntryCount());
+}
+
 void RendererHostDispatcher::DOMContentLoaded(int32_t routing_id) {
   if (RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "DOMContentLoaded")) {
     frame->page()->OnDOMContentLoaded(frame);

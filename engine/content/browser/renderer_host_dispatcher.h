@@ -36,6 +36,8 @@ class RendererHostDispatcher : public RendererHost {
   void BeginNavigation(int32_t routing_id, std::string url) override;
   void DidCommitNavigation(int32_t routing_id, int64_t navigation_id, std::string url) override;
   void DidCommitSameDocumentNavigation(int32_t routing_id, std::string url) override;
+  void GoToHistoryOffset(int32_t routing_id, int32_t offset) override;
+  void GetHistoryLength(int32_t routing_id, base::OnceCallback<void(int32_t)> reply) override;
   void DOMContentLoaded(int32_t routing_id) override;
   void DidFinishLoad(int32_t routing_id) override;
   void TitleChanged(int32_t routing_id, std::u16string title) override;

@@ -261,6 +261,9 @@ void WebContentsImpl::SyncRendererPrefs() {
   base::Value::Dict prefs;
   prefs.Set("accept_languages", renderer_prefs_.accept_languages);
   prefs.Set("caret_blink_interval_ms", renderer_prefs_.caret_blink_interval_ms);
+  // What navigator.userAgent gives: the page's user agent, else the browser client's.
+  ContentBrowserClient* client = BrowserClient();
+  prefs.Set("user_agent", !ua_override_.ua_string.empty() || !client ? ua_override_.ua_string : client->GetUserAgent());
   std::string json = "{}";
   base::JSONWriter::Write(base::Value(std::move(prefs)), &json);
   process_->renderer()->UpdateRendererPreferences(std::move(json));
@@ -316,6 +319,8 @@ void WebContentsImpl::CreateRenderFrame(RenderFrameHostImpl* host, std::optional
   if (parent) parent_routing_id = parent->GetRoutingID();
   process_->renderer()->CreateFrame(host->GetRoutingID(), host->GetFrameTreeNodeId(), parent_routing_id,
                                     opener_routing_id, host->GetFrameName(), ComputeFrameSettingsJson());
+  // A page's frames start shown.
+  if (!parent && hidden_) process_->renderer()->SetPageHidden(host->GetRoutingID(), true);
   host->SetRenderFrameCreated(true);
 }
 

@@ -65,6 +65,8 @@ class RendererControl {
   virtual void CommitSameDocumentNavigation(int32_t routing_id, std::string url) = 0;
   // The page's widget (named by its main frame) is full screen or not: the document hears of a change.
   virtual void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen) = 0;
+  // The page (named by its main frame) is hidden or shown: its frames begin animation frames only while shown.
+  virtual void SetPageHidden(int32_t routing_id, bool hidden) = 0;
   // The frame's document as it is now, as HTML text, every src or href attribute whose URL (resolved against
   // the document's) is one of `link_urls` written as the `local_links` entry at its place; "" for a frame the
   // renderer does not have.
@@ -74,15 +76,14 @@ class RendererControl {
   // against the document's, each once, in document order; none for a frame the renderer does not have.
   virtual void ListDocumentResources(int32_t routing_id, base::OnceCallback<void(std::vector<std::string>)> reply) = 0;
 
-  using Methods =
-      ipc::MethodList<&RendererControl::Init, &RendererControl::CreateFrame, &RendererControl::CommitNavigation,
-                      &RendererControl::DeleteFrame, &RendererControl::UpdateSettings,
-                      &RendererControl::UpdateRendererPreferences, &RendererControl::ExecuteScript,
-                      &RendererControl::DispatchBeforeUnload, &RendererControl::GetDocumentContent,
-                      &RendererControl::DispatchAgentMessage, &RendererControl::DispatchKeyEvent,
-                      &RendererControl::FindText, &RendererControl::CrashProcess,
-                      &RendererControl::CommitSameDocumentNavigation, &RendererControl::UpdateVisualProperties,
-                      &RendererControl::SerializeDocument, &RendererControl::ListDocumentResources>;
+  using Methods = ipc::MethodList<
+      &RendererControl::Init, &RendererControl::CreateFrame, &RendererControl::CommitNavigation,
+      &RendererControl::DeleteFrame, &RendererControl::UpdateSettings, &RendererControl::UpdateRendererPreferences,
+      &RendererControl::ExecuteScript, &RendererControl::DispatchBeforeUnload, &RendererControl::GetDocumentContent,
+      &RendererControl::DispatchAgentMessage, &RendererControl::DispatchKeyEvent, &RendererControl::FindText,
+      &RendererControl::CrashProcess, &RendererControl::CommitSameDocumentNavigation,
+      &RendererControl::UpdateVisualProperties, &RendererControl::SerializeDocument,
+      &RendererControl::ListDocumentResources, &RendererControl::SetPageHidden>;
 };
 
 class RendererHost {
@@ -100,6 +101,10 @@ class RendererHost {
   virtual void DidCommitNavigation(int32_t routing_id, int64_t navigation_id, std::string url) = 0;
   // The document moved within itself (fragment, history push).
   virtual void DidCommitSameDocumentNavigation(int32_t routing_id, std::string url) = 0;
+  // history.back, forward and go of the frame's document: the page's history moves by `offset` when it can.
+  virtual void GoToHistoryOffset(int32_t routing_id, int32_t offset) = 0;
+  // history.length: the number of entries of the frame's page's history. Synchronous.
+  virtual void GetHistoryLength(int32_t routing_id, base::OnceCallback<void(int32_t)> reply) = 0;
   virtual void DOMContentLoaded(int32_t routing_id) = 0;
   virtual void DidFinishLoad(int32_t routing_id) = 0;
   virtual void TitleChanged(int32_t routing_id, std::u16string title) = 0;
@@ -164,7 +169,8 @@ class RendererHost {
       &RendererHost::ExitFullscreen, &RendererHost::RequestPointerLock, &RendererHost::UnlockPointer,
       &RendererHost::RequestKeyboardLock, &RendererHost::CancelKeyboardLock, &RendererHost::RequestMediaAccess,
       &RendererHost::RequestWindowBounds, &RendererHost::RequestShare, &RendererHost::LoadWorkerScript,
-      &RendererHost::DidChangeThemeColor, &RendererHost::UpdateFaviconUrls, &RendererHost::FetchResource>;
+      &RendererHost::DidChangeThemeColor, &RendererHost::UpdateFaviconUrls, &RendererHost::FetchResource,
+      &RendererHost::GoToHistoryOffset, &RendererHost::GetHistoryLength>;
 };
 
 class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
@@ -221,6 +227,9 @@ class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
   void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen) override {
     Post(&RendererControl::UpdateVisualProperties, routing_id, is_fullscreen);
   }
+  void SetPageHidden(int32_t routing_id, bool hidden) override {
+    Post(&RendererControl::SetPageHidden, routing_id, hidden);
+  }
   void SerializeDocument(int32_t routing_id, std::vector<std::string> link_urls, std::vector<std::string> local_links,
                          base::OnceCallback<void(std::string)> reply) override {
     Post(&RendererControl::SerializeDocument, routing_id, std::move(link_urls), std::move(local_links),
@@ -246,6 +255,12 @@ class RendererHost::Proxy : public ipc::InterfaceProxy<RendererHost> {
   }
   void DidCommitSameDocumentNavigation(int32_t routing_id, std::string url) override {
     Post(&RendererHost::DidCommitSameDocumentNavigation, routing_id, std::move(url));
+  }
+  void GoToHistoryOffset(int32_t routing_id, int32_t offset) override {
+    Post(&RendererHost::GoToHistoryOffset, routing_id, offset);
+  }
+  void GetHistoryLength(int32_t routing_id, base::OnceCallback<void(int32_t)> reply) override {
+    Post(&RendererHost::GetHistoryLength, routing_id, std::move(reply));
   }
   void DOMContentLoaded(int32_t routing_id) override { Post(&RendererHost::DOMContentLoaded, routing_id); }
   void DidFinishLoad(int32_t routing_id) override { Post(&RendererHost::DidFinishLoad, routing_id); }

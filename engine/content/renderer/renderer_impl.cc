@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <tuple>
 #include <utility>
 
 #include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
 #include "engine/base/strings/utf_string_conversions.h"
 #include "engine/base/task/task_runner.h"
+#include "engine/base/values/json_reader.h"
 #include "engine/content/app/child_process_clients.h"
 #include "engine/content/common/document_content_json.h"
 #include "engine/content/common/frame_settings_transfer.h"
@@ -21,6 +23,7 @@
 #include "engine/renderer/web/script_text.h"
 #include "engine/renderer/web/script_world.h"
 #include "engine/renderer/web/text_search.h"
+#include "engine/renderer/web/window_history_members.h"
 #include "engine/renderer/web/window_page_members.h"
 #include "engine/ui/gfx/jpeg_codec.h"
 #include "engine/ui/gfx/png_codec.h"
@@ -111,6 +114,8 @@ void RendererImpl::CreateFrame(int32_t routing_id, int32_t frame_tree_node_id, s
 void RendererImpl::DidCreateFrame(web::Frame& frame, const web::FrameSettings& settings) {
   frame.set_client(this);
   frame.set_settings(settings);
+  // A child frame shows while its page does.
+  if (frame.parent()) frame.begin_frames().SetVisible(frame.top()->begin_frames().visible());
   load_states_[frame.routing_id()] = LoadState();
   if (client_) client_->RenderFrameCreated(frame);
 }
@@ -305,7 +310,10 @@ void RendererImpl::CrashProcess(int32_t exit_code) {
 void RendererImpl::CommitSameDocumentNavigation(int32_t routing_id, std::string url) {
   web::Frame* frame = frames_.FromRoutingId(routing_id);
   const net::Url moved(url);
-  if (frame && moved.is_valid()) frame->CommitSameDocumentUrl(moved);
+  if (!frame || !moved.is_valid()) return;
+  const std::string old_url = frame->url().spec();
+  frame->CommitSameDocumentUrl(moved);
+  web::NotifyMovedWithinDocument(*frame, old_url);
 }
 
 void RendererImpl::GetDocumentContent(int32_t routing_id, base::OnceCallback<void(std::string)> reply) {
@@ -385,6 +393,26 @@ void RendererImpl::RequestWindowBounds(web::Frame& frame, std::optional<std::pai
 
 void RendererImpl::DidNavigateWithinDocument(web::Frame& frame) {
   host_->DidCommitSameDocumentNavigation(frame.routing_id(), frame.url().spec());
+}
+
+std::string RendererImpl::RendererPreference(std::string_view key) const {
+  std::optional<base::Value> preferences = base::JSONReader::Read(renderer_preferences_json_);
+  const base::Value::Dict* dict = preferences ? preferences->GetIfDict() : nullptr;
+  const std::string* text = dict ? dict->FindString(key) : nullptr;
+  return text ? *text : std::string();
+}
+
+void RendererImpl::BeginNavigation(web::Frame& frame, const net::Url& url) {
+  host_->BeginNavigation(frame.routing_id(), url.spec());
+}
+
+void RendererImpl::GoToHistoryOffset(web::Frame& frame, int offset) {
+  host_->GoToHistoryOffset(frame.routing_id(), offset);
+}
+
+int RendererImpl::HistoryLength(web::Frame& frame) {
+  std::optional<std::tuple<int32_t>> length = host_.SyncCall(&RendererHost::GetHistoryLength, frame.routing_id());
+  return length ? std::get<0>(*length) : 1;
 }
 
 void RendererImpl::BeforeUnloadListenersChanged(web::Frame& frame, bool present) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/memory/weak_ptr.h"
@@ -67,6 +68,7 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   void CommitSameDocumentNavigation(int32_t routing_id, std::string url) override;
   // (renderer_impl_page_requests.cc)
   void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen) override;
+  void SetPageHidden(int32_t routing_id, bool hidden) override;
   void SerializeDocument(int32_t routing_id, std::vector<std::string> link_urls, std::vector<std::string> local_links,
                          base::OnceCallback<void(std::string)> reply) override;
   void ListDocumentResources(int32_t routing_id, base::OnceCallback<void(std::vector<std::string>)> reply) override;
@@ -83,6 +85,11 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   void RequestWindowBounds(web::Frame& frame, std::optional<std::pair<int, int>> position,
                            std::optional<std::pair<int, int>> size) override;
   void DidNavigateWithinDocument(web::Frame& frame) override;
+  void BeginNavigation(web::Frame& frame, const net::Url& url) override;
+  void GoToHistoryOffset(web::Frame& frame, int offset) override;
+  int HistoryLength(web::Frame& frame) override;
+  std::string UserAgent() override { return RendererPreference("user_agent"); }
+  std::string AcceptLanguages() override { return RendererPreference("accept_languages"); }
   void BeforeUnloadListenersChanged(web::Frame& frame, bool present) override;
   void DidInsertFrameOwner(web::Frame& frame, dom::Node& iframe) override;
   void DetachFrame(web::Frame& child) override;
@@ -114,6 +121,10 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
     bool loaded = false;
   };
   void MaybeFinishLoad(web::Frame* frame);
+  // A text of the renderer preferences the main process sent last; "" when it sent none.
+  std::string RendererPreference(std::string_view key) const;
+  // The frame and its subtree begin animation frames, or stop (renderer_impl_page_requests.cc).
+  void SetFramesVisible(web::Frame& root, bool visible);
   // Every frame made here: it reports to this object, then the client hears of it.
   void DidCreateFrame(web::Frame& frame, const web::FrameSettings& settings);
   // Tells the main world's listeners of `type`, when the frame's main world has a context.

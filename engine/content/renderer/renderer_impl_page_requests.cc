@@ -21,6 +21,17 @@ void RendererImpl::UpdateVisualProperties(int32_t routing_id, bool is_fullscreen
   DispatchMainWorldEvent(*frame, "fullscreenchange");
 }
 
+void RendererImpl::SetPageHidden(int32_t routing_id, bool hidden) {
+  web::Frame* frame = frames_.FromRoutingId(routing_id);
+  if (!frame || frame->parent()) return;
+  SetFramesVisible(*frame, !hidden);
+}
+
+void RendererImpl::SetFramesVisible(web::Frame& root, bool visible) {
+  root.begin_frames().SetVisible(visible);
+  for (web::Frame* child = root.first_child(); child; child = child->next_sibling()) SetFramesVisible(*child, visible);
+}
+
 void RendererImpl::SerializeDocument(int32_t routing_id, std::vector<std::string> link_urls,
                                      std::vector<std::string> local_links,
                                      base::OnceCallback<void(std::string)> reply) {

@@ -1,5 +1,6 @@
 #include "engine/renderer/web/frame.h"
 
+#include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
 #include "engine/base/strings/string_util.h"
 
@@ -10,6 +11,7 @@ Frame::Frame(v8::Isolate* isolate, int routing_id, int frame_tree_node_id)
       frame_tree_node_id_(frame_tree_node_id),
       url_("about:blank"),
       document_(std::make_unique<dom::Document>()),
+      begin_frames_(base::BindRepeating(&Frame::BeginAnimationFrame, base::Unretained(this))),
       script_contexts_(isolate, this) {}
 
 Frame::~Frame() = default;
@@ -36,6 +38,17 @@ void Frame::AddOwnedObserver(std::unique_ptr<FrameObserver> observer) {
 }
 
 void Frame::ReleaseScriptContexts() { script_contexts_.ReleaseAll(); }
+
+void Frame::BeginAnimationFrame(base::TimeTicks frame_time) {
+  v8::HandleScope scope(script_contexts_.isolate());
+  // A callback may end the frame, or its document with every context.
+  base::WeakPtr<BeginFrameSource> alive = begin_frames_.GetWeakPtr();
+  for (int world_id : script_contexts_.WorldIds()) {
+    ContextEventLoop* loop = ContextEventLoop::FromContext(script_contexts_.ExistingContext(world_id));
+    if (loop && loop->HasAnimationFrameCallbacks()) loop->RunAnimationFrameCallbacks(frame_time);
+    if (!alive) return;
+  }
+}
 
 void Frame::CommitDocument(const net::Url& url) {
   subresource_loader_.CancelAll();

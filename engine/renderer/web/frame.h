@@ -19,6 +19,7 @@
 #include "engine/net/origin.h"
 #include "engine/net/url.h"
 #include "engine/renderer/dom/document.h"
+#include "engine/renderer/web/begin_frame_source.h"
 #include "engine/renderer/web/document_plugins.h"
 #include "engine/renderer/web/document_subresources.h"
 #include "engine/renderer/web/form_controls.h"
@@ -165,6 +166,9 @@ class Frame {
   std::pair<float, float> page_scale_limits() const { return page_scale_limits_; }
   void set_page_scale_limits(float minimum, float maximum) { page_scale_limits_ = {minimum, maximum}; }
 
+  // The pacing of the frame's animation frames (begin_frame_source.h); its visibility is the page's.
+  BeginFrameSource& begin_frames() { return begin_frames_; }
+
   void CommitDocument(const net::Url& url);
   // A move within the document (its fragment, a history push): the URL changes, nothing else.
   void CommitSameDocumentUrl(const net::Url& url) { url_ = url; }
@@ -183,6 +187,8 @@ class Frame {
   friend class FrameTree;
   Frame(v8::Isolate* isolate, int routing_id, int frame_tree_node_id);
   void ReleaseScriptContexts();
+  // Runs every world's animation-frame callbacks, main world first.
+  void BeginAnimationFrame(base::TimeTicks frame_time);
 
   const int routing_id_;
   const int frame_tree_node_id_;
@@ -204,6 +210,8 @@ class Frame {
   bool shows_initial_empty_document_ = true;
   std::string ready_state_ = "complete";
   std::unique_ptr<dom::Document> document_;
+  // Before the contexts, whose event loops it paces.
+  BeginFrameSource begin_frames_;
   FrameScriptContexts script_contexts_;
   FrameSettings settings_;
   dom::Node* focused_element_ = nullptr;

@@ -54,6 +54,15 @@ class FrameClient {
                                    std::optional<std::pair<int, int>> size) {}
   // The document's URL changed without a new document (fragment, history push).
   virtual void DidNavigateWithinDocument(Frame& frame) {}
+  // location asks for another document in the frame (the page's navigation road).
+  virtual void BeginNavigation(Frame& frame, const net::Url& url) {}
+  // history.back, forward and go: the page's history moves by `offset` when it can.
+  virtual void GoToHistoryOffset(Frame& frame, int offset) {}
+  // history.length: the number of entries of the frame's page's history, answered before the call returns.
+  virtual int HistoryLength(Frame& frame) { return 1; }
+  // navigator's user agent and accepted languages (comma-separated): "" for no answer.
+  virtual std::string UserAgent() { return std::string(); }
+  virtual std::string AcceptLanguages() { return std::string(); }
   // The main world's window got its first before-unload listener, or lost its last.
   virtual void BeforeUnloadListenersChanged(Frame& frame, bool present) {}
 

@@ -4,6 +4,7 @@
 
 #include "engine/base/logging.h"
 #include "engine/renderer/web/frame.h"
+#include "engine/renderer/web/uncaught_exception.h"
 #include "engine/renderer/web/window_global.h"
 
 namespace web {
@@ -29,6 +30,7 @@ void FrameScriptContexts::Detach(WorldContext& world) {
   v8::Local<v8::Context> context = world.context.Get(isolate_);
   context->SetAlignedPointerInEmbedderData(kOwnerSlot, nullptr);
   context->SetEmbedderData(kWorldIdSlot, v8::Undefined(isolate_));
+  world.event_loop.reset();
   world.wrappers.Detach(isolate_);
   // Their other ends hear that they went.
   world.ports.CloseAll();
@@ -51,8 +53,12 @@ v8::Local<v8::Context> FrameScriptContexts::ContextForWorld(int world_id) {
                                                       static_cast<int>(token.size()))
                                   .ToLocalChecked());
   }
-  contexts_[world_id].context.Reset(isolate_, context);
-  if (frame_) InstallWindowGlobal(*frame_, context, world_id);
+  WorldContext& world = contexts_[world_id];
+  world.context.Reset(isolate_, context);
+  if (frame_) {
+    world.event_loop = std::make_unique<ContextEventLoop>(context, &ReportUncaughtException, &frame_->begin_frames());
+    InstallWindowGlobal(*frame_, context, world_id);
+  }
 
   auto alive = weak_factory_.GetWeakPtr();
   for (ScriptContextObserver& observer : observers_) {

@@ -17,18 +17,21 @@
 //
 // Each context carries its frame and its world id in embedder data slots below the ones Node reserves (32 and
 // up), so that a Node environment can be made on any frame context. Each context keeps one wrapper per node
-// it was asked for, and the message ports made or received in it (closed when it is released).
+// it was asked for, the message ports made or received in it (closed when it is released) and its event loop
+// (context_event_loop.h: its timers and callbacks go with it).
 // Single-threaded: the isolate's thread, with the isolate entered and a handle scope open.
 
 #include <v8.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "engine/base/checked_observer.h"
 #include "engine/base/memory/weak_ptr.h"
 #include "engine/base/observer_list.h"
 #include "engine/renderer/dom/node.h"
+#include "engine/renderer/web/context_event_loop.h"
 #include "engine/renderer/web/message_port.h"
 #include "engine/renderer/web/node_wrapper_table.h"
 
@@ -91,6 +94,7 @@ class FrameScriptContexts {
     v8::Global<v8::Context> context;
     NodeWrapperTable wrappers;
     ContextMessagePorts ports;
+    std::unique_ptr<ContextEventLoop> event_loop;
   };
   void Detach(WorldContext& world);
 

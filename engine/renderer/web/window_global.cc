@@ -7,6 +7,7 @@
 #include "engine/renderer/web/document_members.h"
 #include "engine/renderer/web/dom_exception.h"
 #include "engine/renderer/web/event_target.h"
+#include "engine/renderer/web/everyday_globals.h"
 #include "engine/renderer/web/form_controls.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_client.h"
@@ -15,7 +16,10 @@
 #include "engine/renderer/web/script_calls.h"
 #include "engine/renderer/web/script_text.h"
 #include "engine/renderer/web/tree_mutation.h"
+#include "engine/renderer/web/uncaught_exception.h"
 #include "engine/renderer/web/window_exclusive_access_members.h"
+#include "engine/renderer/web/window_history_members.h"
+#include "engine/renderer/web/window_navigator.h"
 #include "engine/renderer/web/window_page_members.h"
 #include "engine/renderer/web/window_storage_members.h"
 #include "engine/renderer/web/worker_constructor.h"
@@ -154,6 +158,11 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
   InstallWorkerConstructor(frame, context, world_id);
   InstallDocumentExclusiveAccessMembers(frame, context);
   InstallWindowStorageMembers(context);
+  InstallReportError(context);
+  InstallEverydayGlobals(context);
+  InstallWindowHistoryMembers(context);
+  InstallWindowNavigator(context);
+  // The network classes build on the event target and the everyday globals' Blob, so they come last.
   InstallNetworkMembers(frame, context);
 }
 

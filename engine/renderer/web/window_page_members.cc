@@ -80,11 +80,6 @@ void RunDialog(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
 }
 
-void MoveWithinDocument(Frame& frame, const net::Url& url) {
-  frame.CommitSameDocumentUrl(url);
-  if (frame.client()) frame.client()->DidNavigateWithinDocument(frame);
-}
-
 }  // namespace
 
 void InstallWindowPageMembers(Frame& frame, v8::Local<v8::Context> context, int world_id) {
@@ -128,55 +123,6 @@ void InstallWindowPageMembers(Frame& frame, v8::Local<v8::Context> context, int 
     Frame* frame = size ? CallingFrame(info, &world) : nullptr;
     if (frame && !frame->parent() && frame->client()) frame->client()->RequestWindowBounds(*frame, std::nullopt, size);
   });
-
-  v8::Local<v8::Object> location = v8::Object::New(isolate);
-  SetAccessor(context, location, "href", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
-    int world = 0;
-    if (Frame* frame = CallingFrame(info, &world))
-      info.GetReturnValue().Set(ScriptText(info.GetIsolate(), frame->url().spec()));
-  });
-  SetAccessor(context, location, "origin", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
-    int world = 0;
-    if (Frame* frame = CallingFrame(info, &world)) {
-      info.GetReturnValue().Set(ScriptText(info.GetIsolate(), frame->origin().Serialize()));
-    }
-  });
-  SetAccessor(
-      context, location, "hash",
-      [](const v8::FunctionCallbackInfo<v8::Value>& info) {
-        int world = 0;
-        Frame* frame = CallingFrame(info, &world);
-        if (!frame) return;
-        const std::string& ref = frame->url().ref();
-        info.GetReturnValue().Set(ScriptText(info.GetIsolate(), ref.empty() ? std::string() : "#" + ref));
-      },
-      [](const v8::FunctionCallbackInfo<v8::Value>& info) {
-        int world = 0;
-        Frame* frame = CallingFrame(info, &world);
-        if (!frame || info.Length() < 1) return;
-        std::string hash = Utf8Of(info.GetIsolate(), info[0]);
-        if (!hash.empty() && hash.front() == '#') hash.erase(0, 1);
-        const std::string& spec = frame->url().spec();
-        const net::Url url(spec.substr(0, spec.find('#')) + "#" + hash);
-        if (url.is_valid() && url.spec() != spec) MoveWithinDocument(*frame, url);
-      });
-  global->Set(context, ScriptText(isolate, "location"), location).Check();
-
-  v8::Local<v8::Object> history = v8::Object::New(isolate);
-  SetFunction(context, history, "pushState", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
-    int world = 0;
-    Frame* frame = CallingFrame(info, &world);
-    if (!frame) return;
-    const std::string given = ArgumentText(info, 2, "");
-    const net::Url url = given.empty() ? frame->url() : frame->url().Resolve(given);
-    if (!url.is_valid() || !net::Origin::Create(url).IsSameOriginWith(frame->origin())) {
-      info.GetIsolate()->ThrowException(v8::Exception::Error(
-          ScriptText(info.GetIsolate(), "A history state with a URL of another origin cannot be pushed")));
-      return;
-    }
-    MoveWithinDocument(*frame, url);
-  });
-  global->Set(context, ScriptText(isolate, "history"), history).Check();
 
   v8::Local<v8::Value> document;
   if (global->Get(context, ScriptText(isolate, "document")).ToLocal(&document) && document->IsObject()) {

@@ -1,9 +1,9 @@
 #pragma once
 
 // The window's members that reach beyond the frame: alert, confirm and prompt (answered before they return),
-// open and close, moveTo and resizeTo (requests to the window that shows the page), location (href, origin, hash) and
-// history.pushState (moves within the document), document.readyState, and the events (event_target.h) through
-// which the main world hears DOMContentLoaded, load, beforeunload and the keys sent to the page.
+// open and close, moveTo and resizeTo (requests to the window that shows the page), document.readyState, and the
+// events (event_target.h) through which the main world hears DOMContentLoaded, load, beforeunload and the keys
+// sent to the page.
 
 #include <v8.h>
 

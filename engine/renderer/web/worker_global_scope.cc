@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/base/logging.h"
+#include "engine/renderer/web/everyday_globals.h"
 #include "engine/renderer/web/script_text.h"
 
 namespace web {
@@ -51,6 +52,14 @@ constexpr char kWorkerScopeSupport[] = R"js(
 
 WorkerGlobalScope* ScopeOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return WorkerGlobalScope::FromContext(info.GetIsolate()->GetCurrentContext());
+}
+
+// What a timer or a microtask of the worker threw goes to the host, as the worker's script's exceptions do.
+void ReportTimerException(v8::Local<v8::Context> context, v8::Local<v8::Value> exception,
+                          v8::Local<v8::Message> message) {
+  if (WorkerGlobalScope* scope = WorkerGlobalScope::FromContext(context)) {
+    scope->host()->ReportUncaughtException(Utf8Of(context->GetIsolate(), exception));
+  }
 }
 
 class ScopeMembers {
@@ -105,10 +114,13 @@ WorkerGlobalScope::WorkerGlobalScope(v8::Local<v8::Context> context, net::Url ur
   CHECK(dispatch->IsFunction()) << "the worker scope's support gave no dispatcher";
   dispatch_.Reset(isolate_, dispatch.As<v8::Function>());
   ports_.Install(context, &ScopeMembers::ReportError);
+  event_loop_ = std::make_unique<ContextEventLoop>(context, &ReportTimerException, nullptr);
+  InstallEverydayGlobals(context);
 }
 
 WorkerGlobalScope::~WorkerGlobalScope() {
   v8::HandleScope handle_scope(isolate_);
+  event_loop_.reset();
   ports_.CloseAll();
   v8::Local<v8::Context> context = context_.Get(isolate_);
   context->SetAlignedPointerInEmbedderData(kScopeSlot, nullptr);

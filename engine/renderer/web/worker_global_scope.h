@@ -3,8 +3,8 @@
 // The global scope of a worker: what its context tells about the worker (kind, script URL, the script engine's
 // platform) and the members the engine gives its global before any script runs: `self`, `postMessage`,
 // `close`, `onmessage` and the message listeners (`addEventListener`, `removeEventListener`), and the
-// message channels (message_port.h), whose ports the scope owns. Messages both ways are cloned by the
-// embedder's codec (script_message_codec.h) and may carry ports.
+// message channels (message_port.h), whose ports the scope owns, and the timers (context_event_loop.h). Messages both
+// ways are cloned by the embedder's codec (script_message_codec.h) and may carry ports.
 //
 // A scope belongs to its worker's thread: it is made there with the worker's context, found from that context
 // (WorkerGlobalScope::FromContext) by the embedder's worker hooks, and goes there before the context does.
@@ -15,11 +15,13 @@
 #include <v8.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/ipc/transferable_message.h"
 #include "engine/net/url.h"
+#include "engine/renderer/web/context_event_loop.h"
 #include "engine/renderer/web/message_port.h"
 
 namespace web {
@@ -88,6 +90,7 @@ class WorkerGlobalScope {
   // The global's listener support hands the engine its dispatcher.
   v8::Global<v8::Function> dispatch_;
   ContextMessagePorts ports_;
+  std::unique_ptr<ContextEventLoop> event_loop_;
 };
 
 }  // namespace web

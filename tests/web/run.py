@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""The web reference pages, run in kestrane and in headless chromium, compared.
+
+Every .html file under tests/web (but harness/ and resources/) is one page about one thing. A page loads
+../harness/report.js, observes what it is about with observe(key, value) and calls finish() once; the two
+browsers must give the same list of observations. Where they may not, a file beside the page named
+<page>.difference.json says why and what each gives:
+
+    {"reason": "...", "kestrane": {"key": value, ...}, "chromium": {"key": value, ...}}
+
+Each listed key's value is checked against the browser's own observations of that key; every other
+observation must agree between the two, in order.
+
+    run.py --kestrane build/src/app/kestrane [--only SUBSTRING ...]
+
+A run starts one kestrane process and one chromium process for all pages; each runs a few pages at a time.
+Chromium is driven over its debugging pipe (--remote-debugging-pipe): no port is opened, and host names
+resolve to nothing, so the pages reach no network but loopback.
+"""
+
+import argparse
+import json
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+
+HERE = pathlib.Path(__file__).resolve().parent
+MARKER = 'web-harness:'
+TIMEOUT_MS = 15000
+PARALLEL = 4
+# How both browsers answer alert, confirm and prompt.
+DIALOG = {'accept': True, 'promptText': 'typed answer'}
+
+
+def find_pages(only):
+    pages = []
+    for path in sorted(HERE.rglob('*.html')):
+        relative = path.relative_to(HERE)
+        if relative.parts[0] in ('harness', 'resources'):
+            continue
+        name = relative.with_suffix('').as_posix()
+        if only and not any(part in name for part in only):
+            continue
+        pages.append({'id': name, 'path': path, 'url': path.as_uri()})
+    return pages
+
+
+def run_kestrane(executable, pages):
+    with tempfile.TemporaryDirectory(prefix='kestrane-web-') as folder:
+        config = pathlib.Path(folder, 'config.json')
+        out = pathlib.Path(folder, 'results.json')
+        config.write_text(json.dumps({
+            'pages': [{'id': page['id'], 'url': page['url']} for page in pages],
+            'out': str(out), 'parallel': PARALLEL, 'timeoutMs': TIMEOUT_MS, 'dialog': DIALOG,
+        }))
+        env = dict(os.environ, KESTRANE_WEB_HARNESS=str(config))
+        env.pop('KESTRANE_SCRIPT_RUNTIME', None)
+        process = subprocess.run([executable, str(HERE / 'harness' / 'kestrane')], env=env,
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                 timeout=60 + len(pages) * TIMEOUT_MS / 1000 / PARALLEL)
+        if not out.exists():
+            raise RuntimeError(f'kestrane wrote no results (exit {process.returncode}):\n{process.stdout}')
+        return json.loads(out.read_text())
+
+
+def chromium_executable():
+    for name in ('chromium', 'chromium-browser'):
+        found = shutil.which(name)
+        if found:
+            return found
+    raise RuntimeError('chromium is not installed: run scripts/setup')
+
+
+class Chromium:
+    """One headless chromium, driven over the debugging pipe; its targets' sessions are flattened into it."""
+
+    def __init__(self, profile):
+        commands_read, self.commands = os.pipe()
+        self.events, events_write = os.pipe()
+        arguments = [chromium_executable(), '--headless', '--remote-debugging-pipe', '--user-data-dir=' + profile,
+                     '--disable-gpu', '--disable-background-networking', '--disable-component-update',
+                     '--disable-sync', '--no-first-run', '--no-default-browser-check', '--mute-audio',
+                     '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost', 'about:blank']
+        if os.geteuid() == 0:
+            arguments.insert(1, '--no-sandbox')
+
+        # The pipe is chromium's descriptors 3 (commands) and 4 (replies and events); every other descriptor
+        # of this process is closed on exec.
+        def pipes_as_3_and_4():
+            events_copy = os.dup(events_write)
+            os.dup2(commands_read, 3)
+            os.dup2(events_copy, 4)
+            os.set_inheritable(3, True)
+            os.set_inheritable(4, True)
+
+        self.process = subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, close_fds=False, preexec_fn=pipes_as_3_and_4)
+        os.close(commands_read)
+        os.close(events_write)
+        self.next_id = 1
+        self.lock = threading.Condition()
+        self.replies = {}
+        self.listeners = {}
+        self.closed = False
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        buffer = b''
+        with os.fdopen(self.events, 'rb', buffering=0) as events:
+            while True:
+                chunk = events.read(1 << 16)
+                if not chunk:
+                    break
+                buffer += chunk
+                while b'\0' in buffer:
+                    raw, buffer = buffer.split(b'\0', 1)
+                    message = json.loads(raw)
+                    with self.lock:
+                        if 'id' in message:
+                            self.replies[message['id']] = message
+                            self.lock.notify_all()
+                            continue
+                        listener = self.listeners.get(message.get('sessionId'))
+                    if listener:
+                        listener(message['method'], message.get('params', {}))
+        with self.lock:
+            self.closed = True
+            self.lock.notify_all()
+
+    def send(self, method, params=None, session=None, wait=True):
+        with self.lock:
+            message_id = self.next_id
+            self.next_id += 1
+        message = {'id': message_id, 'method': method, 'params': params or {}}
+        if session:
+            message['sessionId'] = session
+        os.write(self.commands, json.dumps(message).encode() + b'\0')
+        if not wait:
+            return None
+        with self.lock:
+            while message_id not in self.replies and not self.closed:
+                self.lock.wait()
+            reply = self.replies.pop(message_id, None)
+        if reply is None:
+            raise RuntimeError('chromium went')
+        if 'error' in reply:
+            raise RuntimeError(f'{method}: {reply["error"]}')
+        return reply['result']
+
+    def run_page(self, page):
+        target = self.send('Target.createTarget', {'url': 'about:blank'})['targetId']
+        session = self.send('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
+        done = threading.Event()
+        result = {'console': []}
+
+        def listen(method, params):
+            if method == 'Runtime.consoleAPICalled':
+                text = ' '.join(str(arg.get('value', arg.get('description', ''))) for arg in params['args'])
+                if text.startswith(MARKER) and 'observations' not in result:
+                    result['observations'] = json.loads(text[len(MARKER):])
+                    done.set()
+                else:
+                    result['console'].append(text)
+            elif method == 'Runtime.exceptionThrown':
+                details = params['exceptionDetails']
+                result['console'].append(details.get('exception', {}).get('description', details.get('text')))
+            elif method == 'Page.javascriptDialogOpening':
+                result['console'].append(f'dialog {params["type"]}: {params["message"]}')
+                self.send('Page.handleJavaScriptDialog', DIALOG, session, wait=False)
+
+        with self.lock:
+            self.listeners[session] = listen
+        self.send('Runtime.enable', session=session)
+        self.send('Page.enable', session=session)
+        self.send('Page.navigate', {'url': page['url']}, session)
+        if not done.wait(TIMEOUT_MS / 1000):
+            result['error'] = f'no finish() within {TIMEOUT_MS} ms'
+        self.send('Target.closeTarget', {'targetId': target})
+        return result
+
+    def close(self):
+        try:
+            self.send('Browser.close', wait=False)
+            self.process.wait(timeout=10)
+        except (OSError, subprocess.TimeoutExpired):
+            self.process.kill()
+            self.process.wait()
+
+
+def run_chromium(pages):
+    with tempfile.TemporaryDirectory(prefix='chromium-web-') as profile:
+        browser = Chromium(profile)
+        results = {}
+        queue = list(pages)
+        queue_lock = threading.Lock()
+
+        def work():
+            while True:
+                with queue_lock:
+                    if not queue:
+                        return
+                    page = queue.pop(0)
+                results[page['id']] = browser.run_page(page)
+
+        workers = [threading.Thread(target=work) for _ in range(PARALLEL)]
+        for worker in workers:
+            worker.start()
+        for worker in workers:
+            worker.join()
+        browser.close()
+        return results
+
+
+def compare(page, kestrane, chromium):
+    """The faults of one page: none when the two agree (as its difference file allows)."""
+    faults = []
+    for name, result in (('kestrane', kestrane), ('chromium', chromium)):
+        if result is None:
+            faults.append(f'{name}: no result')
+        elif 'error' in result:
+            faults.append(f'{name}: {result["error"]}; console: {result.get("console")}')
+    if faults:
+        return faults
+    difference_file = page['path'].with_name(page['path'].stem + '.difference.json')
+    difference = json.loads(difference_file.read_text()) if difference_file.exists() else {}
+    if difference and not difference.get('reason'):
+        faults.append(f'{difference_file.name} gives no reason')
+    listed = set(difference.get('kestrane', {})) | set(difference.get('chromium', {}))
+    for name, result in (('kestrane', kestrane), ('chromium', chromium)):
+        for key, expected in difference.get(name, {}).items():
+            values = [value for seen_key, value in result['observations'] if seen_key == key]
+            if not values or any(value != expected for value in values):
+                faults.append(f'{name} gives {key} = {values}, {difference_file.name} says {expected!r}')
+    ours = [entry for entry in kestrane['observations'] if entry[0] not in listed]
+    theirs = [entry for entry in chromium['observations'] if entry[0] not in listed]
+    if ours != theirs:
+        faults.append('the observations differ:\n' + describe_difference(ours, theirs))
+    return faults
+
+
+def describe_difference(ours, theirs):
+    lines = []
+    for index in range(max(len(ours), len(theirs))):
+        mine = ours[index] if index < len(ours) else None
+        other = theirs[index] if index < len(theirs) else None
+        mark = '  ' if mine == other else '! '
+        lines.append(f'{mark}{index}: kestrane {json.dumps(mine)}  chromium {json.dumps(other)}')
+    return '\n'.join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument('--kestrane', required=True, help='the kestrane executable')
+    parser.add_argument('--only', action='append', default=[], help='run only pages whose name holds this text')
+    arguments = parser.parse_args()
+    pages = find_pages(arguments.only)
+    if not pages:
+        print('no pages')
+        return 1
+    results = {}
+
+    def run(name, function, *args):
+        try:
+            results[name] = function(*args)
+        except Exception as error:  # the other browser's run still reports
+            print(f'{name} did not run: {error}')
+
+    threads = [threading.Thread(target=run, args=('kestrane', run_kestrane, arguments.kestrane, pages)),
+               threading.Thread(target=run, args=('chromium', run_chromium, pages))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    if len(results) != 2:
+        return 1
+    failed = 0
+    for page in pages:
+        faults = compare(page, results['kestrane'].get(page['id']), results['chromium'].get(page['id']))
+        print(('FAIL ' if faults else 'ok   ') + page['id'])
+        for fault in faults:
+            print('     ' + fault.replace('\n', '\n     '))
+        failed += bool(faults)
+    print(f'{len(pages) - failed} of {len(pages)} pages agree')
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
