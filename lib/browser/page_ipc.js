@@ -1,5 +1,5 @@
 // The main process's end of its pages' messages. Every page object hears its frames' messages as internal
-// events (see src/browser/api/web_page_ipc.cc); this script, installed by the main process's init script,
+// events (see src/browser/page/api/web_page_ipc.cc); this script, installed by the main process's init script,
 // gives every page an initialisation method that routes them:
 //
 //   - the runtime's own messages (the internal flag) go to the runtime's handlers only, and only while the

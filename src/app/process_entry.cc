@@ -19,7 +19,7 @@
 #include "src/app/crash_handler_entry.h"
 #include "src/app/main_delegate.h"
 #include "src/app/script_runtime_main.h"
-#include "src/browser/relauncher.h"
+#include "src/browser/app/relauncher.h"
 #include "src/runtime/builtin_code_cache.h"
 #include "src/runtime/process_arguments.h"
 #include "src/runtime/process_type_switch.h"

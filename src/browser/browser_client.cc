@@ -30,16 +30,16 @@
 #include "engine/ui/native_theme/native_theme.h"
 #include "engine/win/shell_records.h"
 #include "src/archive/archive_url_loader_factory.h"
-#include "src/browser/badging/badge_manager.h"
 #include "src/browser/browser_process_object.h"
-#include "src/browser/contents/autofill_driver.h"
-#include "src/browser/contents/default_font_families.h"
-#include "src/browser/contents/frame_ipc_handler.h"
-#include "src/browser/contents/frame_utility_handler.h"
-#include "src/browser/contents/page_preferences.h"
 #include "src/browser/main_parts.h"
-#include "src/browser/network_hints_handler.h"
+#include "src/browser/net/network_hints_handler.h"
+#include "src/browser/page/autofill_driver.h"
+#include "src/browser/page/default_font_families.h"
+#include "src/browser/page/frame_ipc_handler.h"
+#include "src/browser/page/frame_utility_handler.h"
+#include "src/browser/page/page_preferences.h"
 #include "src/browser/render_process_observer.h"
+#include "src/browser/system/badge_manager.h"
 #include "src/runtime/application_identity.h"
 #include "src/runtime/default_user_agent.h"
 #include "src/runtime/page_switches.h"
@@ -173,8 +173,8 @@ void BrowserClient::AddChildProcessSwitches(base::CommandLine* command_line, int
   // The page's own switches: those of the page the process was chosen for, else of the oldest page whose
   // main frame it runs.
   content::WebContents* page = GetPageForProcess(child_process_id);
-  if (!page) page = contents::PagePreferences::GetWebContentsForProcess(child_process_id);
-  if (contents::PagePreferences* preferences = contents::PagePreferences::FromWebContents(page)) {
+  if (!page) page = browser::PagePreferences::GetWebContentsForProcess(child_process_id);
+  if (browser::PagePreferences* preferences = browser::PagePreferences::FromWebContents(page)) {
     preferences->AppendCommandLineSwitches(command_line, IsSubFrameProcess(child_process_id));
   }
 }
@@ -228,14 +228,14 @@ void BrowserClient::OverridePagePreferences(content::WebContents* page, content:
   prefs->in_forced_colors = theme->InForcedColorsMode();
   prefs->preferred_color_scheme = theme->ShouldUseDarkColors() ? 0 : 1;
 
-  contents::PagePreferences* page_preferences = contents::PagePreferences::FromWebContents(page);
-  contents::ApplyDefaultFontFamilies(prefs);
+  browser::PagePreferences* page_preferences = browser::PagePreferences::FromWebContents(page);
+  browser::ApplyDefaultFontFamilies(prefs);
   if (page_preferences && renderer_prefs) page_preferences->OverrideWebkitPrefs(prefs, renderer_prefs);
 }
 
 bool BrowserClient::CanCreateWindow(content::RenderFrameHost* opener, const content::OpenWindowRequest& request) {
-  contents::PagePreferences* preferences =
-      contents::PagePreferences::FromWebContents(content::WebContents::FromRenderFrameHost(opener));
+  browser::PagePreferences* preferences =
+      browser::PagePreferences::FromWebContents(content::WebContents::FromRenderFrameHost(opener));
   if (preferences && preferences->disable_popups()) return false;
   if (process_object_) {
     for (RenderProcessObserver& observer : process_object_->render_process_observers()) {
@@ -250,7 +250,7 @@ void BrowserClient::RegisterFrameAssociatedBinders(content::RenderFrameHost& fra
   // Page services for every frame; the handler finds the frame again for each request.
   registry.AddInterface<page_ipc::FrameUtilityApi>(base::BindRepeating(
       [](content::GlobalRenderFrameHostId id, ipc::PendingReceiver<page_ipc::FrameUtilityApi> receiver) {
-        contents::FrameUtilityHandler::Create(id, std::move(receiver));
+        browser::FrameUtilityHandler::Create(id, std::move(receiver));
       },
       frame.GetGlobalId()));
   registry.AddInterface<page_ipc::SpellCheckHost>(base::BindRepeating(
@@ -260,19 +260,19 @@ void BrowserClient::RegisterFrameAssociatedBinders(content::RenderFrameHost& fra
       process_object_));
   registry.AddInterface<page_ipc::FormSuggestionDriver>(base::BindRepeating(
       [](content::GlobalRenderFrameHostId id, ipc::PendingReceiver<page_ipc::FormSuggestionDriver> receiver) {
-        contents::AutofillDriverFactory::BindDriver(id, std::move(receiver));
+        browser::AutofillDriverFactory::BindDriver(id, std::move(receiver));
       },
       frame.GetGlobalId()));
   if (frame.GetParent()) {
-    contents::PagePreferences* preferences =
-        contents::PagePreferences::FromWebContents(content::WebContents::FromRenderFrameHost(&frame));
+    browser::PagePreferences* preferences =
+        browser::PagePreferences::FromWebContents(content::WebContents::FromRenderFrameHost(&frame));
     if (!preferences || !preferences->script_runtime_in_sub_frames()) return;
   }
   // The frame is found again when the renderer asks: it may be gone by then.
   registry.AddInterface<page_ipc::BrowserApi>(base::BindRepeating(
       [](content::GlobalRenderFrameHostId id, ipc::PendingReceiver<page_ipc::BrowserApi> receiver) {
         if (content::RenderFrameHost* frame = content::RenderFrameHost::FromID(id)) {
-          contents::FrameIpcHandler::Create(frame, std::move(receiver));
+          browser::FrameIpcHandler::Create(frame, std::move(receiver));
         }
       },
       frame.GetGlobalId()));

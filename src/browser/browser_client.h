@@ -19,7 +19,7 @@
 //   renderer                    --app-user-model-id=<the main process's taskbar identity> when it has one;
 //                               what the render-process observers add (the app module's object adds
 //                               --app-path=<application path> while it exists); the switches of the web
-//                               preferences of its page (contents::PagePreferences);
+//                               preferences of its page (browser::PagePreferences);
 //                               --profile-kestrane-init when KESTRANE_PROFILE_INIT_SCRIPTS is set in the
 //                               main process (any value)
 //

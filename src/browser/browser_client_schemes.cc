@@ -16,7 +16,7 @@
 #include "engine/content/common/url_constants.h"
 #include "src/archive/archive_url_loader_factory.h"
 #include "src/browser/browser_client.h"
-#include "src/browser/process_file_loader_factory.h"
+#include "src/browser/net/process_file_loader_factory.h"
 #include "src/runtime/scheme_privilege_switches.h"
 
 namespace browser {

@@ -14,7 +14,7 @@
 #include "engine/prefs/pref_json_store.h"
 #include "engine/prefs/pref_proxy_config_dictionary.h"
 #include "engine/ui/display/screen.h"
-#include "src/browser/browser_application.h"
+#include "src/browser/app/browser_application.h"
 
 namespace browser {
 

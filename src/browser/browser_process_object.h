@@ -52,12 +52,12 @@
 #include "engine/prefs/pref_service.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/prefs/pref_value_map_store.h"
-#include "src/browser/contents/page_id_registry.h"
+#include "src/browser/page/page_id_registry.h"
 #include "src/browser/permissions/media_capture_devices.h"
 #include "src/browser/render_process_observer.h"
-#include "src/browser/session_context_registry.h"
+#include "src/browser/session/session_context_registry.h"
 #include "src/browser/spellcheck/spell_check_hosts.h"
-#include "src/browser/utility_process_registry.h"
+#include "src/browser/utility/utility_process_registry.h"
 #include "src/browser/window/open_window_list.h"
 #include "src/runtime/path_keys.h"
 
@@ -98,7 +98,7 @@ class BrowserProcessObject {
   BrowserApplication* application() { return application_.get(); }
   OpenWindowList* window_list() { return &window_list_; }
   SessionContextRegistry* session_contexts() { return &session_contexts_; }
-  contents::PageIdRegistry* page_ids() { return &page_ids_; }
+  browser::PageIdRegistry* page_ids() { return &page_ids_; }
   MediaCaptureDevices* media_capture_devices() { return &media_capture_devices_; }
   // The browser client tells these about every renderer process.
   base::ObserverList<RenderProcessObserver>& render_process_observers() {
@@ -115,7 +115,7 @@ class BrowserProcessObject {
   // The machine's devices (the wake locks).
   device::DeviceService* device_service() { return &device_service_; }
   // Renderers' spelling, in the application locale's language (BindSpellCheckHost binds a frame's pipe).
-  spellcheck::SpellCheckHosts* spell_check_hosts() { return &spell_check_hosts_; }
+  browser::SpellCheckHosts* spell_check_hosts() { return &spell_check_hosts_; }
   void BindSpellCheckHost(ipc::PendingReceiver<page_ipc::SpellCheckHost> receiver) {
     spell_check_hosts_.Bind(application_locale_, std::move(receiver));
   }
@@ -170,7 +170,7 @@ class BrowserProcessObject {
   OpenWindowList window_list_;
   SessionContextRegistry session_contexts_;
   // Pages go with their script objects, before the profiles they use.
-  contents::PageIdRegistry page_ids_;
+  browser::PageIdRegistry page_ids_;
   MediaCaptureDevices media_capture_devices_;
   base::ObserverList<RenderProcessObserver> render_process_observers_;
   std::unique_ptr<BrowserApplication> application_;
@@ -179,7 +179,7 @@ class BrowserProcessObject {
   content::ServiceProcessLauncher service_process_launcher_;
   UtilityProcessRegistry utility_processes_;
   device::DeviceService device_service_;
-  spellcheck::SpellCheckHosts spell_check_hosts_;
+  browser::SpellCheckHosts spell_check_hosts_;
 
   std::unique_ptr<prefs::PrefService> local_state_;
   std::unique_ptr<os_crypt::OsCrypt> os_crypt_;

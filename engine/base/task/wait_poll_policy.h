@@ -25,7 +25,7 @@ class WaitPollPolicy {
  public:
   // How long a wait polls at most: long enough for most answers of a peer that is busy with the exchange,
   // short enough that a missed poll costs less than the wake-up it tries to save costs the peer
-  // (docs/architecture.md has the measurements behind it).
+  // (docs/decisions.md has the measurements behind it).
   static constexpr TimeDelta kPollBound = TimeDelta::FromMicroseconds(100);
   // A wait that ended by work within this time keeps the loop in its exchange.
   static constexpr TimeDelta kConversationGap = TimeDelta::FromMilliseconds(1);

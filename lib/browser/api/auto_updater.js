@@ -1,5 +1,5 @@
 // The script side of the auto-updater module, and this platform's update procedure: require('kestrane')
-// .autoUpdater is the native updater object (src/browser/api/auto_updater.h) with the check and the feed URL
+// .autoUpdater is the native updater object (src/browser/system/api/auto_updater.h) with the check and the feed URL
 // done here. The script side is the platform updater: it reports through the native delegate hooks.
 //
 //   feed (GET <feed URL>):  204 no update; 200 JSON {version, url, sha256, name, notes, pub_date}

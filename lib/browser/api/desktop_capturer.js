@@ -1,6 +1,6 @@
 // The script side of the desktop-capturer module: require('kestrane').desktopCapturer. Each getSources() call
 // makes one native capturer, starts it with the kinds asked for, and settles its promise from the capturer's
-// report (src/browser/api/desktop_capturer.h).
+// report (src/browser/system/api/desktop_capturer.h).
 'use strict';
 
 const kDefaultThumbnailSize = { width: 150, height: 150 };

@@ -13,7 +13,7 @@
 #include "engine/prefs/pref_service.h"
 #include "src/browser/devtools/devtools_host.h"
 
-namespace devtools {
+namespace browser {
 
 namespace {
 
@@ -84,4 +84,4 @@ void AppendToFile(const base::FilePath& path, const std::string& content) {
   file.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
-}  // namespace devtools
+}  // namespace browser

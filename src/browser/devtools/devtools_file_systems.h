@@ -15,7 +15,7 @@ namespace prefs {
 class PrefService;
 }
 
-namespace devtools {
+namespace browser {
 
 // The profile preference of the added folders.
 inline constexpr char kFileSystemPathsPref[] = "devtools.file_system_paths";
@@ -53,4 +53,4 @@ std::map<std::string, std::string> GetAddedFileSystemPaths(prefs::PrefService* p
 bool WriteToFile(const base::FilePath& path, const std::string& content, bool base64);
 void AppendToFile(const base::FilePath& path, const std::string& content);
 
-}  // namespace devtools
+}  // namespace browser

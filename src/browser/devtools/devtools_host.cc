@@ -12,7 +12,7 @@
 #include "engine/content/browser/navigation_controller.h"
 #include "engine/content/browser/render_frame_host.h"
 
-namespace devtools {
+namespace browser {
 
 namespace {
 
@@ -234,4 +234,4 @@ void DevToolsHost::OnWebContentsFocused(content::RenderWidgetHost* /*widget*/) {
 
 void DevToolsHost::OnWebContentsLostFocus(content::RenderWidgetHost* /*widget*/) { focused_ = false; }
 
-}  // namespace devtools
+}  // namespace browser

@@ -6,7 +6,7 @@
 // attaches the front end to the inspected page's debugging agent, passes the agent's messages to it, and calls
 // its functions with JSON arguments (never script text made from them).
 //
-//   devtools::DevToolsHost host(inspected_page, &delegate);
+//   browser::DevToolsHost host(inspected_page, &delegate);
 //   host.SetDockState("undocked");
 //   host.ShowDevTools(/*activate=*/true);   // the delegate hears DevToolsOpened once the front end is loaded
 //   host.CallFrontendFunction("DevToolsAPI", "setInspectedTabId", {base::Value(7)});
@@ -26,7 +26,7 @@
 #include "engine/content/browser/web_contents_delegate.h"
 #include "engine/content/browser/web_contents_observer.h"
 
-namespace devtools {
+namespace browser {
 
 // The built-in front end: its fixed URL (a data: URL, so nothing else can serve it).
 const std::string& FrontEndUrl();
@@ -137,4 +137,4 @@ class DevToolsHost : public content::DevToolsAgentHostClient,
   base::WeakPtrFactory<DevToolsHost> weak_factory_{this};
 };
 
-}  // namespace devtools
+}  // namespace browser

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-namespace devtools {
+namespace browser {
 
 EyeDropper::EyeDropper(content::WebContents* inspected, ColorCallback callback)
     : inspected_(inspected), callback_(std::move(callback)) {}
 
 EyeDropper::~EyeDropper() = default;
 
-}  // namespace devtools
+}  // namespace browser

@@ -6,7 +6,7 @@
 #include "engine/base/functional/callback.h"
 #include "engine/content/browser/web_contents.h"
 
-namespace devtools {
+namespace browser {
 
 class EyeDropper {
  public:
@@ -26,4 +26,4 @@ class EyeDropper {
   ColorCallback callback_;
 };
 
-}  // namespace devtools
+}  // namespace browser

@@ -8,7 +8,7 @@
 #include "engine/base/functional/bind.h"
 #include "engine/base/task/thread_pool.h"
 
-namespace devtools {
+namespace browser {
 
 namespace {
 
@@ -83,4 +83,4 @@ void FileSystemIndexer::SearchInPath(const base::FilePath& folder, const std::st
   walker_->PostTaskAndReplyWithResult(base::BindOnce(&Search, folder, query), std::move(callback));
 }
 
-}  // namespace devtools
+}  // namespace browser

@@ -17,7 +17,7 @@
 #include "engine/base/memory/ref_counted.h"
 #include "engine/base/task/task_runner.h"
 
-namespace devtools {
+namespace browser {
 
 class FileSystemIndexer : public base::RefCountedThreadSafe<FileSystemIndexer> {
  public:
@@ -56,4 +56,4 @@ class FileSystemIndexer : public base::RefCountedThreadSafe<FileSystemIndexer> {
   scoped_refptr<base::SequencedTaskRunner> walker_;
 };
 
-}  // namespace devtools
+}  // namespace browser

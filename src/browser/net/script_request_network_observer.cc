@@ -4,20 +4,20 @@
 
 #include "engine/base/task/main_thread.h"
 
-namespace net {
+namespace browser {
 
 ScriptRequestNetworkObserver::ScriptRequestNetworkObserver() { DCHECK_ON_MAIN_THREAD(); }
 
 ScriptRequestNetworkObserver::~ScriptRequestNetworkObserver() { DCHECK_ON_MAIN_THREAD(); }
 
-ipc::PendingRemote<RequestObserver> ScriptRequestNetworkObserver::BindNewRemote() {
-  ipc::PendingRemote<RequestObserver> remote;
+ipc::PendingRemote<net::RequestObserver> ScriptRequestNetworkObserver::BindNewRemote() {
+  ipc::PendingRemote<net::RequestObserver> remote;
   receivers_.Add(this, remote.InitWithNewPipeAndPassReceiver());
   return remote;
 }
 
-void ScriptRequestNetworkObserver::Clone(ipc::PendingReceiver<RequestObserver> receiver) {
+void ScriptRequestNetworkObserver::Clone(ipc::PendingReceiver<net::RequestObserver> receiver) {
   receivers_.Add(this, std::move(receiver));
 }
 
-}  // namespace net
+}  // namespace browser

@@ -4,7 +4,7 @@
 // object (api::UtilityProcess) makes one, puts a remote of it into the parameters of the child's URL-loader
 // factory, and tells it the child's process id once the launch is reported.
 //
-//   auto observer = std::make_unique<net::ScriptRequestNetworkObserver>();
+//   auto observer = std::make_unique<browser::ScriptRequestNetworkObserver>();
 //   params.request_observer = observer->BindNewRemote();
 //   ...
 //   observer->set_process_id(process.Pid());
@@ -24,9 +24,9 @@
 #include "engine/ipc/receiver_set.h"
 #include "engine/net/request_observer.h"
 
-namespace net {
+namespace browser {
 
-class ScriptRequestNetworkObserver : public RequestObserver {
+class ScriptRequestNetworkObserver : public net::RequestObserver {
  public:
   ScriptRequestNetworkObserver();
   ScriptRequestNetworkObserver(const ScriptRequestNetworkObserver&) = delete;
@@ -34,7 +34,7 @@ class ScriptRequestNetworkObserver : public RequestObserver {
   ~ScriptRequestNetworkObserver() override;
 
   // A new pipe whose receiving end joins the observer's endpoints.
-  ipc::PendingRemote<RequestObserver> BindNewRemote();
+  ipc::PendingRemote<net::RequestObserver> BindNewRemote();
 
   // The child whose requests these are; 0 until its launch is reported.
   int32_t process_id() const { return process_id_; }
@@ -45,13 +45,13 @@ class ScriptRequestNetworkObserver : public RequestObserver {
 
   base::WeakPtr<ScriptRequestNetworkObserver> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
 
-  // RequestObserver:
-  void Clone(ipc::PendingReceiver<RequestObserver> receiver) override;
+  // net::RequestObserver:
+  void Clone(ipc::PendingReceiver<net::RequestObserver> receiver) override;
 
  private:
-  ipc::ReceiverSet<RequestObserver> receivers_;
+  ipc::ReceiverSet<net::RequestObserver> receivers_;
   int32_t process_id_ = 0;
   base::WeakPtrFactory<ScriptRequestNetworkObserver> weak_factory_{this};
 };
 
-}  // namespace net
+}  // namespace browser

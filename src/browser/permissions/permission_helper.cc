@@ -9,7 +9,7 @@
 #include "engine/base/task/task_runner.h"
 #include "engine/content/browser/web_contents.h"
 
-namespace permissions {
+namespace browser {
 namespace {
 
 const int kUserDataKey = 0;
@@ -102,4 +102,4 @@ bool PermissionHelper::CheckMediaAccessPermission(const net::Origin& /*security_
   return false;
 }
 
-}  // namespace permissions
+}  // namespace browser

@@ -5,7 +5,7 @@
 // kind; the answer comes later, from a task on the calling sequence, and never after the helper (its page)
 // has gone.
 //
-//   permissions::PermissionHelper::GetOrCreate(contents)->RequestPermissionType42(frame, std::move(answer));
+//   browser::PermissionHelper::GetOrCreate(contents)->RequestPermissionType42(frame, std::move(answer));
 //
 // UI thread only.
 
@@ -23,7 +23,7 @@ class RenderFrameHost;
 class WebContents;
 }  // namespace content
 
-namespace permissions {
+namespace browser {
 
 class PermissionHelper : public base::SupportsUserData::Data {
  public:
@@ -56,4 +56,4 @@ class PermissionHelper : public base::SupportsUserData::Data {
   base::WeakPtrFactory<PermissionHelper> weak_factory_{this};
 };
 
-}  // namespace permissions
+}  // namespace browser

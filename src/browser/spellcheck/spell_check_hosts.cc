@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace spellcheck {
+namespace browser {
 
 SpellCheckHosts::SpellCheckHosts(base::FilePath folder) : folder_(std::move(folder)) {}
 
@@ -40,4 +40,4 @@ SpellCheckService& SpellCheckHosts::ServiceFor(const std::string& language) {
   return *service;
 }
 
-}  // namespace spellcheck
+}  // namespace browser

@@ -6,7 +6,7 @@
 // ".dic" ("/usr/share/hunspell/en_US", which Debian's hunspell-en-us installs), opened on its first use and
 // kept. A language without a dictionary answers every text as correct.
 //
-//   spellcheck::SpellCheckHosts hosts;                       // the dictionaries in /usr/share/hunspell
+//   browser::SpellCheckHosts hosts;                       // the dictionaries in /usr/share/hunspell
 //   hosts.Bind("en-US", std::move(receiver));                 // the renderer's fresh pipe
 //   hosts.UseDictionaryForTesting(base::FilePath("/tmp/words"));   // every language, from now on
 //
@@ -22,7 +22,7 @@
 #include "src/browser/spellcheck/spell_check_service.h"
 #include "src/common/page_ipc/spell_check_host.h"
 
-namespace spellcheck {
+namespace browser {
 
 inline constexpr char kDictionaryFolder[] = "/usr/share/hunspell";
 
@@ -53,4 +53,4 @@ class SpellCheckHosts : public page_ipc::SpellCheckHost {
   ipc::ReceiverSet<page_ipc::SpellCheckHost, std::string> receivers_;
 };
 
-}  // namespace spellcheck
+}  // namespace browser

@@ -6,7 +6,7 @@
 #include "engine/base/files/file_util.h"
 #include "engine/base/strings/utf_string_conversions.h"
 
-namespace spellcheck {
+namespace browser {
 namespace {
 
 // ASCII letters, and the letters above them: Latin-1's (but the multiplication and division signs) and every
@@ -60,4 +60,4 @@ void SpellCheckService::CheckSpelling(std::u16string text, Reply reply) {
   std::move(reply).Run(true, 0, 0, {});
 }
 
-}  // namespace spellcheck
+}  // namespace browser

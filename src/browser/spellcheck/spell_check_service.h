@@ -3,7 +3,7 @@
 // The main process's spell checking for renderers (page_ipc::SpellCheckHost) over a Hunspell dictionary: the
 // renderers ask through the pipe; only this process opens the dictionary.
 //
-//   spellcheck::SpellCheckService service(base::FilePath("/usr/share/hunspell/en_US"));   // .aff and .dic
+//   browser::SpellCheckService service(base::FilePath("/usr/share/hunspell/en_US"));   // .aff and .dic
 //   service.IsCorrect("teh");        // false
 //   service.Suggestions("teh");      // {"the", ...}
 //
@@ -20,7 +20,7 @@
 
 class Hunspell;
 
-namespace spellcheck {
+namespace browser {
 
 class SpellCheckService : public page_ipc::SpellCheckHost {
  public:
@@ -42,4 +42,4 @@ class SpellCheckService : public page_ipc::SpellCheckHost {
   std::unique_ptr<Hunspell> hunspell_;
 };
 
-}  // namespace spellcheck
+}  // namespace browser

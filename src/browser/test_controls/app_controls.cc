@@ -8,8 +8,8 @@
 #include "engine/win/registry.h"
 #include "engine/win/shell_records.h"
 #include "src/binding/dictionary.h"
-#include "src/browser/api/jump_list_converter.h"
-#include "src/browser/api/message_box.h"
+#include "src/browser/app/api/jump_list_converter.h"
+#include "src/browser/dialog/api/message_box.h"
 
 namespace test_controls {
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/win/window_test_controls.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/geometry_converter.h"
-#include "src/browser/api/top_level_window.h"
+#include "src/browser/window/api/top_level_window.h"
 
 namespace test_controls {
 

@@ -7,7 +7,7 @@
 #include "engine/content/browser/devtools_agent_host.h"
 #include "src/binding/converter.h"
 #include "src/binding/module_exports.h"
-#include "src/browser/api/web_page.h"
+#include "src/browser/page/api/web_page.h"
 
 namespace test_controls {
 

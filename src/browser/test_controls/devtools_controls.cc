@@ -11,7 +11,7 @@
 #include "src/binding/dictionary.h"
 #include "src/binding/module_exports.h"
 #include "src/binding/value_converter.h"
-#include "src/browser/api/web_page.h"
+#include "src/browser/page/api/web_page.h"
 
 namespace test_controls {
 
@@ -29,7 +29,7 @@ void RemoveDevToolsWorkers() { content::DevToolsAgentHost::RemoveWorkersForTesti
 bool SendDevToolsFrontEndRequest(v8::Isolate* isolate, int32_t id, const std::string& method,
                                  v8::Local<v8::Value> arguments) {
   api::WebPage* page = api::WebPage::FromId(id);
-  devtools::DevToolsHost* host = page ? page->devtools_host() : nullptr;
+  browser::DevToolsHost* host = page ? page->devtools_host() : nullptr;
   base::Value list;
   if (!host || !binding::ConvertFromScript(isolate, arguments, &list) || !list.is_list()) return false;
   return host->HandleFrontEndRequest(method, list.GetList());
@@ -85,7 +85,7 @@ int32_t GetFileSystemPermissions(int32_t child_id, const std::string& file_syste
 // A colour the eye dropper of the page `id`'s front end picks; false without an active eye dropper.
 bool PickEyeDropperColor(int32_t id, int32_t red, int32_t green, int32_t blue, int32_t alpha) {
   api::WebPage* page = api::WebPage::FromId(id);
-  devtools::EyeDropper* eye_dropper = page ? page->eye_dropper() : nullptr;
+  browser::EyeDropper* eye_dropper = page ? page->eye_dropper() : nullptr;
   if (!eye_dropper) return false;
   eye_dropper->PickColor(red, green, blue, alpha);
   return true;
@@ -95,7 +95,7 @@ bool PickEyeDropperColor(int32_t id, int32_t red, int32_t green, int32_t blue, i
 // null for a page without a host.
 v8::Local<v8::Value> GetDevToolsRecord(v8::Isolate* isolate, int32_t id) {
   api::WebPage* page = api::WebPage::FromId(id);
-  devtools::DevToolsHost* host = page ? page->devtools_host() : nullptr;
+  browser::DevToolsHost* host = page ? page->devtools_host() : nullptr;
   if (!host) return v8::Null(isolate);
   binding::Dictionary record = binding::Dictionary::CreateEmpty(isolate);
   record.Set("sent", host->sent_calls());

@@ -11,8 +11,8 @@
 #include "engine/content/test/input_test_control_calls.h"
 #include "src/binding/promise.h"
 #include "src/binding/value_converter.h"
-#include "src/browser/api/web_page.h"
-#include "src/browser/contents/autofill_driver.h"
+#include "src/browser/page/api/web_page.h"
+#include "src/browser/page/autofill_driver.h"
 #include "src/browser/test_controls/page_input_calls.h"
 
 namespace test_controls {
@@ -49,10 +49,10 @@ v8::Local<v8::Promise> SetPageElementBounds(v8::Isolate* isolate, int32_t page_i
                               width, height);
 }
 
-contents::AutofillDriver* MainFrameDriver(int32_t page_id) {
+browser::AutofillDriver* MainFrameDriver(int32_t page_id) {
   content::RenderFrameHost* frame = MainFrameOfPage(page_id);
-  contents::AutofillDriverFactory* factory =
-      frame ? contents::AutofillDriverFactory::FromWebContents(content::WebContents::FromRenderFrameHost(frame))
+  browser::AutofillDriverFactory* factory =
+      frame ? browser::AutofillDriverFactory::FromWebContents(content::WebContents::FromRenderFrameHost(frame))
             : nullptr;
   return factory ? factory->DriverForFrame(frame->GetGlobalId()) : nullptr;
 }
@@ -64,10 +64,10 @@ base::Value::List Texts(const std::vector<std::u16string>& texts) {
 }
 
 base::Value SuggestionPopupOfPage(int32_t page_id) {
-  contents::AutofillDriver* driver = MainFrameDriver(page_id);
+  browser::AutofillDriver* driver = MainFrameDriver(page_id);
   if (!driver) return base::Value();
   base::Value::List events;
-  for (const contents::SuggestionPopupEvent& event : driver->popup_events()) {
+  for (const browser::SuggestionPopupEvent& event : driver->popup_events()) {
     base::Value::Dict entry;
     entry.Set("shown", event.shown);
     if (event.shown) {
@@ -86,7 +86,7 @@ base::Value SuggestionPopupOfPage(int32_t page_id) {
 }
 
 bool AcceptSuggestionInPage(int32_t page_id, const std::u16string& value) {
-  contents::AutofillDriver* driver = MainFrameDriver(page_id);
+  browser::AutofillDriver* driver = MainFrameDriver(page_id);
   return driver && driver->AcceptDataListSuggestion(value);
 }
 

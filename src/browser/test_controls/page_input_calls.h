@@ -13,7 +13,7 @@
 #include "engine/content/browser/web_contents.h"
 #include "engine/content/test/input_test_control_calls.h"
 #include "src/binding/promise.h"
-#include "src/browser/api/web_page.h"
+#include "src/browser/page/api/web_page.h"
 
 namespace test_controls {
 

@@ -9,7 +9,7 @@
 #include "engine/content/browser/web_contents_impl.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/module_exports.h"
-#include "src/browser/api/web_page.h"
+#include "src/browser/page/api/web_page.h"
 
 namespace test_controls {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/ui/dragdrop/file_drag.h"
 #include "src/binding/file_path_converter.h"
 #include "src/binding/module_exports.h"
-#include "src/browser/api/web_page.h"
+#include "src/browser/page/api/web_page.h"
 
 namespace test_controls {
 namespace {

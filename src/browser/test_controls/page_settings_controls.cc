@@ -13,8 +13,8 @@
 #include "src/binding/module_exports.h"
 #include "src/binding/promise.h"
 #include "src/binding/value_converter.h"
-#include "src/browser/api/web_page.h"
-#include "src/browser/contents/default_font_families.h"
+#include "src/browser/page/api/web_page.h"
+#include "src/browser/page/default_font_families.h"
 #include "src/runtime/event_loop_task_runner.h"
 
 namespace test_controls {
@@ -70,7 +70,7 @@ void AddPageSettingsControls(binding::ModuleExports& members) {
   members
       .SetMethod("pageRendererSettings", &PageRendererSettings)
       // defaultFontFamiliesBuildCount(): how many times the process built its default font families.
-      .SetMethod("defaultFontFamiliesBuildCount", &contents::DefaultFontFamiliesBuildCountForTesting);
+      .SetMethod("defaultFontFamiliesBuildCount", &browser::DefaultFontFamiliesBuildCountForTesting);
 }
 
 }  // namespace test_controls

@@ -15,7 +15,7 @@
 #include "src/binding/module_exports.h"
 #include "src/binding/promise.h"
 #include "src/binding/value_converter.h"
-#include "src/browser/api/web_page.h"
+#include "src/browser/page/api/web_page.h"
 #include "src/runtime/event_loop_task_runner.h"
 
 namespace test_controls {

@@ -22,7 +22,7 @@ bool RefusePagePermission(const std::string& kind, bool refused) {
   };
   for (const Kind& entry : kKinds) {
     if (kind != entry.name) continue;
-    permissions::PermissionHelper::SetRefusedForTesting(entry.type, refused);
+    browser::PermissionHelper::SetRefusedForTesting(entry.type, refused);
     return true;
   }
   return false;

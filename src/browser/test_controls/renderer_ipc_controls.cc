@@ -19,8 +19,8 @@
 #include "src/binding/call_arguments.h"
 #include "src/binding/promise.h"
 #include "src/binding/structured_clone.h"
-#include "src/browser/api/ipc_reply_channel.h"
-#include "src/browser/api/web_page.h"
+#include "src/browser/page/api/ipc_reply_channel.h"
+#include "src/browser/page/api/web_page.h"
 #include "src/common/page_ipc/renderer_api.h"
 
 namespace test_controls {

@@ -5,8 +5,8 @@
 #include "engine/base/values/values.h"
 #include "engine/gin/converter.h"
 #include "src/binding/value_converter.h"
-#include "src/browser/api/utility_process.h"
 #include "src/browser/net/script_request_network_observer.h"
+#include "src/browser/utility/api/utility_process.h"
 
 namespace test_controls {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 base::Value UtilityNetworkObserver(v8::Isolate* isolate, v8::Local<v8::Value> object) {
   api::UtilityProcess* process = nullptr;
   if (!gin::ConvertFromV8(isolate, object, &process)) return base::Value();
-  const net::ScriptRequestNetworkObserver* observer = process->network_observer();
+  const browser::ScriptRequestNetworkObserver* observer = process->network_observer();
   if (!observer) return base::Value();
   base::Value::Dict record;
   record.Set("processId", observer->process_id());

@@ -5,7 +5,7 @@
 // trusts (not as a known root). The promise resolves once the certificate is added or when its chain is
 // trusted already (nothing added); anything else adds nothing and rejects with why.
 //
-//   v8::Local<v8::Promise> done = platform_win::ImportCertificateToUserStore(isolate, certificate);
+//   v8::Local<v8::Promise> done = browser::ImportCertificateToUserStore(isolate, certificate);
 
 #include <v8.h>
 

@@ -55,4 +55,13 @@ if "$check" --root "$work/tree" > "$work/out" 2>&1 || ! grep -q 'LAYERS:2: a rul
   cat "$work/out" >&2
   exit 1
 fi
+# Rules that let two folders include each other (a library and its user, linking each other) stop the check,
+# whatever the files include; a folder may still use the folder it lies in, and folders of one area each other.
+put LAYERS 'low: other/' 'high: low/' 'low/sub: low/ high/' 'high/a: high/' 'high/b: high/' 'tests: *'
+if "$check" --root "$work/tree" > "$work/out" 2>&1 ||
+   [ "$(cat "$work/out")" != "LAYERS: high and low/sub may include each other" ]; then
+  echo "rules with a cycle: expected a failure naming high and low/sub alone, got:" >&2
+  cat "$work/out" >&2
+  exit 1
+fi
 echo "layer check: ok"

@@ -23,41 +23,41 @@
 #include "src/archive/archive_format.h"
 #include "src/binding/class_constructor.h"
 #include "src/binding/geometry_converter.h"
-#include "src/browser/api/auto_updater.h"
-#include "src/browser/api/base_window_names.h"
-#include "src/browser/api/content_tracing.h"
-#include "src/browser/api/crash_reporter.h"
-#include "src/browser/api/desktop_capturer.h"
-#include "src/browser/api/global_shortcut.h"
-#include "src/browser/api/gpu_info_dictionary_builder.h"
-#include "src/browser/api/image_view.h"
-#include "src/browser/api/ipc_reply_channel.h"
-#include "src/browser/api/native_theme.h"
-#include "src/browser/api/page_enum_converters.h"
-#include "src/browser/api/page_view.h"
-#include "src/browser/api/page_window.h"
-#include "src/browser/api/power_monitor.h"
-#include "src/browser/api/power_save_blocker.h"
-#include "src/browser/api/printing.h"
-#include "src/browser/api/screen.h"
-#include "src/browser/api/script_layout_manager.h"
-#include "src/browser/api/system_preferences.h"
-#include "src/browser/api/top_level_window.h"
-#include "src/browser/api/utility_process.h"
-#include "src/browser/api/view.h"
-#include "src/browser/api/web_contents_module.h"
-#include "src/browser/api/web_page.h"
-#include "src/browser/api/web_page_devtools_names.h"
-#include "src/browser/api/web_page_event_names.h"
-#include "src/browser/api/web_page_member_names.h"
-#include "src/browser/api/web_page_print_names.h"
-#include "src/browser/api/web_page_texts.h"
-#include "src/browser/badging/badge_manager.h"
+#include "src/browser/app/relauncher.h"
 #include "src/browser/browser_client.h"
-#include "src/browser/contents/page_preferences.h"
 #include "src/browser/devtools/devtools_file_systems.h"
 #include "src/browser/devtools/devtools_host.h"
-#include "src/browser/relauncher.h"
+#include "src/browser/page/api/ipc_reply_channel.h"
+#include "src/browser/page/api/page_enum_converters.h"
+#include "src/browser/page/api/web_contents_module.h"
+#include "src/browser/page/api/web_page.h"
+#include "src/browser/page/api/web_page_devtools_names.h"
+#include "src/browser/page/api/web_page_event_names.h"
+#include "src/browser/page/api/web_page_member_names.h"
+#include "src/browser/page/api/web_page_print_names.h"
+#include "src/browser/page/api/web_page_texts.h"
+#include "src/browser/page/page_preferences.h"
+#include "src/browser/system/api/auto_updater.h"
+#include "src/browser/system/api/content_tracing.h"
+#include "src/browser/system/api/crash_reporter.h"
+#include "src/browser/system/api/desktop_capturer.h"
+#include "src/browser/system/api/global_shortcut.h"
+#include "src/browser/system/api/gpu_info_dictionary_builder.h"
+#include "src/browser/system/api/native_theme.h"
+#include "src/browser/system/api/power_monitor.h"
+#include "src/browser/system/api/power_save_blocker.h"
+#include "src/browser/system/api/printing.h"
+#include "src/browser/system/api/screen.h"
+#include "src/browser/system/api/system_preferences.h"
+#include "src/browser/system/badge_manager.h"
+#include "src/browser/utility/api/utility_process.h"
+#include "src/browser/window/api/base_window_names.h"
+#include "src/browser/window/api/image_view.h"
+#include "src/browser/window/api/page_view.h"
+#include "src/browser/window/api/page_window.h"
+#include "src/browser/window/api/script_layout_manager.h"
+#include "src/browser/window/api/top_level_window.h"
+#include "src/browser/window/api/view.h"
 #include "src/common/api/clipboard_module.h"
 #include "src/common/api/message_port.h"
 #include "src/common/api/native_image_texts.h"
@@ -476,18 +476,18 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::page_devtools::kDevToolsOpenedEvent", api::page_devtools::kDevToolsOpenedEvent, 15},
     {"api::page_devtools::kDevToolsClosedEvent", api::page_devtools::kDevToolsClosedEvent, 15},
     {"api::page_devtools::kSetInspectedTabIdFunction", api::page_devtools::kSetInspectedTabIdFunction, 17},
-    {"devtools::kUndockedState", devtools::kUndockedState, 6},
+    {"browser::kUndockedState", browser::kUndockedState, 6},
     {"api::page_members::kAddDevToolsFileSystem", api::page_members::kAddDevToolsFileSystem, 12},
     {"api::page_members::kRemoveDevToolsFileSystem", api::page_members::kRemoveDevToolsFileSystem, 15},
     {"api::page_devtools::kEmptyPathMessage", api::page_devtools::kEmptyPathMessage, 20},
     {"api::page_devtools::kFileSystemRemovedFunction", api::page_devtools::kFileSystemRemovedFunction, 17},
     {"api::page_devtools::kFileSystemsLoadedFunction", api::page_devtools::kFileSystemsLoadedFunction, 17},
-    {"devtools::kFileSystemPathsPref", devtools::kFileSystemPathsPref, 26},
-    {"devtools::kFileSystemTypeKey", devtools::kFileSystemTypeKey, 4},
-    {"devtools::kFileSystemNameKey", devtools::kFileSystemNameKey, 14},
-    {"devtools::kFileSystemRootUrlKey", devtools::kFileSystemRootUrlKey, 7},
-    {"devtools::kFileSystemPathKey", devtools::kFileSystemPathKey, 14},
-    {"devtools::kBadBase64Log", devtools::kBadBase64Log, 28},
+    {"browser::kFileSystemPathsPref", browser::kFileSystemPathsPref, 26},
+    {"browser::kFileSystemTypeKey", browser::kFileSystemTypeKey, 4},
+    {"browser::kFileSystemNameKey", browser::kFileSystemNameKey, 14},
+    {"browser::kFileSystemRootUrlKey", browser::kFileSystemRootUrlKey, 7},
+    {"browser::kFileSystemPathKey", browser::kFileSystemPathKey, 14},
+    {"browser::kBadBase64Log", browser::kBadBase64Log, 28},
     {"api::page_devtools::kIndexingTotalWorkFunction", api::page_devtools::kIndexingTotalWorkFunction, 27},
     {"api::page_devtools::kEyeDropperPickedColorFunction", api::page_devtools::kEyeDropperPickedColorFunction, 21},
     {"api::page_devtools::kRedKey", api::page_devtools::kRedKey, 1},
@@ -720,20 +720,20 @@ constexpr RecordedName kRecordedNames[] = {
     {"api::kNeverAnsweredError", api::kNeverAnsweredError, 20},
     {"api::IpcReplyChannel::kTypeName", api::IpcReplyChannel::kTypeName, 12},
     {"api::IpcReplyChannel::kSendReplyMethod", api::IpcReplyChannel::kSendReplyMethod, 9},
-    {"contents::kAutoplayPolicyOption", contents::kAutoplayPolicyOption, 14},
-    {"contents::kDefaultFontFamilyOption", contents::kDefaultFontFamilyOption, 17},
-    {"contents::kDefaultFontSizeOption", contents::kDefaultFontSizeOption, 15},
-    {"contents::kDefaultMonospaceFontSizeOption", contents::kDefaultMonospaceFontSizeOption, 24},
-    {"contents::kMinimumFontSizeOption", contents::kMinimumFontSizeOption, 15},
-    {"contents::kDefaultEncodingOption", contents::kDefaultEncodingOption, 15},
-    {"contents::kCommandLineSwitchesOption", contents::kCommandLineSwitchesOption, 19},
-    {"contents::kDisablePopupsOption", contents::kDisablePopupsOption, 13},
-    {"contents::kDisableDialogsOption", contents::kDisableDialogsOption, 14},
-    {"contents::kSafeDialogsOption", contents::kSafeDialogsOption, 11},
-    {"contents::kSafeDialogsMessageOption", contents::kSafeDialogsMessageOption, 18},
-    {"contents::kIgnoreMenuShortcutsOption", contents::kIgnoreMenuShortcutsOption, 19},
-    {"contents::kScriptCacheOptionsOption", contents::kScriptCacheOptionsOption, 14},
-    {"contents::kRelativePreloadError", contents::kRelativePreloadError, 39},
+    {"browser::kAutoplayPolicyOption", browser::kAutoplayPolicyOption, 14},
+    {"browser::kDefaultFontFamilyOption", browser::kDefaultFontFamilyOption, 17},
+    {"browser::kDefaultFontSizeOption", browser::kDefaultFontSizeOption, 15},
+    {"browser::kDefaultMonospaceFontSizeOption", browser::kDefaultMonospaceFontSizeOption, 24},
+    {"browser::kMinimumFontSizeOption", browser::kMinimumFontSizeOption, 15},
+    {"browser::kDefaultEncodingOption", browser::kDefaultEncodingOption, 15},
+    {"browser::kCommandLineSwitchesOption", browser::kCommandLineSwitchesOption, 19},
+    {"browser::kDisablePopupsOption", browser::kDisablePopupsOption, 13},
+    {"browser::kDisableDialogsOption", browser::kDisableDialogsOption, 14},
+    {"browser::kSafeDialogsOption", browser::kSafeDialogsOption, 11},
+    {"browser::kSafeDialogsMessageOption", browser::kSafeDialogsMessageOption, 18},
+    {"browser::kIgnoreMenuShortcutsOption", browser::kIgnoreMenuShortcutsOption, 19},
+    {"browser::kScriptCacheOptionsOption", browser::kScriptCacheOptionsOption, 14},
+    {"browser::kRelativePreloadError", browser::kRelativePreloadError, 39},
     {"api::kSystemPreferencesExportName", api::kSystemPreferencesExportName, 17},
     {"api::kSystemPreferencesTypeName", api::kSystemPreferencesTypeName, 17},
     {"api::kAccentColorChangedEvent", api::kAccentColorChangedEvent, 20},

@@ -28,7 +28,7 @@
 #include "engine/net/file_url.h"
 #include "engine/net/net_errors.h"
 #include "src/browser/browser_client.h"
-#include "src/browser/process_file_loader_factory.h"
+#include "src/browser/net/process_file_loader_factory.h"
 #include "tests/support/child_launch_test.h"
 #include "tests/support/page_test_harness.h"
 #include "tests/support/test_url_loader_client.h"

@@ -18,7 +18,7 @@
 #include "engine/prefs/pref_json_store.h"
 #include "engine/prefs/pref_proxy_config_dictionary.h"
 #include "engine/prefs/pref_value_map_store.h"
-#include "src/browser/browser_application.h"
+#include "src/browser/app/browser_application.h"
 #include "tests/src/browser/window/fake_platform_window.h"
 
 namespace browser {

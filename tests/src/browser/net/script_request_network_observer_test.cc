@@ -14,15 +14,15 @@
 #include "engine/base/task/single_thread_task_executor.h"
 #include "engine/ipc/remote.h"
 
-namespace net {
+namespace browser {
 namespace {
 
 // One endpoint as the network service holds it, with whether the observer's end has gone.
 struct HeldEndpoint {
-  explicit HeldEndpoint(ipc::PendingRemote<RequestObserver> pending) : remote(std::move(pending)) {
+  explicit HeldEndpoint(ipc::PendingRemote<net::RequestObserver> pending) : remote(std::move(pending)) {
     remote.set_disconnect_handler(base::BindOnce([](bool* gone) { *gone = true; }, &gone));
   }
-  ipc::Remote<RequestObserver> remote;
+  ipc::Remote<net::RequestObserver> remote;
   bool gone = false;
 };
 
@@ -39,7 +39,7 @@ TEST_F(ScriptRequestNetworkObserverTest, EveryRemoteAndEveryCloneReachesTheOneOb
 
   // A clone asked through each remote joins only if that remote's calls reach the observer.
   for (int i = 0; i < 3; ++i) {
-    ipc::PendingRemote<RequestObserver> clone;
+    ipc::PendingRemote<net::RequestObserver> clone;
     endpoints[i]->remote->Clone(clone.InitWithNewPipeAndPassReceiver());
     endpoints.push_back(std::make_unique<HeldEndpoint>(std::move(clone)));
   }
@@ -73,4 +73,4 @@ TEST_F(ScriptRequestNetworkObserverTest, KeepsTheChildsProcessIdAndItsWeakPointe
 }
 
 }  // namespace
-}  // namespace net
+}  // namespace browser

@@ -12,7 +12,7 @@
 #include "engine/base/task/single_thread_task_executor.h"
 #include "engine/ipc/remote.h"
 
-namespace spellcheck {
+namespace browser {
 namespace {
 
 TEST(SpellCheckHostsTest, ALanguagesDictionaryIsItsNameWithAnUnderscore) {
@@ -62,4 +62,4 @@ TEST(SpellCheckHostsTest, EachPipeIsAnsweredInItsLanguage) {
 }
 
 }  // namespace
-}  // namespace spellcheck
+}  // namespace browser

@@ -11,7 +11,7 @@
 #include "engine/base/files/file_path.h"
 #include "engine/base/files/file_util.h"
 
-namespace spellcheck {
+namespace browser {
 namespace {
 
 // A dictionary of a few words, written into the run's temporary folder.
@@ -82,4 +82,4 @@ TEST_F(SpellCheckServiceTest, WithoutADictionaryEveryTextIsCorrect) {
 }
 
 }  // namespace
-}  // namespace spellcheck
+}  // namespace browser

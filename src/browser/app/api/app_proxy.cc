@@ -1,0 +1,90 @@
+// The app object's proxy for the main process's own connections: the options checked, the mode chosen, the
+// configuration stored as the local state's proxy preference. The promise settles once the preference is
+// written; the network context that will apply it comes with the networking layer.
+
+#include <string>
+
+#include "engine/base/functional/bind.h"
+#include "engine/prefs/pref_proxy_config_dictionary.h"
+#include "engine/prefs/pref_service.h"
+#include "src/binding/dictionary.h"
+#include "src/binding/promise.h"
+#include "src/browser/app/api/app.h"
+#include "src/browser/app/browser_application.h"
+#include "src/browser/browser_process_object.h"
+
+namespace api {
+
+namespace {
+
+constexpr char kPacScriptOption[] = "pacScript";
+constexpr char kProxyRulesOption[] = "proxyRules";
+constexpr char kProxyBypassRulesOption[] = "proxyBypassRules";
+constexpr char kModeOption[] = "mode";
+
+constexpr char kProxyNotReadyError[] = "app.setProxy() can only be called after app is ready.";
+constexpr char kNoLocalStateError[] = "There is no local state to keep the proxy in";
+constexpr char kInvalidModeError[] =
+    "Invalid mode, must be one of: direct, auto_detect, pac_script, fixed_servers, system.";
+
+using prefs::ProxyConfigDictionary;
+
+}  // namespace
+
+v8::Local<v8::Promise> App::SetProxy(binding::CallArguments* args) {
+  binding::Promise<void> promise(args->isolate());
+  v8::Local<v8::Promise> handle = promise.GetHandle();
+  binding::Dictionary options;
+  args->GetNext(&options);
+
+  browser::BrowserApplication* application = this->application();
+  if (!application || !application->IsReady()) {
+    promise.RejectWithErrorMessage(kProxyNotReadyError);
+    return handle;
+  }
+  prefs::PrefService* local_state = process_object_ ? process_object_->GetLocalState() : nullptr;
+  if (!local_state) {
+    promise.RejectWithErrorMessage(kNoLocalStateError);
+    return handle;
+  }
+
+  std::string pac_script, proxy_rules, bypass_rules, mode_name;
+  options.Get(kPacScriptOption, &pac_script);
+  options.Get(kProxyRulesOption, &proxy_rules);
+  options.Get(kProxyBypassRulesOption, &bypass_rules);
+  ProxyConfigDictionary::Mode mode = ProxyConfigDictionary::Mode::kFixedServers;
+  // A mode that is not a text counts as none.
+  if (options.Get(kModeOption, &mode_name)) {
+    if (!ProxyConfigDictionary::ParseMode(mode_name, &mode)) {
+      promise.RejectWithErrorMessage(kInvalidModeError);
+      return handle;
+    }
+  } else if (!pac_script.empty()) {
+    mode = ProxyConfigDictionary::Mode::kPacScript;
+  }
+
+  base::Value::Dict config;
+  switch (mode) {
+    case ProxyConfigDictionary::Mode::kDirect:
+      config = ProxyConfigDictionary::CreateDirect();
+      break;
+    case ProxyConfigDictionary::Mode::kAutoDetect:
+      config = ProxyConfigDictionary::CreateAutoDetect();
+      break;
+    case ProxyConfigDictionary::Mode::kPacScript:
+      config = ProxyConfigDictionary::CreatePacScript(pac_script, /*mandatory=*/true);
+      break;
+    case ProxyConfigDictionary::Mode::kFixedServers:
+      config = ProxyConfigDictionary::CreateFixedServers(proxy_rules, bypass_rules);
+      break;
+    case ProxyConfigDictionary::Mode::kSystem:
+      config = ProxyConfigDictionary::CreateSystem();
+      break;
+  }
+  local_state->SetDict(browser::kProxyPref, std::move(config));
+  local_state->CommitPendingWrite(
+      base::BindOnce([](binding::Promise<void> promise) { promise.Resolve(); }, std::move(promise)));
+  return handle;
+}
+
+}  // namespace api
