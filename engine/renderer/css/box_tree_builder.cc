@@ -18,9 +18,7 @@ bool IsCollapsibleWhitespace(const Box& box) {
   return box.text.find_first_not_of(" \t\n\r\f") == std::string::npos;
 }
 
-bool IsFlex(const Box& box) {
-  return box.style.display == Display::kFlex || box.style.display == Display::kInlineFlex;
-}
+bool IsFlex(const Box& box) { return box.style.display == Display::kFlex || box.style.display == Display::kInlineFlex; }
 
 // A flex item's display as its container makes it: block-level.
 void Blockify(layout::Style& style) {
@@ -167,7 +165,8 @@ BoxTree BuildBoxTree(const dom::Document& document, const StyleResolver& resolve
     made.push_back(&box);
     if (node.IsHtmlElement("input") || node.IsHtmlElement("select")) {
       std::string text = ControlText(node);
-      if (!text.empty()) box.AppendChild(std::make_unique<Box>(Box::Kind::kText, layout::InheritedStyle(box.style), text));
+      if (!text.empty())
+        box.AppendChild(std::make_unique<Box>(Box::Kind::kText, layout::InheritedStyle(box.style), text));
       continue;
     }
     push_children(node, &box, entry.depth);

@@ -5,19 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/strings/string_util.h"
 #include "engine/renderer/css/css_text.h"
 
 namespace css {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 std::string Trim(std::string_view text) {
   size_t begin = SkipWhitespace(text, 0), end = text.size();
@@ -80,7 +73,7 @@ bool MatchesFeature(const std::string& feature, const MediaEnvironment& environm
 }
 
 bool MatchesQuery(const std::string& query, const MediaEnvironment& environment) {
-  std::string rest = Lower(Trim(query));
+  std::string rest = base::ToLowerASCII(Trim(query));
   bool negate = false;
   if (rest.rfind("not ", 0) == 0) {
     negate = true;

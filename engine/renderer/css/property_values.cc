@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/base/strings/string_util.h"
 #include "engine/renderer/css/color_parser.h"
 #include "engine/renderer/css/css_text.h"
 #include "engine/ui/layout/box.h"
@@ -20,14 +21,6 @@ namespace {
 using layout::Align;
 using layout::Length;
 using layout::Style;
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 // The value's components, split at white space outside parentheses and strings.
 std::vector<std::string_view> Components(std::string_view value) {
@@ -85,7 +78,7 @@ enum LengthFlags { kAllowAuto = 1, kAllowPercent = 2, kAllowNegative = 4, kAllow
 
 // Lengths computed to pixels (or a percentage); "none" reads as auto where allowed.
 std::optional<Length> ParseLength(std::string_view text, const Context& context, int flags) {
-  const std::string lower = Lower(text);
+  const std::string lower = base::ToLowerASCII(text);
   if ((flags & kAllowAuto) && lower == "auto") return Length::Auto();
   if ((flags & kAllowNone) && lower == "none") return Length::Auto();
   std::string_view unit;
@@ -160,7 +153,7 @@ using Keywords = std::vector<std::pair<std::string_view, E>>;
 
 template <typename E>
 std::optional<E> ParseKeyword(std::string_view text, const Keywords<E>& keywords) {
-  const std::string lower = Lower(text);
+  const std::string lower = base::ToLowerASCII(text);
   for (const auto& [name, value] : keywords) {
     if (lower == name) return value;
   }
@@ -176,11 +169,16 @@ std::string KeywordText(E value, const Keywords<E>& keywords) {
 }
 
 const Keywords<layout::Display> kDisplays = {
-    {"inline", layout::Display::kInline},        {"block", layout::Display::kBlock},
-    {"none", layout::Display::kNone},            {"inline-block", layout::Display::kInlineBlock},
-    {"flex", layout::Display::kFlex},            {"inline-flex", layout::Display::kInlineFlex},
-    {"list-item", layout::Display::kListItem},   {"table", layout::Display::kTable},
-    {"table-row", layout::Display::kTableRow},   {"table-cell", layout::Display::kTableCell},
+    {"inline", layout::Display::kInline},
+    {"block", layout::Display::kBlock},
+    {"none", layout::Display::kNone},
+    {"inline-block", layout::Display::kInlineBlock},
+    {"flex", layout::Display::kFlex},
+    {"inline-flex", layout::Display::kInlineFlex},
+    {"list-item", layout::Display::kListItem},
+    {"table", layout::Display::kTable},
+    {"table-row", layout::Display::kTableRow},
+    {"table-cell", layout::Display::kTableCell},
     {"table-row-group", layout::Display::kTableRowGroup},
 };
 const Keywords<layout::Position> kPositions = {{"static", layout::Position::kStatic},
@@ -203,13 +201,13 @@ const Keywords<layout::BorderStyle> kBorderStyles = {
     {"inset", layout::BorderStyle::kSolid},   {"outset", layout::BorderStyle::kSolid},
 };
 const Keywords<layout::TextAlign> kTextAligns = {
-    {"start", layout::TextAlign::kStart},   {"left", layout::TextAlign::kLeft},
-    {"right", layout::TextAlign::kRight},   {"center", layout::TextAlign::kCenter},
+    {"start", layout::TextAlign::kStart},     {"left", layout::TextAlign::kLeft},
+    {"right", layout::TextAlign::kRight},     {"center", layout::TextAlign::kCenter},
     {"justify", layout::TextAlign::kJustify}, {"end", layout::TextAlign::kRight},
 };
 const Keywords<layout::WhiteSpace> kWhiteSpaces = {
-    {"normal", layout::WhiteSpace::kNormal}, {"nowrap", layout::WhiteSpace::kNoWrap},
-    {"pre", layout::WhiteSpace::kPre},       {"pre-wrap", layout::WhiteSpace::kPreWrap},
+    {"normal", layout::WhiteSpace::kNormal},    {"nowrap", layout::WhiteSpace::kNoWrap},
+    {"pre", layout::WhiteSpace::kPre},          {"pre-wrap", layout::WhiteSpace::kPreWrap},
     {"pre-line", layout::WhiteSpace::kPreLine}, {"break-spaces", layout::WhiteSpace::kPreWrap},
 };
 const Keywords<layout::Overflow> kOverflows = {{"visible", layout::Overflow::kVisible},
@@ -222,15 +220,23 @@ const Keywords<layout::FlexDirection> kFlexDirections = {{"row", layout::FlexDir
                                                          {"column", layout::FlexDirection::kColumn},
                                                          {"column-reverse", layout::FlexDirection::kColumnReverse}};
 const Keywords<Align> kJustifications = {
-    {"flex-start", Align::kStart},     {"start", Align::kStart},         {"normal", Align::kStart},
-    {"left", Align::kStart},           {"flex-end", Align::kEnd},        {"end", Align::kEnd},
-    {"right", Align::kEnd},            {"center", Align::kCenter},       {"space-between", Align::kSpaceBetween},
-    {"space-around", Align::kSpaceAround}, {"space-evenly", Align::kSpaceEvenly}, {"stretch", Align::kStart},
+    {"flex-start", Align::kStart},
+    {"start", Align::kStart},
+    {"normal", Align::kStart},
+    {"left", Align::kStart},
+    {"flex-end", Align::kEnd},
+    {"end", Align::kEnd},
+    {"right", Align::kEnd},
+    {"center", Align::kCenter},
+    {"space-between", Align::kSpaceBetween},
+    {"space-around", Align::kSpaceAround},
+    {"space-evenly", Align::kSpaceEvenly},
+    {"stretch", Align::kStart},
 };
 const Keywords<Align> kAlignments = {
-    {"stretch", Align::kStretch}, {"normal", Align::kStretch}, {"flex-start", Align::kStart},
-    {"start", Align::kStart},     {"self-start", Align::kStart}, {"flex-end", Align::kEnd},
-    {"end", Align::kEnd},         {"self-end", Align::kEnd},   {"center", Align::kCenter},
+    {"stretch", Align::kStretch},   {"normal", Align::kStretch},   {"flex-start", Align::kStart},
+    {"start", Align::kStart},       {"self-start", Align::kStart}, {"flex-end", Align::kEnd},
+    {"end", Align::kEnd},           {"self-end", Align::kEnd},     {"center", Align::kCenter},
     {"baseline", Align::kBaseline},
 };
 
@@ -264,14 +270,14 @@ Longhand LengthLonghand(std::string_view name, std::function<Length&(Style&)> fi
           [field, flags](const Style& style) {
             const Length length = field(const_cast<Style&>(style));
             return length.is_auto() && (flags & kAllowNone) && !(flags & kAllowAuto) ? std::string("none")
-                                                                                      : LengthText(length);
+                                                                                     : LengthText(length);
           }};
 }
 
 Longhand ColorLonghand(std::string_view name, std::function<uint32_t&(Style&)> field) {
   return {name,
           [field](std::string_view value, const Context&, Style& style) {
-            if (Lower(value) == "currentcolor") {
+            if (base::ToLowerASCII(value) == "currentcolor") {
               field(style) = style.color;
               return true;
             }
@@ -298,9 +304,9 @@ constexpr std::string_view kCorners[] = {"top-left", "top-right", "bottom-right"
 
 double FontSizeOf(std::string_view value, const Context& context, bool& ok) {
   static const std::vector<std::pair<std::string_view, double>> kSizes = {
-      {"xx-small", 9}, {"x-small", 10}, {"small", 13},   {"medium", 16},
+      {"xx-small", 9}, {"x-small", 10}, {"small", 13},    {"medium", 16},
       {"large", 18},   {"x-large", 24}, {"xx-large", 32}, {"xxx-large", 48}};
-  const std::string lower = Lower(value);
+  const std::string lower = base::ToLowerASCII(value);
   ok = true;
   for (const auto& [name, size] : kSizes) {
     if (lower == name) return size;
@@ -330,14 +336,18 @@ std::vector<Longhand> MakeLonghands() {
   list.push_back(KeywordLonghand("float", &Style::float_, kFloats));
   list.push_back(KeywordLonghand("clear", &Style::clear, kClears));
   list.push_back(KeywordLonghand("box-sizing", &Style::box_sizing, kBoxSizings));
-  list.push_back(LengthLonghand("width", [](Style& s) -> Length& { return s.width; }, kAllowAuto | kAllowPercent));
-  list.push_back(LengthLonghand("height", [](Style& s) -> Length& { return s.height; }, kAllowAuto | kAllowPercent));
-  list.push_back(LengthLonghand("min-width", [](Style& s) -> Length& { return s.min_width; }, kAllowPercent));
-  list.push_back(LengthLonghand("min-height", [](Style& s) -> Length& { return s.min_height; }, kAllowPercent));
-  list.push_back(
-      LengthLonghand("max-width", [](Style& s) -> Length& { return s.max_width; }, kAllowNone | kAllowPercent));
-  list.push_back(
-      LengthLonghand("max-height", [](Style& s) -> Length& { return s.max_height; }, kAllowNone | kAllowPercent));
+  list.push_back(LengthLonghand(
+      "width", [](Style& s) -> Length& { return s.width; }, kAllowAuto | kAllowPercent));
+  list.push_back(LengthLonghand(
+      "height", [](Style& s) -> Length& { return s.height; }, kAllowAuto | kAllowPercent));
+  list.push_back(LengthLonghand(
+      "min-width", [](Style& s) -> Length& { return s.min_width; }, kAllowPercent));
+  list.push_back(LengthLonghand(
+      "min-height", [](Style& s) -> Length& { return s.min_height; }, kAllowPercent));
+  list.push_back(LengthLonghand(
+      "max-width", [](Style& s) -> Length& { return s.max_width; }, kAllowNone | kAllowPercent));
+  list.push_back(LengthLonghand(
+      "max-height", [](Style& s) -> Length& { return s.max_height; }, kAllowNone | kAllowPercent));
   for (int side = 0; side < 4; ++side) {
     const std::string_view name = kSides[side];
     // The longhands' names live as long as the table; a deque never moves what it holds.
@@ -346,16 +356,17 @@ std::vector<Longhand> MakeLonghands() {
       names.push_back(std::move(text));
       return names.back();
     };
-    list.push_back(LengthLonghand(keep("margin-" + std::string(name)),
-                                  [side](Style& s) -> Length& { return s.margin[side]; },
-                                  kAllowAuto | kAllowPercent | kAllowNegative));
-    list.push_back(LengthLonghand(keep("padding-" + std::string(name)),
-                                  [side](Style& s) -> Length& { return s.padding[side]; }, kAllowPercent));
-    list.push_back(LengthLonghand(keep(std::string(name)), [side](Style& s) -> Length& { return s.inset[side]; },
-                                  kAllowAuto | kAllowPercent | kAllowNegative));
+    list.push_back(LengthLonghand(
+        keep("margin-" + std::string(name)), [side](Style& s) -> Length& { return s.margin[side]; },
+        kAllowAuto | kAllowPercent | kAllowNegative));
+    list.push_back(LengthLonghand(
+        keep("padding-" + std::string(name)), [side](Style& s) -> Length& { return s.padding[side]; }, kAllowPercent));
+    list.push_back(LengthLonghand(
+        keep(std::string(name)), [side](Style& s) -> Length& { return s.inset[side]; },
+        kAllowAuto | kAllowPercent | kAllowNegative));
     list.push_back({keep("border-" + std::string(name) + "-width"),
                     [side](std::string_view value, const Context& context, Style& style) {
-                      const std::string lower = Lower(value);
+                      const std::string lower = base::ToLowerASCII(value);
                       double width = 0;
                       if (lower == "thin") {
                         width = 1;
@@ -381,8 +392,9 @@ std::vector<Longhand> MakeLonghands() {
                     [side](const Style& style) { return KeywordText(style.border_style[side], kBorderStyles); }});
     list.push_back(ColorLonghand(keep("border-" + std::string(name) + "-color"),
                                  [side](Style& s) -> uint32_t& { return s.border_color[side]; }));
-    list.push_back(LengthLonghand(keep("border-" + std::string(kCorners[side]) + "-radius"),
-                                  [side](Style& s) -> Length& { return s.border_radius[side]; }, kAllowPercent));
+    list.push_back(LengthLonghand(
+        keep("border-" + std::string(kCorners[side]) + "-radius"),
+        [side](Style& s) -> Length& { return s.border_radius[side]; }, kAllowPercent));
   }
   list.push_back(ColorLonghand("background-color", [](Style& s) -> uint32_t& { return s.background_color; }));
   list.push_back({"font-family",
@@ -393,7 +405,7 @@ std::vector<Longhand> MakeLonghands() {
                   [](const Style& style) { return style.font_family; }});
   list.push_back({"font-weight",
                   [](std::string_view value, const Context& context, Style& style) {
-                    const std::string lower = Lower(value);
+                    const std::string lower = base::ToLowerASCII(value);
                     const int parent = context.parent.font_weight;
                     if (lower == "normal") {
                       style.font_weight = 400;
@@ -403,8 +415,8 @@ std::vector<Longhand> MakeLonghands() {
                       style.font_weight = parent < 350 ? 400 : parent < 550 ? 700 : 900;
                     } else if (lower == "lighter") {
                       style.font_weight = parent < 550 ? 100 : parent < 750 ? 400 : 700;
-                    } else if (std::optional<double> number = ParseNumber(value); number && *number >= 1 &&
-                                                                                  *number <= 1000) {
+                    } else if (std::optional<double> number = ParseNumber(value);
+                               number && *number >= 1 && *number <= 1000) {
                       style.font_weight = static_cast<int>(*number);
                     } else {
                       return false;
@@ -414,7 +426,7 @@ std::vector<Longhand> MakeLonghands() {
                   [](const Style& style) { return std::to_string(style.font_weight); }});
   list.push_back({"font-style",
                   [](std::string_view value, const Context&, Style& style) {
-                    const std::string lower = Lower(value);
+                    const std::string lower = base::ToLowerASCII(value);
                     if (lower != "normal" && lower != "italic" && lower.rfind("oblique", 0) != 0) return false;
                     style.italic = lower != "normal";
                     return true;
@@ -422,7 +434,7 @@ std::vector<Longhand> MakeLonghands() {
                   [](const Style& style) { return std::string(style.italic ? "italic" : "normal"); }});
   list.push_back({"line-height",
                   [](std::string_view value, const Context& context, Style& style) {
-                    if (Lower(value) == "normal") {
+                    if (base::ToLowerASCII(value) == "normal") {
                       style.line_height = Length::Auto();
                       return true;
                     }
@@ -448,7 +460,7 @@ std::vector<Longhand> MakeLonghands() {
   list.push_back(KeywordLonghand("white-space", &Style::white_space, kWhiteSpaces));
   list.push_back({"visibility",
                   [](std::string_view value, const Context&, Style& style) {
-                    const std::string lower = Lower(value);
+                    const std::string lower = base::ToLowerASCII(value);
                     if (lower != "visible" && lower != "hidden" && lower != "collapse") return false;
                     style.visible = lower == "visible";
                     return true;
@@ -458,7 +470,7 @@ std::vector<Longhand> MakeLonghands() {
                   [](std::string_view value, const Context&, Style& style) {
                     bool underline = false, line_through = false;
                     for (std::string_view part : Components(value)) {
-                      const std::string lower = Lower(part);
+                      const std::string lower = base::ToLowerASCII(part);
                       if (lower == "underline") {
                         underline = true;
                       } else if (lower == "line-through") {
@@ -487,7 +499,7 @@ std::vector<Longhand> MakeLonghands() {
                   [](const Style& style) { return FormatNumber(style.opacity); }});
   list.push_back({"break-before",
                   [](std::string_view value, const Context&, Style& style) {
-                    const std::string lower = Lower(value);
+                    const std::string lower = base::ToLowerASCII(value);
                     // The legacy page-break-before's "always" means a page too.
                     const bool page = lower == "page" || lower == "always" || lower == "left" || lower == "right" ||
                                       lower == "recto" || lower == "verso";
@@ -501,26 +513,25 @@ std::vector<Longhand> MakeLonghands() {
                   [](const Style& style) { return std::string(style.break_before_page ? "page" : "auto"); }});
   list.push_back(KeywordLonghand("overflow-x", &Style::overflow_x, kOverflows));
   list.push_back(KeywordLonghand("overflow-y", &Style::overflow_y, kOverflows));
-  list.push_back({"z-index",
-                  [](std::string_view value, const Context&, Style& style) {
-                    if (Lower(value) == "auto") {
-                      style.has_z_index = false;
-                      style.z_index = 0;
-                      return true;
-                    }
-                    std::optional<double> number = ParseNumber(value);
-                    if (!number || std::floor(*number) != *number) return false;
-                    style.has_z_index = true;
-                    style.z_index = static_cast<int>(std::clamp(*number, -2147483647.0, 2147483647.0));
-                    return true;
-                  },
-                  [](const Style& style) {
-                    return style.has_z_index ? std::to_string(style.z_index) : std::string("auto");
-                  }});
+  list.push_back(
+      {"z-index",
+       [](std::string_view value, const Context&, Style& style) {
+         if (base::ToLowerASCII(value) == "auto") {
+           style.has_z_index = false;
+           style.z_index = 0;
+           return true;
+         }
+         std::optional<double> number = ParseNumber(value);
+         if (!number || std::floor(*number) != *number) return false;
+         style.has_z_index = true;
+         style.z_index = static_cast<int>(std::clamp(*number, -2147483647.0, 2147483647.0));
+         return true;
+       },
+       [](const Style& style) { return style.has_z_index ? std::to_string(style.z_index) : std::string("auto"); }});
   list.push_back(KeywordLonghand("flex-direction", &Style::flex_direction, kFlexDirections));
   list.push_back({"flex-wrap",
                   [](std::string_view value, const Context&, Style& style) {
-                    const std::string lower = Lower(value);
+                    const std::string lower = base::ToLowerASCII(value);
                     if (lower != "nowrap" && lower != "wrap" && lower != "wrap-reverse") return false;
                     style.flex_wrap = lower != "nowrap";
                     return true;
@@ -536,12 +547,12 @@ std::vector<Longhand> MakeLonghands() {
   list.push_back(KeywordLonghand("align-self", &Style::align_self, kSelfAlignments));
   list.push_back(NumberLonghand("flex-grow", &Style::flex_grow, false));
   list.push_back(NumberLonghand("flex-shrink", &Style::flex_shrink, false));
-  list.push_back(LengthLonghand("flex-basis", [](Style& s) -> Length& { return s.flex_basis; },
-                                kAllowAuto | kAllowPercent));
+  list.push_back(LengthLonghand(
+      "flex-basis", [](Style& s) -> Length& { return s.flex_basis; }, kAllowAuto | kAllowPercent));
   list.push_back({"row-gap",
                   [](std::string_view value, const Context& context, Style& style) {
                     std::optional<Length> length = ParseLength(value, context, 0);
-                    if (Lower(value) == "normal") length = Length::Px(0);
+                    if (base::ToLowerASCII(value) == "normal") length = Length::Px(0);
                     if (length) style.row_gap = length->value;
                     return length.has_value();
                   },
@@ -549,7 +560,7 @@ std::vector<Longhand> MakeLonghands() {
   list.push_back({"column-gap",
                   [](std::string_view value, const Context& context, Style& style) {
                     std::optional<Length> length = ParseLength(value, context, 0);
-                    if (Lower(value) == "normal") length = Length::Px(0);
+                    if (base::ToLowerASCII(value) == "normal") length = Length::Px(0);
                     if (length) style.column_gap = length->value;
                     return length.has_value();
                   },
@@ -588,7 +599,7 @@ std::optional<Expansion> ExpandBox(std::string_view value, const std::string& pr
 bool IsBorderStyle(std::string_view part) { return ParseKeyword(part, kBorderStyles).has_value(); }
 
 bool LooksLikeWidth(std::string_view part) {
-  const std::string lower = Lower(part);
+  const std::string lower = base::ToLowerASCII(part);
   if (lower == "thin" || lower == "medium" || lower == "thick") return true;
   return !lower.empty() && (std::isdigit(static_cast<unsigned char>(lower[0])) || lower[0] == '.');
 }
@@ -601,7 +612,7 @@ std::optional<Expansion> ExpandBorder(std::string_view value, const std::vector<
       line = std::string(part);
     } else if (LooksLikeWidth(part)) {
       width = std::string(part);
-    } else if (ParseCssColorString(part) || Lower(part) == "currentcolor") {
+    } else if (ParseCssColorString(part) || base::ToLowerASCII(part) == "currentcolor") {
       color = std::string(part);
     } else {
       return std::nullopt;
@@ -654,7 +665,7 @@ std::optional<Expansion> ExpandShorthand(std::string_view property, std::string_
   if (name == "text-decoration") {
     std::string lines;
     for (std::string_view part : Components(value)) {
-      const std::string lower = Lower(part);
+      const std::string lower = base::ToLowerASCII(part);
       if (lower == "underline" || lower == "line-through" || lower == "overline" || lower == "none") {
         lines += (lines.empty() ? "" : " ") + lower;
       }
@@ -664,13 +675,13 @@ std::optional<Expansion> ExpandShorthand(std::string_view property, std::string_
   if (name == "flex-flow") {
     Expansion expansion;
     for (std::string_view part : Components(value)) {
-      const std::string lower = Lower(part);
+      const std::string lower = base::ToLowerASCII(part);
       expansion.push_back({lower.find("wrap") != std::string::npos ? "flex-wrap" : "flex-direction", lower});
     }
     return expansion;
   }
   if (name == "flex") {
-    const std::string lower = Lower(value);
+    const std::string lower = base::ToLowerASCII(value);
     if (lower == "none") return Expansion{{"flex-grow", "0"}, {"flex-shrink", "0"}, {"flex-basis", "auto"}};
     if (lower == "auto") return Expansion{{"flex-grow", "1"}, {"flex-shrink", "1"}, {"flex-basis", "auto"}};
     if (lower == "initial") return Expansion{{"flex-grow", "0"}, {"flex-shrink", "1"}, {"flex-basis", "auto"}};
@@ -703,7 +714,7 @@ std::optional<Expansion> ExpandShorthand(std::string_view property, std::string_
     Expansion expansion{{"font-style", "normal"}, {"font-weight", "normal"}, {"line-height", "normal"}};
     size_t i = 0;
     for (; i < parts.size(); ++i) {
-      const std::string lower = Lower(parts[i]);
+      const std::string lower = base::ToLowerASCII(parts[i]);
       if (lower == "italic" || lower == "oblique") {
         expansion[0].second = lower;
       } else if (lower == "bold" || lower == "bolder" || lower == "lighter" ||
@@ -732,7 +743,7 @@ std::optional<Expansion> ExpandShorthand(std::string_view property, std::string_
 
 bool ApplyLonghand(const Longhand& longhand, std::string_view value, const Style& parent,
                    const LengthEnvironment& environment, Style& style) {
-  const std::string lower = Lower(value);
+  const std::string lower = base::ToLowerASCII(value);
   if (lower == "inherit" || lower == "initial" || lower == "unset" || lower == "revert") {
     static const Style kInitial;
     const bool inherited_property = longhand.write(layout::InheritedStyle(parent)) == longhand.write(parent);
@@ -751,7 +762,7 @@ bool ApplyDeclaration(std::string_view property, std::string_view value, const S
   if (const Longhand* longhand = FindLonghand(property)) {
     return ApplyLonghand(*longhand, value, parent, environment, style);
   }
-  const std::string lower = Lower(value);
+  const std::string lower = base::ToLowerASCII(value);
   if (lower == "inherit" || lower == "initial" || lower == "unset" || lower == "revert") {
     const std::vector<std::string_view> longhands = LonghandsOf(property);
     for (std::string_view name : longhands) ApplyLonghand(*FindLonghand(name), value, parent, environment, style);
@@ -773,11 +784,26 @@ std::vector<std::string_view> LonghandsOf(std::string_view property) {
   if (const Longhand* longhand = FindLonghand(property)) return {longhand->name};
   // A sample value of the right shape names the longhands a shorthand expands to.
   static const std::vector<std::pair<std::string_view, std::string_view>> kSamples = {
-      {"margin", "0"},          {"padding", "0"},        {"inset", "0"},         {"border-width", "0"},
-      {"border-style", "none"}, {"border-color", "red"}, {"border", "0"},        {"border-top", "0"},
-      {"border-right", "0"},    {"border-bottom", "0"},  {"border-left", "0"},   {"border-radius", "0"},
-      {"overflow", "visible"},  {"gap", "0"},            {"text-decoration", "none"}, {"flex", "none"},
-      {"flex-flow", "row nowrap"}, {"background", "red"}, {"font", "16px serif"}, {"page-break-before", "auto"},
+      {"margin", "0"},
+      {"padding", "0"},
+      {"inset", "0"},
+      {"border-width", "0"},
+      {"border-style", "none"},
+      {"border-color", "red"},
+      {"border", "0"},
+      {"border-top", "0"},
+      {"border-right", "0"},
+      {"border-bottom", "0"},
+      {"border-left", "0"},
+      {"border-radius", "0"},
+      {"overflow", "visible"},
+      {"gap", "0"},
+      {"text-decoration", "none"},
+      {"flex", "none"},
+      {"flex-flow", "row nowrap"},
+      {"background", "red"},
+      {"font", "16px serif"},
+      {"page-break-before", "auto"},
   };
   for (const auto& [name, sample] : kSamples) {
     if (name != property) continue;

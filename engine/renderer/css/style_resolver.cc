@@ -5,10 +5,11 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/base/strings/string_util.h"
 #include "engine/renderer/css/css_text.h"
-#include "engine/ui/layout/box.h"
 #include "engine/renderer/css/selector_parser.h"
 #include "engine/renderer/css/user_agent_sheet.h"
+#include "engine/ui/layout/box.h"
 
 namespace css {
 
@@ -48,14 +49,6 @@ std::vector<std::string_view> Words(std::string_view text) {
     i = end;
   }
   return words;
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
 }
 
 }  // namespace
@@ -123,7 +116,7 @@ layout::Style StyleResolver::ComputeStyle(const dom::Node& element, const layout
     }
   }
   {
-    auto found = by_type_.find(Lower(element.local_name()));
+    auto found = by_type_.find(base::ToLowerASCII(element.local_name()));
     AddCandidates(found == by_type_.end() ? nullptr : &found->second, candidates);
   }
   std::sort(candidates.begin(), candidates.end());
@@ -134,8 +127,8 @@ layout::Style StyleResolver::ComputeStyle(const dom::Node& element, const layout
     const Rule& rule = rules_[index];
     if (!MatchesComplexSelector(rule.selector, element, context)) continue;
     for (const Declaration& declaration : *rule.declarations) {
-      applicable.push_back({LevelOf(rule.origin, declaration.important), rule.selector.specificity, rule.order,
-                            &declaration});
+      applicable.push_back(
+          {LevelOf(rule.origin, declaration.important), rule.selector.specificity, rule.order, &declaration});
     }
   }
   std::vector<Declaration> inline_declarations;
@@ -143,8 +136,8 @@ layout::Style StyleResolver::ComputeStyle(const dom::Node& element, const layout
   // The style attribute: author origin, above every selector.
   constexpr Specificity kAttribute{0xFFFFFFFF, 0, 0};
   for (const Declaration& declaration : inline_declarations) {
-    applicable.push_back({LevelOf(CascadeOrigin::kAuthor, declaration.important), kAttribute, rules_.size(),
-                          &declaration});
+    applicable.push_back(
+        {LevelOf(CascadeOrigin::kAuthor, declaration.important), kAttribute, rules_.size(), &declaration});
   }
   std::stable_sort(applicable.begin(), applicable.end(), [](const Applicable& a, const Applicable& b) {
     if (a.level != b.level) return a.level < b.level;

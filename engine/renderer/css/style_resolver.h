@@ -42,8 +42,7 @@ class StyleResolver {
   ~StyleResolver();
 
   // `parent` is the parent element's computed style, null for the root.
-  layout::Style ComputeStyle(const dom::Node& element, const layout::Style* parent,
-                             const MatchContext& context) const;
+  layout::Style ComputeStyle(const dom::Node& element, const layout::Style* parent, const MatchContext& context) const;
 
   const LengthEnvironment& lengths() const { return lengths_; }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/base/strings/string_util.h"
 #include "engine/renderer/css/css_text.h"
 
 namespace css {
@@ -77,14 +78,6 @@ std::string Clean(std::string_view text) {
   return out.substr(begin, end - begin);
 }
 
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 void ParseRules(std::string_view text, const std::string& media, int depth, std::vector<StyleRule>& rules) {
   size_t i = 0;
   while (i < text.size()) {
@@ -112,7 +105,7 @@ void ParseRules(std::string_view text, const std::string& media, int depth, std:
     if (prelude.front() == '@') {
       size_t name_end = 1;
       while (name_end < prelude.size() && IsNameCharacter(prelude[name_end])) ++name_end;
-      if (AsciiLower(prelude.substr(1, name_end - 1)) != "media" || depth >= kMaxBlockNesting) continue;
+      if (base::ToLowerASCII(prelude.substr(1, name_end - 1)) != "media" || depth >= kMaxBlockNesting) continue;
       std::string query = Clean(prelude.substr(name_end));
       if (!media.empty()) query = media + " and " + query;
       ParseRules(block, query, depth + 1, rules);
@@ -139,7 +132,7 @@ std::vector<Declaration> ParseDeclarations(std::string_view text) {
     bool important = false;
     // "!important", any case, white space allowed after the "!".
     if (const size_t bang = value.rfind('!'); bang != std::string::npos) {
-      std::string rest = AsciiLower(value.substr(bang + 1));
+      std::string rest = base::ToLowerASCII(value.substr(bang + 1));
       size_t start = SkipWhitespace(rest, 0);
       size_t stop = rest.size();
       while (stop > start && IsWhitespace(rest[stop - 1])) --stop;
@@ -150,7 +143,7 @@ std::vector<Declaration> ParseDeclarations(std::string_view text) {
       }
     }
     if (value.empty()) continue;
-    if (property.compare(0, 2, "--") != 0) property = AsciiLower(property);
+    if (property.compare(0, 2, "--") != 0) property = base::ToLowerASCII(property);
     declarations.push_back({std::move(property), std::move(value), important});
   }
   return declarations;

@@ -11,6 +11,7 @@
 #include "engine/ui/gfx/canvas.h"
 #include "engine/ui/gfx/rect_f.h"
 #include "engine/ui/layout/box_painter.h"
+#include "engine/ui/layout/font_description.h"
 #include "engine/ui/layout/layout.h"
 
 namespace gfx {
@@ -60,18 +61,6 @@ std::string TagOf(DocumentBlock::Kind kind, int level) {
   return "P";
 }
 
-// A Pango context of its own, so that line breaks do not depend on the surface the lines are drawn on: no
-// hinting of metrics, which would tie them to the device's pixel grid.
-PangoContext* NewLayoutContext() {
-  PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  pango_cairo_context_set_font_options(context, options);
-  cairo_font_options_destroy(options);
-  return context;
-}
-
 }  // namespace
 
 struct DocumentPainter::Block {
@@ -89,7 +78,7 @@ DocumentPainter::DocumentPainter(const DocumentContent& content, double width, d
   const double wrap_width = std::max(1.0, width - 2 * kBodyMargin);
   const double page_bottom = page_height - kBodyMargin;
 
-  PangoContext* context = NewLayoutContext();
+  PangoContext* context = layout::TextLayoutContext();
   int page = 0;
   double y = kBodyMargin;
   bool page_empty = true;
@@ -140,7 +129,6 @@ DocumentPainter::DocumentPainter(const DocumentContent& content, double width, d
     pango_layout_iter_free(lines);
     previous_margin = style.margin_bottom;
   }
-  g_object_unref(context);
   page_count_ = page + 1;
   content_height_ = page_empty ? 2 * kBodyMargin : y + kBodyMargin;
   if (boxes_) {

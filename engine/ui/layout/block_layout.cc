@@ -53,8 +53,8 @@ double ToBorderBoxHeight(const Box& box, double height) {
 // that the box's own collapse with.
 double LayOutBlockChildren(Box& box, double content_width, double content_height, BlockMargins& margins) {
   const bool collapse_top = box.border[kTop] == 0 && box.padding[kTop] == 0 && !StartsFormattingContext(box);
-  const bool collapse_bottom = box.border[kBottom] == 0 && box.padding[kBottom] == 0 &&
-                               box.style.height.is_auto() && !StartsFormattingContext(box);
+  const bool collapse_bottom = box.border[kBottom] == 0 && box.padding[kBottom] == 0 && box.style.height.is_auto() &&
+                               !StartsFormattingContext(box);
   const double left = box.border[kLeft] + box.padding[kLeft];
   const double top = box.border[kTop] + box.padding[kTop];
   double cursor = 0;
@@ -256,8 +256,9 @@ BlockMargins LayOutBlock(Box& box, const Space& space) {
   box.scroll_width = reach_x;
   box.scroll_height = reach_y;
 
-  memo = {pass.number(), space.width, space.height, space.forced_width, space.forced_height, space.shrink_to_fit,
-          margins.top, margins.bottom, memo.intrinsic_pass, memo.intrinsic_min, memo.intrinsic_max};
+  memo = {pass.number(),       space.width,         space.height,      space.forced_width,
+          space.forced_height, space.shrink_to_fit, margins.top,       margins.bottom,
+          memo.intrinsic_pass, memo.intrinsic_min,  memo.intrinsic_max};
   return margins;
 }
 

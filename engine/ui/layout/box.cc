@@ -20,14 +20,11 @@ Box& Box::AppendChild(std::unique_ptr<Box> child) {
 bool Box::IsInlineLevel() const {
   if (kind == Kind::kText || kind == Kind::kLineBreak) return true;
   if (IsOutOfFlow()) return false;
-  return style.float_ == Float::kNone &&
-         (style.display == Display::kInline || style.display == Display::kInlineBlock ||
-          style.display == Display::kInlineFlex);
+  return style.float_ == Float::kNone && (style.display == Display::kInline || style.display == Display::kInlineBlock ||
+                                          style.display == Display::kInlineFlex);
 }
 
-bool Box::IsOutOfFlow() const {
-  return style.position == Position::kAbsolute || style.position == Position::kFixed;
-}
+bool Box::IsOutOfFlow() const { return style.position == Position::kAbsolute || style.position == Position::kFixed; }
 
 bool Box::HoldsInlineContent() const {
   if (kind != Kind::kElement && kind != Kind::kAnonymous) return false;
@@ -66,7 +63,8 @@ bool SameBoxTrees(const Box& a, const Box& b) {
         !(left->style == right->style) || left->children.size() != right->children.size()) {
       return false;
     }
-    for (size_t i = 0; i < left->children.size(); ++i) pairs.push_back({left->children[i].get(), right->children[i].get()});
+    for (size_t i = 0; i < left->children.size(); ++i)
+      pairs.push_back({left->children[i].get(), right->children[i].get()});
   }
   return true;
 }

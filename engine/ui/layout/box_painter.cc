@@ -64,11 +64,10 @@ void PaintDecorations(cairo_t* context, const Box& box, const Rect& rect, const 
   const Rect inner{rect.x + border[kLeft], rect.y + border[kTop],
                    std::max(0.0, rect.width - border[kLeft] - border[kRight]),
                    std::max(0.0, rect.height - border[kTop] - border[kBottom])};
-  const std::array<double, 4> inner_radii = {
-      std::max(0.0, radii[0] - std::max(border[kTop], border[kLeft])),
-      std::max(0.0, radii[1] - std::max(border[kTop], border[kRight])),
-      std::max(0.0, radii[2] - std::max(border[kBottom], border[kRight])),
-      std::max(0.0, radii[3] - std::max(border[kBottom], border[kLeft]))};
+  const std::array<double, 4> inner_radii = {std::max(0.0, radii[0] - std::max(border[kTop], border[kLeft])),
+                                             std::max(0.0, radii[1] - std::max(border[kTop], border[kRight])),
+                                             std::max(0.0, radii[2] - std::max(border[kBottom], border[kRight])),
+                                             std::max(0.0, radii[3] - std::max(border[kBottom], border[kLeft]))};
   cairo_save(context);
   RoundedRectPath(context, rect, radii);
   RoundedRectPath(context, inner, inner_radii);
@@ -142,9 +141,9 @@ void PaintStepOf(cairo_t* context, const PaintStep& step) {
   if (box.kind == Box::Kind::kElement && box.IsInlineLevel() && box.style.display == Display::kInline) {
     // An inline box's background reaches over its vertical padding and borders, which take no room in the line.
     for (const gfx::RectF& fragment : box.fragments) {
-      const Rect rect{fragment.x(), fragment.y() - box.padding[kTop] - box.border[kTop], fragment.width(),
-                      fragment.height() + box.padding[kTop] + box.border[kTop] + box.padding[kBottom] +
-                          box.border[kBottom]};
+      const Rect rect{
+          fragment.x(), fragment.y() - box.padding[kTop] - box.border[kTop], fragment.width(),
+          fragment.height() + box.padding[kTop] + box.border[kTop] + box.padding[kBottom] + box.border[kBottom]};
       PaintDecorations(context, box, rect, {box.border[kTop], 0, box.border[kBottom], 0});
     }
     return;

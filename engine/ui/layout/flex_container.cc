@@ -56,8 +56,8 @@ void ResolveFlexibleLengths(std::vector<Item*>& line, double main_size, double g
   const bool grow = main_size - used > 0;
   for (Item* item : line) {
     const double factor = grow ? item->box->style.flex_grow : item->box->style.flex_shrink;
-    item->frozen = factor == 0 || (grow && item->base > item->hypothetical) ||
-                   (!grow && item->base < item->hypothetical);
+    item->frozen =
+        factor == 0 || (grow && item->base > item->hypothetical) || (!grow && item->base < item->hypothetical);
     item->target = item->frozen ? item->hypothetical : item->base;
   }
   auto free_space = [&] {
@@ -159,7 +159,8 @@ double LayOutFlexItems(Box& box, double width, double height) {
       if (specified_main >= 0) content_min = std::min(content_min, specified_main);
     }
     const double base_for_limits = main_size >= 0 ? main_size : -1;
-    item.min = std::max(content_min, row ? ClampBorderWidth(b, 0, base_for_limits) : ClampBorderHeight(b, 0, base_for_limits));
+    item.min =
+        std::max(content_min, row ? ClampBorderWidth(b, 0, base_for_limits) : ClampBorderHeight(b, 0, base_for_limits));
     item.max = row ? ClampBorderWidth(b, 1e9, base_for_limits) : ClampBorderHeight(b, 1e9, base_for_limits);
     item.hypothetical = std::clamp(item.base, item.min, std::max(item.min, item.max));
     items.push_back(item);

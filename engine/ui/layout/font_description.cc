@@ -1,6 +1,6 @@
 #include "engine/ui/layout/font_description.h"
 
-#include <pango/pango.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <string_view>
@@ -31,13 +31,27 @@ std::string PangoFamilyList(const std::string& font_family) {
     const size_t comma = rest.find(',');
     std::string_view name = Trim(rest.substr(0, comma));
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-    const bool quoted = name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front();
+    const bool quoted =
+        name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front();
     if (quoted) name = name.substr(1, name.size() - 2);
     if (name.empty()) continue;
     if (!list.empty()) list.push_back(',');
     list.append(quoted ? name : GenericFamily(name));
   }
   return list.empty() ? "Serif" : list;
+}
+
+PangoContext* TextLayoutContext() {
+  static thread_local PangoContext* context = [] {
+    PangoContext* made = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(made, options);
+    cairo_font_options_destroy(options);
+    return made;
+  }();
+  return context;
 }
 
 PangoFontDescription* NewFontDescription(const Style& style) {

@@ -27,20 +27,6 @@ constexpr std::string_view kObjectReplacement = "\xEF\xBF\xBC";
 // U+2028, where a <br> breaks the line.
 constexpr std::string_view kLineSeparator = "\xE2\x80\xA8";
 
-// A Pango context whose line breaks do not depend on the surface drawn on: no hinting of metrics.
-PangoContext* LayoutContext() {
-  static thread_local PangoContext* context = [] {
-    PangoContext* made = pango_font_map_create_context(pango_cairo_font_map_get_default());
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    pango_cairo_context_set_font_options(made, options);
-    cairo_font_options_destroy(options);
-    return made;
-  }();
-  return context;
-}
-
 bool CollapsesSpaces(WhiteSpace white_space) {
   return white_space == WhiteSpace::kNormal || white_space == WhiteSpace::kNoWrap ||
          white_space == WhiteSpace::kPreLine;
@@ -109,7 +95,7 @@ class ContentBuilder {
   }
 
   PangoLayout* MakeLayout() {
-    PangoLayout* layout = pango_layout_new(LayoutContext());
+    PangoLayout* layout = pango_layout_new(TextLayoutContext());
     PangoFontDescription* font = NewFontDescription(holder_.style);
     pango_layout_set_font_description(layout, font);
     pango_font_description_free(font);

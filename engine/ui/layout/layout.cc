@@ -120,14 +120,14 @@ void LayOutOutOfFlow(Box& box, double viewport_width, double viewport_height) {
   Space space{block.width(), block.height()};
   space.shrink_to_fit = true;
   if (box.style.width.is_auto() && !inset[kLeft].is_auto() && !inset[kRight].is_auto()) {
-    space.forced_width = std::max(0.0, block.width() - inset[kLeft].Resolve(block.width()) -
-                                           inset[kRight].Resolve(block.width()) - box.margin[kLeft] -
-                                           box.margin[kRight]);
+    space.forced_width =
+        std::max(0.0, block.width() - inset[kLeft].Resolve(block.width()) - inset[kRight].Resolve(block.width()) -
+                          box.margin[kLeft] - box.margin[kRight]);
   }
   if (box.style.height.is_auto() && !inset[kTop].is_auto() && !inset[kBottom].is_auto()) {
-    space.forced_height = std::max(0.0, block.height() - inset[kTop].Resolve(block.height()) -
-                                            inset[kBottom].Resolve(block.height()) - box.margin[kTop] -
-                                            box.margin[kBottom]);
+    space.forced_height =
+        std::max(0.0, block.height() - inset[kTop].Resolve(block.height()) - inset[kBottom].Resolve(block.height()) -
+                          box.margin[kTop] - box.margin[kBottom]);
   }
   LayOutBlock(box, space);
   if (!inset[kLeft].is_auto()) {

@@ -34,8 +34,19 @@ struct Length {
   bool operator==(const Length&) const = default;
 };
 
-enum class Display : uint8_t { kNone, kBlock, kInline, kInlineBlock, kFlex, kInlineFlex, kListItem, kTable,
-                               kTableRow, kTableCell, kTableRowGroup };
+enum class Display : uint8_t {
+  kNone,
+  kBlock,
+  kInline,
+  kInlineBlock,
+  kFlex,
+  kInlineFlex,
+  kListItem,
+  kTable,
+  kTableRow,
+  kTableCell,
+  kTableRowGroup
+};
 enum class Position : uint8_t { kStatic, kRelative, kAbsolute, kFixed };
 enum class Float : uint8_t { kNone, kLeft, kRight };
 enum class Clear : uint8_t { kNone, kLeft, kRight, kBoth };
@@ -46,8 +57,17 @@ enum class WhiteSpace : uint8_t { kNormal, kNoWrap, kPre, kPreWrap, kPreLine };
 enum class Overflow : uint8_t { kVisible, kHidden, kScroll, kAuto };
 enum class FlexDirection : uint8_t { kRow, kRowReverse, kColumn, kColumnReverse };
 // The alignments of justify-content, align-items and align-self; kAuto only for align-self.
-enum class Align : uint8_t { kAuto, kStretch, kStart, kEnd, kCenter, kBaseline, kSpaceBetween, kSpaceAround,
-                             kSpaceEvenly };
+enum class Align : uint8_t {
+  kAuto,
+  kStretch,
+  kStart,
+  kEnd,
+  kCenter,
+  kBaseline,
+  kSpaceBetween,
+  kSpaceAround,
+  kSpaceEvenly
+};
 
 // Sides in the order top, right, bottom, left; corners top-left, top-right, bottom-right, bottom-left.
 enum Side { kTop = 0, kRight = 1, kBottom = 2, kLeft = 3 };

@@ -192,12 +192,12 @@ TEST(LayoutTest, PaintsBackgroundsBordersWithRadiiAndClipsOverflow) {
   PaintBoxTree(canvas.cairo_context(), *root);
   std::optional<gfx::Bitmap> bitmap = canvas.ToBitmap();
   ASSERT_TRUE(bitmap);
-  EXPECT_EQ(PixelAt(*bitmap, 40, 40), 0xFF2060A0u);   // background
-  EXPECT_EQ(PixelAt(*bitmap, 40, 11), 0xFFFF0000u);   // top border
-  EXPECT_EQ(PixelAt(*bitmap, 40, 56), 0xFF00FF00u);   // bottom border
-  EXPECT_EQ(PixelAt(*bitmap, 10, 10), 0u);            // outside the rounded corner
-  EXPECT_EQ(PixelAt(*bitmap, 40, 18), 0xFFFFFF00u);   // the child, inside the padding box
-  EXPECT_EQ(PixelAt(*bitmap, 100, 18), 0u);           // the child past the clip
+  EXPECT_EQ(PixelAt(*bitmap, 40, 40), 0xFF2060A0u);  // background
+  EXPECT_EQ(PixelAt(*bitmap, 40, 11), 0xFFFF0000u);  // top border
+  EXPECT_EQ(PixelAt(*bitmap, 40, 56), 0xFF00FF00u);  // bottom border
+  EXPECT_EQ(PixelAt(*bitmap, 10, 10), 0u);           // outside the rounded corner
+  EXPECT_EQ(PixelAt(*bitmap, 40, 18), 0xFFFFFF00u);  // the child, inside the padding box
+  EXPECT_EQ(PixelAt(*bitmap, 100, 18), 0u);          // the child past the clip
 }
 
 TEST(LayoutTest, DeepAndHugeTreesFinish) {
