@@ -6,6 +6,8 @@
 #include "engine/base/values/json_reader.h"
 #include "engine/base/values/json_writer.h"
 #include "engine/base/values/values.h"
+#include "engine/renderer/css/property_values.h"
+#include "engine/renderer/css/style_sheet.h"
 
 namespace content {
 
@@ -20,12 +22,91 @@ constexpr char kKindKey[] = "kind";
 constexpr char kLevelKey[] = "level";
 constexpr char kBlockTextKey[] = "text";
 constexpr char kBreakKey[] = "break";
+constexpr char kBoxesKey[] = "boxes";
+constexpr char kBoxKindKey[] = "k";
+constexpr char kBoxNodeKey[] = "id";
+constexpr char kBoxTextKey[] = "t";
+constexpr char kBoxStyleKey[] = "s";
+constexpr char kBoxChildrenKey[] = "n";
 
 // Colours travel as doubles: a 32-bit colour does not fit the JSON reader's signed integers.
 std::optional<uint32_t> ReadColor(const base::Value::Dict& dict, std::string_view key) {
   std::optional<double> value = dict.FindDouble(key);
   if (!value || *value < 0 || *value > 0xFFFFFFFFu || std::floor(*value) != *value) return std::nullopt;
   return static_cast<uint32_t>(*value);
+}
+
+// The box tree in document order, each box with its kind, element number, text, computed style (as the
+// declarations that differ from the initial values) and number of children: flat, so that no reader recurses.
+base::Value::List BoxesToList(const layout::Box& root) {
+  base::Value::List list;
+  std::vector<const layout::Box*> stack{&root};
+  while (!stack.empty()) {
+    const layout::Box* box = stack.back();
+    stack.pop_back();
+    base::Value::Dict entry;
+    entry.Set(kBoxKindKey, static_cast<int>(box->kind));
+    entry.Set(kBoxNodeKey, box->node_id);
+    if (!box->text.empty()) entry.Set(kBoxTextKey, box->text);
+    entry.Set(kBoxStyleKey, css::StyleText(box->style));
+    entry.Set(kBoxChildrenKey, static_cast<int>(box->children.size()));
+    list.Append(std::move(entry));
+    for (auto it = box->children.rbegin(); it != box->children.rend(); ++it) stack.push_back(it->get());
+  }
+  return list;
+}
+
+std::unique_ptr<layout::Box> BoxFromEntry(const base::Value::Dict& entry, int& children) {
+  std::optional<int> kind = entry.FindInt(kBoxKindKey);
+  std::optional<int> node = entry.FindInt(kBoxNodeKey);
+  std::optional<int> count = entry.FindInt(kBoxChildrenKey);
+  const std::string* style_text = entry.FindString(kBoxStyleKey);
+  if (!kind || *kind < 0 || *kind > static_cast<int>(layout::Box::Kind::kAnonymous) || !node || !count || *count < 0 ||
+      !style_text) {
+    return nullptr;
+  }
+  layout::Style style;
+  static const layout::Style kInitial;
+  for (const css::Declaration& declaration : css::ParseDeclarations(*style_text)) {
+    css::ApplyDeclaration(declaration.property, declaration.value, kInitial, css::LengthEnvironment(), style);
+  }
+  const std::string* text = entry.FindString(kBoxTextKey);
+  auto box = std::make_unique<layout::Box>(static_cast<layout::Box::Kind>(*kind), std::move(style),
+                                           text ? *text : std::string());
+  box->node_id = *node;
+  children = *count;
+  return box;
+}
+
+// Nullptr for a list that is not one whole tree of at most the deepest nesting boxes have.
+std::shared_ptr<layout::Box> BoxesFromList(const base::Value::List& list) {
+  struct Open {
+    layout::Box* box;
+    int missing;
+  };
+  std::shared_ptr<layout::Box> root;
+  std::vector<Open> open;
+  for (const base::Value& value : list) {
+    const base::Value::Dict* entry = value.GetIfDict();
+    if (!entry || (root && open.empty())) return nullptr;
+    int children = 0;
+    std::unique_ptr<layout::Box> box = BoxFromEntry(*entry, children);
+    if (!box) return nullptr;
+    layout::Box* made = box.get();
+    if (!root) {
+      root = std::move(box);
+    } else {
+      open.back().box->AppendChild(std::move(box));
+      --open.back().missing;
+    }
+    if (children > 0) {
+      if (static_cast<int>(open.size()) >= layout::Box::kMaxDepth) return nullptr;
+      open.push_back({made, children});
+    }
+    while (!open.empty() && open.back().missing == 0) open.pop_back();
+  }
+  if (!open.empty()) return nullptr;
+  return root;
 }
 
 }  // namespace
@@ -46,6 +127,7 @@ std::string DocumentContentToJson(const gfx::DocumentContent& content) {
     blocks.Append(std::move(entry));
   }
   dict.Set(kBlocksKey, std::move(blocks));
+  if (content.boxes) dict.Set(kBoxesKey, BoxesToList(*content.boxes));
   std::string json;
   base::JSONWriter::Write(base::Value(std::move(dict)), &json);
   return json;
@@ -85,6 +167,11 @@ std::optional<gfx::DocumentContent> DocumentContentFromJson(std::string_view jso
       return std::nullopt;
     }
     content.blocks.push_back({block_kind, *level, *text, *page_break});
+  }
+  if (const base::Value* boxes = dict.Find(kBoxesKey)) {
+    if (!boxes->is_list()) return std::nullopt;
+    content.boxes = BoxesFromList(boxes->GetList());
+    if (!content.boxes) return std::nullopt;
   }
   return content;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 // A document's content (the painter's record, engine/ui/gfx/document_content.h) as it travels from a renderer:
-// JSON text of {"background", "text", "title", "blocks": [{"kind", "level", "text", "break"}]}.
+// JSON text of {"background", "text", "title", "blocks": [{"kind", "level", "text", "break"}], "boxes": [...]},
+// the boxes flat in document order, each {"k": kind, "id": element number, "t": text, "s": computed style as
+// declarations, "n": how many children follow}.
 //
 // The text comes from a renderer and is not trusted: the reader takes only that shape, with the colours as
-// 32-bit numbers, kinds among the painter's and levels 1 to 6; anything else gives nullopt.
+// 32-bit numbers, kinds among the painter's and levels 1 to 6, boxes that make one tree no deeper than boxes
+// may be; anything else gives nullopt.
 
 #include <optional>
 #include <string>

@@ -8,7 +8,10 @@
 
 #include "engine/base/strings/string_split.h"
 #include "engine/base/strings/string_util.h"
-#include "engine/content/common/css_color_parser.h"
+#include "engine/renderer/css/box_tree_builder.h"
+#include "engine/renderer/css/color_parser.h"
+#include "engine/renderer/css/style_resolver.h"
+#include "engine/renderer/css/style_sheet.h"
 #include "engine/renderer/dom/node.h"
 
 namespace content {
@@ -68,9 +71,9 @@ std::optional<uint32_t> BackgroundOf(const dom::Node& element) {
   for (std::string_view property : {"background-color", "background"}) {
     std::string value = StyleValue(element, property);
     if (value.empty()) continue;
-    if (std::optional<uint32_t> color = ParseCssColorString(value)) return color;
+    if (std::optional<uint32_t> color = css::ParseCssColorString(value)) return color;
   }
-  if (const std::string* color = element.GetAttribute("bgcolor")) return ParseCssColorString(*color);
+  if (const std::string* color = element.GetAttribute("bgcolor")) return css::ParseCssColorString(*color);
   return std::nullopt;
 }
 
@@ -150,9 +153,42 @@ class BlockCollector {
   bool break_pending_ = false;
 };
 
+// The document's style elements in order, then the inserted sheets.
+std::vector<std::pair<css::StyleSheet, css::CascadeOrigin>> StyleSheetsOf(const dom::Document& document,
+                                                                          const web::InsertedStyleSheets* inserted) {
+  std::vector<std::pair<css::StyleSheet, css::CascadeOrigin>> sheets;
+  const dom::Node& root = document.root();
+  for (const dom::Node* node = &root; node; node = dom::NextInPreOrder(node, &root)) {
+    if (node->IsHtmlElement("style"))
+      sheets.emplace_back(css::ParseStyleSheet(node->TextContent()), css::CascadeOrigin::kAuthor);
+  }
+  if (inserted) {
+    for (const web::InsertedStyleSheet& sheet : inserted->sheets()) {
+      sheets.emplace_back(css::ParseStyleSheet(sheet.css), sheet.origin == web::StyleSheetOrigin::kUser
+                                                               ? css::CascadeOrigin::kUser
+                                                               : css::CascadeOrigin::kAuthor);
+    }
+  }
+  return sheets;
+}
+
+void ReadBoxes(const dom::Document& document, const web::InsertedStyleSheets* inserted, gfx::DocumentContent& content) {
+  const std::vector<std::pair<css::StyleSheet, css::CascadeOrigin>> sheets = StyleSheetsOf(document, inserted);
+  std::vector<css::SheetSource> sources;
+  for (const auto& [sheet, origin] : sheets) sources.push_back({&sheet, origin});
+  const css::StyleResolver resolver(sources, css::MediaEnvironment(), css::LengthEnvironment());
+  css::BoxTree tree = css::BuildBoxTree(document, resolver, css::MatchContext());
+  if (!tree.root) return;
+  content.boxes = std::move(tree.root);
+  if (tree.canvas_background >> 24) {
+    content.background_argb = tree.canvas_background;
+    content.has_document_background = true;
+  }
+}
+
 }  // namespace
 
-gfx::DocumentContent ReadDocumentContent(const dom::Document& document) {
+gfx::DocumentContent ReadDocumentContent(const dom::Document& document, const web::InsertedStyleSheets* inserted) {
   gfx::DocumentContent content;
   content.title = document.title();
   const dom::Node* root = document.body();
@@ -185,6 +221,7 @@ gfx::DocumentContent ReadDocumentContent(const dom::Document& document) {
     node = dom::NextInPreOrder(node, root);
   }
   collector.Finish();
+  ReadBoxes(document, inserted, content);
   return content;
 }
 

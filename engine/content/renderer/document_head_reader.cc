@@ -2,7 +2,7 @@
 
 #include "engine/base/strings/string_split.h"
 #include "engine/base/strings/string_util.h"
-#include "engine/content/common/css_color_parser.h"
+#include "engine/renderer/css/color_parser.h"
 #include "engine/renderer/dom/document.h"
 #include "engine/renderer/dom/node.h"
 
@@ -29,7 +29,7 @@ std::optional<uint32_t> ReadThemeColor(const dom::Document& document) {
     const std::string* name = n->GetAttribute("name");
     const std::string* content = n->GetAttribute("content");
     if (!name || !content || base::ToLowerASCII(*name) != "theme-color") continue;
-    if (std::optional<uint32_t> color = ParseCssColorString(*content)) return color;
+    if (std::optional<uint32_t> color = css::ParseCssColorString(*content)) return color;
   }
   return std::nullopt;
 }

@@ -318,7 +318,9 @@ void RendererImpl::CommitSameDocumentNavigation(int32_t routing_id, std::string 
 
 void RendererImpl::GetDocumentContent(int32_t routing_id, base::OnceCallback<void(std::string)> reply) {
   web::Frame* frame = frames_.FromRoutingId(routing_id);
-  std::move(reply).Run(frame ? DocumentContentToJson(ReadDocumentContent(frame->document())) : std::string());
+  std::move(reply).Run(
+      frame ? DocumentContentToJson(ReadDocumentContent(frame->document(), &frame->inserted_style_sheets()))
+            : std::string());
 }
 
 void RendererImpl::DispatchAgentMessage(int32_t routing_id, std::string message,

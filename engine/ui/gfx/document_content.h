@@ -1,11 +1,16 @@
 #pragma once
 
-// What the toolkit knows of a document when it draws one: its background, its title and its text, block by
-// block in document order. The renderer reads it from its document; the painter (document_painter.h) draws it.
+// What the toolkit knows of a document when it draws one: its background, its title, its text block by block
+// in document order, and its box tree with the computed style of every box. The renderer reads it from its
+// document; the painter (document_painter.h) lays the boxes out and draws them (the blocks alone when there is
+// no box tree), the blocks also serve the outline and the tags of a printed document.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/ui/layout/box.h"
 
 namespace gfx {
 
@@ -38,8 +43,15 @@ struct DocumentContent {
   uint32_t text_argb = 0xFF000000;
   std::string title;
   std::vector<DocumentBlock> blocks;
+  // Laid out anew by whoever paints it.
+  std::shared_ptr<layout::Box> boxes;
 
-  bool operator==(const DocumentContent&) const = default;
+  bool operator==(const DocumentContent& other) const {
+    const bool same_boxes =
+        boxes == other.boxes || (boxes && other.boxes && layout::SameBoxTrees(*boxes, *other.boxes));
+    return background_argb == other.background_argb && has_document_background == other.has_document_background &&
+           text_argb == other.text_argb && title == other.title && blocks == other.blocks && same_boxes;
+  }
 };
 
 }  // namespace gfx

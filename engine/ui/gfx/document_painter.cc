@@ -10,6 +10,9 @@
 #include "engine/base/logging.h"
 #include "engine/ui/gfx/canvas.h"
 #include "engine/ui/gfx/rect_f.h"
+#include "engine/ui/layout/box_painter.h"
+#include "engine/ui/layout/font_description.h"
+#include "engine/ui/layout/layout.h"
 
 namespace gfx {
 
@@ -58,18 +61,6 @@ std::string TagOf(DocumentBlock::Kind kind, int level) {
   return "P";
 }
 
-// A Pango context of its own, so that line breaks do not depend on the surface the lines are drawn on: no
-// hinting of metrics, which would tie them to the device's pixel grid.
-PangoContext* NewLayoutContext() {
-  PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  pango_cairo_context_set_font_options(context, options);
-  cairo_font_options_destroy(options);
-  return context;
-}
-
 }  // namespace
 
 struct DocumentPainter::Block {
@@ -82,12 +73,12 @@ struct DocumentPainter::Block {
 };
 
 DocumentPainter::DocumentPainter(const DocumentContent& content, double width, double page_height)
-    : text_argb_(content.text_argb) {
+    : text_argb_(content.text_argb), boxes_(content.boxes), page_height_(page_height) {
   const bool paged = page_height > 0;
   const double wrap_width = std::max(1.0, width - 2 * kBodyMargin);
   const double page_bottom = page_height - kBodyMargin;
 
-  PangoContext* context = NewLayoutContext();
+  PangoContext* context = layout::TextLayoutContext();
   int page = 0;
   double y = kBodyMargin;
   bool page_empty = true;
@@ -138,15 +129,51 @@ DocumentPainter::DocumentPainter(const DocumentContent& content, double width, d
     pango_layout_iter_free(lines);
     previous_margin = style.margin_bottom;
   }
-  g_object_unref(context);
   page_count_ = page + 1;
   content_height_ = page_empty ? 2 * kBodyMargin : y + kBodyMargin;
+  if (boxes_) {
+    layout::LayOut(*boxes_, width, paged ? page_height : 0);
+    content_height_ = layout::DocumentHeight(*boxes_);
+    page_tops_ = {0};
+    if (paged) {
+      std::vector<double> breaks;
+      std::vector<const layout::Box*> stack{boxes_.get()};
+      while (!stack.empty()) {
+        const layout::Box* box = stack.back();
+        stack.pop_back();
+        if (box->style.break_before_page) breaks.push_back(box->y - box->margin[layout::kTop]);
+        for (const auto& child : box->children) stack.push_back(child.get());
+      }
+      std::sort(breaks.begin(), breaks.end());
+      breaks.push_back(content_height_);
+      for (double stop : breaks) {
+        while (page_tops_.back() + page_height < stop - 1e-6) page_tops_.push_back(page_tops_.back() + page_height);
+        if (stop > page_tops_.back() + 1e-6 && stop < content_height_) page_tops_.push_back(stop);
+      }
+    }
+    page_count_ = static_cast<int>(page_tops_.size());
+  }
 }
 
 DocumentPainter::~DocumentPainter() = default;
 
 void DocumentPainter::PaintPage(cairo_t* context, int index, bool tag_blocks) const {
   CHECK(context);
+  if (boxes_) {
+    cairo_save(context);
+    if (page_height_ > 0 && index >= 0 && index < page_count_) {
+      const double top = page_tops_[static_cast<size_t>(index)];
+      const double bottom = index + 1 < page_count_ ? page_tops_[static_cast<size_t>(index) + 1] : top + page_height_;
+      cairo_rectangle(context, -1e6, 0, 2e6, std::min(page_height_, bottom - top));
+      cairo_clip(context);
+      cairo_translate(context, 0, -top);
+    }
+    if (tag_blocks) cairo_tag_begin(context, "Div", nullptr);
+    layout::PaintBoxTree(context, *boxes_);
+    if (tag_blocks) cairo_tag_end(context, "Div");
+    cairo_restore(context);
+    return;
+  }
   cairo_save(context);
   cairo_set_source_rgba(context, Channel(text_argb_, 16), Channel(text_argb_, 8), Channel(text_argb_, 0),
                         Channel(text_argb_, 24));
@@ -189,7 +216,12 @@ std::optional<Bitmap> DocumentPainter::PaintToBitmap(const DocumentContent& cont
                   content.background_argb);
   cairo_save(context);
   cairo_scale(context, scale, scale);
-  DocumentPainter(content, size.width()).PaintPage(context, 0);
+  if (content.boxes) {
+    layout::LayOut(*content.boxes, size.width(), size.height());
+    layout::PaintBoxTree(context, *content.boxes);
+  } else {
+    DocumentPainter(content, size.width()).PaintPage(context, 0);
+  }
   cairo_restore(context);
   return canvas.ToBitmap();
 }

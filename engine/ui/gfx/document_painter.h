@@ -1,9 +1,9 @@
 #pragma once
 
-// Draws a document (document_content.h) the way the stand-in engine shows it: its blocks stacked from the top,
-// each wrapped to the width, headings larger and bold, preformatted text in a monospace face, the text shaped by
-// Pango. It draws on a bitmap (captures, offscreen frames) or, page by page, on any cairo context (printing to a
-// PDF surface).
+// Draws a document (document_content.h) the way the stand-in engine shows it: its box tree laid out and painted
+// as its style says (layout/), or, for a document without one, its blocks stacked from the top, each wrapped to
+// the width, headings larger and bold, preformatted text in a monospace face, the text shaped by Pango. It draws on a
+// bitmap (captures, offscreen frames) or, page by page, on any cairo context (printing to a PDF surface).
 //
 //   std::optional<gfx::Bitmap> shot = gfx::DocumentPainter::PaintToBitmap(content, gfx::Size(800, 600), 2.0f);
 //
@@ -48,8 +48,8 @@ class DocumentPainter {
   // as one structure element of its kind (P, H1 to H6, Code), for a tagged PDF.
   void PaintPage(cairo_t* context, int index, bool tag_blocks = false) const;
 
-  // Where the first line of the content's block `block_index` went: its page and the top of the line; nullopt
-  // for a block without text.
+  // Where the first line of the content's block `block_index` went as the blocks alone lay it out: its page and
+  // the top of the line; nullopt for a block without text.
   struct Placement {
     int page = 0;
     double top = 0;
@@ -75,6 +75,11 @@ class DocumentPainter {
   };
 
   uint32_t text_argb_;
+  std::shared_ptr<layout::Box> boxes_;
+  double page_height_ = 0;
+  // Where each page of the box tree starts in the document: every page height, and where a box asks for a
+  // new page.
+  std::vector<double> page_tops_;
   std::vector<DocumentBlock::Kind> kinds_;
   std::vector<int> levels_;
   std::vector<std::unique_ptr<Block>> blocks_;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "engine/content/common/css_color_parser.h"
+#include "engine/renderer/css/color_parser.h"
 
 namespace binding::util {
 
@@ -29,7 +29,7 @@ std::string MoveAlphaToTheBack(std::string_view text) {
 }  // namespace
 
 uint32_t ParseCssColor(std::string_view text) {
-  std::optional<uint32_t> color = content::ParseCssColorString(MoveAlphaToTheBack(text));
+  std::optional<uint32_t> color = css::ParseCssColorString(MoveAlphaToTheBack(text));
   return color ? *color : kOpaqueWhite;
 }
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "engine/content/common/css_color_parser.h"
+#include "engine/renderer/css/color_parser.h"
 #include "engine/ui/events/event_constants.h"
 #include "src/binding/color_converter.h"
 #include "src/binding/event_flags_object.h"
@@ -54,8 +54,8 @@ TEST(ColorUtilTest, ScriptColoursPutAlphaFirstInTheirHexadecimalForms) {
     EXPECT_STREQ(actual, expected) << '"' << c.text << '"';
   }
   // The rotation is the script's: the engine's own parser reads "#RRGGBBAA".
-  EXPECT_EQ(content::ParseCssColorString("#FF000080"), std::optional<uint32_t>(0x80FF0000));
-  EXPECT_EQ(content::ParseCssColorString("bogus"), std::nullopt);
+  EXPECT_EQ(css::ParseCssColorString("#FF000080"), std::optional<uint32_t>(0x80FF0000));
+  EXPECT_EQ(css::ParseCssColorString("bogus"), std::nullopt);
 }
 
 TEST(ColorUtilTest, WritersPrintEveryChannelAsTwoDigits) {
@@ -64,7 +64,7 @@ TEST(ColorUtilTest, WritersPrintEveryChannelAsTwoDigits) {
   EXPECT_EQ(util::ColorToRgbaHexString(0x80010203, false), "01020380");
   EXPECT_EQ(util::ColorToRgbaHexString(0x0A0B0C0D, true), "#0b0c0d0a");
   // What the writer gives, the parser reads back (alpha last, as CSS has it).
-  EXPECT_EQ(content::ParseCssColorString(util::ColorToRgbaHexString(0x12345678, true)),
+  EXPECT_EQ(css::ParseCssColorString(util::ColorToRgbaHexString(0x12345678, true)),
             std::optional<uint32_t>(0x12345678));
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/base/strings/utf_string_conversions.h"
-#include "engine/content/common/css_color_parser.h"
+#include "engine/renderer/css/color_parser.h"
 #include "engine/ui/views/widget/widget.h"
 #include "engine/win/system.h"
 #include "engine/win/taskbar.h"
@@ -636,13 +636,13 @@ void TopLevelWindow::SetTitleBarOverlay(binding::CallArguments* args) {
   bool changed = false;
   std::string color;
   if (options.Get(kOverlayColorKey, &color)) {
-    const std::optional<uint32_t> parsed = content::ParseCssColorString(color);
+    const std::optional<uint32_t> parsed = css::ParseCssColorString(color);
     if (!parsed) return errors.ThrowError(kOverlayColorMessage);
     window_->SetOverlayColor(*parsed);
     changed = true;
   }
   if (options.Get(kOverlaySymbolColorKey, &color)) {
-    const std::optional<uint32_t> parsed = content::ParseCssColorString(color);
+    const std::optional<uint32_t> parsed = css::ParseCssColorString(color);
     if (!parsed) return errors.ThrowError(kOverlaySymbolColorMessage);
     window_->SetOverlaySymbolColor(*parsed);
     changed = true;

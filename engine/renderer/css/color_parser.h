@@ -2,8 +2,8 @@
 
 // The engine's parser of CSS colour strings, into 32-bit ARGB (alpha in bits 24-31, then red, green, blue):
 //
-//   content::ParseCssColorString("rgb(255 0 0 / 50%)")  -> 0x80FF0000
-//   content::ParseCssColorString("#0f08")              -> 0x8800FF00
+//   css::ParseCssColorString("rgb(255 0 0 / 50%)")  -> 0x80FF0000
+//   css::ParseCssColorString("#0f08")              -> 0x8800FF00
 //
 // Accepted: hexadecimal forms of 3, 4, 6 and 8 digits after "#" (the alpha digits last), the named colours of
 // CSS Color 4 and "transparent", and the functions rgb(), rgba(), hsl() and hsla() in both the comma form and
@@ -14,8 +14,8 @@
 #include <optional>
 #include <string_view>
 
-namespace content {
+namespace css {
 
 std::optional<uint32_t> ParseCssColorString(std::string_view text);
 
-}  // namespace content
+}  // namespace css

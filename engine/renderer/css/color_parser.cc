@@ -1,4 +1,4 @@
-#include "engine/content/common/css_color_parser.h"
+#include "engine/renderer/css/color_parser.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 
 #include "engine/base/strings/string_util.h"
 
-namespace content {
+namespace css {
 
 namespace {
 
@@ -358,4 +358,4 @@ std::optional<uint32_t> ParseCssColorString(std::string_view text) {
   return kOpaque | found->rgb;
 }
 
-}  // namespace content
+}  // namespace css
