@@ -17,7 +17,8 @@ void SkipSpaceAndComments(std::string_view text, size_t& at) {
 }
 
 bool StartsWithKeyword(std::string_view text, size_t at, std::string_view keyword) {
-  return text.size() - at >= keyword.size() && base::EqualsCaseInsensitiveASCII(text.substr(at, keyword.size()), keyword);
+  return text.size() - at >= keyword.size() &&
+         base::EqualsCaseInsensitiveASCII(text.substr(at, keyword.size()), keyword);
 }
 
 // A quoted string at `at` (its escapes undone); false when there is none or it does not end.

@@ -34,18 +34,18 @@ std::string OriginHeaderValue(const net::Origin& document_origin) {
   return document_origin.Serialize();
 }
 
-FetchDecision CheckRequestStart(const net::Url& document_url, const net::Origin& document_origin,
-                                const net::Url& url, FetchApi api, FetchMode mode) {
+FetchDecision CheckRequestStart(const net::Url& document_url, const net::Origin& document_origin, const net::Url& url,
+                                FetchApi api, FetchMode mode) {
   FetchDecision decision;
   if (url.SchemeIsFile() && !document_url.SchemeIsFile()) {
     decision.refusal = "Not allowed to load local resource: " + url.spec();
     return decision;
   }
   if (!IsFetchScheme(url)) {
-    decision.refusal = api == FetchApi::kFetch
-                           ? "Fetch API cannot load " + url.spec() + ". URL scheme \"" + url.scheme() +
-                                 "\" is not supported."
-                           : "Cross origin requests are only supported for protocol schemes: http, data, https.";
+    decision.refusal =
+        api == FetchApi::kFetch
+            ? "Fetch API cannot load " + url.spec() + ". URL scheme \"" + url.scheme() + "\" is not supported."
+            : "Cross origin requests are only supported for protocol schemes: http, data, https.";
     return decision;
   }
   if (mode == FetchMode::kSameOrigin && !url.SchemeIs("data") &&

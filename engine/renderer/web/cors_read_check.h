@@ -32,8 +32,8 @@ struct FetchDecision {
 std::string OriginHeaderValue(const net::Origin& document_origin);
 
 // Before the request starts.
-FetchDecision CheckRequestStart(const net::Url& document_url, const net::Origin& document_origin,
-                                const net::Url& url, FetchApi api, FetchMode mode);
+FetchDecision CheckRequestStart(const net::Url& document_url, const net::Origin& document_origin, const net::Url& url,
+                                FetchApi api, FetchMode mode);
 // Once the answer came from `response.url`.
 FetchDecision CheckResponseRead(const net::Origin& document_origin, const net::Url& request_url,
                                 const ResourceFetchResponse& response, FetchApi api, FetchMode mode);

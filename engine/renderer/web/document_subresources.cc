@@ -55,13 +55,12 @@ class StyleSheetLoad : public std::enable_shared_from_this<StyleSheetLoad> {
     ++pending_;
     ResourceFetchRequest request;
     request.url = url;
-    frame_.subresource_loader().Start(std::move(request), true,
-                                      base::BindOnce(
-                                          [](std::shared_ptr<StyleSheetLoad> load, size_t index, net::Url url,
-                                             int depth, ResourceFetchResponse response) {
-                                            load->Done(index, std::move(url), depth, std::move(response));
-                                          },
-                                          shared_from_this(), index, url, depth));
+    frame_.subresource_loader().Start(
+        std::move(request), true,
+        base::BindOnce(
+            [](std::shared_ptr<StyleSheetLoad> load, size_t index, net::Url url, int depth,
+               ResourceFetchResponse response) { load->Done(index, std::move(url), depth, std::move(response)); },
+            shared_from_this(), index, url, depth));
     return index;
   }
 
@@ -123,7 +122,8 @@ ImageInfo& DocumentImages::Start(const dom::Node& image) {
 bool IsStyleSheetLink(const dom::Node& element) {
   const std::string* rel = element.GetAttribute("rel");
   if (!element.IsHtmlElement("link") || !rel) return false;
-  for (const std::string& token : base::SplitString(*rel, " \t\n\f\r", base::TRIM_WHITESPACE, base::SPLIT_WANT_NONEMPTY)) {
+  for (const std::string& token :
+       base::SplitString(*rel, " \t\n\f\r", base::TRIM_WHITESPACE, base::SPLIT_WANT_NONEMPTY)) {
     if (base::EqualsCaseInsensitiveASCII(token, "stylesheet")) return true;
   }
   return false;

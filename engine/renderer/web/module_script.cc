@@ -46,9 +46,9 @@ class ModuleLoading {
     const bool relative = text.starts_with("/") || text.starts_with("./") || text.starts_with("../");
     const net::Url url = relative && base ? base->Resolve(text) : net::Url(text);
     if (!url.is_valid()) {
-      isolate->ThrowException(v8::Exception::TypeError(ScriptText(
-          isolate, "Failed to resolve module specifier \"" + text +
-                       "\". Relative references must start with either \"/\", \"./\", or \"../\".")));
+      isolate->ThrowException(v8::Exception::TypeError(
+          ScriptText(isolate, "Failed to resolve module specifier \"" + text +
+                                  "\". Relative references must start with either \"/\", \"./\", or \"../\".")));
       return {};
     }
     if (loading->modules_.modules_.count(url.spec())) return loading->Compile(context, std::string(), url);
@@ -86,9 +86,9 @@ void ReportException(Frame& frame, v8::Local<v8::Context> context, v8::Local<v8:
   if (!frame.client()) return;
   v8::Isolate* isolate = context->GetIsolate();
   const int line = message.IsEmpty() ? 0 : message->GetLineNumber(context).FromMaybe(0);
-  const std::string text = message.IsEmpty() ? "Uncaught " + Utf8Of(isolate, exception) : Utf8Of(isolate, message->Get());
-  const std::string source =
-      message.IsEmpty() ? url.spec() : Utf8Of(isolate, message->GetScriptResourceName());
+  const std::string text =
+      message.IsEmpty() ? "Uncaught " + Utf8Of(isolate, exception) : Utf8Of(isolate, message->Get());
+  const std::string source = message.IsEmpty() ? url.spec() : Utf8Of(isolate, message->GetScriptResourceName());
   frame.client()->DidAddConsoleMessage(frame, ConsoleLevel::kError, text, line, source);
 }
 

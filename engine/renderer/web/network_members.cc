@@ -175,8 +175,7 @@ void Load(const v8::FunctionCallbackInfo<v8::Value>& info) {
     request.headers.emplace_back("Origin", OriginHeaderValue(frame->origin()));
   }
   request.body = BytesOf(info[3]);
-  frame->subresource_loader().Start(std::move(request), false,
-                                    base::BindOnce(&FinishLoad, frame, std::move(load)));
+  frame->subresource_loader().Start(std::move(request), false, base::BindOnce(&FinishLoad, frame, std::move(load)));
 }
 
 // The entries a form submits: [name, value, ...] of its named controls in tree order; null for no form.
@@ -205,7 +204,8 @@ void OpenWebSocket(const v8::FunctionCallbackInfo<v8::Value>& info) {
   const net::Url url(Utf8Of(isolate, info[0]));
   std::vector<std::string> protocols;
   v8::Local<v8::Array> list = info[1].As<v8::Array>();
-  for (uint32_t i = 0; i < list->Length(); ++i) protocols.push_back(Utf8Of(isolate, list->Get(context, i).ToLocalChecked()));
+  for (uint32_t i = 0; i < list->Length(); ++i)
+    protocols.push_back(Utf8Of(isolate, list->Get(context, i).ToLocalChecked()));
   WebSocketChannels& sockets = frame->web_sockets();
   const int id = sockets.Add(context, info[2].As<v8::Object>());
   info.GetReturnValue().Set(id);
@@ -235,7 +235,8 @@ void SendWebSocket(const v8::FunctionCallbackInfo<v8::Value>& info) {
   Frame* frame = CallingFrame(info);
   if (!frame || info.Length() < 3) return;
   const int id = info[0]->Int32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
-  if (WebSocketChannel* channel = frame->web_sockets().ChannelOf(id)) channel->Send(info[1]->IsTrue(), BytesOf(info[2]));
+  if (WebSocketChannel* channel = frame->web_sockets().ChannelOf(id))
+    channel->Send(info[1]->IsTrue(), BytesOf(info[2]));
 }
 
 void CloseWebSocket(const v8::FunctionCallbackInfo<v8::Value>& info) {

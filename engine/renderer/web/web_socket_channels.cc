@@ -35,7 +35,8 @@ class WebSocketChannels::Socket : public WebSocketChannelClient {
   }
   void DidClose(bool was_clean, int code, const std::string& reason) override {
     v8::HandleScope scope(isolate_);
-    Call("closed", {v8::Boolean::New(isolate_, was_clean), v8::Integer::New(isolate_, code), ScriptText(isolate_, reason)});
+    Call("closed",
+         {v8::Boolean::New(isolate_, was_clean), v8::Integer::New(isolate_, code), ScriptText(isolate_, reason)});
     owner_.Remove(id_);  // destroys this
   }
 
@@ -49,7 +50,8 @@ class WebSocketChannels::Socket : public WebSocketChannelClient {
     if (!handlers_.Get(isolate_)->Get(context, ScriptText(isolate_, name)).ToLocal(&handler) || !handler->IsFunction())
       return;
     v8::Local<v8::Value> ignored;
-    (void)handler.As<v8::Function>()->Call(context, v8::Undefined(isolate_), static_cast<int>(args.size()), args.data())
+    (void)handler.As<v8::Function>()
+        ->Call(context, v8::Undefined(isolate_), static_cast<int>(args.size()), args.data())
         .ToLocal(&ignored);
   }
 

@@ -13,7 +13,8 @@ TEST(StyleImportsTest, TheLeadingImportRulesGiveTheirUrlsInOrder) {
     const char* sheet;
     std::vector<std::string> urls;
   } cases[] = {
-      {"@import \"a.css\";\n@import url(b.css) screen;\n@import url( 'c d.css' ) layer(x);p{}", {"a.css", "b.css", "c d.css"}},
+      {"@import \"a.css\";\n@import url(b.css) screen;\n@import url( 'c d.css' ) layer(x);p{}",
+       {"a.css", "b.css", "c d.css"}},
       {"@charset \"utf-8\"; /* note */ @IMPORT 'a.css'; p { color: red } @import 'late.css';", {"a.css"}},
       {"p {} @import 'after-a-rule.css';", {}},
       {"@import 'semi;colon.css' print; @import \"b\\\"q.css\";", {"semi;colon.css", "b\"q.css"}},
