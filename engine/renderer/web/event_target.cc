@@ -167,9 +167,28 @@ constexpr char kEventTargetSource[] = R"js(
     remove(target, String(type), callback, optionsOf(options).capture);
   }
 
+  // A node's event handler property set by a script (onload, onclick, ...: a plain property of the wrapper) is
+  // heard in the bubble pass after its listeners. Classes whose handler properties are accessors register their
+  // own listener, and the window's handlers are called by the window's dispatch of its events.
+  function invokeHandler(target, event, state) {
+    if (target === global) return;
+    const property = Object.getOwnPropertyDescriptor(target, 'on' + state.type);
+    const handler = property && property.value;
+    if (typeof handler !== 'function') return;
+    state.currentTarget = target;
+    try {
+      if (handler.call(target, event) === false) event.preventDefault();
+    } catch (error) {
+      native.reportError(error);
+    }
+  }
+
   function invoke(target, event, state, capture) {
     const list = listenersOf(target, state.type, false);
-    if (!list) return;
+    if (!list) {
+      if (!capture) invokeHandler(target, event, state);
+      return;
+    }
     state.currentTarget = target;
     for (const listener of list.slice()) {
       if (listener.removed || listener.capture !== capture) continue;
@@ -187,6 +206,7 @@ constexpr char kEventTargetSource[] = R"js(
       state.passive = false;
       if (state.stopImmediate) return;
     }
+    if (!capture) invokeHandler(target, event, state);
   }
 
   function dispatch(target, event, trusted) {

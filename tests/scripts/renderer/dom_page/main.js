@@ -59,6 +59,7 @@ app.whenReady().then(async () => {
       'window capture 1', 'document capture', 'outer capture', 'inner capture 2', 'inner bubble 2',
     ],
     listeners: [1, 'outer first', true, false, true],
+    handlers: ['listener, handler 2, outer handler 3, listener, handler 2', false],
     kinds: ['a', true, false, true, 3, 1, true, 2],
     sequence: ['readystatechange interactive', 'DOMContentLoaded true', 'readystatechange complete', 'load complete'],
   };
