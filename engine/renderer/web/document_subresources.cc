@@ -17,6 +17,7 @@
 #include "engine/renderer/web/frame_client.h"
 #include "engine/renderer/web/script_text.h"
 #include "engine/renderer/web/script_world.h"
+#include "engine/renderer/web/uncaught_exception.h"
 #include "engine/renderer/web/window_page_members.h"
 
 namespace web {
@@ -182,13 +183,7 @@ void DispatchElementEvent(Frame& frame, dom::Node& element, const std::string& t
   } else {
     return;
   }
-  if (!ran && try_catch.HasCaught() && frame.client()) {
-    v8::Local<v8::Message> message = try_catch.Message();
-    frame.client()->DidAddConsoleMessage(
-        frame, ConsoleLevel::kError, message.IsEmpty() ? "Uncaught" : Utf8Of(isolate, message->Get()),
-        message.IsEmpty() ? 0 : message->GetLineNumber(context).FromMaybe(0),
-        message.IsEmpty() ? std::string() : Utf8Of(isolate, message->GetScriptResourceName()));
-  }
+  if (!ran && try_catch.HasCaught()) ReportUncaughtException(context, try_catch.Exception(), try_catch.Message());
 }
 
 }  // namespace web

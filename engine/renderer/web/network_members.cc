@@ -18,6 +18,7 @@
 #include "engine/renderer/web/network_members_script.h"
 #include "engine/renderer/web/node_wrapper_table.h"
 #include "engine/renderer/web/script_text.h"
+#include "engine/renderer/web/uncaught_exception.h"
 #include "engine/renderer/web/window_page_members.h"
 
 namespace web {
@@ -88,12 +89,7 @@ void Answer(Frame* frame, PendingLoad& load, v8::Local<v8::Value> answer) {
   }
   v8::TryCatch try_catch(isolate);
   if (load.callback.Get(isolate)->Call(context, v8::Undefined(isolate), 1, &answer).ToLocal(&ignored)) return;
-  if (!try_catch.HasCaught() || !frame->client()) return;
-  v8::Local<v8::Message> message = try_catch.Message();
-  frame->client()->DidAddConsoleMessage(
-      *frame, ConsoleLevel::kError, message.IsEmpty() ? "Uncaught" : Utf8Of(isolate, message->Get()),
-      message.IsEmpty() ? 0 : message->GetLineNumber(context).FromMaybe(0),
-      message.IsEmpty() ? std::string() : Utf8Of(isolate, message->GetScriptResourceName()));
+  if (try_catch.HasCaught()) ReportUncaughtException(context, try_catch.Exception(), try_catch.Message());
 }
 
 void FinishLoad(Frame* frame, std::unique_ptr<PendingLoad> load, ResourceFetchResponse response) {
