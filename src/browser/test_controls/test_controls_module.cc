@@ -11,6 +11,7 @@
 #include "src/browser/test_controls/device_controls.h"
 #include "src/browser/test_controls/devtools_controls.h"
 #include "src/browser/test_controls/form_controls.h"
+#include "src/browser/test_controls/menu_controls.h"
 #include "src/browser/test_controls/network_controls.h"
 #include "src/browser/test_controls/page_controls.h"
 #include "src/browser/test_controls/page_notice_controls.h"
@@ -63,6 +64,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddPageViewControls(members);
     AddPowerControls(members);
     AddShortcutControls(members);
+    AddMenuControls(members);
     AddDesktopCaptureControls(members);
     AddBaseWindowControls(members);
     AddAppControls(members);
