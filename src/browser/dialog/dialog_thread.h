@@ -21,11 +21,12 @@ template <typename Result>
 void RunOnDialogThreadWithResult(base::OnceCallback<Result()> dialog, base::OnceCallback<void(Result)> reply) {
   auto result = std::make_unique<Result>();
   Result* slot = result.get();
-  RunOnDialogThread(base::BindOnce([](base::OnceCallback<Result()> dialog, Result* slot) { *slot = std::move(dialog).Run(); },
-                                   std::move(dialog), slot),
-                    base::BindOnce([](base::OnceCallback<void(Result)> reply,
-                                      std::unique_ptr<Result> result) { std::move(reply).Run(std::move(*result)); },
-                                   std::move(reply), std::move(result)));
+  RunOnDialogThread(
+      base::BindOnce([](base::OnceCallback<Result()> dialog, Result* slot) { *slot = std::move(dialog).Run(); },
+                     std::move(dialog), slot),
+      base::BindOnce([](base::OnceCallback<void(Result)> reply,
+                        std::unique_ptr<Result> result) { std::move(reply).Run(std::move(*result)); },
+                     std::move(reply), std::move(result)));
 }
 
 }  // namespace browser

@@ -66,19 +66,18 @@ void RunAlert(const api::MessageBoxSettings& settings, AlertCallback callback) {
     DismissAlert(*settings.id);
     slot = AlertBoxRegistry::Get()->Register(*settings.id);
   }
-  RunOnDialogThreadWithResult(base::BindOnce(
-                                  [](win::TaskDialogConfig config, int32_t cancel_id, std::optional<int32_t> id,
-                                     std::shared_ptr<AlertHandleSlot> slot) {
-                                    Answer answer = RunAlertCore(config, cancel_id, slot.get());
-                                    if (id) AlertBoxRegistry::Get()->Unregister(*id, slot.get());
-                                    return answer;
-                                  },
-                                  ConfigOf(settings), settings.cancel_id, settings.id, std::move(slot)),
-                              base::BindOnce(
-                                  [](AlertCallback callback, Answer answer) {
-                                    std::move(callback).Run(answer.button, answer.checkbox_checked);
-                                  },
-                                  std::move(callback)));
+  RunOnDialogThreadWithResult(
+      base::BindOnce(
+          [](win::TaskDialogConfig config, int32_t cancel_id, std::optional<int32_t> id,
+             std::shared_ptr<AlertHandleSlot> slot) {
+            Answer answer = RunAlertCore(config, cancel_id, slot.get());
+            if (id) AlertBoxRegistry::Get()->Unregister(*id, slot.get());
+            return answer;
+          },
+          ConfigOf(settings), settings.cancel_id, settings.id, std::move(slot)),
+      base::BindOnce([](AlertCallback callback,
+                        Answer answer) { std::move(callback).Run(answer.button, answer.checkbox_checked); },
+                     std::move(callback)));
 }
 
 void DismissAlert(int32_t id) {

@@ -23,9 +23,7 @@ win::HWND OwnerOf(const api::DialogSettings& settings) {
 }
 
 // A default path that names a folder (an existing one, or one ending in a separator) gives no file name.
-bool NamesFolder(const base::FilePath& path) {
-  return base::DirectoryExists(path) || path.EndsWithSeparator();
-}
+bool NamesFolder(const base::FilePath& path) { return base::DirectoryExists(path) || path.EndsWithSeparator(); }
 
 uint32_t OpenOptions(int32_t properties) {
   uint32_t options = win::FOS_FILEMUSTEXIST | win::FOS_FORCEFILESYSTEM;
@@ -49,7 +47,7 @@ void ApplyCommonOptions(win::FileDialog* dialog, const api::DialogSettings& sett
   const base::FilePath& default_path = settings.default_path;
   const bool names_folder = NamesFolder(default_path);
   dialog->SetFileName(names_folder || default_path.empty() ? std::u16string()
-                                                            : base::UTF8ToUTF16(default_path.BaseName().value()));
+                                                           : base::UTF8ToUTF16(default_path.BaseName().value()));
   if (!settings.title.empty()) dialog->SetTitle(base::UTF8ToUTF16(settings.title));
   if (!settings.button_label.empty()) dialog->SetOkButtonLabel(base::UTF8ToUTF16(settings.button_label));
 
