@@ -250,20 +250,19 @@ void FrameHandle::SendMessage(binding::CallArguments* args) {
   v8::Local<v8::Value> value;
   if (!args->GetNext(&internal) || !args->GetNext(&channel) || !args->GetNext(&value)) return args->ThrowError();
   ipc::CloneableMessage message;
+  bool cloned = false;
   {
     // The serializer's own complaint gives way to the fixed one, but for the depth limit's, which every road
-    // reports alike.
+    // reports alike. The fixed one is thrown once the catching scope has ended, which would swallow it.
     v8::TryCatch try_catch(args->isolate());
-    if (!binding::SerializeValue(args->isolate(), value, &message, /*enclosing_levels=*/1)) {  // the arguments
-      if (!try_catch.Message().IsEmpty() &&
-          gin::V8ToString(args->isolate(), try_catch.Message()->Get()).ends_with(binding::kCloneTooDeepMessage)) {
-        try_catch.ReThrow();
-        return;
-      }
-      try_catch.Reset();
-      return args->ThrowErrorMessage(kMessageNotCloneableMessage);
+    cloned = binding::SerializeValue(args->isolate(), value, &message, /*enclosing_levels=*/1);  // the arguments
+    if (!cloned && !try_catch.Message().IsEmpty() &&
+        gin::V8ToString(args->isolate(), try_catch.Message()->Get()).ends_with(binding::kCloneTooDeepMessage)) {
+      try_catch.ReThrow();
+      return;
     }
   }
+  if (!cloned) return args->ThrowErrorMessage(kMessageNotCloneableMessage);
   if (!LiveFrameOrThrow(args)) return;
   GetRendererApi();
   renderer_api_->Message(internal, std::move(channel), std::move(message));
