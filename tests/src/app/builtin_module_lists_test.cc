@@ -63,6 +63,7 @@ const char* const kBrowserGroup[] = {
     "kestrane_browser_window",
     "kestrane_utility_process",
     "kestrane_net",
+    "kestrane_protocol",
 };
 const char* const kCommonGroup[] = {
     "kestrane_archive",      "kestrane_clipboard",    "kestrane_features",    "kestrane_v8_util",
@@ -278,6 +279,7 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
       "    BrowserWindow: ['kestrane_browser_window', 'BrowserWindow', false],\n",
       "    utilityProcess: ['kestrane_utility_process', '@api/utility_process', false],\n",
       "    net: ['kestrane_net', '*', false],\n",
+      "    schemes: ['kestrane_protocol', '*', false],\n",
   };
   const std::string renderer =
       "    webUtils: ['kestrane_web_utils', '*', false],\n"
