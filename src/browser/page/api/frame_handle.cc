@@ -250,6 +250,7 @@ void FrameHandle::SendMessage(binding::CallArguments* args) {
   v8::Local<v8::Value> value;
   if (!args->GetNext(&internal) || !args->GetNext(&channel) || !args->GetNext(&value)) return args->ThrowError();
   ipc::CloneableMessage message;
+  bool uncloneable = false;
   {
     // The serializer's own complaint gives way to the fixed one, but for the depth limit's, which every road
     // reports alike.
@@ -260,10 +261,10 @@ void FrameHandle::SendMessage(binding::CallArguments* args) {
         try_catch.ReThrow();
         return;
       }
-      try_catch.Reset();
-      return args->ThrowErrorMessage(kMessageNotCloneableMessage);
+      uncloneable = true;
     }
   }
+  if (uncloneable) return args->ThrowErrorMessage(kMessageNotCloneableMessage);
   if (!LiveFrameOrThrow(args)) return;
   GetRendererApi();
   renderer_api_->Message(internal, std::move(channel), std::move(message));
