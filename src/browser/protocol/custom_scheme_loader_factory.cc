@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -128,7 +129,8 @@ bool IsCorsEnabledScheme(const net::Url& url) {
   return registry && content::SchemeRegistry::Contains(registry->schemes().cors_enabled_schemes, url.scheme());
 }
 
-// Sends the head, writes the body whole and completes with its length; owns itself until then.
+// Sends the head, writes the body whole and completes with its length; owns itself until then. The client hears
+// the completion as a call of its own, after the head, never inside a write.
 class DataBodyWriter {
  public:
   static void Start(ipc::PendingRemote<net::UrlLoaderClient> client, net::UrlResponseHead head, std::string body) {
@@ -138,15 +140,28 @@ class DataBodyWriter {
       Fail(std::move(client), net::ERR_INSUFFICIENT_RESOURCES);
       return;
     }
+    // What fits the empty pipe goes in at once, without a trip to the worker pool: most bodies, whole.
+    size_t written = 0;
+    if (!body.empty() &&
+        producer.WriteData(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.data()), body.size()),
+                           &written) != ipc::Result::kOk) {
+      written = 0;
+    }
     auto* writer = new DataBodyWriter(std::move(client), std::move(producer), body.size());
     writer->client_->OnReceiveResponse(std::move(head), std::move(consumer), std::nullopt);
-    writer->producer_.Write(std::make_unique<ipc::BytesDataSource>(std::move(body)),
-                            base::BindOnce(&DataBodyWriter::OnWritten, base::Unretained(writer)));
+    if (written == body.size()) {
+      writer->producer_handle_.reset();  // the end of the body
+      writer->OnWritten(ipc::Result::kOk);
+      return;
+    }
+    writer->producer_ = std::make_unique<ipc::DataPipeProducer>(std::move(writer->producer_handle_));
+    writer->producer_->Write(std::make_unique<ipc::BytesDataSource>(body.substr(written)),
+                             base::BindOnce(&DataBodyWriter::OnWritten, base::Unretained(writer)));
   }
 
  private:
   DataBodyWriter(ipc::PendingRemote<net::UrlLoaderClient> client, ipc::DataPipeProducerHandle producer, size_t length)
-      : client_(std::move(client)), producer_(std::move(producer)), length_(static_cast<int64_t>(length)) {
+      : client_(std::move(client)), producer_handle_(std::move(producer)), length_(static_cast<int64_t>(length)) {
     // The page may go first: the write then ends with a failure, which frees the writer.
   }
 
@@ -160,7 +175,9 @@ class DataBodyWriter {
   }
 
   ipc::Remote<net::UrlLoaderClient> client_;
-  ipc::DataPipeProducer producer_;
+  // The pipe until the rest of the body goes to the producer.
+  ipc::DataPipeProducerHandle producer_handle_;
+  std::unique_ptr<ipc::DataPipeProducer> producer_;
   const int64_t length_;
 };
 

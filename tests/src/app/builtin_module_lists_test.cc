@@ -62,6 +62,7 @@ const char* const kBrowserGroup[] = {
     "kestrane_web_contents_view",
     "kestrane_browser_window",
     "kestrane_utility_process",
+    "kestrane_protocol",
     "kestrane_net",
     "kestrane_protocol",
 };
@@ -278,6 +279,7 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
       "    WebContentsView: ['kestrane_web_contents_view', 'WebContentsView', false],\n",
       "    BrowserWindow: ['kestrane_browser_window', 'BrowserWindow', false],\n",
       "    utilityProcess: ['kestrane_utility_process', '@api/utility_process', false],\n",
+      "    schemes: ['kestrane_protocol', '*', false],\n",
       "    net: ['kestrane_net', '*', false],\n",
       "    schemes: ['kestrane_protocol', '*', false],\n",
   };
