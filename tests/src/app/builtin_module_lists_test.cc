@@ -64,7 +64,6 @@ const char* const kBrowserGroup[] = {
     "kestrane_utility_process",
     "kestrane_protocol",
     "kestrane_net",
-    "kestrane_protocol",
 };
 const char* const kCommonGroup[] = {
     "kestrane_archive",      "kestrane_clipboard",    "kestrane_features",    "kestrane_v8_util",
@@ -281,7 +280,6 @@ TEST(BuiltinModules, ScriptNamesOfTheListsReachTheScriptSideTable) {
       "    utilityProcess: ['kestrane_utility_process', '@api/utility_process', false],\n",
       "    schemes: ['kestrane_protocol', '*', false],\n",
       "    net: ['kestrane_net', '*', false],\n",
-      "    schemes: ['kestrane_protocol', '*', false],\n",
   };
   const std::string renderer =
       "    webUtils: ['kestrane_web_utils', '*', false],\n"
