@@ -37,7 +37,8 @@ body { margin: 0; font-family: 'DejaVu Sans', sans-serif; background: #f4f4f8; }
 .c1 { background: #26a; } .c2 { background: #a62; } .c3 { background: #a26; }
 p { margin: 0; font-size: 13px; color: #444; }
 </style><div class="grid">''' + ''.join(cards) + '''</div><script>
-window.addEventListener('load', () => {
+// Well after the load, so that the load and its paint are timed without it.
+window.addEventListener('load', () => setTimeout(() => {
   const card = document.querySelector('.card');
   const start = performance.now();
   for (let i = 0; i < 100; i++) {
@@ -45,7 +46,7 @@ window.addEventListener('load', () => {
     void card.offsetHeight;
   }
   console.log('bench:' + JSON.stringify({ restyle: performance.now() - start }));
-});
+}, 2000));
 </script>''')
 PAGE
 
