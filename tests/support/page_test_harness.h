@@ -104,7 +104,8 @@ class StandInRenderer : public content::RendererControl {
   void CommitSameDocumentNavigation(int32_t routing_id, std::string url) override {
     calls.push_back("CommitSameDocumentNavigation " + std::to_string(routing_id) + " " + url);
   }
-  void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen) override {
+  void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen, int32_t /*width*/, int32_t /*height*/,
+                              double /*device_scale*/) override {
     calls.push_back("UpdateVisualProperties " + std::to_string(routing_id) + (is_fullscreen ? " full" : " normal"));
   }
   // Kept apart from `calls`: every show and hide of a page sends one.

@@ -11,7 +11,11 @@ browsers must give the same list of observations. Where they may not, a file bes
 Each listed key's value is checked against the browser's own observations of that key; every other
 observation must agree between the two, in order.
 
-    run.py --kestrane build/src/app/kestrane [--only SUBSTRING ...]
+    run.py --kestrane build/src/app/kestrane [--only SUBSTRING ...] [--captures FOLDER]
+
+Pages under style/ are also captured: each browser takes a picture of the page at the same viewport once the
+page finished, and the two pictures must match by SSIM on their grey levels (capture.py); the pairs are kept
+in the captures folder for a person to look at.
 
 A run starts one kestrane process and one chromium process for all pages; each runs a few pages at a time.
 Chromium is driven over its debugging pipe (--remote-debugging-pipe): no port is opened, and host names
@@ -27,6 +31,8 @@ import subprocess
 import sys
 import tempfile
 import threading
+
+import capture
 
 HERE = pathlib.Path(__file__).resolve().parent
 MARKER = 'web-harness:'
@@ -45,17 +51,18 @@ def find_pages(only):
         name = relative.with_suffix('').as_posix()
         if only and not any(part in name for part in only):
             continue
-        pages.append({'id': name, 'path': path, 'url': path.as_uri()})
+        pages.append({'id': name, 'path': path, 'url': path.as_uri(), 'capture': capture.is_captured(relative)})
     return pages
 
 
-def run_kestrane(executable, pages):
+def run_kestrane(executable, pages, captures):
     with tempfile.TemporaryDirectory(prefix='kestrane-web-') as folder:
         config = pathlib.Path(folder, 'config.json')
         out = pathlib.Path(folder, 'results.json')
         config.write_text(json.dumps({
-            'pages': [{'id': page['id'], 'url': page['url']} for page in pages],
+            'pages': [capture.kestrane_page_entry(page, captures) for page in pages],
             'out': str(out), 'parallel': PARALLEL, 'timeoutMs': TIMEOUT_MS, 'dialog': DIALOG,
+            'viewport': capture.VIEWPORT,
         }))
         env = dict(os.environ, KESTRANE_WEB_HARNESS=str(config))
         env.pop('KESTRANE_SCRIPT_RUNTIME', None)
@@ -158,9 +165,11 @@ class Chromium:
             raise RuntimeError(f'{method}: {reply["error"]}')
         return reply['result']
 
-    def run_page(self, page):
+    def run_page(self, page, captures):
         target = self.send('Target.createTarget', {'url': 'about:blank'})['targetId']
         session = self.send('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
+        if page['capture']:
+            capture.prepare_chromium_page(self, session)
         done = threading.Event()
         result = {'console': []}
 
@@ -186,6 +195,8 @@ class Chromium:
         self.send('Page.navigate', {'url': page['url']}, session)
         if not done.wait(TIMEOUT_MS / 1000):
             result['error'] = f'no finish() within {TIMEOUT_MS} ms; chromium printed:\n{self.printed()}'
+        elif page['capture']:
+            capture.capture_chromium_page(self, session, page, captures)
         self.send('Target.closeTarget', {'targetId': target})
         return result
 
@@ -203,7 +214,7 @@ class Chromium:
         self.log.close()
 
 
-def run_chromium(pages):
+def run_chromium(pages, captures):
     with tempfile.TemporaryDirectory(prefix='chromium-web-') as profile:
         browser = Chromium(profile)
         # A first start on a fresh machine (profile, font caches) can take longer than a page may: the pages'
@@ -219,7 +230,7 @@ def run_chromium(pages):
                     if not queue:
                         return
                     page = queue.pop(0)
-                results[page['id']] = browser.run_page(page)
+                results[page['id']] = browser.run_page(page, captures)
 
         workers = [threading.Thread(target=work) for _ in range(PARALLEL)]
         for worker in workers:
@@ -271,11 +282,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument('--kestrane', required=True, help='the kestrane executable')
     parser.add_argument('--only', action='append', default=[], help='run only pages whose name holds this text')
+    parser.add_argument('--captures', help='where the captured pages\' pictures go (default: a folder of the run)')
     arguments = parser.parse_args()
     pages = find_pages(arguments.only)
     if not pages:
         print('no pages')
         return 1
+    captures = capture.captures_folder(arguments.captures)
     results = {}
 
     def run(name, function, *args):
@@ -284,8 +297,8 @@ def main():
         except Exception as error:  # the other browser's run still reports
             print(f'{name} did not run: {error}')
 
-    threads = [threading.Thread(target=run, args=('kestrane', run_kestrane, arguments.kestrane, pages)),
-               threading.Thread(target=run, args=('chromium', run_chromium, pages))]
+    threads = [threading.Thread(target=run, args=('kestrane', run_kestrane, arguments.kestrane, pages, captures)),
+               threading.Thread(target=run, args=('chromium', run_chromium, pages, captures))]
     for thread in threads:
         thread.start()
     for thread in threads:
@@ -293,8 +306,12 @@ def main():
     if len(results) != 2:
         return 1
     # The pages that agree first, so that a log read from its end shows the faults.
-    faults_of = {page['id']: compare(page, results['kestrane'].get(page['id']), results['chromium'].get(page['id']))
-                 for page in pages}
+    faults_of = {}
+    for page in pages:
+        faults = compare(page, results['kestrane'].get(page['id']), results['chromium'].get(page['id']))
+        if page['capture'] and not faults:
+            faults = capture.compare_captures(page, captures)
+        faults_of[page['id']] = faults
     failed = [page_id for page_id, faults in faults_of.items() if faults]
     for page_id, faults in faults_of.items():
         if not faults:

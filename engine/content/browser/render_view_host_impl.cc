@@ -6,6 +6,7 @@
 #include "engine/content/browser/render_process_host.h"
 #include "engine/content/browser/web_contents_view.h"
 #include "engine/content/common/renderer_interfaces.h"
+#include "engine/ui/display/screen.h"
 
 namespace content {
 namespace {
@@ -48,8 +49,12 @@ void RenderWidgetHostImpl::WasHidden() {
 
 void RenderWidgetHostImpl::SynchronizeVisualProperties() {
   RendererControl* renderer = process_->renderer();
-  if (!renderer || !owner_) return;
-  renderer->UpdateVisualProperties(routing_id_, owner_->IsFullscreenForVisualProperties());
+  if (!renderer) return;
+  const gfx::Size size = view_ ? view_->GetViewBounds().size() : gfx::Size();
+  display::Screen* screen = display::Screen::Get();
+  const double scale = screen ? screen->GetPrimaryDisplay().device_scale_factor() : 1.0;
+  renderer->UpdateVisualProperties(routing_id_, owner_ && owner_->IsFullscreenForVisualProperties(), size.width(),
+                                   size.height(), scale);
 }
 
 void RenderWidgetHostImpl::Focus() {

@@ -40,7 +40,7 @@ class RenderWidgetHost {
   virtual void ForwardMouseEvent(const MouseEvent& event) = 0;
   virtual void ForwardWheelEvent(const MouseWheelEvent& event) = 0;
   virtual void ForwardKeyboardEvent(const NativeKeyboardEvent& event) = 0;
-  // Tells the renderer what the widget is now (full screen or not, as the page's delegate says).
+  // Tells the renderer what the widget is now: full screen or not, as the page's delegate says, and its view's size.
   virtual void SynchronizeVisualProperties() = 0;
   // An observer removes itself before it goes.
   virtual void AddInputEventObserver(InputEventObserver* observer) = 0;

@@ -13,6 +13,7 @@
 #include "engine/content/browser/browser_context.h"
 #include "engine/content/browser/browser_thread.h"
 #include "engine/content/browser/privileged_ui_url.h"
+#include "engine/content/browser/render_widget_host_view.h"
 #include "engine/content/browser/save_page_job.h"
 #include "engine/content/browser/window_features_parser.h"
 #include "engine/content/common/content_client.h"
@@ -162,17 +163,19 @@ void WebContentsImpl::CopyFromSurface(const gfx::Rect& source, const gfx::Size& 
         [](CopyFromSurfaceCallback callback) { std::move(callback).Run(std::nullopt); }, std::move(callback)));
     return;
   }
-  // The stand-in's surface is its document drawn anew: the view's top left part down to the source's far
-  // corner, at the output's scale, then cut to the source.
+  // The stand-in's surface is its document drawn anew, laid out for the view's size as the renderer lays it
+  // out: the view's top left part down to the source's far corner, at the output's scale, then cut to the source.
+  RenderWidgetHostView* view = GetRenderWidgetHostView();
+  const gfx::Size viewport = view ? view->GetViewBounds().size() : gfx::Size();
   frame->GetDocumentContent(base::BindOnce(
-      [](gfx::Rect source, gfx::Size output_size, std::optional<uint32_t> base_color, CopyFromSurfaceCallback callback,
-         std::optional<gfx::DocumentContent> content) {
+      [](gfx::Rect source, gfx::Size output_size, gfx::Size viewport, std::optional<uint32_t> base_color,
+         CopyFromSurfaceCallback callback, std::optional<gfx::DocumentContent> content) {
         if (!content) return std::move(callback).Run(std::nullopt);
         // A document without a background of its own shows on the page's base colour.
         if (!content->has_document_background && base_color) content->background_argb = *base_color;
         const float scale = static_cast<float>(output_size.width()) / static_cast<float>(source.width());
         std::optional<gfx::Bitmap> whole =
-            gfx::DocumentPainter::PaintToBitmap(*content, gfx::Size(source.right(), source.bottom()), scale);
+            gfx::DocumentPainter::PaintToBitmap(*content, gfx::Size(source.right(), source.bottom()), scale, viewport);
         if (!whole) return std::move(callback).Run(std::nullopt);
         gfx::MultiScaleImage painted;
         painted.AddRepresentation(gfx::ImageRep(std::move(*whole), scale));
@@ -180,7 +183,7 @@ void WebContentsImpl::CopyFromSurface(const gfx::Rect& source, const gfx::Size& 
         if (part.image_reps().empty()) return std::move(callback).Run(std::nullopt);
         std::move(callback).Run(part.image_reps().front().bitmap());
       },
-      source, output_size, page_base_background_color_, std::move(callback)));
+      source, output_size, viewport, page_base_background_color_, std::move(callback)));
 }
 
 base::ScopedClosureRunner WebContentsImpl::IncrementCapturerCount(const gfx::Size& /*capture_size*/,

@@ -1,13 +1,16 @@
 #include "engine/content/common/document_content_json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "engine/base/strings/base64.h"
 #include "engine/base/values/json_reader.h"
 #include "engine/base/values/json_writer.h"
 #include "engine/base/values/values.h"
 #include "engine/renderer/css/property_values.h"
 #include "engine/renderer/css/style_sheet.h"
+#include "engine/ui/gfx/png_codec.h"
 
 namespace content {
 
@@ -28,6 +31,9 @@ constexpr char kBoxNodeKey[] = "id";
 constexpr char kBoxTextKey[] = "t";
 constexpr char kBoxStyleKey[] = "s";
 constexpr char kBoxChildrenKey[] = "n";
+constexpr char kBoxScrollLeftKey[] = "sx";
+constexpr char kBoxScrollTopKey[] = "sy";
+constexpr char kBoxImageKey[] = "img";
 
 // Colours travel as doubles: a 32-bit colour does not fit the JSON reader's signed integers.
 std::optional<uint32_t> ReadColor(const base::Value::Dict& dict, std::string_view key) {
@@ -50,6 +56,16 @@ base::Value::List BoxesToList(const layout::Box& root) {
     if (!box->text.empty()) entry.Set(kBoxTextKey, box->text);
     entry.Set(kBoxStyleKey, css::StyleText(box->style));
     entry.Set(kBoxChildrenKey, static_cast<int>(box->children.size()));
+    // Where a script scrolled a scrolling box to.
+    if (box->scroll_left) entry.Set(kBoxScrollLeftKey, box->scroll_left);
+    if (box->scroll_top) entry.Set(kBoxScrollTopKey, box->scroll_top);
+    // A replaced element's pixels, as base64 PNG.
+    if (box->image) {
+      if (std::optional<std::vector<uint8_t>> png = gfx::PngCodec::Encode(*box->image)) {
+        entry.Set(kBoxImageKey,
+                  base::Base64Encode(std::string_view(reinterpret_cast<const char*>(png->data()), png->size())));
+      }
+    }
     list.Append(std::move(entry));
     for (auto it = box->children.rbegin(); it != box->children.rend(); ++it) stack.push_back(it->get());
   }
@@ -74,6 +90,15 @@ std::unique_ptr<layout::Box> BoxFromEntry(const base::Value::Dict& entry, int& c
   auto box = std::make_unique<layout::Box>(static_cast<layout::Box::Kind>(*kind), std::move(style),
                                            text ? *text : std::string());
   box->node_id = *node;
+  box->scroll_left = std::max(0.0, entry.FindDouble(kBoxScrollLeftKey).value_or(0));
+  box->scroll_top = std::max(0.0, entry.FindDouble(kBoxScrollTopKey).value_or(0));
+  if (const std::string* image = entry.FindString(kBoxImageKey)) {
+    std::string png;
+    if (!base::Base64Decode(*image, &png)) return nullptr;
+    std::optional<gfx::Bitmap> pixels = gfx::PngCodec::Decode(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+    if (!pixels) return nullptr;
+    box->image = std::make_shared<const gfx::Bitmap>(std::move(*pixels));
+  }
   children = *count;
   return box;
 }

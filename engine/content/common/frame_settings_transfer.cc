@@ -10,6 +10,8 @@
 namespace content {
 namespace {
 
+constexpr char kPrefersDarkColorsKey[] = "prefersDarkColors";
+
 // The keys, and the field each fills on either side.
 struct SettingKey {
   const char* key;
@@ -59,6 +61,7 @@ std::string FrameSettingsToJson(const WebPreferences& preferences) {
   }
   dict.Set("fontFamilies", std::move(fonts));
   dict.Set("animationPolicy", preferences.animation_policy);
+  dict.Set(kPrefersDarkColorsKey, preferences.preferred_color_scheme == 0);
   std::string json;
   base::JSONWriter::Write(base::Value(std::move(dict)), &json);
   return json;
@@ -68,6 +71,11 @@ base::Value::Dict FrameSettingsToDict(const web::FrameSettings& settings) {
   base::Value::Dict dict;
   for (const SettingKey& key : kKeys) dict.Set(key.key, settings.*key.setting);
   return dict;
+}
+
+bool PrefersDarkColorsFromJson(std::string_view json) {
+  std::optional<base::Value> value = base::JSONReader::Read(json);
+  return value && value->is_dict() && value->GetDict().FindBool(kPrefersDarkColorsKey).value_or(false);
 }
 
 web::FrameSettings FrameSettingsFromJson(std::string_view json) {

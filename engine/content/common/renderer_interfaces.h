@@ -63,8 +63,11 @@ class RendererControl {
   virtual void CrashProcess(int32_t exit_code) = 0;
   // The main process moved the frame's document to another fragment of its URL (a load of that URL).
   virtual void CommitSameDocumentNavigation(int32_t routing_id, std::string url) = 0;
-  // The page's widget (named by its main frame) is full screen or not: the document hears of a change.
-  virtual void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen) = 0;
+  // What the page's widget (named by its main frame) is now: full screen or not (the document hears of a
+  // change) and the size of its view in CSS pixels at `device_scale` device pixels each, which the page's
+  // frames are laid out for (an empty size keeps the size they have).
+  virtual void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen, int32_t width, int32_t height,
+                                      double device_scale) = 0;
   // The page (named by its main frame) is hidden or shown: its frames begin animation frames only while shown.
   virtual void SetPageHidden(int32_t routing_id, bool hidden) = 0;
   // The frame's document as it is now, as HTML text, every src or href attribute whose URL (resolved against
@@ -224,8 +227,9 @@ class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
   void CommitSameDocumentNavigation(int32_t routing_id, std::string url) override {
     Post(&RendererControl::CommitSameDocumentNavigation, routing_id, std::move(url));
   }
-  void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen) override {
-    Post(&RendererControl::UpdateVisualProperties, routing_id, is_fullscreen);
+  void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen, int32_t width, int32_t height,
+                              double device_scale) override {
+    Post(&RendererControl::UpdateVisualProperties, routing_id, is_fullscreen, width, height, device_scale);
   }
   void SetPageHidden(int32_t routing_id, bool hidden) override {
     Post(&RendererControl::SetPageHidden, routing_id, hidden);

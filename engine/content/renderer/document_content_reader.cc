@@ -8,10 +8,7 @@
 
 #include "engine/base/strings/string_split.h"
 #include "engine/base/strings/string_util.h"
-#include "engine/renderer/css/box_tree_builder.h"
 #include "engine/renderer/css/color_parser.h"
-#include "engine/renderer/css/style_resolver.h"
-#include "engine/renderer/css/style_sheet.h"
 #include "engine/renderer/dom/node.h"
 
 namespace content {
@@ -153,42 +150,9 @@ class BlockCollector {
   bool break_pending_ = false;
 };
 
-// The document's style elements in order, then the inserted sheets.
-std::vector<std::pair<css::StyleSheet, css::CascadeOrigin>> StyleSheetsOf(const dom::Document& document,
-                                                                          const web::InsertedStyleSheets* inserted) {
-  std::vector<std::pair<css::StyleSheet, css::CascadeOrigin>> sheets;
-  const dom::Node& root = document.root();
-  for (const dom::Node* node = &root; node; node = dom::NextInPreOrder(node, &root)) {
-    if (node->IsHtmlElement("style"))
-      sheets.emplace_back(css::ParseStyleSheet(node->TextContent()), css::CascadeOrigin::kAuthor);
-  }
-  if (inserted) {
-    for (const web::InsertedStyleSheet& sheet : inserted->sheets()) {
-      sheets.emplace_back(css::ParseStyleSheet(sheet.css), sheet.origin == web::StyleSheetOrigin::kUser
-                                                               ? css::CascadeOrigin::kUser
-                                                               : css::CascadeOrigin::kAuthor);
-    }
-  }
-  return sheets;
-}
-
-void ReadBoxes(const dom::Document& document, const web::InsertedStyleSheets* inserted, gfx::DocumentContent& content) {
-  const std::vector<std::pair<css::StyleSheet, css::CascadeOrigin>> sheets = StyleSheetsOf(document, inserted);
-  std::vector<css::SheetSource> sources;
-  for (const auto& [sheet, origin] : sheets) sources.push_back({&sheet, origin});
-  const css::StyleResolver resolver(sources, css::MediaEnvironment(), css::LengthEnvironment());
-  css::BoxTree tree = css::BuildBoxTree(document, resolver, css::MatchContext());
-  if (!tree.root) return;
-  content.boxes = std::move(tree.root);
-  if (tree.canvas_background >> 24) {
-    content.background_argb = tree.canvas_background;
-    content.has_document_background = true;
-  }
-}
-
 }  // namespace
 
-gfx::DocumentContent ReadDocumentContent(const dom::Document& document, const web::InsertedStyleSheets* inserted) {
+gfx::DocumentContent ReadDocumentContent(const dom::Document& document, const css::BoxTree* boxes) {
   gfx::DocumentContent content;
   content.title = document.title();
   const dom::Node* root = document.body();
@@ -221,7 +185,13 @@ gfx::DocumentContent ReadDocumentContent(const dom::Document& document, const we
     node = dom::NextInPreOrder(node, root);
   }
   collector.Finish();
-  ReadBoxes(document, inserted, content);
+  if (boxes && boxes->root) {
+    content.boxes = boxes->root;
+    if (boxes->canvas_background >> 24) {
+      content.background_argb = boxes->canvas_background;
+      content.has_document_background = true;
+    }
+  }
   return content;
 }
 

@@ -6,17 +6,15 @@
 // outside preformatted blocks. A block element styled to break the page before it (page-break-before: always,
 // break-before: page) gives its first block a page break.
 //
-// Beside the blocks, the box tree with every box's computed style: the cascade of the user-agent sheet, the
-// document's style elements, the sheets inserted from outside (`inserted`, when given) and the style
-// attributes; the canvas background is the root's or the body's.
+// Beside the blocks, when given, the document's box tree (the frame's layout builds it, web/frame_layout.h),
+// with every box's computed style; the canvas background is the root's or the body's.
 
+#include "engine/renderer/css/box_tree_builder.h"
 #include "engine/renderer/dom/document.h"
-#include "engine/renderer/web/style_sheets.h"
 #include "engine/ui/gfx/document_content.h"
 
 namespace content {
 
-gfx::DocumentContent ReadDocumentContent(const dom::Document& document,
-                                         const web::InsertedStyleSheets* inserted = nullptr);
+gfx::DocumentContent ReadDocumentContent(const dom::Document& document, const css::BoxTree* boxes = nullptr);
 
 }  // namespace content

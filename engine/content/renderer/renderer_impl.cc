@@ -108,6 +108,7 @@ void RendererImpl::CreateFrame(int32_t routing_id, int32_t frame_tree_node_id, s
     frame->set_name(name);
   }
   DidCreateFrame(*frame, FrameSettingsFromJson(settings_json));
+  frame->layout().SetDarkColorScheme(PrefersDarkColorsFromJson(settings_json));
   settings_[routing_id] = std::move(settings_json);
 }
 
@@ -216,6 +217,7 @@ void RendererImpl::UpdateSettings(int32_t routing_id, std::string settings_json)
   web::Frame* frame = frames_.FromRoutingId(routing_id);
   if (!frame) return;
   frame->set_settings(FrameSettingsFromJson(settings_json));
+  frame->layout().SetDarkColorScheme(PrefersDarkColorsFromJson(settings_json));
   settings_[routing_id] = std::move(settings_json);
 }
 
@@ -318,9 +320,8 @@ void RendererImpl::CommitSameDocumentNavigation(int32_t routing_id, std::string 
 
 void RendererImpl::GetDocumentContent(int32_t routing_id, base::OnceCallback<void(std::string)> reply) {
   web::Frame* frame = frames_.FromRoutingId(routing_id);
-  std::move(reply).Run(
-      frame ? DocumentContentToJson(ReadDocumentContent(frame->document(), &frame->inserted_style_sheets()))
-            : std::string());
+  std::move(reply).Run(frame ? DocumentContentToJson(ReadDocumentContent(frame->document(), &frame->layout().Boxes()))
+                             : std::string());
 }
 
 void RendererImpl::DispatchAgentMessage(int32_t routing_id, std::string message,
@@ -516,11 +517,10 @@ void RendererImpl::FetchResource(web::Frame& frame, web::ResourceFetchRequest re
 
 void RendererImpl::DidFinishLoadsDelayingLoad(web::Frame& frame) { MaybeFinishLoad(&frame); }
 
-std::optional<std::pair<int, int>> RendererImpl::DecodeImage(const std::vector<uint8_t>& bytes) {
+std::optional<gfx::Bitmap> RendererImpl::DecodeImage(const std::vector<uint8_t>& bytes) {
   std::optional<gfx::Bitmap> bitmap = gfx::PngCodec::Decode(bytes.data(), bytes.size());
   if (!bitmap) bitmap = gfx::JpegCodec::Decode(bytes.data(), bytes.size());
-  if (!bitmap) return std::nullopt;
-  return std::make_pair(static_cast<int>(bitmap->width()), static_cast<int>(bitmap->height()));
+  return bitmap;
 }
 
 std::optional<std::string> RendererImpl::LoadWorkerScript(web::Frame& frame, const net::Url& url) {

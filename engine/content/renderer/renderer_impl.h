@@ -67,7 +67,8 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   void CrashProcess(int32_t exit_code) override;
   void CommitSameDocumentNavigation(int32_t routing_id, std::string url) override;
   // (renderer_impl_page_requests.cc)
-  void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen) override;
+  void UpdateVisualProperties(int32_t routing_id, bool is_fullscreen, int32_t width, int32_t height,
+                              double device_scale) override;
   void SetPageHidden(int32_t routing_id, bool hidden) override;
   void SerializeDocument(int32_t routing_id, std::vector<std::string> link_urls, std::vector<std::string> local_links,
                          base::OnceCallback<void(std::string)> reply) override;
@@ -96,7 +97,7 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   std::optional<std::string> LoadWorkerScript(web::Frame& frame, const net::Url& url) override;
   void FetchResource(web::Frame& frame, web::ResourceFetchRequest request, web::ResourceFetchCallback done) override;
   void DidFinishLoadsDelayingLoad(web::Frame& frame) override;
-  std::optional<std::pair<int, int>> DecodeImage(const std::vector<uint8_t>& bytes) override;
+  std::optional<gfx::Bitmap> DecodeImage(const std::vector<uint8_t>& bytes) override;
   web::WorkerContextClient* worker_context_client() override { return &worker_notices_; }
   // (renderer_impl_page_requests.cc)
   void RequestFullscreen(web::Frame& frame) override;

@@ -14,11 +14,19 @@
 
 namespace content {
 
-void RendererImpl::UpdateVisualProperties(int32_t routing_id, bool is_fullscreen) {
+void RendererImpl::UpdateVisualProperties(int32_t routing_id, bool is_fullscreen, int32_t width, int32_t height,
+                                          double device_scale) {
   web::Frame* frame = frames_.FromRoutingId(routing_id);
-  if (!frame || frame->is_fullscreen() == is_fullscreen) return;
-  frame->set_fullscreen(is_fullscreen);
-  DispatchMainWorldEvent(*frame, "fullscreenchange");
+  if (!frame) return;
+  const bool resized =
+      frame->layout().SetViewport({static_cast<double>(width), static_cast<double>(height), device_scale});
+  if (frame->is_fullscreen() != is_fullscreen) {
+    frame->set_fullscreen(is_fullscreen);
+    DispatchMainWorldEvent(*frame, "fullscreenchange");
+  }
+  // A listener may have ended the frame.
+  frame = frames_.FromRoutingId(routing_id);
+  if (frame && resized) DispatchMainWorldEvent(*frame, "resize");
 }
 
 void RendererImpl::SetPageHidden(int32_t routing_id, bool hidden) {

@@ -1,6 +1,9 @@
 #include "engine/renderer/css/box_tree_builder.h"
 
+#include <charconv>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace css {
@@ -102,9 +105,52 @@ void FixUpChildren(Box& box) {
   flush();
 }
 
+// A whole number of pixels an attribute gives; nullopt for none or one that does not parse.
+std::optional<int> PixelAttribute(const dom::Node& element, std::string_view name) {
+  const std::string* value = element.GetAttribute(name);
+  if (!value) return std::nullopt;
+  int pixels = 0;
+  const char* end = value->data() + value->size();
+  const char* start = value->data();
+  while (start < end && (*start == ' ' || *start == '\t' || *start == '\n')) ++start;
+  auto [stop, error] = std::from_chars(start, end, pixels);
+  if (error != std::errc() || stop == start || pixels < 0) return std::nullopt;
+  return pixels;
+}
+
+// An image's or a canvas's box: its pixels, and a size from its natural one where the style gives none (one
+// side given keeps the natural aspect ratio); atomic in a line, as an inline block is.
+void MakeReplaced(const dom::Node& element, const ReplacedContentOf& replaced, Box& box) {
+  ReplacedContent content;
+  if (replaced) content = replaced(element);
+  if (element.IsHtmlElement("canvas")) {
+    content.width = PixelAttribute(element, "width").value_or(300);
+    content.height = PixelAttribute(element, "height").value_or(150);
+  } else {
+    if (std::optional<int> width = PixelAttribute(element, "width")) content.width = *width;
+    if (std::optional<int> height = PixelAttribute(element, "height")) content.height = *height;
+  }
+  box.image = std::move(content.pixels);
+  layout::Style& style = box.style;
+  if (style.display == Display::kInline) style.display = Display::kInlineBlock;
+  const bool auto_width = style.width.is_auto(), auto_height = style.height.is_auto();
+  const double ratio = content.height > 0 ? static_cast<double>(content.width) / content.height : 0;
+  if (auto_width && auto_height) {
+    style.width = layout::Length::Px(static_cast<float>(content.width));
+    style.height = layout::Length::Px(static_cast<float>(content.height));
+  } else if (auto_width && style.height.unit == layout::Length::Unit::kPx && ratio > 0) {
+    style.width = layout::Length::Px(static_cast<float>(style.height.value * ratio));
+  } else if (auto_height && style.width.unit == layout::Length::Unit::kPx && ratio > 0) {
+    style.height = layout::Length::Px(static_cast<float>(style.width.value / ratio));
+  } else if (auto_height) {
+    style.height = layout::Length::Px(static_cast<float>(content.height));
+  }
+}
+
 }  // namespace
 
-BoxTree BuildBoxTree(const dom::Document& document, const StyleResolver& resolver, const MatchContext& context) {
+BoxTree BuildBoxTree(const dom::Document& document, const StyleResolver& resolver, const MatchContext& context,
+                     const ReplacedContentOf& replaced) {
   BoxTree tree;
   const dom::Node* root_element = document.document_element();
   if (!root_element) return tree;
@@ -112,7 +158,7 @@ BoxTree BuildBoxTree(const dom::Document& document, const StyleResolver& resolve
   if (root_style.display == Display::kNone) return tree;
   // The root is a block whatever it says.
   root_style.display = Display::kBlock;
-  tree.root = std::make_unique<Box>(Box::Kind::kElement, root_style);
+  tree.root = std::make_shared<Box>(Box::Kind::kElement, root_style);
   tree.root->node_id = 0;
   tree.elements.push_back(root_element);
 
@@ -163,6 +209,10 @@ BoxTree BuildBoxTree(const dom::Document& document, const StyleResolver& resolve
     box.node_id = static_cast<int>(tree.elements.size());
     tree.elements.push_back(&node);
     made.push_back(&box);
+    if (node.IsHtmlElement("img") || node.IsHtmlElement("canvas")) {
+      MakeReplaced(node, replaced, box);
+      continue;
+    }
     if (node.IsHtmlElement("input") || node.IsHtmlElement("select")) {
       std::string text = ControlText(node);
       if (!text.empty())

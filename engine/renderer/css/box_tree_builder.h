@@ -11,25 +11,38 @@
 //   tree.elements[box.node_id]   // the element a box stands for
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/renderer/css/selector_matcher.h"
 #include "engine/renderer/css/style_resolver.h"
 #include "engine/renderer/dom/document.h"
+#include "engine/ui/gfx/bitmap.h"
 #include "engine/ui/layout/box.h"
 
 namespace css {
 
 struct BoxTree {
   // Null for a document without a document element, or one that displays nothing.
-  std::unique_ptr<layout::Box> root;
+  std::shared_ptr<layout::Box> root;
   // By box node_id.
   std::vector<const dom::Node*> elements;
   // ARGB; 0 when neither the root nor the body has a background.
   uint32_t canvas_background = 0;
 };
 
-BoxTree BuildBoxTree(const dom::Document& document, const StyleResolver& resolver, const MatchContext& context);
+// The pixels a replaced element (img, canvas) shows now, null for none; `width` and `height` its natural size
+// in CSS pixels (a canvas's even without pixels).
+struct ReplacedContent {
+  std::shared_ptr<const gfx::Bitmap> pixels;
+  int width = 0;
+  int height = 0;
+};
+using ReplacedContentOf = std::function<ReplacedContent(const dom::Node& element)>;
+
+// Without `replaced`, images and canvases are empty boxes of their natural size as their attributes give it.
+BoxTree BuildBoxTree(const dom::Document& document, const StyleResolver& resolver, const MatchContext& context,
+                     const ReplacedContentOf& replaced = nullptr);
 
 }  // namespace css

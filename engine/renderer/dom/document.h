@@ -8,6 +8,7 @@
 //
 // Nodes are never freed before their document, so a script that keeps a node it removed keeps a valid node.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +53,10 @@ class Document {
   // Whether the document ever made an element of this local name: what only matters where such an element may
   // be (a data list's options, a child frame's owner) asks before it walks the tree.
   bool HasMadeElementNamed(const std::string& local_name) const { return element_names_.count(local_name) != 0; }
+  // Counts every change to the document's nodes (their children, attributes and texts, attached or not), so
+  // that what is derived from the tree (its style and layout) knows when to be derived again.
+  uint64_t change_count() const { return change_count_; }
+  void NoteChange() { ++change_count_; }
 
  private:
   Node& Adopt(std::unique_ptr<Node> node);
@@ -60,6 +65,7 @@ class Document {
   std::vector<std::unique_ptr<Node>> nodes_;
   std::unordered_set<std::string> element_names_;
   Node* root_;
+  uint64_t change_count_ = 0;
 };
 
 }  // namespace dom

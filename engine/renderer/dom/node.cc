@@ -35,13 +35,20 @@ void Node::SetAttribute(std::string_view name, std::string_view value) {
   } else {
     it->second = std::string(value);
   }
+  document_.NoteChange();
 }
 
 bool Node::RemoveAttribute(std::string_view name) {
   auto it = std::find_if(attributes_.begin(), attributes_.end(), [&](const auto& a) { return a.first == name; });
   if (it == attributes_.end()) return false;
   attributes_.erase(it);
+  document_.NoteChange();
   return true;
+}
+
+void Node::set_data(std::string data) {
+  data_ = std::move(data);
+  document_.NoteChange();
 }
 
 std::string Node::TextContent() const {
@@ -82,11 +89,13 @@ bool Node::InsertBefore(Node& child, Node* reference) {
   } else {
     last_child_ = &child;
   }
+  document_.NoteChange();
   return true;
 }
 
 void Node::Remove() {
   if (!parent_) return;
+  document_.NoteChange();
   if (previous_sibling_) {
     previous_sibling_->next_sibling_ = next_sibling_;
   } else {

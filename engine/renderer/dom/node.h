@@ -55,7 +55,7 @@ class Node {
 
   // Text and comments: their characters; doctypes: the name.
   const std::string& data() const { return data_; }
-  void set_data(std::string data) { data_ = std::move(data); }
+  void set_data(std::string data);
   // The text of every text node below, in document order.
   std::string TextContent() const;
 

@@ -32,16 +32,19 @@ void ReportLoadFailure(Frame& frame, const net::Url& url, int net_error) {
 void FinishImageLoad(Frame* frame, dom::Node* image, int generation, ResourceFetchResponse response) {
   ImageInfo* info = frame->images().Find(*image);
   if (!info || info->generation != generation) return;
-  std::optional<std::pair<int, int>> size;
+  std::optional<gfx::Bitmap> pixels;
   if (response.net_error != net::OK) {
     ReportLoadFailure(*frame, response.url, response.net_error);
   } else if (frame->client()) {
-    size = frame->client()->DecodeImage(response.body);
+    pixels = frame->client()->DecodeImage(response.body);
   }
-  info->state = size ? ImageState::kLoaded : ImageState::kBroken;
-  info->natural_width = size ? size->first : 0;
-  info->natural_height = size ? size->second : 0;
-  DispatchElementEvent(*frame, *image, size ? "load" : "error");
+  info->state = pixels ? ImageState::kLoaded : ImageState::kBroken;
+  info->natural_width = pixels ? static_cast<int>(pixels->width()) : 0;
+  info->natural_height = pixels ? static_cast<int>(pixels->height()) : 0;
+  info->pixels = pixels ? std::make_shared<const gfx::Bitmap>(std::move(*pixels)) : nullptr;
+  // The page shows the image now: its layout is derived again.
+  image->document().NoteChange();
+  DispatchElementEvent(*frame, *image, pixels ? "load" : "error");
 }
 
 // One style sheet with its imports: the texts arrive in any order and go to the list in import order. Each

@@ -9,7 +9,10 @@
 // main world, or to its `on...` handler where the element has none yet.
 
 #include <map>
+#include <memory>
 #include <string>
+
+#include "engine/ui/gfx/bitmap.h"
 
 namespace dom {
 class Node;
@@ -25,6 +28,8 @@ struct ImageInfo {
   ImageState state = ImageState::kLoading;
   int natural_width = 0;
   int natural_height = 0;
+  // The decoded pixels, once loaded; shared with the box tree that paints them.
+  std::shared_ptr<const gfx::Bitmap> pixels;
   // Which of the element's loads this is: an answer for an older src is dropped.
   int generation = 0;
 };

@@ -59,6 +59,8 @@ void Frame::CommitDocument(const net::Url& url) {
   inserted_style_sheets_.Clear();
   plugins_.Clear();
   images_.Clear();
+  layout_.ForgetDocument();
+  canvases_.Clear();
   focused_element_ = nullptr;
   form_controls_.Clear();
   text_checks_.Clear();

@@ -20,10 +20,12 @@
 #include "engine/net/url.h"
 #include "engine/renderer/dom/document.h"
 #include "engine/renderer/web/begin_frame_source.h"
+#include "engine/renderer/web/document_canvases.h"
 #include "engine/renderer/web/document_plugins.h"
 #include "engine/renderer/web/document_subresources.h"
 #include "engine/renderer/web/form_controls.h"
 #include "engine/renderer/web/frame_client.h"
+#include "engine/renderer/web/frame_layout.h"
 #include "engine/renderer/web/frame_observer.h"
 #include "engine/renderer/web/frame_script_contexts.h"
 #include "engine/renderer/web/script_execution.h"
@@ -166,6 +168,11 @@ class Frame {
   std::pair<float, float> page_scale_limits() const { return page_scale_limits_; }
   void set_page_scale_limits(float minimum, float maximum) { page_scale_limits_ = {minimum, maximum}; }
 
+  // The current document's style and layout, and the view it is laid out for.
+  FrameLayout& layout() { return layout_; }
+  // The 2D contexts of the current document's canvases.
+  DocumentCanvases& canvases() { return canvases_; }
+
   // The pacing of the frame's animation frames (begin_frame_source.h); its visibility is the page's.
   BeginFrameSource& begin_frames() { return begin_frames_; }
 
@@ -229,6 +236,8 @@ class Frame {
   SubresourceLoader subresource_loader_{*this};
   WebSocketChannels web_sockets_;
   DocumentImages images_;
+  DocumentCanvases canvases_;
+  FrameLayout layout_{*this};
   std::pair<float, float> page_scale_limits_{1.0f, 4.0f};
   base::ObserverList<FrameObserver> observers_;
   std::vector<std::unique_ptr<FrameObserver>> owned_observers_;

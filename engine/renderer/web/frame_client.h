@@ -12,6 +12,7 @@
 #include "engine/net/url.h"
 #include "engine/renderer/web/resource_fetch.h"
 #include "engine/renderer/web/web_socket_channel.h"
+#include "engine/ui/gfx/bitmap.h"
 
 namespace dom {
 class Node;
@@ -112,8 +113,8 @@ class FrameClient {
   }
   // The last load that delays the document's load event (SubresourceLoader) ended.
   virtual void DidFinishLoadsDelayingLoad(Frame& frame) {}
-  // The size (width, height) of the image in `bytes`, decoded whole; none when it does not decode.
-  virtual std::optional<std::pair<int, int>> DecodeImage(const std::vector<uint8_t>& bytes) { return std::nullopt; }
+  // The pixels of the image in `bytes`, decoded whole; none when it does not decode.
+  virtual std::optional<gfx::Bitmap> DecodeImage(const std::vector<uint8_t>& bytes) { return std::nullopt; }
 
   // The text of the script of a worker that `frame` starts, or none when it could not be loaded.
   virtual std::optional<std::string> LoadWorkerScript(Frame& frame, const net::Url& url) { return std::nullopt; }

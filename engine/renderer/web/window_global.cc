@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "engine/renderer/web/canvas_members.h"
 #include "engine/renderer/web/document_members.h"
 #include "engine/renderer/web/dom_exception.h"
 #include "engine/renderer/web/event_target.h"
@@ -11,6 +12,7 @@
 #include "engine/renderer/web/form_controls.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_client.h"
+#include "engine/renderer/web/layout_members.h"
 #include "engine/renderer/web/network_members.h"
 #include "engine/renderer/web/node_members.h"
 #include "engine/renderer/web/script_calls.h"
@@ -127,6 +129,7 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
     info.GetReturnValue().Set(WrapperOrNull(*frame, world, &frame->document().CreateElement(name)));
   });
   InstallDocumentMembers(context, document);
+  InstallWindowLayoutMembers(context, document);
   global->Set(context, ScriptText(isolate, "document"), document).Check();
 
   SetGetter(context, global, "frameElement", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -302,6 +305,8 @@ void InstallElementMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> e
     info.GetReturnValue().Set(!image || image->state != ImageState::kLoading);
   });
   InstallElementExclusiveAccessMembers(isolate, element_template);
+  InstallElementLayoutMembers(isolate, element_template);
+  InstallCanvasMembers(isolate, element_template);
   InstallNodeMembers(isolate, element_template);
   InstallEventTargetMembers(isolate, element_template);
 }

@@ -204,7 +204,8 @@ std::optional<DocumentPainter::Placement> DocumentPainter::PlacementOf(size_t bl
 }
 
 // static
-std::optional<Bitmap> DocumentPainter::PaintToBitmap(const DocumentContent& content, const Size& size, float scale) {
+std::optional<Bitmap> DocumentPainter::PaintToBitmap(const DocumentContent& content, const Size& size, float scale,
+                                                     const Size& viewport) {
   if (size.IsEmpty() || !(scale > 0)) return std::nullopt;
   const double device_width = std::ceil(size.width() * static_cast<double>(scale));
   const double device_height = std::ceil(size.height() * static_cast<double>(scale));
@@ -217,7 +218,8 @@ std::optional<Bitmap> DocumentPainter::PaintToBitmap(const DocumentContent& cont
   cairo_save(context);
   cairo_scale(context, scale, scale);
   if (content.boxes) {
-    layout::LayOut(*content.boxes, size.width(), size.height());
+    const Size& layout_size = viewport.IsEmpty() ? size : viewport;
+    layout::LayOut(*content.boxes, layout_size.width(), layout_size.height());
     layout::PaintBoxTree(context, *content.boxes);
   } else {
     DocumentPainter(content, size.width()).PaintPage(context, 0);

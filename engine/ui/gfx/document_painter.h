@@ -57,8 +57,10 @@ class DocumentPainter {
   std::optional<Placement> PlacementOf(size_t block_index) const;
 
   // The document's background and the top `size` of its text, at `scale` device pixels per CSS pixel; the
-  // bitmap is `size` x `scale` rounded up. Nullopt for an empty size or one beyond the bitmap limits.
-  static std::optional<Bitmap> PaintToBitmap(const DocumentContent& content, const Size& size, float scale);
+  // bitmap is `size` x `scale` rounded up. The box tree is laid out for a viewport of `viewport` (of `size`
+  // when empty). Nullopt for an empty size or one beyond the bitmap limits.
+  static std::optional<Bitmap> PaintToBitmap(const DocumentContent& content, const Size& size, float scale,
+                                             const Size& viewport = Size());
 
  private:
   struct Block;

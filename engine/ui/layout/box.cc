@@ -59,8 +59,11 @@ bool SameBoxTrees(const Box& a, const Box& b) {
   while (!pairs.empty()) {
     const auto [left, right] = pairs.back();
     pairs.pop_back();
+    const bool same_image =
+        left->image == right->image || (left->image && right->image && *left->image == *right->image);
     if (left->kind != right->kind || left->node_id != right->node_id || left->text != right->text ||
-        !(left->style == right->style) || left->children.size() != right->children.size()) {
+        !(left->style == right->style) || left->children.size() != right->children.size() || !same_image ||
+        left->scroll_left != right->scroll_left || left->scroll_top != right->scroll_top) {
       return false;
     }
     for (size_t i = 0; i < left->children.size(); ++i)

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/gfx/bitmap.h"
 #include "engine/ui/gfx/rect_f.h"
 #include "engine/ui/layout/style.h"
 
@@ -69,6 +70,9 @@ struct Box {
   double static_x = 0, static_y = 0;
   // How far the content reaches from the padding box's origin (scrollWidth, scrollHeight).
   double scroll_width = 0, scroll_height = 0;
+  // Replaced elements (an image, a canvas): the pixels drawn into the content box, null for none (yet). Their
+  // natural size is in the style's width and height when the author gave none.
+  std::shared_ptr<const gfx::Bitmap> image;
   // Boxes holding inline content keep their laid-out lines for painting.
   std::unique_ptr<InlineContent> lines;
 
@@ -84,7 +88,8 @@ struct Box {
   } memo;
 };
 
-// Whether the two trees have the same boxes with the same styles and texts (their geometry aside).
+// Whether the two trees have the same boxes with the same styles, texts, pixels and scroll offsets (their
+// geometry aside).
 bool SameBoxTrees(const Box& a, const Box& b);
 
 // What an anonymous box or a text run takes from its parent: the inherited properties, the others initial.

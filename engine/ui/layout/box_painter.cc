@@ -119,6 +119,30 @@ void PaintDecorations(cairo_t* context, const Box& box, const Rect& rect, const 
   cairo_restore(context);
 }
 
+// A replaced element's pixels, scaled to its content box.
+void PaintImage(cairo_t* context, const gfx::Bitmap& image, const gfx::RectF& content) {
+  if (image.empty() || image.color_type() != gfx::ColorType::kBgra8888 || content.IsEmpty()) return;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(image.width()));
+  if (stride != static_cast<int>(image.row_bytes())) return;
+  // Cairo only reads the pixels while painting here, so it may read them where they are.
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      const_cast<unsigned char*>(image.pixels().data()),
+      image.alpha_type() == gfx::AlphaType::kOpaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
+      static_cast<int>(image.width()), static_cast<int>(image.height()), stride);
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+    cairo_save(context);
+    cairo_rectangle(context, content.x(), content.y(), content.width(), content.height());
+    cairo_clip(context);
+    cairo_translate(context, content.x(), content.y());
+    cairo_scale(context, content.width() / image.width(), content.height() / image.height());
+    cairo_set_source_surface(context, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(context), CAIRO_FILTER_GOOD);
+    cairo_paint(context);
+    cairo_restore(context);
+  }
+  cairo_surface_destroy(surface);
+}
+
 void PaintStepOf(cairo_t* context, const PaintStep& step) {
   const Box& box = *step.box;
   switch (step.kind) {
@@ -149,6 +173,7 @@ void PaintStepOf(cairo_t* context, const PaintStep& step) {
     return;
   }
   PaintDecorations(context, box, {box.x, box.y, box.width, box.height}, box.border);
+  if (box.image) PaintImage(context, *box.image, box.ContentBox());
 }
 
 }  // namespace

@@ -38,6 +38,12 @@ struct Run {
   size_t end;
 };
 
+struct Strut {
+  double ascent = 0;
+  double descent = 0;
+};
+Strut StrutOf(const Style& style);
+
 class ContentBuilder {
  public:
   // With `measure`, inline blocks take `measure_max` ? their widest : their narrowest width and no height.
@@ -175,9 +181,15 @@ class ContentBuilder {
     const size_t start = text_.size();
     text_.append(kObjectReplacement);
     last_was_space_ = false;
-    PangoRectangle rect{0, static_cast<int>(-height * PANGO_SCALE), static_cast<int>(width * PANGO_SCALE),
-                        static_cast<int>(height * PANGO_SCALE)};
-    PangoAttribute* shape = pango_attr_shape_new(&rect, &rect);
+    // The box stands on the baseline; its line is at least as tall as the strut, the holder's font and line
+    // height above and below the baseline, as every line box is.
+    const Strut strut = StrutOf(holder_.style);
+    const double above = std::max(height, strut.ascent);
+    const PangoRectangle ink{0, static_cast<int>(-height * PANGO_SCALE), static_cast<int>(width * PANGO_SCALE),
+                             static_cast<int>(height * PANGO_SCALE)};
+    const PangoRectangle logical{0, static_cast<int>(-above * PANGO_SCALE), static_cast<int>(width * PANGO_SCALE),
+                                 static_cast<int>((above + strut.descent) * PANGO_SCALE)};
+    PangoAttribute* shape = pango_attr_shape_new(&ink, &logical);
     shape->start_index = static_cast<guint>(start);
     shape->end_index = static_cast<guint>(text_.size());
     pango_attr_list_insert(attributes_, shape);
@@ -219,6 +231,23 @@ class ContentBuilder {
   std::vector<Box*> atomics_;
   std::vector<Box*> out_of_line_;
 };
+
+// How far a line of the style's font reaches above and below its baseline, with the half-leading of a line
+// height the style gives.
+Strut StrutOf(const Style& style) {
+  PangoFontDescription* font = NewFontDescription(style);
+  PangoFontMetrics* metrics = pango_context_get_metrics(TextLayoutContext(), font, nullptr);
+  pango_font_description_free(font);
+  Strut strut{static_cast<double>(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE,
+              static_cast<double>(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE};
+  pango_font_metrics_unref(metrics);
+  if (!style.line_height.is_auto()) {
+    const double half_leading = (style.line_height.Resolve(style.font_size) - strut.ascent - strut.descent) / 2;
+    strut.ascent += half_leading;
+    strut.descent += half_leading;
+  }
+  return strut;
+}
 
 double LayoutWidth(PangoLayout* layout) {
   PangoRectangle logical;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/content/common/document_content_json.h"
 #include "engine/content/renderer/document_content_reader.h"
+#include "engine/renderer/css/style_resolver.h"
 #include "engine/renderer/dom/document.h"
 #include "engine/renderer/dom/html_tree_builder.h"
 
@@ -12,10 +15,13 @@ namespace {
 
 using Kind = gfx::DocumentBlock::Kind;
 
+// The blocks, and the box tree of the user-agent sheet alone.
 gfx::DocumentContent Read(const std::string& html) {
   dom::Document document;
   dom::BuildTreeFromHtml(html, document, nullptr);
-  return ReadDocumentContent(document);
+  const css::StyleResolver resolver({}, css::MediaEnvironment(), css::LengthEnvironment());
+  const css::BoxTree boxes = css::BuildBoxTree(document, resolver, css::MatchContext());
+  return ReadDocumentContent(document, &boxes);
 }
 
 TEST(DocumentContentTest, BlocksComeInDocumentOrderWithTheirKindsAndFoldedText) {
@@ -47,6 +53,25 @@ TEST(DocumentContentTest, JsonCarriesTheContentAndRefusesAnyOtherShape) {
   EXPECT_EQ(DocumentContentFromJson(DocumentContentToJson(plain)), plain);
   EXPECT_EQ(DocumentContentFromJson(R"({"background":1,"text":1,"title":"","blocks":[]})")->has_document_background,
             false);
+  // A scrolled box and a replaced element's pixels travel too.
+  gfx::DocumentContent shown = Read("<div>a</div><canvas></canvas>");
+  ASSERT_TRUE(shown.boxes);
+  layout::Box& body = *shown.boxes->children.back();
+  body.scroll_top = 12.5;
+  std::optional<gfx::Bitmap> pixels =
+      gfx::Bitmap::Allocate(2, 1, gfx::ColorType::kBgra8888, gfx::AlphaType::kPremultiplied);
+  pixels->pixels() = {0, 0, 255, 255, 255, 0, 0, 255};
+  // The canvas, in the anonymous block beside the div.
+  layout::Box& canvas = *body.children.back()->children.front();
+  ASSERT_TRUE(canvas.style.width == layout::Length::Px(300));
+  canvas.image = std::make_shared<const gfx::Bitmap>(*pixels);
+  std::optional<gfx::DocumentContent> back = DocumentContentFromJson(DocumentContentToJson(shown));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, shown);
+  EXPECT_EQ(back->boxes->children.back()->scroll_top, 12.5);
+  const layout::Box& canvas_back = *back->boxes->children.back()->children.back()->children.front();
+  ASSERT_TRUE(canvas_back.image);
+  EXPECT_EQ(canvas_back.image->pixels(), pixels->pixels());
 
   const char* refused[] = {
       "",
@@ -60,6 +85,8 @@ TEST(DocumentContentTest, JsonCarriesTheContentAndRefusesAnyOtherShape) {
       R"({"background":1,"text":1,"title":"","blocks":[{"kind":1,"level":7,"text":"","break":false}]})",
       R"({"background":1,"text":1,"title":"","blocks":[{"kind":0,"level":2,"text":"","break":false}]})",
       R"({"background":1,"text":1,"title":"","blocks":[{"kind":0,"level":0,"text":"","break":1}]})",
+      R"({"background":1,"text":1,"title":"","blocks":[],"boxes":[{"k":0,"id":0,"s":"","n":0,"img":"not base64"}]})",
+      R"({"background":1,"text":1,"title":"","blocks":[],"boxes":[{"k":0,"id":0,"s":"","n":0,"img":"AAAA"}]})",
   };
   for (const char* json : refused) EXPECT_FALSE(DocumentContentFromJson(json)) << json;
 }

@@ -34,12 +34,22 @@ TEST(FrameSettingsTransferTest, EachSettingCrossesIntoItsOwnField) {
       EXPECT_EQ(settings.*other.setting, other.setting == test_case.setting) << FrameSettingsToJson(preferences);
     }
     // A renderer's dump gives the same boolean keys as the transfer (the fonts and the animation policy are
-    // kept as sent, not as frame settings).
+    // kept as sent, and the colour scheme goes to the frame's layout, not to the frame settings).
     base::Value sent = *base::JSONReader::Read(FrameSettingsToJson(preferences));
     sent.GetDict().Remove("fontFamilies");
     sent.GetDict().Remove("animationPolicy");
+    sent.GetDict().Remove("prefersDarkColors");
     EXPECT_EQ(base::Value(FrameSettingsToDict(settings)), sent);
   }
+}
+
+TEST(FrameSettingsTransferTest, TheSystemsDarkColoursReachThePagesMedia) {
+  WebPreferences preferences;
+  preferences.preferred_color_scheme = 0;
+  EXPECT_TRUE(PrefersDarkColorsFromJson(FrameSettingsToJson(preferences)));
+  preferences.preferred_color_scheme = 1;
+  EXPECT_FALSE(PrefersDarkColorsFromJson(FrameSettingsToJson(preferences)));
+  EXPECT_FALSE(PrefersDarkColorsFromJson("not json"));
 }
 
 TEST(FrameSettingsTransferTest, TextThatIsNoObjectOfBooleansReadsAsEverythingOff) {

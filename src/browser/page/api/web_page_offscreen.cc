@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/base/functional/bind.h"
+#include "engine/content/browser/render_widget_host.h"
 #include "engine/content/browser/render_widget_host_view.h"
 #include "engine/ui/gfx/multi_scale_image.h"
 #include "engine/ui/image.h"
@@ -35,9 +36,11 @@ void WebPage::OnViewBoundsChanged(views::View* /*observed_view*/) { ApplyViewBou
 
 void WebPage::ApplyViewBoundsToWidget() {
   content::RenderWidgetHostView* view = web_contents() ? web_contents()->GetRenderWidgetHostView() : nullptr;
+  if (!view) return;
   // A page no window shows keeps its widget's own size (an offscreen view's default).
-  if (!view || !page_view_ || page_view_->bounds().IsEmpty()) return;
-  view->SetBounds(page_view_->bounds());
+  if (page_view_ && !page_view_->bounds().IsEmpty()) view->SetBounds(page_view_->bounds());
+  // The renderer lays the page out for that size.
+  if (content::RenderWidgetHost* widget = view->GetRenderWidgetHost()) widget->SynchronizeVisualProperties();
 }
 
 void WebPage::StartPainting() {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/renderer/css/box_tree_builder.h"
 #include "engine/renderer/css/media_query.h"
@@ -179,6 +182,48 @@ TEST(CascadeTest, BoxTreeWrapsInlineRunsBesideBlocksAndBlockifiesFlexItems) {
   ASSERT_EQ(flex.children.size(), 3u);
   EXPECT_EQ(flex.children[0]->kind, layout::Box::Kind::kAnonymous);
   EXPECT_EQ(page.StyleOf("item").display, layout::Display::kBlock);
+}
+
+TEST(CascadeTest, ImagesAndCanvasesAreReplacedBoxesOfTheirNaturalSize) {
+  dom::Document document;
+  dom::BuildTreeFromHtml(R"(<canvas id=default></canvas><canvas id=sized width=40 height=abc></canvas>
+      <img id=natural><img id=half style="height: 25px"><img id=given width=30 height=10 style="width: 60px">)",
+                         document, nullptr);
+  const StyleResolver resolver({}, MediaEnvironment(), LengthEnvironment());
+  auto pixels = std::make_shared<const gfx::Bitmap>(
+      *gfx::Bitmap::Allocate(1, 1, gfx::ColorType::kBgra8888, gfx::AlphaType::kPremultiplied));
+  // Every image decoded at 200 x 100.
+  const BoxTree tree = BuildBoxTree(document, resolver, MatchContext(), [&](const dom::Node& element) {
+    return element.IsHtmlElement("img") ? ReplacedContent{pixels, 200, 100} : ReplacedContent{};
+  });
+  std::map<std::string, const layout::Box*> boxes;
+  std::vector<const layout::Box*> stack{tree.root.get()};
+  while (!stack.empty()) {
+    const layout::Box* box = stack.back();
+    stack.pop_back();
+    if (box->node_id >= 0) {
+      if (const std::string* id = tree.elements[static_cast<size_t>(box->node_id)]->GetAttribute("id"))
+        boxes[*id] = box;
+    }
+    for (const auto& child : box->children) stack.push_back(child.get());
+  }
+  const struct {
+    const char* id;
+    float width, height;
+    bool has_pixels;
+  } cases[] = {
+      {"default", 300, 150, false}, {"sized", 40, 150, false}, {"natural", 200, 100, true},
+      {"half", 50, 25, true},       {"given", 60, 20, true},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(boxes.count(c.id)) << c.id;
+    const layout::Box& box = *boxes[c.id];
+    EXPECT_EQ(box.style.width, Length::Px(c.width)) << c.id;
+    EXPECT_EQ(box.style.height, Length::Px(c.height)) << c.id;
+    EXPECT_EQ(box.style.display, layout::Display::kInlineBlock) << c.id;
+    EXPECT_EQ(box.image != nullptr, c.has_pixels) << c.id;
+    EXPECT_TRUE(box.children.empty()) << c.id;
+  }
 }
 
 }  // namespace

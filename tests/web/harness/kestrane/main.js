@@ -1,7 +1,8 @@
 // The reference pages in kestrane: a window per page, a few at a time. The runner (tests/web/run.py) names the
-// pages in the JSON file of $KESTRANE_WEB_HARNESS ({pages: [{id, url}], out, parallel, timeoutMs, dialog}) and
-// reads back `out`: per page id {observations} (the list the page's finish() wrote), or {error}; with the
-// console lines the page wrote before, its uncaught exceptions among them.
+// pages in the JSON file of $KESTRANE_WEB_HARNESS ({pages: [{id, url, capture}], out, parallel, timeoutMs,
+// dialog, viewport}) and reads back `out`: per page id {observations} (the list the page's finish() wrote), or
+// {error}; with the console lines the page wrote before, its uncaught exceptions among them. A page with a
+// `capture` path is shown at the viewport's size and its picture written there as PNG once it finished.
 'use strict';
 
 const fs = require('fs');
@@ -27,7 +28,12 @@ function runPage(page) {
     const timer = setTimeout(() => settle({ error: `no finish() within ${config.timeoutMs} ms` }), config.timeoutMs);
     contents.on('console-message', (event, level, message) => {
       if (message.startsWith(kMarker)) {
-        settle({ observations: JSON.parse(message.slice(kMarker.length)) });
+        const result = { observations: JSON.parse(message.slice(kMarker.length)) };
+        if (page.capture) {
+          capture(contents, page.capture).then(() => settle(result), (error) => settle({ error: `${error}` }));
+        } else {
+          settle(result);
+        }
       } else {
         console.push(message);
       }
@@ -39,8 +45,15 @@ function runPage(page) {
     });
     contents.on('render-process-gone', (event, details) => settle({ error: `the renderer went: ${details.reason}` }));
     contents.on('did-fail-load', (event, code, text, url) => settle({ error: `the load failed: ${code} ${text} ${url}` }));
+    if (page.capture) win.setContentSize(config.viewport.width, config.viewport.height);
     contents._loadURL(page.url, {});
   });
+}
+
+// The page's picture as PNG.
+async function capture(contents, file) {
+  const image = await contents.capturePage();
+  fs.writeFileSync(file, image.toPNG());
 }
 
 app.whenReady().then(async () => {
