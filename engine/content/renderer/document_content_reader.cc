@@ -13,6 +13,7 @@
 #include "engine/renderer/css/style_resolver.h"
 #include "engine/renderer/css/style_sheet.h"
 #include "engine/renderer/dom/node.h"
+#include "engine/ui/layout/layout.h"
 
 namespace content {
 
@@ -172,12 +173,16 @@ std::vector<std::pair<css::StyleSheet, css::CascadeOrigin>> StyleSheetsOf(const 
   return sheets;
 }
 
-void ReadBoxes(const dom::Document& document, const web::InsertedStyleSheets* inserted, gfx::DocumentContent& content) {
+css::BoxTree BoxTreeOf(const dom::Document& document, const web::InsertedStyleSheets* inserted) {
   const std::vector<std::pair<css::StyleSheet, css::CascadeOrigin>> sheets = StyleSheetsOf(document, inserted);
   std::vector<css::SheetSource> sources;
   for (const auto& [sheet, origin] : sheets) sources.push_back({&sheet, origin});
   const css::StyleResolver resolver(sources, css::MediaEnvironment(), css::LengthEnvironment());
-  css::BoxTree tree = css::BuildBoxTree(document, resolver, css::MatchContext());
+  return css::BuildBoxTree(document, resolver, css::MatchContext());
+}
+
+void ReadBoxes(const dom::Document& document, const web::InsertedStyleSheets* inserted, gfx::DocumentContent& content) {
+  css::BoxTree tree = BoxTreeOf(document, inserted);
   if (!tree.root) return;
   content.boxes = std::move(tree.root);
   if (tree.canvas_background >> 24) {
@@ -187,6 +192,18 @@ void ReadBoxes(const dom::Document& document, const web::InsertedStyleSheets* in
 }
 
 }  // namespace
+
+const dom::Node* ElementAtPoint(const dom::Document& document, const web::InsertedStyleSheets* inserted, double x,
+                                double y, int viewport_width, int viewport_height) {
+  css::BoxTree tree = BoxTreeOf(document, inserted);
+  if (!tree.root) return document.document_element();
+  layout::LayOut(*tree.root, viewport_width, viewport_height);
+  for (const layout::Box* box = layout::HitTest(*tree.root, x, y); box; box = box->parent) {
+    if (box->node_id >= 0 && static_cast<size_t>(box->node_id) < tree.elements.size())
+      return tree.elements[static_cast<size_t>(box->node_id)];
+  }
+  return document.document_element();
+}
 
 gfx::DocumentContent ReadDocumentContent(const dom::Document& document, const web::InsertedStyleSheets* inserted) {
   gfx::DocumentContent content;

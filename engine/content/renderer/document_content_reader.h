@@ -19,4 +19,10 @@ namespace content {
 gfx::DocumentContent ReadDocumentContent(const dom::Document& document,
                                          const web::InsertedStyleSheets* inserted = nullptr);
 
+// The element drawn topmost at (x, y) of a viewport of `viewport_width` x `viewport_height` with the same
+// boxes and styles (a text stands for its element); the document element where only the canvas is, null for a
+// document without one.
+const dom::Node* ElementAtPoint(const dom::Document& document, const web::InsertedStyleSheets* inserted, double x,
+                                double y, int viewport_width, int viewport_height);
+
 }  // namespace content

@@ -1,6 +1,7 @@
 #include "engine/renderer/dom/node.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/renderer/dom/document.h"
 
@@ -29,19 +30,31 @@ const std::string* Node::GetAttribute(std::string_view name) const {
 }
 
 void Node::SetAttribute(std::string_view name, std::string_view value) {
+  ++document_.tree_version_;
   auto it = std::find_if(attributes_.begin(), attributes_.end(), [&](const auto& a) { return a.first == name; });
+  MutationSink* sink = document_.mutation_sink();
   if (it == attributes_.end()) {
     attributes_.emplace_back(std::string(name), std::string(value));
+    if (sink) sink->AttributeChanged(*this, attributes_.back().first, nullptr);
   } else {
-    it->second = std::string(value);
+    std::string old_value = std::exchange(it->second, std::string(value));
+    if (sink) sink->AttributeChanged(*this, it->first, &old_value);
   }
 }
 
 bool Node::RemoveAttribute(std::string_view name) {
   auto it = std::find_if(attributes_.begin(), attributes_.end(), [&](const auto& a) { return a.first == name; });
   if (it == attributes_.end()) return false;
+  ++document_.tree_version_;
+  std::pair<std::string, std::string> removed = std::move(*it);
   attributes_.erase(it);
+  if (MutationSink* sink = document_.mutation_sink()) sink->AttributeChanged(*this, removed.first, &removed.second);
   return true;
+}
+
+void Node::set_data(std::string data) {
+  std::string old_data = std::exchange(data_, std::move(data));
+  if (MutationSink* sink = document_.mutation_sink()) sink->DataChanged(*this, old_data);
 }
 
 std::string Node::TextContent() const {
@@ -69,6 +82,7 @@ bool Node::InsertBefore(Node& child, Node* reference) {
   if (reference && reference->parent_ != this) return false;
   if (reference == &child) return true;
   child.Remove();
+  ++document_.tree_version_;
   child.parent_ = this;
   child.next_sibling_ = reference;
   child.previous_sibling_ = reference ? reference->previous_sibling_ : last_child_;
@@ -82,11 +96,16 @@ bool Node::InsertBefore(Node& child, Node* reference) {
   } else {
     last_child_ = &child;
   }
+  if (MutationSink* sink = document_.mutation_sink()) sink->ChildInserted(*this, child);
   return true;
 }
 
 void Node::Remove() {
   if (!parent_) return;
+  ++document_.tree_version_;
+  Node* parent = parent_;
+  Node* previous = previous_sibling_;
+  Node* next = next_sibling_;
   if (previous_sibling_) {
     previous_sibling_->next_sibling_ = next_sibling_;
   } else {
@@ -100,6 +119,7 @@ void Node::Remove() {
   parent_ = nullptr;
   next_sibling_ = nullptr;
   previous_sibling_ = nullptr;
+  if (MutationSink* sink = document_.mutation_sink()) sink->ChildRemoved(*parent, *this, previous, next);
 }
 
 Node* NextInPreOrder(const Node* node, const Node* root) {

@@ -60,6 +60,7 @@ void Frame::CommitDocument(const net::Url& url) {
   plugins_.Clear();
   images_.Clear();
   focused_element_ = nullptr;
+  pressed_element_ = nullptr;
   form_controls_.Clear();
   text_checks_.Clear();
   url_ = url;
