@@ -25,13 +25,13 @@
 #include "engine/gin/converter.h"
 #include "engine/gin/errors.h"
 #include "engine/gin/per_isolate_data.h"
+#include "node_embedding/entered_environment.h"
+#include "node_embedding/node_process.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/converter.h"
 #include "src/binding/function_template.h"
 #include "src/binding/prototype_builder.h"
 #include "src/binding/script_wrapper_base.h"
-#include "tests/support/entered_environment.h"
-#include "tests/support/node_process.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ class Environment {
 
   // Members go in reverse order: the per-isolate data outlives the environment and its isolate.
   std::unique_ptr<gin::PerIsolateData> isolate_data_;
-  testing_support::EnteredEnvironment environment_{"bench"};
+  node_embedding::EnteredEnvironment environment_{"bench"};
   v8::Global<v8::FunctionTemplate> counter_class_;
 };
 
@@ -219,7 +219,7 @@ BENCHMARK(BM_Method_PlainCheckedBindingText);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  testing_support::InitializeNodeProcess(argv[0]);
+  node_embedding::InitializeNodeProcess(argv[0]);
   {
     Environment environment;
     g_environment = &environment;
@@ -227,6 +227,6 @@ int main(int argc, char** argv) {
     g_environment = nullptr;
   }
   benchmark::Shutdown();
-  testing_support::ShutdownNodeProcess();
+  node_embedding::ShutdownNodeProcess();
   return 0;
 }

@@ -16,10 +16,10 @@
 #include "engine/gin/per_isolate_data.h"
 #include "engine/ipc/cloneable_message.h"
 #include "engine/renderer/web/frame_script_contexts.h"
+#include "node_embedding/entered_environment.h"
+#include "node_embedding/node_process.h"
 #include "src/binding/structured_clone.h"
 #include "src/renderer/context_bridge/copy_value_across_worlds.h"
-#include "tests/support/entered_environment.h"
-#include "tests/support/node_process.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ class Environment {
   v8::Local<v8::Value> value() const { return value_.Get(isolate()); }
 
  private:
-  testing_support::EnteredEnvironment environment_{"bench"};
+  node_embedding::EnteredEnvironment environment_{"bench"};
   std::unique_ptr<gin::PerIsolateData> isolate_data_;
   web::FrameScriptContexts worlds_;
   v8::Global<v8::Value> value_;
@@ -105,7 +105,7 @@ BENCHMARK(BM_CloneRoundTrip)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  testing_support::InitializeNodeProcess(argv[0]);
+  node_embedding::InitializeNodeProcess(argv[0]);
   {
     Environment environment;
     g_environment = &environment;
@@ -113,6 +113,6 @@ int main(int argc, char** argv) {
     g_environment = nullptr;
   }
   benchmark::Shutdown();
-  testing_support::ShutdownNodeProcess();
+  node_embedding::ShutdownNodeProcess();
   return 0;
 }

@@ -18,9 +18,9 @@
 #include "engine/ui/gfx/bitmap_resize.h"
 #include "engine/ui/gfx/jpeg_codec.h"
 #include "engine/ui/gfx/png_codec.h"
+#include "node_embedding/entered_environment.h"
+#include "node_embedding/node_process.h"
 #include "src/common/api/native_image_module.h"
-#include "tests/support/entered_environment.h"
-#include "tests/support/node_process.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ class ScriptEnvironment {
   v8::Local<v8::Context> context() const { return environment_.context(); }
 
  private:
-  testing_support::EnteredEnvironment environment_{"bench"};
+  node_embedding::EnteredEnvironment environment_{"bench"};
   std::unique_ptr<gin::PerIsolateData> isolate_data_;
 };
 
@@ -109,7 +109,7 @@ BENCHMARK(BM_Script)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  testing_support::InitializeNodeProcess(argv[0]);
+  node_embedding::InitializeNodeProcess(argv[0]);
   {
     ScriptEnvironment environment;
     g_environment = &environment;
@@ -117,6 +117,6 @@ int main(int argc, char** argv) {
     g_environment = nullptr;
   }
   benchmark::Shutdown();
-  testing_support::ShutdownNodeProcess();
+  node_embedding::ShutdownNodeProcess();
   return 0;
 }

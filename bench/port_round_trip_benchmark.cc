@@ -19,9 +19,9 @@
 #include "engine/base/task/single_thread_task_executor.h"
 #include "engine/ipc/connector.h"
 #include "engine/ipc/message_port_descriptor.h"
+#include "node_embedding/entered_environment.h"
+#include "node_embedding/node_process.h"
 #include "src/binding/structured_clone.h"
-#include "tests/support/entered_environment.h"
-#include "tests/support/node_process.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ class Echoer : public ipc::Connector::MessageReceiver {
   base::RepeatingClosure done_;
 };
 
-int RunPeer(testing_support::EnteredEnvironment& environment) {
+int RunPeer(node_embedding::EnteredEnvironment& environment) {
   base::SingleThreadTaskExecutor executor;
   ipc::Connector connector(base::ScopedFD(kPeerPortDescriptor), "bench");
   Echoer echoer(environment.isolate(), &connector);
@@ -71,8 +71,8 @@ int RunPeer(testing_support::EnteredEnvironment& environment) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  testing_support::InitializeNodeProcess(argv[0]);
-  testing_support::EnteredEnvironment environment("port_round_trip_benchmark");
+  node_embedding::InitializeNodeProcess(argv[0]);
+  node_embedding::EnteredEnvironment environment("port_round_trip_benchmark");
   if (argc > 1 && std::string(argv[1]) == "--peer") return RunPeer(environment);
   const int round_trips = argc > 1 ? std::atoi(argv[1]) : 2000;
   const std::string only = argc > 2 ? argv[2] : "";

@@ -17,9 +17,9 @@
 #include "engine/base/values/values.h"
 #include "engine/gin/converter.h"
 #include "engine/gin/per_isolate_data.h"
+#include "node_embedding/entered_environment.h"
+#include "node_embedding/node_process.h"
 #include "src/binding/value_converter.h"
-#include "tests/support/entered_environment.h"
-#include "tests/support/node_process.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ class Environment {
 
  private:
   std::unique_ptr<gin::PerIsolateData> isolate_data_;
-  testing_support::EnteredEnvironment environment_{"bench"};
+  node_embedding::EnteredEnvironment environment_{"bench"};
   v8::Global<v8::Value> value_;
   size_t json_size_ = 0;
 };
@@ -131,7 +131,7 @@ BENCHMARK(BM_JsonRoundTrip)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  testing_support::InitializeNodeProcess(argv[0]);
+  node_embedding::InitializeNodeProcess(argv[0]);
   {
     Environment environment;
     g_environment = &environment;
@@ -139,6 +139,6 @@ int main(int argc, char** argv) {
     g_environment = nullptr;
   }
   benchmark::Shutdown();
-  testing_support::ShutdownNodeProcess();
+  node_embedding::ShutdownNodeProcess();
   return 0;
 }

@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
+#include "node_embedding/entered_environment.h"
+#include "node_embedding/node_process.h"
 #include "src/binding/structured_clone.h"
-#include "tests/support/entered_environment.h"
-#include "tests/support/node_process.h"
 
 namespace {
 
@@ -26,14 +26,19 @@ class PlainImageSeam : public binding::NativeImageSeam {
   }
 };
 
-testing_support::EnteredEnvironment* g_environment = nullptr;
+node_embedding::EnteredEnvironment* g_environment = nullptr;
 PlainImageSeam g_seam;
 
 }  // namespace
 
+// What the script engine allocates for itself (its compiled code, its caches, the isolate the target keeps for
+// the whole run) is not freed before the leak check runs at exit; leaks of the runtime's own code still stop
+// the run.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libnode.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  testing_support::InitializeNodeProcess((*argv)[0]);
-  g_environment = new testing_support::EnteredEnvironment("clone_fuzzer");
+  node_embedding::InitializeNodeProcess((*argv)[0]);
+  g_environment = new node_embedding::EnteredEnvironment("clone_fuzzer");
   binding::SetNativeImageSeam(&g_seam);
   return 0;
 }

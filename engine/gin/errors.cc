@@ -23,4 +23,9 @@ void ThrowTypeError(v8::Isolate* isolate, std::string_view message) {
   isolate->ThrowException(v8::Exception::TypeError(MessageText(isolate, message)));
 }
 
+void ThrowRangeError(v8::Isolate* isolate, std::string_view message) {
+  v8::HandleScope scope(isolate);
+  isolate->ThrowException(v8::Exception::RangeError(MessageText(isolate, message)));
+}
+
 }  // namespace gin

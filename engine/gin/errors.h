@@ -13,5 +13,7 @@ namespace gin {
 void ThrowError(v8::Isolate* isolate, std::string_view message);
 // Throws a TypeError whose message is `message` (UTF-8).
 void ThrowTypeError(v8::Isolate* isolate, std::string_view message);
+// Throws a RangeError whose message is `message` (UTF-8).
+void ThrowRangeError(v8::Isolate* isolate, std::string_view message);
 
 }  // namespace gin

@@ -14,11 +14,15 @@ namespace ipc {
 // Lives on the file sequence while the write runs; the DataPipeProducer only holds it to cancel it.
 class DataPipeProducer::SequenceState : public base::RefCountedThreadSafe<SequenceState> {
  public:
-  SequenceState(DataPipeProducerHandle producer, std::unique_ptr<DataSource> source,
+  // `reply` gets the producer end back after a whole source went in when `keep_open` holds.
+  using Reply = base::OnceCallback<void(Result, DataPipeProducerHandle)>;
+
+  SequenceState(DataPipeProducerHandle producer, std::unique_ptr<DataSource> source, bool keep_open,
                 scoped_refptr<base::SequencedTaskRunner> file_runner,
-                scoped_refptr<base::SequencedTaskRunner> reply_runner, base::OnceCallback<void(Result)> reply)
+                scoped_refptr<base::SequencedTaskRunner> reply_runner, Reply reply)
       : producer_(std::move(producer)),
         source_(std::move(source)),
+        keep_open_(keep_open),
         file_runner_(std::move(file_runner)),
         reply_runner_(std::move(reply_runner)),
         reply_(std::move(reply)) {}
@@ -83,20 +87,28 @@ class DataPipeProducer::SequenceState : public base::RefCountedThreadSafe<Sequen
 
   void Finish(Result result) {
     finished_ = true;
-    // Close the pipe first, so that the consumer has seen the end when the reply arrives; the source goes
-    // here too, on the sequence that read it.
-    producer_.reset();
+    // The writable callback holds this state: dropping it ends the cycle.
+    producer_.SetWritableCallback({});
+    // Otherwise close the pipe first, so that the consumer has seen the end when the reply arrives; the source
+    // goes here too, on the sequence that read it.
+    DataPipeProducerHandle kept;
+    if (keep_open_ && result == Result::kOk) {
+      kept = std::move(producer_);
+    } else {
+      producer_.reset();
+    }
     source_.reset();
     if (!cancelled_.load(std::memory_order_relaxed)) {
-      reply_runner_->PostTask(base::BindOnce(std::move(reply_), result));
+      reply_runner_->PostTask(base::BindOnce(std::move(reply_), result, std::move(kept)));
     }
   }
 
   DataPipeProducerHandle producer_;
   std::unique_ptr<DataSource> source_;
+  const bool keep_open_;
   const scoped_refptr<base::SequencedTaskRunner> file_runner_;
   const scoped_refptr<base::SequencedTaskRunner> reply_runner_;
-  base::OnceCallback<void(Result)> reply_;
+  Reply reply_;
   std::atomic<bool> cancelled_{false};
   bool finished_ = false;
   uint64_t offset_ = 0;
@@ -111,17 +123,27 @@ DataPipeProducer::~DataPipeProducer() {
 }
 
 void DataPipeProducer::Write(std::unique_ptr<DataSource> source, CompletionCallback callback) {
-  CHECK(!state_) << "a DataPipeProducer writes once";
-  CHECK(producer_.is_valid());
+  Start(std::move(source), std::move(callback), /*keep_open=*/false);
+}
+
+void DataPipeProducer::WriteAndKeepOpen(std::unique_ptr<DataSource> source, CompletionCallback callback) {
+  Start(std::move(source), std::move(callback), /*keep_open=*/true);
+}
+
+void DataPipeProducer::Start(std::unique_ptr<DataSource> source, CompletionCallback callback, bool keep_open) {
+  CHECK(!state_) << "a DataPipeProducer writes one source at a time";
+  CHECK(producer_.is_valid()) << "the pipe was closed by an earlier write";
   state_ = base::MakeRefCounted<SequenceState>(
-      std::move(producer_), std::move(source), base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()}),
+      std::move(producer_), std::move(source), keep_open,
+      base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()}),
       base::SequencedTaskRunner::CurrentDefaultHandle::Get(),
       base::BindOnce(&DataPipeProducer::OnWriteDone, weak_factory_.GetWeakPtr(), std::move(callback)));
   state_->Start();
 }
 
-void DataPipeProducer::OnWriteDone(CompletionCallback callback, Result result) {
+void DataPipeProducer::OnWriteDone(CompletionCallback callback, Result result, DataPipeProducerHandle producer) {
   state_ = nullptr;
+  producer_ = std::move(producer);
   std::move(callback).Run(result);
 }
 

@@ -1,15 +1,17 @@
 #pragma once
 
-// Writes a whole data source into a data pipe, reading it on a thread-pool sequence of its own.
+// Writes data sources into a data pipe, reading each on a thread-pool sequence of its own.
 //
 //   auto producer = std::make_unique<ipc::DataPipeProducer>(std::move(producer_handle));
 //   producer->Write(std::make_unique<ipc::FileDataSource>(std::move(file)),
 //                   base::BindOnce(&Loader::OnWritten, weak_factory_.GetWeakPtr()));
 //
 // The callback is posted to the sequence that called Write() once the source has ended (kOk), a read failed
-// (its result) or the consumer went away (kFailedPrecondition); the producer end is closed by then, so the
-// consumer sees the end of the stream before the callback runs. Destroying the DataPipeProducer first cancels the
-// write: the pipe is closed soon after and the callback never runs. The thread pool must exist.
+// (its result) or the consumer went away (kFailedPrecondition); it never runs inside the call. Write() closes the
+// producer end when it is done, so the consumer sees the end of the stream before the callback runs;
+// WriteAndKeepOpen() keeps the pipe open after a whole source went in, for the next write (a failed one closes
+// it). One write at a time. Destroying the DataPipeProducer cancels a running write, whose callback then never
+// runs, and closes the pipe. The thread pool must exist.
 
 #include <memory>
 
@@ -30,13 +32,16 @@ class DataPipeProducer {
   DataPipeProducer& operator=(const DataPipeProducer&) = delete;
   ~DataPipeProducer();
 
-  // Once per producer.
+  // The last write.
   void Write(std::unique_ptr<DataSource> source, CompletionCallback callback);
+  // A write after which the pipe stays open.
+  void WriteAndKeepOpen(std::unique_ptr<DataSource> source, CompletionCallback callback);
 
  private:
   class SequenceState;
 
-  void OnWriteDone(CompletionCallback callback, Result result);
+  void Start(std::unique_ptr<DataSource> source, CompletionCallback callback, bool keep_open);
+  void OnWriteDone(CompletionCallback callback, Result result, DataPipeProducerHandle producer);
 
   DataPipeProducerHandle producer_;
   scoped_refptr<SequenceState> state_;

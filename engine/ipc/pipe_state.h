@@ -130,6 +130,13 @@ class PipeState : public base::RefCountedThreadSafe<PipeState<Interface>> {
     on_receiver_closed_ = std::move(on_receiver_closed);
   }
 
+  // The remote goes back to a pending end: no notice for the sequence that bound it.
+  void UnbindRemote() {
+    base::OnceClosure dropped;
+    std::lock_guard<std::mutex> lock(lock_);
+    dropped = std::move(on_receiver_closed_);
+  }
+
   void CloseRemote() {
     base::OnceClosure dropped;
     std::lock_guard<std::mutex> lock(lock_);
@@ -153,6 +160,15 @@ class PipeState : public base::RefCountedThreadSafe<PipeState<Interface>> {
       return;
     }
     on_remote_closed_ = std::move(on_remote_closed);
+  }
+
+  // The receiver goes back to a pending end: later calls queue for the next one to bind.
+  void UnbindReceiver() {
+    base::RepeatingCallback<void(Call)> dropped_deliver;
+    base::OnceClosure dropped_notification;
+    std::lock_guard<std::mutex> lock(lock_);
+    dropped_deliver = std::move(deliver_);
+    dropped_notification = std::move(on_remote_closed_);
   }
 
   // `reason` reaches the remote, in this process (its disconnect handlers read close_reason()) or another.

@@ -63,6 +63,21 @@ class Receiver {
     remote_closed_while_holding_ = false;
   }
 
+  // Hands the pipe on as a pending end, unclosed: calls the remote makes from now on wait for the next
+  // receiver. Call from inside one of this receiver's calls when none is held: calls already on their way here
+  // are dropped.
+  PendingReceiver<Interface> Unbind() {
+    CHECK(is_bound()) << "unbinding an unbound receiver";
+    CHECK(held_.empty()) << "calls are held";
+    weak_factory_.InvalidateWeakPtrs();
+    state_->UnbindReceiver();
+    disconnect_handler_.Reset();
+    disconnect_with_reason_handler_.Reset();
+    paused_ = false;
+    remote_closed_while_holding_ = false;
+    return PendingReceiver<Interface>(std::move(state_));
+  }
+
   void set_disconnect_handler(base::OnceClosure handler) { disconnect_handler_ = std::move(handler); }
   // Also told the reason the remote gave when it closed from another process (code 0 and an empty text when
   // it gave none). Replaces the plain handler.

@@ -67,6 +67,19 @@ class Remote {
     disconnect_with_reason_handler_.Reset();
   }
 
+  // Hands the pipe on as a pending end, unclosed: the calls made so far still reach the receiver, and this
+  // Remote's disconnect handler never runs.
+  PendingRemote<Interface> Unbind() {
+    CHECK(is_bound()) << "unbinding an unbound remote";
+    weak_factory_.InvalidateWeakPtrs();
+    proxy_.reset();
+    state_->UnbindRemote();
+    connected_ = false;
+    disconnect_handler_.Reset();
+    disconnect_with_reason_handler_.Reset();
+    return PendingRemote<Interface>(std::move(state_));
+  }
+
   void set_disconnect_handler(base::OnceClosure handler) { disconnect_handler_ = std::move(handler); }
   // Also told the reason the receiver gave when it closed from another process (code 0 and an empty text when
   // it gave none). Replaces the plain handler.

@@ -1,6 +1,7 @@
 #include "engine/net/http_response_headers.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/base/strings/string_number_conversions.h"
 #include "engine/base/strings/string_util.h"
@@ -44,6 +45,19 @@ std::optional<std::string> HttpResponseHeaders::GetNormalizedHeader(std::string_
     }
   }
   return joined;
+}
+
+bool HttpResponseHeaders::IsRedirect(std::string* location) const {
+  constexpr int kRedirectCodes[] = {301, 302, 303, 307, 308};
+  if (std::find(std::begin(kRedirectCodes), std::end(kRedirectCodes), response_code_) == std::end(kRedirectCodes)) {
+    return false;
+  }
+  const auto found = std::find_if(headers_.begin(), headers_.end(), [](const Header& header) {
+    return base::EqualsCaseInsensitiveASCII(header.name, "Location");
+  });
+  if (found == headers_.end()) return false;
+  if (location) *location = found->value;
+  return true;
 }
 
 }  // namespace net

@@ -33,6 +33,9 @@ class HttpResponseHeaders : public base::RefCountedThreadSafe<HttpResponseHeader
   // The values of every header of that name, joined with ", ".
   std::optional<std::string> GetNormalizedHeader(std::string_view name) const;
 
+  // A redirect: 301, 302, 303, 307 or 308 with a Location header; `location` (may be null) gets its value.
+  bool IsRedirect(std::string* location) const;
+
   struct Header {
     std::string name;
     std::string value;

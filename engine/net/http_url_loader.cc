@@ -32,6 +32,7 @@
 #include "engine/net/network_thread.h"
 #include "engine/net/origin.h"
 #include "engine/net/redirect_info.h"
+#include "engine/net/redirect_util.h"
 #include "engine/net/upload_body_reader.h"
 #include "engine/net/x509_certificate.h"
 
@@ -128,21 +129,7 @@ class HttpUrlLoader : public UrlLoader, private CurlMulti::Transfer, private Aut
   void FollowRedirect(std::vector<std::string> removed_headers, HttpRequestHeaders modified_headers) override {
     if (phase_ != Phase::kAwaitingFollow) return;
     DropTransfer();
-    request_.url = redirect_.new_url;
-    if (redirect_.new_method != request_.method) {
-      request_.method = redirect_.new_method;
-      // A request that becomes a GET leaves its body and what described it behind.
-      request_.request_body = nullptr;
-      upload_.reset();
-      for (const char* name : {"Content-Type", "Content-Length", "Content-Encoding", "Content-Language"}) {
-        request_.headers.RemoveHeader(name);
-      }
-    }
-    for (const std::string& name : removed_headers) request_.headers.RemoveHeader(name);
-    for (const HttpRequestHeaders::Header& header : modified_headers.headers()) {
-      request_.headers.SetHeader(header.name, header.value);
-    }
-    if (!redirect_.new_referrer.empty()) request_.referrer = Url(redirect_.new_referrer);
+    if (UpdateRequestForRedirect(redirect_, removed_headers, modified_headers, &request_)) upload_.reset();
     server_auth_.reset();
     server_cache_tried_ = false;
     if (upload_ && !RewindUpload()) return Complete(ERR_UPLOAD_STREAM_REWIND_NOT_SUPPORTED);
@@ -462,27 +449,14 @@ class HttpUrlLoader : public UrlLoader, private CurlMulti::Transfer, private Aut
       pending_error_ = ERR_TOO_MANY_REDIRECTS;
       return false;
     }
-    RedirectInfo info;
-    info.status_code = code;
-    info.new_url = request_.url.Resolve(location);
-    if (!info.new_url.is_valid()) {
+    const Url new_url = request_.url.Resolve(location);
+    if (!new_url.is_valid()) {
       pending_error_ = ERR_INVALID_URL;
       return false;
     }
-    // 303 asks for a GET; a POST that meets 301 or 302 becomes one too, as every client does it.
-    info.new_method = request_.method;
-    if ((code == 303 && request_.method != "HEAD") || ((code == 301 || code == 302) && request_.method == "POST")) {
-      info.new_method = "GET";
-    }
-    // The fragment goes with the redirect when the new location has none.
-    if (!info.new_url.has_ref() && request_.url.has_ref()) {
-      info.new_url = Url(info.new_url.spec() + "#" + request_.url.ref());
-    }
-    info.new_site_for_cookies = SiteForCookies::FromUrl(info.new_url);
-    info.new_referrer = request_.referrer.is_valid() ? request_.referrer.spec() : std::string();
-    redirect_ = info;
+    redirect_ = ComputeRedirectInfo(request_, code, new_url);
     phase_ = Phase::kAwaitingFollow;
-    client_->OnReceiveRedirect(info, MakeHead());
+    client_->OnReceiveRedirect(redirect_, MakeHead());
     return true;
   }
 

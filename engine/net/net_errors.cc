@@ -18,6 +18,8 @@ std::string ErrorToString(int error) {
       return "net::ERR_TIMED_OUT";
     case ERR_ACCESS_DENIED:
       return "net::ERR_ACCESS_DENIED";
+    case ERR_NOT_IMPLEMENTED:
+      return "net::ERR_NOT_IMPLEMENTED";
     case ERR_INSUFFICIENT_RESOURCES:
       return "net::ERR_INSUFFICIENT_RESOURCES";
     case ERR_UPLOAD_STREAM_REWIND_NOT_SUPPORTED:
@@ -50,6 +52,8 @@ std::string ErrorToString(int error) {
       return "net::ERR_INVALID_URL";
     case ERR_UNKNOWN_URL_SCHEME:
       return "net::ERR_UNKNOWN_URL_SCHEME";
+    case ERR_INVALID_REDIRECT:
+      return "net::ERR_INVALID_REDIRECT";
     case ERR_TOO_MANY_REDIRECTS:
       return "net::ERR_TOO_MANY_REDIRECTS";
     case ERR_UNSAFE_REDIRECT:

@@ -266,6 +266,7 @@ struct ParamTraits<net::UrlResponseHead> {
     ParamTraits<base::TimeTicks>::Write(writer, head.response_start);
     ParamTraits<scoped_refptr<net::HttpResponseHeaders>>::Write(writer, head.headers);
     writer.WriteString(head.mime_type);
+    writer.WriteString(head.charset);
     writer.WriteInt64(head.content_length);
     writer.WriteBool(head.did_mime_sniff);
   }
@@ -273,8 +274,8 @@ struct ParamTraits<net::UrlResponseHead> {
     return ParamTraits<base::TimeTicks>::Read(reader, &head->request_start) &&
            ParamTraits<base::TimeTicks>::Read(reader, &head->response_start) &&
            ParamTraits<scoped_refptr<net::HttpResponseHeaders>>::Read(reader, &head->headers) &&
-           reader.ReadString(&head->mime_type) && reader.ReadInt64(&head->content_length) &&
-           reader.ReadBool(&head->did_mime_sniff);
+           reader.ReadString(&head->mime_type) && reader.ReadString(&head->charset) &&
+           reader.ReadInt64(&head->content_length) && reader.ReadBool(&head->did_mime_sniff);
   }
 };
 

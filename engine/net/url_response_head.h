@@ -17,6 +17,8 @@ struct UrlResponseHead {
   // May be shared with the code that made the loader.
   scoped_refptr<HttpResponseHeaders> headers;
   std::string mime_type;
+  // The body's character encoding when the response names one ("utf-8"); empty otherwise.
+  std::string charset;
   // -1 when unknown.
   int64_t content_length = -1;
   // The MIME type came from the body's bytes, not from the resource's name.

@@ -19,4 +19,9 @@ void ErrorRaiser::ThrowTypeError(std::string_view message) const {
   gin::ThrowTypeError(isolate_, message);
 }
 
+void ErrorRaiser::ThrowRangeError(std::string_view message) const {
+  if (isolate_->IsExecutionTerminating()) return;
+  gin::ThrowRangeError(isolate_, message);
+}
+
 }  // namespace binding

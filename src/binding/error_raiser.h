@@ -23,6 +23,7 @@ class ErrorRaiser {
 
   void ThrowError(std::string_view message) const;
   void ThrowTypeError(std::string_view message) const;
+  void ThrowRangeError(std::string_view message) const;
 
   v8::Isolate* isolate() const { return isolate_; }
 

@@ -103,16 +103,6 @@ std::vector<std::string_view> ModifierNamesOf(int32_t modifiers) {
   return names;
 }
 
-// The toolkit's event flags of the engine's modifier bits, for the layout's key mapping.
-int32_t EventFlagsOf(int32_t modifiers) {
-  int32_t flags = ui::EF_NONE;
-  if (modifiers & InputEvent::kShiftKey) flags |= ui::EF_SHIFT_DOWN;
-  if (modifiers & InputEvent::kControlKey) flags |= ui::EF_CONTROL_DOWN;
-  if (modifiers & InputEvent::kAltKey) flags |= ui::EF_ALT_DOWN;
-  if (modifiers & InputEvent::kMetaKey) flags |= ui::EF_COMMAND_DOWN;
-  return flags;
-}
-
 // What a named key that types no character types: its control character, or nothing.
 std::u16string ControlTextOf(const ui::DomKey& key) {
   std::string_view name = key.name() ? key.name() : "";
@@ -284,7 +274,7 @@ bool Converter<content::KeyboardEvent>::FromScript(v8::Isolate* isolate, v8::Loc
   out->windows_key_code = ui::KeyCodeFromString(base::UTF16ToUTF8(key_text), &shifted);
   if (shifted) out->modifiers |= InputEvent::kShiftKey;
   out->dom_code = ui::UsLayoutKeyboardCodeToDomCode(static_cast<ui::KeyboardCode>(out->windows_key_code));
-  ui::DomCodeToUsLayoutDomKey(out->dom_code, EventFlagsOf(out->modifiers), &out->dom_key);
+  ui::DomCodeToUsLayoutDomKey(out->dom_code, InputEvent::KeyboardFlagsOf(out->modifiers), &out->dom_key);
 
   if (out->type == InputEvent::kRawKeyDown || out->type == InputEvent::kChar) {
     std::u16string text = TypedText(key_text, out->dom_key);

@@ -6,6 +6,8 @@
 
 #include "engine/base/logging.h"
 #include "engine/base/memory/byte_buffer_pool.h"
+#include "engine/gin/converter.h"
+#include "src/binding/clone_depth.h"
 #include "src/binding/microtask_guard.h"
 
 namespace binding {
@@ -13,6 +15,8 @@ namespace binding {
 const char kUncloneableValueMessage[] =
     "The value could not be cloned: functions, symbols and native objects other than native images cannot be sent or "
     "stored.";
+const char kCloneTooDeepMessage[] =
+    "The value could not be cloned: objects, arrays, maps and sets may nest at most 1000 levels deep.";
 
 namespace {
 
@@ -141,7 +145,8 @@ bool ReadEnvelope(std::span<const uint8_t> bytes, size_t* stream_offset) {
 
 void SetNativeImageSeam(NativeImageSeam* seam) { g_native_image_seam = seam; }
 
-bool SerializeValue(v8::Isolate* isolate, v8::Local<v8::Value> value, ipc::CloneableMessage* message) {
+bool SerializeValue(v8::Isolate* isolate, v8::Local<v8::Value> value, ipc::CloneableMessage* message,
+                    int enclosing_levels) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   MicrotaskGuard guard(isolate, context->GetMicrotaskQueue(), /*skip_checkpoint=*/false,
                        v8::MicrotasksScope::kDoNotRunMicrotasks);
@@ -153,19 +158,31 @@ bool SerializeValue(v8::Isolate* isolate, v8::Local<v8::Value> value, ipc::Clone
   serializer.WriteUint32(kEnvelopeVersion);
   serializer.WriteHeader();
   bool written = false;
+  bool stack_overflowed = false;
   {
     v8::TryCatch try_catch(isolate);
     written = serializer.WriteValue(context, value).FromMaybe(false);
+    // The engine's serializer recurses per level and stops where the stack ends, which lies at a different depth
+    // in every process and thread; a writer that ran out of stack was given a value nested too deep.
+    v8::Local<v8::String> text;
+    stack_overflowed = !written && try_catch.HasCaught() && try_catch.Exception()->IsNativeError() &&
+                       try_catch.Exception()->ToString(context).ToLocal(&text) &&
+                       gin::V8ToString(isolate, text).starts_with("RangeError: Maximum call stack");
   }
   if (!written) {
     // The engine's own message gives way to the runtime's.
-    ThrowError(isolate, kUncloneableValueMessage);
+    ThrowError(isolate, stack_overflowed ? kCloneTooDeepMessage : kUncloneableValueMessage);
     return false;
   }
   std::pair<uint8_t*, size_t> released = serializer.Release();
   std::vector<uint8_t> bytes = std::move(delegate.buffer());
   DCHECK(released.first == bytes.data() || released.second == 0);
   bytes.resize(released.second);
+  if (ScanCloneDepth(bytes, kMaxCloneDepth + enclosing_levels) == CloneDepth::kTooDeep) {
+    base::ByteBufferPool::Recycle(std::move(bytes));
+    ThrowError(isolate, kCloneTooDeepMessage);
+    return false;
+  }
   message->TakeBytes(std::move(bytes));
   message->sender_token = ipc::ProcessSenderToken();
   return true;

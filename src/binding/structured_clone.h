@@ -33,6 +33,8 @@ namespace binding {
 
 // The Error a value that cannot be cloned raises.
 extern const char kUncloneableValueMessage[];
+// The Error a value whose objects nest deeper than kMaxCloneDepth raises, in every process and thread alike.
+extern const char kCloneTooDeepMessage[];
 // The scale of an image representation that was given none.
 inline constexpr float kDefaultImageScale = 1.0f;
 // More representations than this make an image unreadable.
@@ -58,9 +60,12 @@ class NativeImageSeam {
 // Not owned; null removes it. Without a seam no host object clones and an image reads as null.
 void SetNativeImageSeam(NativeImageSeam* seam);
 
-// True when the value went into `message`. False, with the kUncloneableValueMessage Error thrown into the
-// isolate and `message` untouched, when it cannot be cloned.
-bool SerializeValue(v8::Isolate* isolate, v8::Local<v8::Value> value, ipc::CloneableMessage* message);
+// True when the value went into `message`. False, with the kUncloneableValueMessage Error (or
+// kCloneTooDeepMessage) thrown into the isolate and `message` untouched, when it cannot be cloned.
+// `enclosing_levels` are the levels a road wraps around the script's own values (the array of a call's
+// arguments, the record of an answer): the depth limit counts from inside them.
+bool SerializeValue(v8::Isolate* isolate, v8::Local<v8::Value> value, ipc::CloneableMessage* message,
+                    int enclosing_levels = 0);
 
 // The value in the isolate's current context, or null when the bytes do not read.
 v8::Local<v8::Value> DeserializeValue(v8::Isolate* isolate, const ipc::CloneableMessage& message);

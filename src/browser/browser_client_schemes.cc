@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "build_fuses.h"
+#include "engine/base/memory/no_destructor.h"
 #include "engine/base/process/command_line.h"
 #include "engine/content/browser/browser_context.h"
 #include "engine/content/browser/entry_registry.h"
@@ -14,9 +14,10 @@
 #include "engine/content/common/content_client.h"
 #include "engine/content/common/content_plugin_info.h"
 #include "engine/content/common/url_constants.h"
-#include "src/archive/archive_url_loader_factory.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/net/process_file_loader_factory.h"
+#include "src/browser/protocol/scheme_handler_registry.h"
+#include "src/browser/session/session_context.h"
 #include "src/runtime/scheme_privilege_switches.h"
 
 namespace browser {
@@ -31,6 +32,13 @@ void AddIfAbsent(content::NonNetworkUrlLoaderFactoryMap* factories, const std::s
                  ipc::PendingRemote<net::UrlLoaderFactory> factory) {
   if (!factory.is_valid() || factories->count(scheme)) return;
   factories->emplace(scheme, std::move(factory));
+}
+
+// The schemes served in `context`: a profile's, or none (a context of the engine's own has no handlers).
+const SchemeHandlerRegistry& SchemeHandlersOf(content::BrowserContext* context) {
+  static const base::NoDestructor<SchemeHandlerRegistry> kNone;
+  auto* profile = dynamic_cast<SessionContext*>(context);
+  return profile ? *profile->scheme_handlers() : *kNone;
 }
 
 }  // namespace
@@ -83,16 +91,13 @@ ipc::PendingRemote<net::UrlLoaderFactory> BrowserClient::CreateNonNetworkNavigat
     return context ? content::CreateEntryNavigationUrlLoaderFactory(context)
                    : ipc::PendingRemote<net::UrlLoaderFactory>();
   }
-  if (scheme == "file" && fuses::kFileSchemePrivileges) return archive::ArchiveUrlLoaderFactory::Create();
-  return {};
+  return SchemeHandlersOf(context).MakeNavigationFactory(scheme);
 }
 
 void BrowserClient::RegisterNonNetworkWorkerLoaderFactories(content::BrowserContext* context,
                                                             content::NonNetworkUrlLoaderFactoryMap* factories) {
   // A worker's main resource gets no file access: "file" is served only where a factory for it was given.
-  if (fuses::kFileSchemePrivileges && factories->count("file")) {
-    (*factories)["file"] = archive::ArchiveUrlLoaderFactory::Create();
-  }
+  SchemeHandlersOf(context).InstallLoaderFactories(factories, /*allow_file_access=*/false);
   if (context) AddIfAbsent(factories, content::kExtensionScheme, content::CreateEntryWorkerUrlLoaderFactory(context));
 }
 
@@ -104,6 +109,8 @@ void BrowserClient::RegisterNonNetworkSubresourceLoaderFactories(int render_proc
   content::WebContents* page = content::WebContents::FromRenderFrameHost(frame);
   AddIfAbsent(factories, content::kExtensionScheme,
               content::CreateEntrySubresourceUrlLoaderFactory(render_process_id, render_frame_id));
+  // A frame's sub-resources of "file" URLs come out of archives as its documents do.
+  SchemeHandlersOf(process->GetBrowserContext()).InstallLoaderFactories(factories, /*allow_file_access=*/true);
   if (const content::Entry* entry = page ? content::EntryOfFrame(frame) : nullptr) {
     if (entry->flag &&
         (entry->kind == content::kEntryKindComponentPage || entry->kind == content::kEntryKindComponentApp)) {
@@ -113,11 +120,10 @@ void BrowserClient::RegisterNonNetworkSubresourceLoaderFactories(int render_proc
     if (entry->location == content::kEntryLocationBuiltIn &&
         (base::CommandLine::ForCurrentProcess()->HasSwitch(content::kAllowEntryFileAccessSwitch) ||
          (registry && registry->IsFileAccessAllowed(entry->id)))) {
-      AddIfAbsent(factories, "file", ProcessFileLoaderFactory::Create(render_process_id));
+      // Files as the policy lets the entry's process read them, not only those of archives.
+      (*factories)["file"] = ProcessFileLoaderFactory::Create(render_process_id);
     }
   }
-  // Every other frame's sub-resources of "file" URLs come out of archives as its documents do.
-  if (fuses::kFileSchemePrivileges) AddIfAbsent(factories, "file", archive::ArchiveUrlLoaderFactory::Create());
 }
 
 std::set<std::string> BrowserClient::GetExternalHandlerMimeTypes(content::BrowserContext* context) {

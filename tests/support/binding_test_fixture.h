@@ -16,8 +16,8 @@
 #include "engine/base/logging.h"
 #include "engine/gin/converter.h"
 #include "engine/gin/per_isolate_data.h"
-#include "tests/support/entered_environment.h"
-#include "tests/support/node_process.h"
+#include "node_embedding/entered_environment.h"
+#include "node_embedding/node_process.h"
 #include "tests/support/node_test_fixture.h"
 
 namespace testing_support {
@@ -78,7 +78,7 @@ class SecondEnvironment {
   // Torn down the way an owner of an isolate tears it down: told first (in the destructor's body), deleted
   // after the environment and its isolate are gone (members go in reverse order).
   std::unique_ptr<gin::PerIsolateData> isolate_data_;
-  testing_support::EnteredEnvironment environment_;
+  node_embedding::EnteredEnvironment environment_;
 };
 
 }  // namespace testing_support

@@ -2,14 +2,14 @@
 
 #include <uv.h>
 
-#include "tests/support/node_process.h"
+#include "node_embedding/node_process.h"
 
 namespace testing_support {
 
 NodeTest::NodeTest() = default;
 NodeTest::~NodeTest() = default;
 
-void NodeTest::SetUp() { environment_ = std::make_unique<EnteredEnvironment>("node-test"); }
+void NodeTest::SetUp() { environment_ = std::make_unique<node_embedding::EnteredEnvironment>("node-test"); }
 
 void NodeTest::TearDown() { environment_.reset(); }
 
@@ -68,12 +68,12 @@ void NodeTest::CollectAllGarbage() {
   // The first pass of weak callbacks runs inside the collection; second passes are posted as platform tasks.
   for (int round = 0; round < 2; ++round) {
     isolate()->LowMemoryNotification();
-    NodePlatform()->DrainTasks(isolate());
+    node_embedding::NodePlatform()->DrainTasks(isolate());
   }
 }
 
 void NodeTest::RunPendingTasks() {
-  NodePlatform()->DrainTasks(isolate());
+  node_embedding::NodePlatform()->DrainTasks(isolate());
   isolate()->PerformMicrotaskCheckpoint();
   uv_run(event_loop(), UV_RUN_NOWAIT);
 }

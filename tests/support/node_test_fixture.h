@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/support/entered_environment.h"
+#include "node_embedding/entered_environment.h"
 
 namespace testing_support {
 
@@ -47,7 +47,7 @@ class NodeTest : public ::testing::Test {
   void RunPendingTasks();
 
  private:
-  std::unique_ptr<EnteredEnvironment> environment_;
+  std::unique_ptr<node_embedding::EnteredEnvironment> environment_;
 };
 
 }  // namespace testing_support

@@ -1,12 +1,12 @@
 // main() of every test executable that uses the embedded Node: Node is initialised once per process.
 #include <gtest/gtest.h>
 
-#include "tests/support/node_process.h"
+#include "node_embedding/node_process.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  testing_support::InitializeNodeProcess(argv[0], {"--expose-gc"});
+  node_embedding::InitializeNodeProcess(argv[0], {"--expose-gc"});
   int result = RUN_ALL_TESTS();
-  testing_support::ShutdownNodeProcess();
+  node_embedding::ShutdownNodeProcess();
   return result;
 }

@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/node_process.h"
+#include "node_embedding/node_process.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <script.js> [args...]\n", argv[0]);
     return 2;
   }
-  testing_support::InitializeNodeProcess(argv[0]);
+  node_embedding::InitializeNodeProcess(argv[0]);
   int exit_code = 1;
   {
     std::vector<std::string> args(argv, argv + argc);
     std::vector<std::string> errors;
-    auto setup = node::CommonEnvironmentSetup::Create(testing_support::NodePlatform(), &errors, args,
-                                                      std::vector<std::string>{});
+    auto setup =
+        node::CommonEnvironmentSetup::Create(node_embedding::NodePlatform(), &errors, args, std::vector<std::string>{});
     if (!setup) {
       for (const std::string& error : errors) std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
       return 1;
@@ -40,6 +40,6 @@ int main(int argc, char** argv) {
     if (!loaded && exit_code == 0) exit_code = 1;
     node::Stop(setup->env());
   }
-  testing_support::ShutdownNodeProcess();
+  node_embedding::ShutdownNodeProcess();
   return exit_code;
 }

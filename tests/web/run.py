@@ -61,9 +61,13 @@ def run_kestrane(executable, pages):
         }))
         env = dict(os.environ, KESTRANE_WEB_HARNESS=str(config))
         env.pop('KESTRANE_SCRIPT_RUNTIME', None)
-        process = subprocess.run([executable, str(HERE / 'harness' / 'kestrane')], env=env,
-                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                                 timeout=60 + len(pages) * TIMEOUT_MS / 1000 / PARALLEL)
+        try:
+            process = subprocess.run([executable, str(HERE / 'harness' / 'kestrane')], env=env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                     timeout=60 + len(pages) * TIMEOUT_MS / 1000 / PARALLEL)
+        except subprocess.TimeoutExpired as expired:
+            printed = expired.output.decode(errors='replace') if isinstance(expired.output, bytes) else expired.output
+            raise RuntimeError(f'kestrane did not finish in {expired.timeout:.0f} s:\n{printed}') from None
         if not out.exists():
             raise RuntimeError(f'kestrane wrote no results (exit {process.returncode}):\n{process.stdout}')
         return json.loads(out.read_text())
@@ -83,12 +87,13 @@ class Chromium:
     def __init__(self, profile):
         commands_read, self.commands = os.pipe()
         self.events, events_write = os.pipe()
-        arguments = [chromium_executable(), '--headless', '--remote-debugging-pipe', '--user-data-dir=' + profile,
+        # The pages are the project's own files and reach no network, so the sandbox (which needs user
+        # namespaces that containers often lack) buys nothing here; /dev/shm may be tiny in a container.
+        arguments = [chromium_executable(), '--headless', '--no-sandbox', '--disable-dev-shm-usage',
+                     '--remote-debugging-pipe', '--user-data-dir=' + profile,
                      '--disable-gpu', '--disable-background-networking', '--disable-component-update',
                      '--disable-sync', '--no-first-run', '--no-default-browser-check', '--mute-audio',
                      '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost', 'about:blank']
-        if os.geteuid() == 0:
-            arguments.insert(1, '--no-sandbox')
 
         # The pipe is chromium's descriptors 3 (commands) and 4 (replies and events); every other descriptor
         # of this process is closed on exec.
@@ -99,8 +104,10 @@ class Chromium:
             os.set_inheritable(3, True)
             os.set_inheritable(4, True)
 
-        self.process = subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL, close_fds=False, preexec_fn=pipes_as_3_and_4)
+        self.log_path = pathlib.Path(profile, 'harness-chromium.log')
+        self.log = open(self.log_path, 'wb')
+        self.process = subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=self.log,
+                                        stderr=subprocess.STDOUT, close_fds=False, preexec_fn=pipes_as_3_and_4)
         os.close(commands_read)
         os.close(events_write)
         self.next_id = 1
@@ -148,7 +155,7 @@ class Chromium:
                 self.lock.wait()
             reply = self.replies.pop(message_id, None)
         if reply is None:
-            raise RuntimeError('chromium went')
+            raise RuntimeError(f'chromium went (exit {self.process.poll()}); it printed:\n{self.printed()}')
         if 'error' in reply:
             raise RuntimeError(f'{method}: {reply["error"]}')
         return reply['result']
@@ -189,9 +196,13 @@ class Chromium:
         self.send('Page.enable', session=session)
         self.send('Page.navigate', {'url': page['url']}, session)
         if not done.wait(TIMEOUT_MS / 1000):
-            result['error'] = f'no finish() within {TIMEOUT_MS} ms'
+            result['error'] = f'no finish() within {TIMEOUT_MS} ms; chromium printed:\n{self.printed()}'
         self.send('Target.closeTarget', {'targetId': target})
         return result
+
+    def printed(self):
+        self.log.flush()
+        return self.log_path.read_text(errors='replace')[-4000:]
 
     def close(self):
         try:
@@ -200,11 +211,15 @@ class Chromium:
         except (OSError, subprocess.TimeoutExpired):
             self.process.kill()
             self.process.wait()
+        self.log.close()
 
 
 def run_chromium(pages):
     with tempfile.TemporaryDirectory(prefix='chromium-web-') as profile:
         browser = Chromium(profile)
+        # A first start on a fresh machine (profile, font caches) can take longer than a page may: the pages'
+        # clocks start once chromium answers.
+        browser.send('Browser.getVersion')
         results = {}
         queue = list(pages)
         queue_lock = threading.Lock()
@@ -288,14 +303,18 @@ def main():
         thread.join()
     if len(results) != 2:
         return 1
-    failed = 0
-    for page in pages:
-        faults = compare(page, results['kestrane'].get(page['id']), results['chromium'].get(page['id']))
-        print(('FAIL ' if faults else 'ok   ') + page['id'])
-        for fault in faults:
+    # The pages that agree first, so that a log read from its end shows the faults.
+    faults_of = {page['id']: compare(page, results['kestrane'].get(page['id']), results['chromium'].get(page['id']))
+                 for page in pages}
+    failed = [page_id for page_id, faults in faults_of.items() if faults]
+    for page_id, faults in faults_of.items():
+        if not faults:
+            print('ok   ' + page_id)
+    for page_id in failed:
+        print('FAIL ' + page_id)
+        for fault in faults_of[page_id]:
             print('     ' + fault.replace('\n', '\n     '))
-        failed += bool(faults)
-    print(f'{len(pages) - failed} of {len(pages)} pages agree')
+    print(f'{len(pages) - len(failed)} of {len(pages)} pages agree')
     return 1 if failed else 0
 
 

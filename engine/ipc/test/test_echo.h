@@ -65,8 +65,10 @@ class TestEcho {
   virtual void MakePort(base::OnceCallback<void(MessagePortDescriptor)> reply) = 0;
   // Sends `count` numbered messages on the kept end; answers with what came back on it.
   virtual void SendNumbered(int32_t count, base::OnceCallback<void(std::vector<std::string>)> reply) = 0;
-  // Echoes every message that arrives on `port` back on it.
+  // Echoes every message that arrives on `port` back on it, as the text "echo " and the message's bytes.
   virtual void EchoOn(MessagePortDescriptor port) = 0;
+  // Sends every message that arrives on `port` back on it unchanged, the ports it carries included.
+  virtual void ReturnOn(MessagePortDescriptor port) = 0;
   // Reads the pipe to its end; answers with every byte.
   virtual void Drain(DataPipeConsumerHandle pipe, base::OnceCallback<void(std::vector<uint8_t>)> reply) = 0;
   // Answers with the clone it was given.
@@ -81,8 +83,8 @@ class TestEcho {
   virtual void Adopt(PendingReceiver<TestEcho> receiver) = 0;
   using Methods = MethodList<&TestEcho::Say, &TestEcho::Ask, &TestEcho::Drop, &TestEcho::Hold, &TestEcho::Subscribe,
                              &TestEcho::WriteTo, &TestEcho::Bytes, &TestEcho::MakePort, &TestEcho::SendNumbered,
-                             &TestEcho::EchoOn, &TestEcho::Drain, &TestEcho::EchoClone, &TestEcho::QueryProcessType,
-                             &TestEcho::Print, &TestEcho::Exit, &TestEcho::Adopt>;
+                             &TestEcho::EchoOn, &TestEcho::ReturnOn, &TestEcho::Drain, &TestEcho::EchoClone,
+                             &TestEcho::QueryProcessType, &TestEcho::Print, &TestEcho::Exit, &TestEcho::Adopt>;
 };
 
 class TestEcho::Proxy : public InterfaceProxy<TestEcho> {
@@ -110,6 +112,7 @@ class TestEcho::Proxy : public InterfaceProxy<TestEcho> {
     Post(&TestEcho::SendNumbered, count, std::move(reply));
   }
   void EchoOn(MessagePortDescriptor port) override { Post(&TestEcho::EchoOn, std::move(port)); }
+  void ReturnOn(MessagePortDescriptor port) override { Post(&TestEcho::ReturnOn, std::move(port)); }
   void Drain(DataPipeConsumerHandle pipe, base::OnceCallback<void(std::vector<uint8_t>)> reply) override {
     Post(&TestEcho::Drain, std::move(pipe), std::move(reply));
   }
@@ -159,7 +162,10 @@ class TestEchoImpl : public TestEcho {
     for (int32_t n = 0; n < count; ++n) kept_->Accept(TextMessage(std::to_string(n)));
   }
   void EchoOn(MessagePortDescriptor port) override {
-    echoing_.push_back(std::make_unique<EchoingPort>(std::move(port)));
+    echoing_.push_back(std::make_unique<EchoingPort>(std::move(port), /*unchanged=*/false));
+  }
+  void ReturnOn(MessagePortDescriptor port) override {
+    echoing_.push_back(std::make_unique<EchoingPort>(std::move(port), /*unchanged=*/true));
   }
   void EchoClone(CloneableMessage message, base::OnceCallback<void(CloneableMessage)> reply) override {
     std::move(reply).Run(std::move(message));
@@ -211,15 +217,21 @@ class TestEchoImpl : public TestEcho {
     base::OnceCallback<void(std::vector<std::string>)> reply;
   };
   struct EchoingPort : Connector::MessageReceiver {
-    explicit EchoingPort(MessagePortDescriptor port) : connector(port.TakeHandleToEntangle(), "echo") {
+    EchoingPort(MessagePortDescriptor port, bool unchanged)
+        : connector(port.TakeHandleToEntangle(), "echo"), unchanged(unchanged) {
       connector.set_incoming_receiver(this);
     }
     bool Accept(TransferableMessage& message) override {
+      if (unchanged) {
+        connector.Accept(std::move(message));
+        return true;
+      }
       const std::string text(message.encoded_message.begin(), message.encoded_message.end());
       connector.Accept(TextMessage("echo " + text));
       return true;
     }
     Connector connector;
+    const bool unchanged;
   };
 
   struct Drainer {

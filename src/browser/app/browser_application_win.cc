@@ -28,7 +28,7 @@
 #include "src/browser/app/api/login_startup_settings_converter.h"
 #include "src/browser/app/browser_application.h"
 #include "src/browser/app/windows_command_line.h"
-#include "src/browser/dialog/api/message_box.h"
+#include "src/browser/dialog/alert_box.h"
 #include "src/browser/system/badge_icon.h"
 #include "src/browser/system/badge_manager.h"
 #include "src/browser/window/open_window_list.h"
@@ -310,7 +310,7 @@ void BrowserApplication::ShowAboutPanel() {
     base::ScopedAllowBlocking allow_blocking;
     ui::AddImageRepsFromPath(&settings.icon, base::FilePath(*icon_path), &base::ReadFileToString);
   }
-  api::ShowMessageBox(settings, base::BindOnce([](int, bool) {}));
+  browser::alert_box::RunAlert(settings, base::BindOnce([](int32_t, bool) {}));
 }
 
 bool BrowserApplication::SetUserTasks(const std::vector<api::UserTask>& tasks) {

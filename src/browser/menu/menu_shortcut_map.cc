@@ -18,8 +18,11 @@ void CollectMenuShortcuts(MenuShortcutMap* map, MenuItemModel* model) {
 bool RunMenuShortcut(const MenuShortcutMap& map, const ui::Accelerator& accelerator) {
   auto found = map.find(accelerator);
   if (found == map.end()) return false;
-  const MenuShortcutTarget& target = found->second;
-  if (!target.model->IsEnabledAt(target.index)) return false;
+  // A map is collected again after each change of its own tree, but a submenu moved into another tree may
+  // have changed since; and asking whether the item is enabled runs script, which may change the items.
+  const MenuShortcutTarget target = found->second;
+  if (target.index >= target.model->GetItemCount() || !target.model->IsEnabledAt(target.index)) return false;
+  if (target.index >= target.model->GetItemCount()) return false;
   target.model->ActivatedAt(target.index, ui::EventFlagsFromAccelerator(accelerator));
   return true;
 }

@@ -17,6 +17,7 @@
 #include "engine/base/functional/callback.h"
 #include "engine/content/browser/browser_context.h"
 #include "engine/prefs/pref_service.h"
+#include "src/browser/protocol/scheme_handler_registry.h"
 
 namespace browser {
 
@@ -42,12 +43,16 @@ class SessionContext : public content::BrowserContext {
   prefs::PrefService* GetPrefs();
   void CommitPrefs();
 
+  // The schemes scripts serve and override in this profile.
+  SchemeHandlerRegistry* scheme_handlers() { return scheme_handlers_.get(); }
+
   // Runs when the profile is destroyed.
   void SetDestructionCallbackForTesting(base::OnceClosure callback) { destruction_callback_ = std::move(callback); }
 
  private:
   const Key key_;
   std::unique_ptr<prefs::PrefService> prefs_;
+  const std::unique_ptr<SchemeHandlerRegistry> scheme_handlers_ = std::make_unique<SchemeHandlerRegistry>();
   base::OnceClosure destruction_callback_;
 };
 

@@ -9,7 +9,7 @@
 #include "engine/win/shell_records.h"
 #include "src/binding/dictionary.h"
 #include "src/browser/app/api/jump_list_converter.h"
-#include "src/browser/dialog/api/message_box.h"
+#include "src/browser/dialog/alert_box.h"
 
 namespace test_controls {
 namespace {
@@ -117,7 +117,7 @@ void SetJumpListFailures(bool begin_fails, bool commit_fails) {
 
 // {type, message, iconWidth} of the last message box, or null.
 v8::Local<v8::Value> LastMessageBox(v8::Isolate* isolate) {
-  const api::MessageBoxSettings* settings = api::LastMessageBoxSettings();
+  const api::MessageBoxSettings* settings = browser::alert_box::LastAlertSettings();
   if (!settings) return v8::Null(isolate);
   binding::Dictionary box = binding::Dictionary::CreateEmpty(isolate);
   box.Set("type", settings->type);

@@ -7,7 +7,6 @@
 
 #include "engine/content/browser/child_process_security_policy.h"
 #include "engine/content/browser/devtools_agent_host.h"
-#include "engine/win/file_dialog_queue.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/module_exports.h"
 #include "src/binding/value_converter.h"
@@ -34,34 +33,6 @@ bool SendDevToolsFrontEndRequest(v8::Isolate* isolate, int32_t id, const std::st
   if (!host || !binding::ConvertFromScript(isolate, arguments, &list) || !list.is_list()) return false;
   return host->HandleFrontEndRequest(method, list.GetList());
 }
-
-// The next file dialog's answer: an array of paths, or null for a cancel.
-void QueueFileDialogAnswer(v8::Isolate* isolate, v8::Local<v8::Value> answer) {
-  std::vector<base::FilePath> paths;
-  if (answer->IsNullOrUndefined()) return win::FileDialogQueue::Get()->PushAnswer(std::nullopt);
-  std::vector<std::string> texts;
-  binding::ConvertFromScript(isolate, answer, &texts);
-  for (const std::string& text : texts) paths.emplace_back(text);
-  win::FileDialogQueue::Get()->PushAnswer(std::move(paths));
-}
-
-// The file dialogs shown so far: [{save, title, defaultPath, properties}].
-v8::Local<v8::Value> GetFileDialogsShown(v8::Isolate* isolate) {
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  std::vector<win::FileDialogRecord> shown = win::FileDialogQueue::Get()->shown();
-  v8::Local<v8::Array> list = v8::Array::New(isolate, static_cast<int>(shown.size()));
-  for (size_t i = 0; i < shown.size(); ++i) {
-    binding::Dictionary record = binding::Dictionary::CreateEmpty(isolate);
-    record.Set("save", shown[i].save);
-    record.Set("title", shown[i].title);
-    record.Set("defaultPath", shown[i].default_path.value());
-    record.Set("properties", shown[i].properties);
-    list->Set(context, static_cast<uint32_t>(i), record.GetHandle()).Check();
-  }
-  return list;
-}
-
-void ResetFileDialogs() { win::FileDialogQueue::Get()->Reset(); }
 
 // Makes the page `front_end_id` the external DevTools page of the page `id` (as a page's member will); false when
 // either has no host or is gone.
@@ -113,9 +84,6 @@ void AddDevToolsControls(binding::ModuleExports& members) {
       .SetMethod("removeDevToolsWorkers", &RemoveDevToolsWorkers)
       .SetMethod("devToolsRecord", &GetDevToolsRecord)
       .SetMethod("devToolsFrontEndRequest", &SendDevToolsFrontEndRequest)
-      .SetMethod("queueFileDialogAnswer", &QueueFileDialogAnswer)
-      .SetMethod("fileDialogsShown", &GetFileDialogsShown)
-      .SetMethod("resetFileDialogs", &ResetFileDialogs)
       .SetMethod("pickEyeDropperColor", &PickEyeDropperColor)
       .SetMethod("setExternalDevToolsPage", &SetExternalDevToolsPage)
       .SetMethod("fileSystemPermissions", &GetFileSystemPermissions);

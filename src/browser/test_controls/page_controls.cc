@@ -183,6 +183,48 @@ bool SetPageDialogAnswer(binding::CallArguments* args, int id, bool accept, std:
   return true;
 }
 
+// While held, the page's dialogs wait for answerHeldPageDialog or dropHeldPageDialog, oldest first; letting go
+// answers none of those already waiting.
+bool HoldPageDialogs(binding::CallArguments* args, int id, bool hold) {
+  ControlledPage* page = PageControls::ForIsolate(args->isolate())->Find(id);
+  if (!page) return false;
+  page->log().hold_dialogs = hold;
+  return true;
+}
+
+int HeldPageDialogCount(binding::CallArguments* args, int id) {
+  ControlledPage* page = PageControls::ForIsolate(args->isolate())->Find(id);
+  return page ? static_cast<int>(page->log().held_dialogs.size()) : 0;
+}
+
+// The oldest held dialog's callback, taken out of the log; null when none waits.
+content::JavaScriptDialogManager::DialogClosedCallback TakeHeldDialog(binding::CallArguments* args, int id) {
+  ControlledPage* page = PageControls::ForIsolate(args->isolate())->Find(id);
+  if (!page || page->log().held_dialogs.empty()) return {};
+  std::vector<content::JavaScriptDialogManager::DialogClosedCallback>& held = page->log().held_dialogs;
+  content::JavaScriptDialogManager::DialogClosedCallback callback = std::move(held.front());
+  held.erase(held.begin());
+  return callback;
+}
+
+bool AnswerHeldPageDialog(binding::CallArguments* args, int id, bool accept, std::string text) {
+  content::JavaScriptDialogManager::DialogClosedCallback callback = TakeHeldDialog(args, id);
+  if (!callback) return false;
+  std::move(callback).Run(accept, base::UTF8ToUTF16(text));
+  return true;
+}
+
+// The dialog's callback is destroyed unanswered, as a dialog manager that refuses a dialog does.
+bool DropHeldPageDialog(binding::CallArguments* args, int id) { return !TakeHeldDialog(args, id).is_null(); }
+
+// Whether the page's window.open requests get a page from now on (they do at first).
+bool SetPageCreationAnswer(binding::CallArguments* args, int id, bool allow) {
+  ControlledPage* page = PageControls::ForIsolate(args->isolate())->Find(id);
+  if (!page) return false;
+  page->log().refuse_new_pages = !allow;
+  return true;
+}
+
 int PageRendererPid(binding::CallArguments* args, int id) {
   ControlledPage* page = PageControls::ForIsolate(args->isolate())->Find(id);
   content::RenderProcessHost* process = page ? page->page()->GetPrimaryMainFrameProcess() : nullptr;
@@ -294,6 +336,11 @@ void AddPageControls(binding::ModuleExports& members) {
       .SetMethod("pageLog", &PageLog)
       .SetMethod("evalInPage", &EvalInPage)
       .SetMethod("setPageDialogAnswer", &SetPageDialogAnswer)
+      .SetMethod("holdPageDialogs", &HoldPageDialogs)
+      .SetMethod("heldPageDialogCount", &HeldPageDialogCount)
+      .SetMethod("answerHeldPageDialog", &AnswerHeldPageDialog)
+      .SetMethod("dropHeldPageDialog", &DropHeldPageDialog)
+      .SetMethod("setPageCreationAnswer", &SetPageCreationAnswer)
       .SetMethod("pageRendererPid", &PageRendererPid)
       .SetMethod("killPageRenderer", &KillPageRenderer)
       .SetMethod("closePage", &ClosePage)

@@ -10,7 +10,9 @@
 #include "src/browser/test_controls/desktop_capture_controls.h"
 #include "src/browser/test_controls/device_controls.h"
 #include "src/browser/test_controls/devtools_controls.h"
+#include "src/browser/test_controls/dialog_controls.h"
 #include "src/browser/test_controls/form_controls.h"
+#include "src/browser/test_controls/menu_controls.h"
 #include "src/browser/test_controls/network_controls.h"
 #include "src/browser/test_controls/page_controls.h"
 #include "src/browser/test_controls/page_notice_controls.h"
@@ -63,6 +65,8 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddPageViewControls(members);
     AddPowerControls(members);
     AddShortcutControls(members);
+    AddMenuControls(members);
+    AddDialogControls(members);
     AddDesktopCaptureControls(members);
     AddBaseWindowControls(members);
     AddAppControls(members);

@@ -34,15 +34,12 @@
 #include "engine/ui/gfx/size.h"
 #include "engine/ui/resize_edge.h"
 #include "engine/win/win_types.h"
+#include "src/browser/menu/window_menu.h"
 #include "src/browser/window/platform_window_observer.h"
 #include "src/browser/window/thumbar_button.h"
 
 namespace binding {
 class Dictionary;
-}
-
-namespace ui {
-class SimpleMenuModel;
 }
 
 namespace views {
@@ -241,8 +238,11 @@ class PlatformWindow : public base::SupportsUserData {
   virtual bool SetThumbnailText(const std::string& text) = 0;
 
   // The window's menu; null for none. The model stays its owner's, who keeps it alive while it is set here.
-  virtual void SetMenu(ui::SimpleMenuModel* model) { menu_model_ = model; }
-  ui::SimpleMenuModel* menu_model() const { return menu_model_; }
+  void SetMenu(MenuItemModel* model) { menu_.Set(model); }
+  MenuItemModel* menu_model() const { return menu_.model(); }
+  // A key press the window's page left, or one in a window without a page: the menu's item with that
+  // accelerator runs. False when no enabled item has it.
+  bool HandleMenuShortcut(const ui::Accelerator& accelerator) { return menu_.RunShortcut(accelerator); }
 
   // Set once, by the closed notification; never cleared.
   bool IsClosed() const { return closed_; }
@@ -400,7 +400,7 @@ class PlatformWindow : public base::SupportsUserData {
   gfx::Size number_with_size_extra_;
   PlatformWindow* parent_ = nullptr;
   std::vector<PlatformWindow*> child_windows_;
-  ui::SimpleMenuModel* menu_model_ = nullptr;
+  WindowMenu menu_;
   bool modal_ = false;
   std::vector<DraggableRegionProvider*> draggable_region_providers_;
   base::ObserverList<PlatformWindowObserver> observers_;

@@ -45,6 +45,9 @@ class RendererIpc::InvokeTicket {
 
 namespace {
 
+// What the page's calls send is the array of their arguments: the depth limit counts from inside it.
+constexpr int kArgumentListLevels = 1;
+
 // Settles an invoke with the main process's answer record: resolved with its result, or rejected with an Error
 // of its reason. What is no record (nothing could be read) is the value itself.
 void SettleWithAnswer(binding::Promise<v8::Local<v8::Value>>& promise, v8::Local<v8::Context> context,
@@ -127,7 +130,7 @@ void RendererIpc::Send(v8::Isolate* isolate, binding::ErrorRaiser errors, bool i
                        v8::Local<v8::Value> value) {
   if (!CheckBound(errors)) return;
   ipc::CloneableMessage message;
-  if (!binding::SerializeValue(isolate, value, &message)) return;
+  if (!binding::SerializeValue(isolate, value, &message, kArgumentListLevels)) return;
   browser_api_->Message(internal, channel, std::move(message));
 }
 
@@ -135,7 +138,7 @@ v8::Local<v8::Value> RendererIpc::SendSync(v8::Isolate* isolate, binding::ErrorR
                                            const std::string& channel, v8::Local<v8::Value> value) {
   if (!CheckBound(errors)) return {};
   ipc::CloneableMessage message;
-  if (!binding::SerializeValue(isolate, value, &message)) return {};
+  if (!binding::SerializeValue(isolate, value, &message, kArgumentListLevels)) return {};
   // Blocks this thread until the main process answers; no answer (the reply dropped, the pipe closed, the
   // main process gone) reads as null.
   std::optional<std::tuple<ipc::CloneableMessage>> reply =
@@ -148,7 +151,7 @@ void RendererIpc::SendToHost(v8::Isolate* isolate, binding::ErrorRaiser errors, 
                              v8::Local<v8::Value> value) {
   if (!CheckBound(errors)) return;
   ipc::CloneableMessage message;
-  if (!binding::SerializeValue(isolate, value, &message)) return;
+  if (!binding::SerializeValue(isolate, value, &message, kArgumentListLevels)) return;
   browser_api_->MessageHost(channel, std::move(message));
 }
 
@@ -156,7 +159,7 @@ v8::Local<v8::Value> RendererIpc::Invoke(v8::Isolate* isolate, binding::ErrorRai
                                          const std::string& channel, v8::Local<v8::Value> value) {
   if (!CheckBound(errors)) return {};
   ipc::CloneableMessage message;
-  if (!binding::SerializeValue(isolate, value, &message)) return {};
+  if (!binding::SerializeValue(isolate, value, &message, kArgumentListLevels)) return {};
   binding::Promise<v8::Local<v8::Value>> promise(isolate);
   v8::Local<v8::Promise> handle = promise.GetHandle();
   const uint64_t id = next_invoke_id_++;

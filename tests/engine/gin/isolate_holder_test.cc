@@ -10,7 +10,7 @@
 #include "engine/base/functional/bind.h"
 #include "engine/gin/function_template.h"
 #include "engine/gin/wrappable.h"
-#include "tests/support/node_process.h"
+#include "node_embedding/node_process.h"
 
 namespace gin {
 namespace {
@@ -54,7 +54,7 @@ struct ReleaseLogger {
 
 // An isolate of its own, made and torn down the way a script environment does it.
 TEST(IsolateHolderTest, TeardownTellsEveryObserverBeforeAndAfterDisposal) {
-  node::MultiIsolatePlatform* platform = testing_support::NodePlatform();
+  node::MultiIsolatePlatform* platform = node_embedding::NodePlatform();
   uv_loop_t loop;
   ASSERT_EQ(uv_loop_init(&loop), 0);
   std::unique_ptr<v8::ArrayBuffer::Allocator> allocator(v8::ArrayBuffer::Allocator::NewDefaultAllocator());
@@ -97,7 +97,7 @@ TEST(IsolateHolderTest, TeardownTellsEveryObserverBeforeAndAfterDisposal) {
 
 // The new space's size as the engine reports it, for an isolate made with `initial_young_generation_bytes`.
 size_t NewSpaceSizeOfIsolateWith(size_t initial_young_generation_bytes) {
-  node::MultiIsolatePlatform* platform = testing_support::NodePlatform();
+  node::MultiIsolatePlatform* platform = node_embedding::NodePlatform();
   uv_loop_t loop;
   EXPECT_EQ(uv_loop_init(&loop), 0);
   std::unique_ptr<v8::ArrayBuffer::Allocator> allocator(v8::ArrayBuffer::Allocator::NewDefaultAllocator());

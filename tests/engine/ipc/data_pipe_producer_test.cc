@@ -15,6 +15,7 @@
 #include "engine/base/task/run_loop.h"
 #include "engine/base/task/single_thread_task_executor.h"
 #include "engine/base/task/thread_pool.h"
+#include "engine/ipc/bytes_data_source.h"
 #include "engine/ipc/data_pipe.h"
 #include "engine/ipc/file_data_source.h"
 #include "engine/ipc/filtered_data_source.h"
@@ -175,6 +176,36 @@ TEST(FileDataSourceTest, ReadFailureKindsFollowTheFileError) {
   EXPECT_EQ(FileDataSource::ResultForFileError(base::File::FILE_ERROR_ACCESS_DENIED), Result::kPermissionDenied);
   EXPECT_EQ(FileDataSource::ResultForFileError(base::File::FILE_ERROR_NO_MEMORY), Result::kResourceExhausted);
   EXPECT_EQ(FileDataSource::ResultForFileError(base::File::FILE_ERROR_IO), Result::kUnknown);
+}
+
+}  // namespace
+}  // namespace ipc
+
+namespace ipc {
+namespace {
+
+// Successive writes go into one open pipe, each completion posted; a last Write() closes it.
+TEST_F(DataPipeProducerTest, SuccessiveWritesKeepThePipeOpenUntilTheLast) {
+  MakePipe(4096);
+  DataPipeProducer producer(std::move(producer_handle_));
+  const std::string first = Pattern(10000), second = "and then some";
+  std::vector<std::string> steps;
+  base::RunLoop loop;
+  producer.WriteAndKeepOpen(std::make_unique<BytesDataSource>(first), base::BindOnce([&](Result result) {
+                              steps.push_back(result == Result::kOk ? "first" : "first failed");
+                              // Borrowed bytes: `second` outlives the write.
+                              producer.Write(std::make_unique<BytesDataSource>(std::span<const uint8_t>(
+                                                 reinterpret_cast<const uint8_t*>(second.data()), second.size())),
+                                             base::BindOnce([&](Result result) {
+                                               steps.push_back(result == Result::kOk ? "second" : "second failed");
+                                               OnWritten(result);
+                                             }));
+                            }));
+  // Never inside the call.
+  EXPECT_TRUE(steps.empty());
+  Drain();
+  EXPECT_EQ(steps, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(received_, first + second);
 }
 
 }  // namespace

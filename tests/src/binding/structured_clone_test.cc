@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/gin/converter.h"
+#include "src/binding/clone_depth.h"
 #include "src/binding/cloned_value_converter.h"
 #include "tests/support/binding_test_fixture.h"
 
@@ -176,6 +177,55 @@ TEST_F(StructuredCloneTest, AnUncloneableValueThrowsTheFixedError) {
     EXPECT_EQ(ToUtf8(try_catch.Exception()), std::string("Error: ") + kUncloneableValueMessage) << source;
     EXPECT_TRUE(message.encoded_message.empty()) << source;
   }
+}
+
+// Every kind of nesting counts alike, whatever else the levels hold, and the limit is the same whoever writes:
+// a value at the limit clones, one level more raises the depth error, and so does one deep enough to exhaust
+// the engine's own stack.
+TEST_F(StructuredCloneTest, OneDepthLimitForEveryKindOfNesting) {
+  EXPECT_NE(std::string(kCloneTooDeepMessage).find(std::to_string(kMaxCloneDepth)), std::string::npos);
+  Run(R"(
+    globalThis.nest = (wrap, depth) => { let value = 0; for (let i = 0; i < depth; ++i) value = wrap(value); return value; };
+    globalThis.wraps = {
+      array: (v) => [v],
+      object: (v) => ({a: v}),
+      map: (v) => new Map([['k', v]]),
+      set: (v) => new Set([v]),
+      sparse: (v) => { const a = []; a[70000] = v; return a; },
+      laden: (v) => ({s: 'x'.repeat(200), w: 'ü€', t: new Uint16Array([1, 2]), r: /a+/g, d: new Date(0),
+                      b: 10n ** 40n, e: new RangeError('m'), n: 1.5, i: -7, [3]: true, v}),
+      shared: (v) => { const o = {v}; o.self = o; o.again = o; return o; },
+    };
+  )");
+  for (const char* kind : {"array", "object", "map", "set", "sparse", "laden", "shared"}) {
+    for (int depth : {kMaxCloneDepth, kMaxCloneDepth + 1, 50000}) {
+      const std::string source = "nest(wraps." + std::string(kind) + ", " + std::to_string(depth) + ")";
+      v8::Local<v8::Value> value = Run(source).ToLocalChecked();
+      ipc::CloneableMessage message;
+      v8::TryCatch try_catch(isolate());
+      const bool cloned = SerializeValue(isolate(), value, &message);
+      EXPECT_EQ(cloned, depth <= kMaxCloneDepth) << source;
+      if (!cloned) {
+        ASSERT_TRUE(try_catch.HasCaught()) << source;
+        EXPECT_EQ(ToUtf8(try_catch.Exception()), std::string("Error: ") + kCloneTooDeepMessage) << source;
+        continue;
+      }
+      v8::Local<v8::Value> copy = ReadExpectingNoException(message.owned_encoded_message);
+      EXPECT_FALSE(copy->IsNull()) << source;
+      // What was read goes out again: the reader's side holds the same limit.
+      ipc::CloneableMessage echo;
+      EXPECT_TRUE(SerializeValue(isolate(), copy, &echo)) << source;
+    }
+  }
+}
+
+// Errors clone with what the engine keeps of them, inside nested values too; a cause, which the depth scan
+// does not walk, lets the value through.
+TEST_F(StructuredCloneTest, ErrorsInsideNestedValuesClone) {
+  ASSERT_TRUE(RoundTrip("[{e: new TypeError('inner')}, new Error('outer', {cause: {inner: [1, 2]}})]"));
+  EXPECT_TRUE(
+      RunToBool("copy[0].e instanceof TypeError && copy[0].e.message === 'inner' && "
+                "copy[1].message === 'outer'"));
 }
 
 TEST_F(StructuredCloneTest, NativeImagesTravelAsTheirBitmaps) {

@@ -5,7 +5,7 @@
 
 #include "engine/gin/per_isolate_data.h"
 #include "engine/renderer/web/renderer_isolate.h"
-#include "tests/support/node_process.h"
+#include "node_embedding/node_process.h"
 
 namespace renderer {
 namespace {
@@ -33,7 +33,7 @@ TEST(RendererClientCoreTest, TheRenderThreadsEndLeavesTheIsolateToItsOwner) {
   {
     ClientWithoutContexts client;
     {
-      web::RendererIsolate renderer_isolate(testing_support::NodePlatform(), &loop);
+      web::RendererIsolate renderer_isolate(node_embedding::NodePlatform(), &loop);
       v8::Isolate* isolate = renderer_isolate.isolate();
       {
         v8::Locker locker(isolate);

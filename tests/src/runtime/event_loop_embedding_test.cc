@@ -19,10 +19,10 @@
 #include "engine/base/task/run_loop.h"
 #include "engine/base/task/single_thread_task_executor.h"
 #include "engine/base/task/task_runner.h"
+#include "node_embedding/node_process.h"
 #include "src/binding/dictionary.h"
 #include "src/runtime/script_runtime_integration.h"
 #include "tests/support/binding_test_fixture.h"
-#include "tests/support/node_process.h"
 
 namespace runtime {
 namespace {
@@ -520,7 +520,7 @@ TEST_F(EventLoopEmbeddingTest, StartupLoopReturnsAtTheStopMethodAndPendingTimers
   integration.AddEnvironmentFlagsForTesting(node::EnvironmentFlags::kNoCreateInspector);
   v8::Local<v8::Context> script_context = node::NewContext(isolate());
   std::shared_ptr<node::Environment> environment =
-      integration.CreateEnvironmentWithArgs(script_context, testing_support::NodePlatform(), {"/opt/k/kestrane"}, {});
+      integration.CreateEnvironmentWithArgs(script_context, node_embedding::NodePlatform(), {"/opt/k/kestrane"}, {});
   integration.SetEnvironment(environment.get());
   {
     v8::Context::Scope scope(script_context);

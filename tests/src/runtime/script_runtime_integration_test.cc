@@ -11,10 +11,10 @@
 #include "engine/base/files/path_service.h"
 #include "engine/base/functional/bind.h"
 #include "engine/base/logging.h"
+#include "node_embedding/node_process.h"
 #include "src/runtime/isolate_hooks.h"
 #include "src/runtime/process_arguments.h"
 #include "tests/support/binding_test_fixture.h"
-#include "tests/support/node_process.h"
 
 namespace runtime {
 namespace {
@@ -58,7 +58,7 @@ class ScriptRuntimeIntegrationTest : public testing_support::BindingTest {
     // The fixture's environment has the process's one inspector.
     integration->AddEnvironmentFlagsForTesting(node::EnvironmentFlags::kNoCreateInspector);
     v8::Local<v8::Context> context = node::NewContext(isolate());
-    environments_.push_back(integration->CreateEnvironmentWithArgs(context, testing_support::NodePlatform(),
+    environments_.push_back(integration->CreateEnvironmentWithArgs(context, node_embedding::NodePlatform(),
                                                                    std::move(args), {}, std::move(end_start_loop)));
     return {integration, environments_.back().get(), context};
   }
@@ -154,7 +154,7 @@ TEST_F(ScriptRuntimeIntegrationTest, ProcessArgumentsAreTheDefaultArguments) {
   ScriptRuntimeIntegration* integration = integrations_.back().get();
   integration->AddEnvironmentFlagsForTesting(node::EnvironmentFlags::kNoCreateInspector);
   v8::Local<v8::Context> context = node::NewContext(isolate());
-  environments_.push_back(integration->CreateEnvironment(context, testing_support::NodePlatform()));
+  environments_.push_back(integration->CreateEnvironment(context, node_embedding::NodePlatform()));
   Load({integration, environments_.back().get(), context});
   ProcessArguments::Init(0, nullptr);
   EXPECT_EQ(RunIn(context, "JSON.stringify(process.argv.slice(1))"), "[\"app\",\"caf\u00e9\"]");

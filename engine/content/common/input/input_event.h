@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/base/time.h"
+#include "engine/ui/events/event_constants.h"
 #include "engine/ui/events/keycodes/dom_us_layout.h"
 
 namespace content {
@@ -82,6 +83,16 @@ struct InputEvent {
   int32_t type = kUndefined;
   int32_t modifiers = 0;
   base::TimeTicks time_stamp;
+
+  // The toolkit's keyboard event flags (ui::EventFlags) of the modifier bits.
+  static int32_t KeyboardFlagsOf(int32_t modifiers) {
+    int32_t flags = ui::EF_NONE;
+    if (modifiers & kShiftKey) flags |= ui::EF_SHIFT_DOWN;
+    if (modifiers & kControlKey) flags |= ui::EF_CONTROL_DOWN;
+    if (modifiers & kAltKey) flags |= ui::EF_ALT_DOWN;
+    if (modifiers & kMetaKey) flags |= ui::EF_COMMAND_DOWN;
+    return flags;
+  }
 };
 
 struct MouseEvent : InputEvent {

@@ -10,6 +10,7 @@
 #include "engine/base/strings/utf_string_conversions.h"
 #include "engine/content/browser/render_process_host.h"
 #include "engine/content/browser/web_contents.h"
+#include "engine/gin/converter.h"
 #include "engine/gin/per_isolate_data.h"
 #include "src/binding/event_emission.h"
 #include "src/binding/event_emitter_template.h"
@@ -249,13 +250,21 @@ void FrameHandle::SendMessage(binding::CallArguments* args) {
   v8::Local<v8::Value> value;
   if (!args->GetNext(&internal) || !args->GetNext(&channel) || !args->GetNext(&value)) return args->ThrowError();
   ipc::CloneableMessage message;
-  bool cloned = false;
+  bool uncloneable = false;
   {
-    // The serializer's own complaint gives way to the fixed one.
+    // The serializer's own complaint gives way to the fixed one, but for the depth limit's, which every road
+    // reports alike.
     v8::TryCatch try_catch(args->isolate());
-    cloned = binding::SerializeValue(args->isolate(), value, &message);
+    if (!binding::SerializeValue(args->isolate(), value, &message, /*enclosing_levels=*/1)) {  // the arguments
+      if (!try_catch.Message().IsEmpty() &&
+          gin::V8ToString(args->isolate(), try_catch.Message()->Get()).ends_with(binding::kCloneTooDeepMessage)) {
+        try_catch.ReThrow();
+        return;
+      }
+      uncloneable = true;
+    }
   }
-  if (!cloned) return args->ThrowErrorMessage(kMessageNotCloneableMessage);
+  if (uncloneable) return args->ThrowErrorMessage(kMessageNotCloneableMessage);
   if (!LiveFrameOrThrow(args)) return;
   GetRendererApi();
   renderer_api_->Message(internal, std::move(channel), std::move(message));

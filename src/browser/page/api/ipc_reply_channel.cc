@@ -107,7 +107,7 @@ bool IpcReplyChannel::SendReply(v8::Isolate* isolate, v8::Local<v8::Value> value
   {
     // An answer that cannot be cloned is refused, not thrown: the script may answer again.
     v8::TryCatch refusal(isolate);
-    if (!binding::SerializeValue(isolate, value, &message)) return false;
+    if (!binding::SerializeValue(isolate, value, &message, /*enclosing_levels=*/1)) return false;  // the record
   }
   std::move(reply_).Run(std::move(message));
   return true;

@@ -64,10 +64,10 @@ void WebPage::DevToolsAddFileSystem(const std::string& type, const base::FilePat
   base::FilePath path = chosen;
   if (path.empty()) {
     DialogSettings settings;
-    settings.properties = browser::kOpenDirectory;
+    settings.properties = browser::file_dialog::kOpenDirectory;
     settings.offscreen = IsOffscreen();
     std::vector<base::FilePath> paths;
-    if (!browser::ShowOpenDialogSync(settings, &paths) || paths.empty() || paths.front().empty()) return;
+    if (!browser::file_dialog::ShowOpenDialogSync(settings, &paths) || paths.empty() || paths.front().empty()) return;
     path = paths.front();
   }
   content::WebContents* devtools_page = devtools_host_->GetDevToolsWebContents();
@@ -122,7 +122,7 @@ void WebPage::DevToolsSaveToFile(const std::string& url, const std::string& cont
     settings.title = url;
     settings.default_path = base::FilePath(url);
     settings.offscreen = IsOffscreen();
-    if (!browser::ShowSaveDialogSync(settings, &path)) {
+    if (!browser::file_dialog::ShowSaveDialogSync(settings, &path)) {
       CallFrontEnd(page_devtools::kCanceledSaveUrlFunction, Arguments(base::Value(url)));
       return;
     }

@@ -162,10 +162,15 @@ content::KeyboardEventProcessingResult WebPage::PreHandleKeyboardEvent(content::
                                                                                             : Result::kNotHandled;
 }
 
-bool WebPage::HandleKeyboardEvent(content::WebContents* /*source*/, const content::NativeKeyboardEvent& /*event*/) {
-  // Keys the document left go to the owner window's own key handling, which windows do not have yet (and to
-  // none at all while the page's preferences ask so): nothing takes them.
-  return false;
+bool WebPage::HandleKeyboardEvent(content::WebContents* source, const content::NativeKeyboardEvent& event) {
+  // Keys the document left run the owner window's menu item with that accelerator, unless the page's
+  // preferences keep them from the window.
+  if (event.type != content::InputEvent::kRawKeyDown && event.type != content::InputEvent::kKeyDown) return false;
+  browser::PagePreferences* preferences = browser::PagePreferences::FromWebContents(source);
+  if ((preferences && preferences->ignore_menu_shortcuts()) || !owner_window_) return false;
+  const ui::Accelerator accelerator(static_cast<ui::KeyboardCode>(event.windows_key_code),
+                                    content::InputEvent::KeyboardFlagsOf(event.modifiers));
+  return owner_window_->HandleMenuShortcut(accelerator);
 }
 
 void WebPage::FindReply(content::WebContents* /*source*/, int request_id, int number_of_matches,

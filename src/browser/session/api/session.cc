@@ -6,6 +6,8 @@
 #include "engine/base/logging.h"
 #include "engine/base/memory/no_destructor.h"
 #include "engine/base/task/main_thread.h"
+#include "src/binding/function_template.h"
+#include "src/browser/protocol/api/protocol.h"
 #include "src/browser/session/session_context_registry.h"
 
 namespace api {
@@ -51,16 +53,27 @@ std::pair<v8::Local<v8::Object>, Session*> Session::FromPartition(v8::Isolate* i
 
 Session::Session(v8::Isolate* isolate, browser::SessionContext* context) : context_(context) {
   SessionsByContext()[context] = this;
+  auto [scheme_handlers, unused] = Protocol::Create(isolate, context);
+  if (!scheme_handlers.IsEmpty()) scheme_handlers_.Reset(isolate, scheme_handlers);
 }
 
 Session::~Session() {
   DCHECK_ON_MAIN_THREAD();
   SessionsByContext().erase(context_);
   self_.Reset();
+  scheme_handlers_.Reset();
+}
+
+v8::Local<v8::Value> Session::GetSchemeHandlers(v8::Isolate* isolate) {
+  if (scheme_handlers_.IsEmpty()) return v8::Null(isolate);
+  return scheme_handlers_.Get(isolate);
 }
 
 gin::ObjectTemplateBuilder Session::GetObjectTemplateBuilder(v8::Isolate* isolate) {
-  return gin::ObjectTemplateBuilder(isolate, kTypeName);
+  return gin::ObjectTemplateBuilder(isolate, kTypeName)
+      .SetProperty("schemeHandlers",
+                   binding::CreateMemberFunctionTemplate(isolate, &Session::GetSchemeHandlers, kTypeName),
+                   v8::Local<v8::FunctionTemplate>());
 }
 
 }  // namespace api

@@ -53,6 +53,9 @@ class Session : public gin::Wrappable<Session> {
   const char* GetTypeName() override { return kTypeName; }
 
   browser::SessionContext* context() const { return context_; }
+  // `schemeHandlers`: the session's SchemeHandlers object (src/browser/protocol/api/protocol.h).
+  v8::Local<v8::Value> GetSchemeHandlers(v8::Isolate* isolate);
+
   // The session's own preload scripts, before a page's own: none yet.
   std::vector<base::FilePath> GetValidPreloads() const { return {}; }
 
@@ -62,6 +65,7 @@ class Session : public gin::Wrappable<Session> {
   browser::SessionContext* const context_;
   // Keeps the object while the engine lives: scripts find the same object every time.
   v8::Global<v8::Object> self_;
+  v8::Global<v8::Object> scheme_handlers_;
 };
 
 }  // namespace api

@@ -21,6 +21,7 @@
 #include "src/binding/prototype_builder.h"
 #include "src/binding/util/color_util.h"
 #include "src/binding/value_converter.h"
+#include "src/browser/menu/api/menu.h"
 #include "src/browser/window/api/base_window_names.h"
 #include "src/browser/window/api/top_level_window.h"
 #include "src/browser/window/api/view.h"
@@ -425,15 +426,19 @@ void TopLevelWindow::SetContentProtection(bool on) { window_->SetFlagN(on); }
 void TopLevelWindow::SetFocusable(bool on) { window_->SetFlagO(on); }
 bool TopLevelWindow::IsFocusable() { return window_->IsFlagO(); }
 
-// Menus come with their own module; until then only null (no menu) passes.
+// A menu object or null (no menu); anything else throws and leaves the menu as it was.
 void TopLevelWindow::SetMenu(binding::CallArguments* args) {
-  v8::Local<v8::Value> menu = args->PeekNext();
-  if (menu.IsEmpty() || !menu->IsNull()) {
+  v8::Local<v8::Value> value = args->PeekNext();
+  Menu* menu = nullptr;
+  const bool none = !value.IsEmpty() && value->IsNull();
+  if (!none && (value.IsEmpty() || !binding::ConvertFromScript(isolate_, value, &menu))) {
     binding::ErrorRaiser(isolate_).ThrowTypeError(kInvalidMenuMessage);
     return;
   }
   args->Skip();
-  RemoveMenu();
+  if (!menu) return RemoveMenu();
+  menu_.Reset(isolate_, value.As<v8::Object>());
+  window_->SetMenu(menu->model());
 }
 
 void TopLevelWindow::RemoveMenu() {

@@ -12,8 +12,8 @@
 #include "engine/base/task/single_thread_task_executor.h"
 #include "engine/renderer/web/worker_context_client.h"
 #include "engine/renderer/web/worker_global_scope.h"
+#include "node_embedding/node_process.h"
 #include "tests/engine/renderer/web/engine_serializer_codec.h"
-#include "tests/support/node_process.h"
 #include "tests/support/node_test_fixture.h"
 
 namespace web {
@@ -65,7 +65,7 @@ class DedicatedWorkerThreadTest : public testing_support::NodeTest, public Dedic
  protected:
   std::unique_ptr<DedicatedWorkerThread> StartWorker(const std::string& source, WorkerContextClient* worker_client) {
     auto worker = std::make_unique<DedicatedWorkerThread>(1, net::Url("file:///worker.js"), source,
-                                                          testing_support::NodePlatform(), worker_client,
+                                                          node_embedding::NodePlatform(), worker_client,
                                                           weak_factory_.GetWeakPtr());
     worker->Start();
     return worker;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/support/node_process.h"
+#include "node_embedding/node_process.h"
 
 namespace web {
 namespace {
@@ -24,7 +24,7 @@ void QueueCountingMicrotask(v8::Isolate* isolate, int* runs) {
 
 TEST_F(RendererIsolateTest, MicrotasksRunWhenTheOutermostRunningScopeCloses) {
   {
-    RendererIsolate renderer(testing_support::NodePlatform(), &loop_);
+    RendererIsolate renderer(node_embedding::NodePlatform(), &loop_);
     v8::Isolate* isolate = renderer.isolate();
     EXPECT_EQ(isolate->GetMicrotasksPolicy(), v8::MicrotasksPolicy::kScoped);
     v8::Isolate::Scope isolate_scope(isolate);

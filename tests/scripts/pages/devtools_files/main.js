@@ -92,7 +92,7 @@ async function firstRun() {
   const fromFrontEnd = sentTo(page, 'fileSystemAdded')[1];
   check.expect(fromFrontEnd && fromFrontEnd[1].fileSystemPath === alpha && fromFrontEnd[1].type === 'snippets',
                `from the front end ${JSON.stringify(fromFrontEnd)}`);
-  check.expect(testControls.fileDialogsShown().every((dialog) => !dialog.save && dialog.properties === 2),
+  check.expect(testControls.fileDialogsShown().every((dialog) => !dialog.save && dialog.options === 0x1060),
                `folder dialogs ${JSON.stringify(testControls.fileDialogsShown())}`);
 
   page.addWorkSpace(mid);

@@ -6,11 +6,11 @@
 
 #include "engine/base/memory/ref_counted.h"
 #include "engine/base/test/test_mock_time_task_runner.h"
-#include "engine/ui/menus/simple_menu_model.h"
 #include "src/binding/event_emitter_template.h"
 #include "src/binding/exit_cleanup_registry.h"
 #include "src/browser/browser_process_object.h"
 #include "src/browser/dialog/api/dialog_settings_converter.h"
+#include "src/browser/menu/menu_item_model.h"
 #include "src/browser/window/api/platform_window_converter.h"
 #include "src/browser/window/api/view.h"
 #include "src/browser/window/open_window_list.h"
@@ -102,12 +102,12 @@ TEST_F(TopLevelWindowTest, NativeWindowsCrossAsTheirWindowObjects) {
   EXPECT_FALSE(binding::ConvertFromScript(isolate(), Run("win").ToLocalChecked(), &from_other));
 }
 
-// Until menus have their module, null is the one menu a script can give: it takes the native window's menu
-// away, as removing it does; anything else throws and leaves the menu as it was.
+// Besides a menu object, null is the one menu a script can give: it takes the native window's menu away, as
+// removing it does; anything else throws and leaves the menu as it was.
 TEST_F(TopLevelWindowTest, OnlyNullPassesForTheMenuAndItTakesTheMenuAway) {
   Run("globalThis.win = new BaseWindow({ show: false });");
   browser::PlatformWindow* native = TopLevelWindow::FromId(isolate(), 1)->GetPlatformWindow();
-  ui::SimpleMenuModel model(nullptr);
+  browser::MenuItemModel model(nullptr);
   struct Case {
     const char* call;
     bool throws;

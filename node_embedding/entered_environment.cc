@@ -1,12 +1,12 @@
-#include "tests/support/entered_environment.h"
+#include "node_embedding/entered_environment.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "tests/support/node_process.h"
+#include "node_embedding/node_process.h"
 
-namespace testing_support {
+namespace node_embedding {
 
 EnteredEnvironment::EnteredEnvironment(const std::string& argv0, node::EnvironmentFlags::Flags flags) {
   std::vector<std::string> errors;
@@ -37,4 +37,4 @@ EnteredEnvironment::~EnteredEnvironment() {
   setup_.reset();
 }
 
-}  // namespace testing_support
+}  // namespace node_embedding

@@ -1,8 +1,5 @@
-// libFuzzer target: an archive file image through the header and index parser and the index queries.
-//
-//   cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-//         -DKESTRANE_FUZZ=ON -DKESTRANE_SANITIZE=ON -DKESTRANE_BUILD_TESTS=OFF -DKESTRANE_BUILD_BENCHMARKS=OFF
-//   ninja -C build-fuzz archive_header_fuzzer && build-fuzz/src/archive/archive_header_fuzzer -runs=10000000
+// libFuzzer target: an archive file image through the header and index parser and the index queries
+// (build and run as fuzz/CMakeLists.txt says; archive_index.dict is its dictionary).
 //
 // Integrity records are not required here: with them required a malformed record stops the process on purpose.
 

@@ -1,10 +1,10 @@
-#include "tests/support/node_process.h"
+#include "node_embedding/node_process.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
-namespace testing_support {
+namespace node_embedding {
 namespace {
 
 std::unique_ptr<node::InitializationResult>& Initialization() {
@@ -37,4 +37,4 @@ void ShutdownNodeProcess() {
 
 node::MultiIsolatePlatform* NodePlatform() { return Initialization() ? Initialization()->platform() : nullptr; }
 
-}  // namespace testing_support
+}  // namespace node_embedding

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace node_embedding {
 
 // Initialises Node, V8 and the platform once; `argv0` names the process in Node's argument list. Extra
 // V8/Node flags (for example "--expose-gc") may be given. Stops the process when Node refuses to start.
@@ -16,4 +16,4 @@ void ShutdownNodeProcess();
 
 node::MultiIsolatePlatform* NodePlatform();
 
-}  // namespace testing_support
+}  // namespace node_embedding

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace testing_support {
+namespace node_embedding {
 
 class EnteredEnvironment {
  public:
@@ -35,4 +35,4 @@ class EnteredEnvironment {
   std::optional<v8::Context::Scope> context_scope_;
 };
 
-}  // namespace testing_support
+}  // namespace node_embedding
