@@ -11,6 +11,7 @@
 
 #include "engine/base/functional/callback.h"
 #include "engine/base/memory/ref_counted.h"
+#include "engine/ipc/interface_proxy.h"
 #include "engine/net/x509_certificate.h"
 
 namespace net {
@@ -27,9 +28,11 @@ struct CertVerifyResult {
 int VerifyCertificate(const X509Certificate& certificate, const std::string& hostname, CertVerifyResult* result);
 
 // What the service asks once it has verified a certificate itself: the client answers, once, with the code
-// the connection goes on with and the result it carries.
+// the connection goes on with and the result it carries. A network context reaches its client through a pipe
+// in the same process.
 class CertVerifierClient {
  public:
+  class Proxy;
   using CompletionCallback = base::OnceCallback<void(int error, const CertVerifyResult& result)>;
 
   virtual ~CertVerifierClient() = default;
@@ -37,6 +40,17 @@ class CertVerifierClient {
   virtual void Verify(int default_error, const CertVerifyResult& default_result,
                       const scoped_refptr<X509Certificate>& certificate, const std::string& hostname,
                       CompletionCallback callback) = 0;
+};
+
+class CertVerifierClient::Proxy : public ipc::InterfaceProxy<CertVerifierClient> {
+ public:
+  using InterfaceProxy::InterfaceProxy;
+
+  void Verify(int default_error, const CertVerifyResult& default_result,
+              const scoped_refptr<X509Certificate>& certificate, const std::string& hostname,
+              CompletionCallback callback) override {
+    Post(&CertVerifierClient::Verify, default_error, default_result, certificate, hostname, std::move(callback));
+  }
 };
 
 }  // namespace net

@@ -32,4 +32,25 @@ bool HttpUtil::IsValidHeaderValue(std::string_view value) {
   return true;
 }
 
+std::string HttpUtil::GenerateAcceptLanguageHeader(std::string_view languages) {
+  std::string header;
+  // In tenths, so that the weights are exact.
+  int quality = 10;
+  size_t start = 0;
+  while (start <= languages.size()) {
+    size_t end = languages.find(',', start);
+    if (end == std::string_view::npos) end = languages.size();
+    std::string_view language = languages.substr(start, end - start);
+    while (!language.empty() && (language.front() == ' ' || language.front() == '\t')) language.remove_prefix(1);
+    while (!language.empty() && (language.back() == ' ' || language.back() == '\t')) language.remove_suffix(1);
+    start = end + 1;
+    if (language.empty()) continue;
+    if (!header.empty()) header += ',';
+    header += language;
+    if (quality < 10) header += ";q=0." + std::to_string(quality);
+    if (quality > 1) --quality;
+  }
+  return header;
+}
+
 }  // namespace net

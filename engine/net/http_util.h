@@ -11,6 +11,7 @@
 //
 // So a value may be empty, never starts or ends with white space, and holds no control character but tab.
 
+#include <string>
 #include <string_view>
 
 namespace net {
@@ -22,6 +23,11 @@ class HttpUtil {
   static bool IsTokenCharacter(char c);
   static bool IsValidHeaderName(std::string_view name);
   static bool IsValidHeaderValue(std::string_view value);
+
+  // An Accept-Language value from a comma-separated list of languages, most wanted first: "fr,de,en" gives
+  // "fr,de;q=0.9,en;q=0.8", each further language 0.1 lower and none below 0.1. Blanks around a language
+  // and empty entries are dropped.
+  static std::string GenerateAcceptLanguageHeader(std::string_view languages);
 };
 
 }  // namespace net

@@ -10,6 +10,7 @@
 #include "engine/base/logging.h"
 #include "engine/base/memory/ref_counted.h"
 #include "engine/base/task/task_runner.h"
+#include "engine/base/task/thread_pool.h"
 #include "engine/ipc/remote.h"
 #include "engine/net/file_url_loader.h"
 #include "engine/net/host_lookup_request.h"
@@ -31,9 +32,11 @@ class NetworkContext::Settings : public base::RefCountedThreadSafe<Settings> {
     std::lock_guard<std::mutex> hold(lock_);
     return params_;
   }
-  void SetProxyConfig(ProxyConfig config) {
+  // Changes the parameters under the lock.
+  template <typename Change>
+  void Update(Change change) {
     std::lock_guard<std::mutex> hold(lock_);
-    params_.proxy_config = std::move(config);
+    change(params_);
   }
   const scoped_refptr<HttpAuthCache>& auth_cache() const { return auth_cache_; }
 
@@ -88,6 +91,28 @@ class ContextUrlLoaderFactory : public SelfOwnedUrlLoaderFactory {
   ipc::Remote<RequestObserver> request_observer_;
 };
 
+// The answer to one verification, given once: the client's code, or a failure when the call never reached the
+// client (its end of the pipe went).
+class ClientAnswer {
+ public:
+  explicit ClientAnswer(base::OnceCallback<void(int)> callback) : callback_(std::move(callback)) {}
+  ClientAnswer(const ClientAnswer&) = delete;
+  ClientAnswer& operator=(const ClientAnswer&) = delete;
+  ~ClientAnswer() {
+    if (callback_) std::move(callback_).Run(ERR_FAILED);
+  }
+
+  void Run(int error) { std::move(callback_).Run(error); }
+
+ private:
+  base::OnceCallback<void(int)> callback_;
+};
+
+struct ServiceVerdict {
+  int error = OK;
+  CertVerifyResult result;
+};
+
 void AnswerClient(ipc::PendingRemote<ResolveHostClient> client, uint16_t port, int error,
                   std::vector<IPEndPoint> addresses) {
   ipc::Remote<ResolveHostClient> remote(std::move(client));
@@ -103,8 +128,10 @@ void AnswerClient(ipc::PendingRemote<ResolveHostClient> client, uint16_t port, i
 
 NetworkContext::NetworkContext() : NetworkContext(NetworkContextParams()) {}
 
-NetworkContext::NetworkContext(NetworkContextParams params)
-    : settings_(base::MakeRefCounted<Settings>(std::move(params))) {}
+NetworkContext::NetworkContext(NetworkContextParams params, ipc::PendingReceiver<TlsSettingsClient> tls_settings_client)
+    : settings_(base::MakeRefCounted<Settings>(std::move(params))) {
+  if (tls_settings_client.is_valid()) tls_settings_receiver_.Bind(std::move(tls_settings_client));
+}
 
 NetworkContext::~NetworkContext() = default;
 
@@ -114,7 +141,64 @@ void NetworkContext::CreateUrlLoaderFactory(ipc::PendingReceiver<UrlLoaderFactor
   new ContextUrlLoaderFactory(std::move(receiver), std::move(params), settings_);  // owns itself
 }
 
-void NetworkContext::SetProxyConfig(ProxyConfig config) { settings_->SetProxyConfig(std::move(config)); }
+void NetworkContext::SetProxyConfig(ProxyConfig config) {
+  settings_->Update([&](NetworkContextParams& params) { params.proxy_config = std::move(config); });
+}
+
+void NetworkContext::SetUserAgent(std::string user_agent) {
+  settings_->Update([&](NetworkContextParams& params) { params.user_agent = std::move(user_agent); });
+}
+
+void NetworkContext::SetAcceptLanguage(std::string accept_language) {
+  settings_->Update([&](NetworkContextParams& params) { params.accept_language = std::move(accept_language); });
+}
+
+void NetworkContext::OnTlsSettingsUpdated(const TlsSettings& settings) {
+  settings_->Update([&](NetworkContextParams& params) { params.tls_settings = settings; });
+}
+
+void NetworkContext::SetCertVerifierClient(ipc::PendingRemote<CertVerifierClient> client) {
+  cert_verifier_client_.reset();
+  if (client.is_valid()) cert_verifier_client_.Bind(std::move(client));
+}
+
+void NetworkContext::VerifyServerCertificate(scoped_refptr<X509Certificate> certificate, std::string hostname,
+                                             base::OnceCallback<void(int error)> callback) {
+  // The trust stores are read on the worker pool; the client is asked from here, once the service has its
+  // verdict. A context gone meanwhile answers with the service's verdict.
+  base::ThreadPool::PostTaskAndReplyWithResult(
+      {base::MayBlock()},
+      base::BindOnce(
+          [](scoped_refptr<X509Certificate> certificate, std::string hostname) {
+            ServiceVerdict verdict;
+            verdict.error = VerifyCertificate(*certificate, hostname, &verdict.result);
+            return verdict;
+          },
+          certificate, hostname),
+      base::BindOnce(
+          [](base::WeakPtr<NetworkContext> context, scoped_refptr<X509Certificate> certificate, std::string hostname,
+             base::OnceCallback<void(int)> callback, ServiceVerdict verdict) {
+            if (!context || !context->cert_verifier_client_.is_bound()) {
+              std::move(callback).Run(verdict.error);
+              return;
+            }
+            context->cert_verifier_client_->Verify(verdict.error, verdict.result, certificate, hostname,
+                                                   base::BindOnce([](std::unique_ptr<ClientAnswer> answer, int error,
+                                                                     const CertVerifyResult&) { answer->Run(error); },
+                                                                  std::make_unique<ClientAnswer>(std::move(callback))));
+          },
+          weak_factory_.GetWeakPtr(), certificate, std::move(hostname), std::move(callback)));
+}
+
+NetworkContextRecord NetworkContext::GetRecord() const {
+  NetworkContextParams params = settings_->Get();
+  return {.user_agent = std::move(params.user_agent),
+          .accept_language = std::move(params.accept_language),
+          .tls_settings = std::move(params.tls_settings),
+          .has_certificate_verifier_client = cert_verifier_client_.is_bound(),
+          .http_cache_enabled = params.http_cache_enabled,
+          .http_cache_limit = params.http_cache_limit};
+}
 
 ProxyConfig NetworkContext::GetProxyConfig() const { return settings_->Get().proxy_config; }
 

@@ -18,16 +18,23 @@
 // Used on one sequence, which needs a task runner; resolution also needs the worker pool.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "engine/base/files/file_path.h"
 #include "engine/base/functional/callback.h"
 #include "engine/base/memory/ref_counted.h"
+#include "engine/base/memory/weak_ptr.h"
 #include "engine/ipc/pending_receiver.h"
 #include "engine/ipc/pending_remote.h"
+#include "engine/ipc/receiver.h"
 #include "engine/ipc/receiver_set.h"
+#include "engine/ipc/remote.h"
+#include "engine/net/cert_verifier.h"
 #include "engine/net/host_resolver_service.h"
 #include "engine/net/proxy_config.h"
 #include "engine/net/request_observer.h"
+#include "engine/net/tls_settings.h"
 #include "engine/net/url_loader_factory.h"
 
 namespace net {
@@ -45,20 +52,40 @@ struct UrlLoaderFactoryParams {
   ipc::PendingRemote<RequestObserver> request_observer{};
 };
 
-// What the context's HTTP(S) loads send and go through.
+// What the context's HTTP(S) loads send and go through, and what a profile's context is made with.
 struct NetworkContextParams {
   // Sent when a request has no header of that name; nothing when empty.
   std::string user_agent;
   std::string accept_language;
   ProxyConfig proxy_config;
+  // The profile's folder (empty in memory) and whether nothing of the context may reach the disk.
+  base::FilePath data_path;
+  bool in_memory = false;
+  // The HTTP cache: whether there is one and its size limit in bytes (0: the service's own choice).
+  bool http_cache_enabled = true;
+  int32_t http_cache_limit = 0;
+  // The settings the context starts with; later ones come through its TLS-settings client.
+  std::optional<TlsSettings> tls_settings;
 };
 
-class NetworkContext : public HostResolverService {
+// What a context was told, as its users read it back.
+struct NetworkContextRecord {
+  std::string user_agent;
+  std::string accept_language;
+  std::optional<TlsSettings> tls_settings;
+  bool has_certificate_verifier_client = false;
+  bool http_cache_enabled = true;
+  int32_t http_cache_limit = 0;
+};
+
+class NetworkContext : public HostResolverService, public TlsSettingsClient {
  public:
   class Settings;
 
   NetworkContext();
-  explicit NetworkContext(NetworkContextParams params);
+  // Changed TLS settings arrive through `tls_settings_client` when it is valid.
+  explicit NetworkContext(NetworkContextParams params,
+                          ipc::PendingReceiver<TlsSettingsClient> tls_settings_client = {});
   NetworkContext(const NetworkContext&) = delete;
   NetworkContext& operator=(const NetworkContext&) = delete;
   ~NetworkContext() override;
@@ -74,13 +101,34 @@ class NetworkContext : public HostResolverService {
   // the configuration gives none (a PAC script). Answers on the calling sequence, never inside the call.
   void LookUpProxyForUrl(const Url& url, base::OnceCallback<void(std::string)> callback);
 
+  // For the loads that start from now on; an empty text sends no header.
+  void SetUserAgent(std::string user_agent);
+  void SetAcceptLanguage(std::string accept_language);
+
+  // Who has the final word on the server certificates of this context's connections, replacing the one
+  // before; an unbound remote leaves none.
+  void SetCertVerifierClient(ipc::PendingRemote<CertVerifierClient> client);
+  // The service's verification of `certificate` for `hostname` as a handshake makes it, then the client's
+  // answer when there is a client: `callback` gets the code the connection goes on with, always once, never
+  // inside the call.
+  void VerifyServerCertificate(scoped_refptr<X509Certificate> certificate, std::string hostname,
+                               base::OnceCallback<void(int error)> callback);
+
+  NetworkContextRecord GetRecord() const;
+
   // HostResolverService:
   void ResolveHost(std::string host, uint16_t port, ResolveHostParameters parameters,
                    ipc::PendingRemote<ResolveHostClient> client) override;
 
+  // TlsSettingsClient:
+  void OnTlsSettingsUpdated(const TlsSettings& settings) override;
+
  private:
   const scoped_refptr<Settings> settings_;
   ipc::ReceiverSet<HostResolverService> resolvers_;
+  ipc::Receiver<TlsSettingsClient> tls_settings_receiver_{this};
+  ipc::Remote<CertVerifierClient> cert_verifier_client_;
+  base::WeakPtrFactory<NetworkContext> weak_factory_{this};
 };
 
 }  // namespace net

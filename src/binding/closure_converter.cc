@@ -9,10 +9,9 @@
 
 namespace binding {
 
-namespace internal {
-
 void RunScriptFunction(v8::Isolate* isolate, const scoped_refptr<RefCountedPersistent<v8::Function>>& holder,
-                       const std::function<std::vector<v8::Local<v8::Value>>()>& make_arguments) {
+                       const std::function<std::vector<v8::Local<v8::Value>>()>& make_arguments,
+                       const std::function<void(v8::Local<v8::Value> result)>& read_result) {
   Locker locker(isolate);
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Function> function = holder->GetHandle(isolate);
@@ -23,24 +22,27 @@ void RunScriptFunction(v8::Isolate* isolate, const scoped_refptr<RefCountedPersi
                             v8::MicrotasksScope::kRunMicrotasks);
   v8::Context::Scope context_scope(context);
   std::vector<v8::Local<v8::Value>> arguments = make_arguments();
+  for (v8::Local<v8::Value> argument : arguments) {
+    if (argument.IsEmpty()) return;
+  }
   const int count = static_cast<int>(arguments.size());
+  v8::MaybeLocal<v8::Value> result;
   if (node::GetCurrentEnvironment(context)) {
     // The script runtime's own call: its ticks run afterwards and an exception reaches its uncaught handling.
     node::CallbackScope callback_scope(isolate, v8::Object::New(isolate), {0, 0});
-    (void)node::MakeCallback(isolate, function, function, count, arguments.data(), {0, 0});
-    return;
+    result = node::MakeCallback(isolate, function, function, count, arguments.data(), {0, 0});
+  } else {
+    // Outside the script runtime there is no one to report an exception to.
+    v8::TryCatch try_catch(isolate);
+    result = function->Call(context, function, count, arguments.data());
   }
-  // Outside the script runtime there is no one to report an exception to.
-  v8::TryCatch try_catch(isolate);
-  if (function->Call(context, function, count, arguments.data()).IsEmpty()) return;
+  if (read_result) read_result(result.FromMaybe(v8::Local<v8::Value>()));
 }
-
-}  // namespace internal
 
 namespace {
 
 void RunFunction(v8::Isolate* isolate, const scoped_refptr<RefCountedPersistent<v8::Function>>& holder) {
-  internal::RunScriptFunction(isolate, holder, [] { return std::vector<v8::Local<v8::Value>>(); });
+  RunScriptFunction(isolate, holder, [] { return std::vector<v8::Local<v8::Value>>(); });
 }
 
 }  // namespace

@@ -28,11 +28,14 @@
 
 namespace binding {
 
-namespace internal {
-
-// Calls the held function in its creation context with the arguments `make_arguments` builds in it.
+// Calls the held function in its creation context with the arguments `make_arguments` builds in it (none when
+// one of them cannot be made), and hands what it returned to `read_result`: empty when it threw. Nothing runs
+// when the function is gone.
 void RunScriptFunction(v8::Isolate* isolate, const scoped_refptr<RefCountedPersistent<v8::Function>>& holder,
-                       const std::function<std::vector<v8::Local<v8::Value>>()>& make_arguments);
+                       const std::function<std::vector<v8::Local<v8::Value>>()>& make_arguments,
+                       const std::function<void(v8::Local<v8::Value> result)>& read_result = {});
+
+namespace internal {
 
 template <typename... Args>
 void RunScriptFunctionWith(v8::Isolate* isolate, const scoped_refptr<RefCountedPersistent<v8::Function>>& holder,

@@ -13,11 +13,13 @@
 #include "engine/base/task/run_loop.h"
 #include "engine/base/values/values.h"
 #include "engine/content/browser/browser_main_runner.h"
+#include "engine/content/browser/download_manager.h"
 #include "engine/ui/resource_bundle.h"
 #include "src/browser/app/browser_application.h"
 #include "src/browser/app/icon_manager.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/browser_process_object.h"
+#include "src/browser/shutdown_journal.h"
 #include "src/browser/utility/api/utility_process.h"
 #include "src/common/utility_ipc/script_service.h"
 #include "src/runtime/feature_list_setup.h"
@@ -139,7 +141,13 @@ void MainParts::WillRunMainLoop(base::RunLoop& run_loop) {
 }
 
 void MainParts::PostMainLoopRun() {
+  // No download starts once the profiles begin to end.
+  for (const auto& [key, context] : browser_process_object_->session_contexts()->GetAllContexts()) {
+    content::DownloadManager::GetForBrowserContext(context.get())->Shutdown();
+    ShutdownJournal::Note("downloads " + context->Describe());
+  }
   ShutDownUtilityProcesses();
+  ShutdownJournal::Note("utility processes");
   script_environment_->DestroyMicrotaskRunner();
 
   node::Stop(environment_.get());

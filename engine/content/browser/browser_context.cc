@@ -3,6 +3,29 @@
 namespace content {
 
 BrowserContext::BrowserContext() = default;
+
+StoragePartition* BrowserContext::GetDefaultStoragePartition() {
+  if (!default_partition_ && !partitions_shut_down_) {
+    ipc::PendingReceiver<net::TlsSettingsClient> tls_settings_client;
+    net::NetworkContextParams params = CreateNetworkContextParams(&tls_settings_client);
+    default_partition_ =
+        std::make_unique<StoragePartition>(GetPath(), std::move(params), std::move(tls_settings_client));
+  }
+  return default_partition_.get();
+}
+
+net::NetworkContextParams BrowserContext::CreateNetworkContextParams(
+    ipc::PendingReceiver<net::TlsSettingsClient>* /*tls_settings_client*/) {
+  net::NetworkContextParams params;
+  params.data_path = GetPath();
+  params.in_memory = IsOffTheRecord();
+  return params;
+}
+
+void BrowserContext::ShutdownStoragePartitions() {
+  partitions_shut_down_ = true;
+  default_partition_.reset();
+}
 // The destructor and DestroyKeyedServices are browser_context_keyed_service_factory.cc's: they walk its
 // factories.
 

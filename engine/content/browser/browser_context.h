@@ -8,8 +8,11 @@
 //
 // UI thread only. Pages made in a context must go before it.
 
+#include <memory>
+
 #include "engine/base/files/file_path.h"
 #include "engine/base/memory/supports_user_data.h"
+#include "engine/content/browser/storage_partition.h"
 
 namespace content {
 
@@ -23,6 +26,10 @@ class BrowserContext : public base::SupportsUserData {
   // The folder of the profile's files; empty for a profile in memory only.
   virtual base::FilePath GetPath() const = 0;
 
+  // The context's storage partition, made on first use with the network context the embedder describes
+  // (CreateNetworkContextParams); none once the partitions were shut down.
+  StoragePartition* GetDefaultStoragePartition();
+
  protected:
   BrowserContext();
   // Checks that the services are gone.
@@ -30,9 +37,19 @@ class BrowserContext : public base::SupportsUserData {
 
   // Shuts down and destroys every keyed service of this context. Later requests make none.
   void DestroyKeyedServices();
+  // Destroys the storage partition and with it its network context; later requests make none.
+  void ShutdownStoragePartitions();
+
+  // What the default partition's network context is made with, and its end of the settings the embedder
+  // pushes later (left unbound when there are none). By default: the service's defaults, in memory for a
+  // context in memory.
+  virtual net::NetworkContextParams CreateNetworkContextParams(
+      ipc::PendingReceiver<net::TlsSettingsClient>* tls_settings_client);
 
  private:
   bool services_destroyed_ = false;
+  bool partitions_shut_down_ = false;
+  std::unique_ptr<StoragePartition> default_partition_;
 };
 
 }  // namespace content

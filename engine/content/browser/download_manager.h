@@ -55,12 +55,18 @@ class DownloadManager : public base::SupportsUserData::Data {
  public:
   static DownloadManager* GetForBrowserContext(BrowserContext* context);
 
-  void DownloadUrl(std::unique_ptr<DownloadUrlParameters> parameters) { requests_.push_back(std::move(parameters)); }
+  // Dropped once the manager is shut down.
+  void DownloadUrl(std::unique_ptr<DownloadUrlParameters> parameters) {
+    if (!shut_down_) requests_.push_back(std::move(parameters));
+  }
+  // The first step of the profile's end: no download starts afterwards.
+  void Shutdown() { shut_down_ = true; }
   // The requests asked for, oldest first.
   const std::vector<std::unique_ptr<DownloadUrlParameters>>& requests() const { return requests_; }
 
  private:
   std::vector<std::unique_ptr<DownloadUrlParameters>> requests_;
+  bool shut_down_ = false;
 };
 
 }  // namespace content

@@ -10,6 +10,7 @@
 #include "engine/base/task/task_runner.h"
 #include "engine/base/values/json_writer.h"
 #include "engine/base/values/values.h"
+#include "engine/content/browser/browser_context.h"
 #include "engine/content/browser/browser_thread.h"
 #include "engine/content/browser/privileged_ui_url.h"
 #include "engine/content/browser/save_page_job.h"
@@ -474,6 +475,14 @@ ipc::PendingRemote<net::UrlLoaderFactory> WebContentsImpl::GetFactory(RenderFram
   }
   if (!factory.is_valid() && url.SchemeIsFile() && type != UrlLoaderFactoryType::kWorkerMainResource) {
     factory = net::CreateFileUrlLoaderFactory();
+  }
+  // The network schemes load through the profile's own network context: its user agent, language and
+  // settings.
+  if (!factory.is_valid() && (url.SchemeIs("http") || url.SchemeIs("https")) && browser_context_) {
+    if (StoragePartition* partition = browser_context_->GetDefaultStoragePartition()) {
+      partition->GetNetworkContext()->CreateUrlLoaderFactory(factory.InitWithNewPipeAndPassReceiver(),
+                                                             {.process_id = frame->GetProcess()->GetID()});
+    }
   }
   if (factory.is_valid() && client) {
     client->WillCreateURLLoaderFactory(browser_context_, frame, frame->GetProcess()->GetID(), type, &factory);

@@ -26,6 +26,7 @@
 #include "src/browser/test_controls/renderer_hang_controls.h"
 #include "src/browser/test_controls/renderer_ipc_controls.h"
 #include "src/browser/test_controls/screen_controls.h"
+#include "src/browser/test_controls/session_controls.h"
 #include "src/browser/test_controls/shell_controls.h"
 #include "src/browser/test_controls/shortcut_controls.h"
 #include "src/browser/test_controls/spelling_controls.h"
@@ -76,6 +77,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddSpellingControls(members);
     AddFormControls(members);
     AddPermissionControls(members);
+    AddSessionControls(members);
     AddPageSettingsControls(members);
     AddDebuggerControls(members);
     AddNetworkControls(members);

@@ -52,5 +52,21 @@ TEST(HttpUtilTest, HeaderValuesFollowTheFieldGrammar) {
   for (const auto& c : cases) EXPECT_EQ(HttpUtil::IsValidHeaderValue(c.value), c.valid) << c.value;
 }
 
+TEST(HttpUtilTest, AcceptLanguageWeightsEachFurtherLanguageLessDownToATenth) {
+  const struct {
+    const char* languages;
+    const char* header;
+  } cases[] = {
+      {"fr", "fr"},
+      {"fr,de", "fr,de;q=0.9"},
+      {" fr , de-CH,,en ", "fr,de-CH;q=0.9,en;q=0.8"},
+      {"a,b,c,d,e,f,g,h,i,j,k,l",
+       "a,b;q=0.9,c;q=0.8,d;q=0.7,e;q=0.6,f;q=0.5,g;q=0.4,h;q=0.3,i;q=0.2,j;q=0.1,k;q=0.1,l;q=0.1"},
+      {"", ""},
+      {",", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HttpUtil::GenerateAcceptLanguageHeader(c.languages), c.header) << c.languages;
+}
+
 }  // namespace
 }  // namespace net

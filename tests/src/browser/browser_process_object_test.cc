@@ -181,10 +181,11 @@ TEST_F(BrowserProcessObjectTest, TheApplicationObjectQuitsThroughTheRootObjectsW
 TEST_F(BrowserProcessObjectTest, PostMainLoopRunDestroysTheBrowsingProfilesTheDefaultLast) {
   BrowserProcessObject process_object;
   std::vector<std::string> destroyed;
-  for (const SessionContext::Key& key : {SessionContext::Key("", false), SessionContext::Key("b", false)}) {
+  for (const SessionContext::Key& key :
+       {SessionContext::Key::ForPartition("", false), SessionContext::Key::ForPartition("b", false)}) {
     process_object.session_contexts()->FromKey(key)->SetDestructionCallbackForTesting(
         base::BindOnce([](std::vector<std::string>* destroyed, std::string name) { destroyed->push_back(name); },
-                       &destroyed, key.first.empty() ? std::string("default") : key.first));
+                       &destroyed, key.name.empty() ? std::string("default") : key.name));
   }
   process_object.PostMainLoopRun();
   EXPECT_EQ(destroyed, (std::vector<std::string>{"b", "default"}));

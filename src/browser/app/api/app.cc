@@ -171,6 +171,15 @@ void InitializeAppModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*m
            v8::Function::New(context, &CheckDefaultUserDataDirectory).ToLocalChecked().As<v8::Value>());
 }
 
+void App::EmitValueEvent(std::string_view name, v8::Local<v8::Value> value) {
+  if (wrapper_context_.IsEmpty()) return;
+  v8::HandleScope handle_scope(isolate_);
+  v8::Context::Scope context_scope(wrapper_context_.Get(isolate_));
+  v8::Local<v8::Object> wrapper;
+  if (!GetWrapper(isolate_).ToLocal(&wrapper)) return;
+  binding::EmitEvent(isolate_, wrapper, name, value);
+}
+
 gin::ObjectTemplateBuilder App::GetObjectTemplateBuilder(v8::Isolate* isolate) {
   // Made while the root object lives: the module's initialiser made sure of it.
   browser::BrowserApplication* application = this->application();

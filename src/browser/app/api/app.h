@@ -93,6 +93,9 @@ class App : public gin::Wrappable<App>,
   gin::ObjectTemplateBuilder GetObjectTemplateBuilder(v8::Isolate* isolate) override;
   const char* GetTypeName() override { return "App"; }
 
+  // Emits `name` with `value` as its only argument (no event object); nothing while there is no wrapper.
+  void EmitValueEvent(std::string_view name, v8::Local<v8::Value> value);
+
   // browser::RenderProcessObserver: renderers get the application path on their command line, and have a
   // process record from their ready notice to their exit.
   void AddRendererSwitches(base::CommandLine* command_line) override;

@@ -1,22 +1,38 @@
 #pragma once
 
-// The script object of a browsing profile. So far it only stands for its profile, so that pages can be given a
-// session and scripts can tell sessions apart; the session module's members come with it.
+// The script object of a browsing profile (class BrowsingSession): one per profile, made the first time
+// anything asks for the profile's session (a lookup of the session module, a page of the profile) and kept,
+// pinned, until the script environment is torn down, when the exit-cleanup registry deletes the sessions
+// newest first. Profiles outlive their sessions: they go after the script environment. A new session is
+// announced with the application's "session-added", the session its only argument.
 //
-// One object per profile, made on first use and kept while the script engine lives (profiles outlive every
-// script object: they go after the script environment).
+// The profile finds its session through a link kept as its user data (FromBrowserContext), which yields no
+// session once that session has gone.
+//
+// Members (their binding is session_template.cc): the profile's folder and kind, its preload scripts, the
+// permission, device, USB-class, pairing, screen-capture and certificate handlers (session_handlers.cc) and
+// the user agent, TLS settings and download folder. The objects of the profile's services (cookieJar,
+// networkLog, workerContext, requestHooks) are undefined until their classes exist; schemeHandlers holds the
+// object of the profile's URL schemes.
 //
 // Main thread only.
 
 #include <v8.h>
 
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/base/files/file_path.h"
+#include "engine/base/memory/weak_ptr.h"
+#include "engine/base/unguessable_token.h"
+#include "engine/base/values/values.h"
 #include "engine/gin/object_template_builder.h"
 #include "engine/gin/wrappable.h"
+#include "engine/net/tls_settings.h"
+#include "src/binding/call_arguments.h"
+#include "src/binding/exit_cleanup_registry.h"
 #include "src/browser/session/session_context.h"
 
 namespace browser {
@@ -25,47 +41,93 @@ class SessionContextRegistry;
 
 namespace api {
 
-class Session : public gin::Wrappable<Session> {
+class Session : public gin::Wrappable<Session>, public binding::ExitCleanupRegistry {
  public:
   static inline gin::WrapperInfo kWrapperInfo;
-  static constexpr char kTypeName[] = "Session";
+  static constexpr char kTypeName[] = "BrowsingSession";
   // A partition named with this prefix keeps its data on disk; any other non-empty name lives in memory.
   static constexpr char kPersistentPartitionPrefix[] = "persist:";
 
   // The profile key of a partition name: "" the default profile, "persist:<name>" the profile <name> on disk,
-  // any other text the profile of that name in memory.
+  // any other text the profile of that name in memory (case-sensitive).
   static browser::SessionContext::Key KeyForPartition(std::string_view partition);
 
-  // The session of `context` and its script object, made in the current context on first use; (empty, null)
-  // when no script object can be made.
+  // The profile's living session, or null.
+  static Session* FromBrowserContext(browser::SessionContext* context);
+  // The session of `context` and its script object, made in the current context on first use (and then
+  // announced); (empty, null) when no script object can be made.
   static std::pair<v8::Local<v8::Object>, Session*> CreateFrom(v8::Isolate* isolate, browser::SessionContext* context);
-  // The session of a partition's profile, the profile made when it does not exist yet.
+  // The session of a partition's profile, the profile made with `options` when it does not exist yet.
   static std::pair<v8::Local<v8::Object>, Session*> FromPartition(v8::Isolate* isolate,
                                                                   browser::SessionContextRegistry* registry,
-                                                                  std::string_view partition);
+                                                                  std::string_view partition,
+                                                                  const base::Value::Dict& options = {});
+  // The session of the profile whose folder `path` names (SessionContextRegistry::ForDirectory); (empty, null)
+  // for a path that is not absolute or whose folder cannot be made.
+  static std::pair<v8::Local<v8::Object>, Session*> FromDataFolder(v8::Isolate* isolate,
+                                                                   browser::SessionContextRegistry* registry,
+                                                                   const base::FilePath& path,
+                                                                   const base::Value::Dict& options = {});
+
+  // The class, made once per isolate; its function refuses to construct.
+  static v8::Local<v8::FunctionTemplate> GetClassTemplate(v8::Isolate* isolate);
 
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
   ~Session() override;
 
-  // gin::Wrappable:
+  // gin::Wrappable: the wrapper comes from the class's instance template, also before any script has loaded
+  // the session module.
   gin::ObjectTemplateBuilder GetObjectTemplateBuilder(v8::Isolate* isolate) override;
   const char* GetTypeName() override { return kTypeName; }
 
   browser::SessionContext* context() const { return context_; }
-  // `schemeHandlers`: the session's SchemeHandlers object (src/browser/protocol/api/protocol.h).
-  v8::Local<v8::Value> GetSchemeHandlers(v8::Isolate* isolate);
+  // The session's own preload scripts, for a page before its own: the absolute ones of the list.
+  std::vector<base::FilePath> GetValidPreloads() const;
 
-  // The session's own preload scripts, before a page's own: none yet.
-  std::vector<base::FilePath> GetValidPreloads() const { return {}; }
+  // Members.
+  bool IsOnDisk();
+  v8::Local<v8::Value> ReadDataFolder();
+  void ReplacePreloadPaths(std::vector<base::FilePath> paths);
+  std::vector<base::FilePath> ListPreloadPaths();
+  void AssignDownloadFolder(base::FilePath path);
+  void ChangeUserAgent(std::string user_agent, binding::CallArguments* args);
+  std::string ReadUserAgent();
+  void ApplyTlsSettings(net::TlsSettings settings);
+  // session_handlers.cc.
+  void InstallCertificateCheck(v8::Local<v8::Value> handler, binding::CallArguments* args);
+  void AssignPermissionRequestHandler(v8::Local<v8::Value> handler, binding::CallArguments* args);
+  void AssignPermissionCheckHandler(v8::Local<v8::Value> handler, binding::CallArguments* args);
+  void AssignScreenCaptureHandler(v8::Isolate* isolate, v8::Local<v8::Value> handler);
+  void AssignDeviceGrantHandler(v8::Local<v8::Value> handler, binding::CallArguments* args);
+  void AssignUsbClassFilterHandler(v8::Local<v8::Value> handler, binding::CallArguments* args);
+  void AssignBluetoothPairingHandler(v8::Local<v8::Value> handler, binding::CallArguments* args);
+  // The objects of the profile's services.
+  v8::Local<v8::Value> GetCookies();
+  v8::Local<v8::Value> GetNetLog();
+  v8::Local<v8::Value> GetProtocol();
+  v8::Local<v8::Value> GetServiceWorkerContext();
+  v8::Local<v8::Value> GetWebRequest();
 
  private:
   Session(v8::Isolate* isolate, browser::SessionContext* context);
 
-  browser::SessionContext* const context_;
+  // The object of a service made on first read and kept; undefined while the service has no object.
+  v8::Local<v8::Value> LazyObject(v8::Global<v8::Value>& slot);
+
+  v8::Global<v8::Value> cookies_;
+  // The profile's SchemeHandlers object (src/browser/protocol/api/protocol.h), made with the session.
+  v8::Global<v8::Value> protocol_;
+  v8::Global<v8::Value> net_log_;
+  v8::Global<v8::Value> service_worker_context_;
+  v8::Global<v8::Value> web_request_;
+  v8::Isolate* isolate_;
+  // Names this session's network-conditions rules in the network context.
+  const base::UnguessableToken throttling_token_;
+  browser::SessionContext* context_;
   // Keeps the object while the engine lives: scripts find the same object every time.
   v8::Global<v8::Object> self_;
-  v8::Global<v8::Object> scheme_handlers_;
+  base::WeakPtrFactory<Session> weak_factory_{this};
 };
 
 }  // namespace api

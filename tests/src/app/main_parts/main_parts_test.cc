@@ -68,9 +68,10 @@ class RecordingMainParts : public MainParts {
         environment, [](void* log) { static_cast<Log*>(log)->push_back("environment freed"); }, log_);
 
     new RecordedCleanup(log_);
-    for (const auto& [key, name] : {std::pair<SessionContext::Key, const char*>{{"", false}, "default profile"},
-                                    {{"", true}, "in-memory profile"},
-                                    {{"a", false}, "profile a"}}) {
+    for (const auto& [key, name] :
+         {std::pair<SessionContext::Key, const char*>{SessionContext::Key::ForPartition("", false), "default profile"},
+          {SessionContext::Key::ForPartition("", true), "in-memory profile"},
+          {SessionContext::Key::ForPartition("a", false), "profile a"}}) {
       browser_process_object()->session_contexts()->FromKey(key)->SetDestructionCallbackForTesting(
           base::BindOnce([](Log* log, std::string name) { log->push_back(name); }, log_, std::string(name)));
     }

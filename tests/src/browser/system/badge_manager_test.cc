@@ -35,7 +35,7 @@ class BadgeManagerTest : public ::testing::Test {
   base::SingleThreadTaskExecutor executor_;
   OpenWindowList window_list_;
   BrowserApplication application_{&window_list_};
-  SessionContext profile_{{"", false}};
+  SessionContext profile_{SessionContext::Key::ForPartition("", false), {}};
 };
 
 TEST_F(BadgeManagerTest, SetsAndClearsTheApplicationsBadge) {
@@ -94,7 +94,7 @@ TEST_F(BadgeManagerTest, ABadgeOfZeroIsABadMessageAndTheBadgeStays) {
 }
 
 TEST_F(BadgeManagerTest, EachProfileHasItsManagerUntilItGoes) {
-  auto other = std::make_unique<SessionContext>(SessionContext::Key{"other", true});
+  auto other = std::make_unique<SessionContext>(SessionContext::Key::ForPartition("other", true), base::Value::Dict());
   BadgeManager* first = BadgeManagerFactory::GetForBrowserContext(&profile_);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(BadgeManagerFactory::GetForBrowserContext(&profile_), first);

@@ -1,16 +1,27 @@
-// The least session object: one per browsing profile, found again by partition.
+// The session object: one per browsing profile, found again by partition, and the profile's link to it.
 
 #include "src/browser/session/api/session.h"
 
 #include <gtest/gtest.h>
 
+#include "src/binding/event_emitter_template.h"
 #include "src/browser/session/session_context_registry.h"
 #include "tests/support/binding_test_fixture.h"
 
 namespace api {
 namespace {
 
-using SessionTest = testing_support::BindingTest;
+// Sessions are event emitters: their class inherits the registered emitter prototype.
+class SessionTest : public testing_support::BindingTest {
+ protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    if (HasFatalFailure()) return;
+    v8::HandleScope scope(isolate());
+    binding::SetEventEmitterPrototype(
+        isolate(), Run("require('events').EventEmitter.prototype").ToLocalChecked().As<v8::Object>());
+  }
+};
 
 TEST_F(SessionTest, PartitionsNameTheirProfile) {
   struct Case {
@@ -23,10 +34,11 @@ TEST_F(SessionTest, PartitionsNameTheirProfile) {
       {"persist:work", "work", false},
       {"work", "work", true},
       {"Persist:work", "Persist:work", true},
+      {"PERSIST:x", "PERSIST:x", true},
       {"persist", "persist", true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Session::KeyForPartition(c.partition), (browser::SessionContext::Key{c.name, c.in_memory}))
+    EXPECT_EQ(Session::KeyForPartition(c.partition), browser::SessionContext::Key::ForPartition(c.name, c.in_memory))
         << c.partition;
   }
 }
@@ -37,7 +49,7 @@ TEST_F(SessionTest, OneObjectPerProfileKeptWithoutScriptReferences) {
     v8::HandleScope scope(isolate());
     auto [object, session] = Session::FromPartition(isolate(), &registry, "persist:work");
     ASSERT_NE(session, nullptr);
-    EXPECT_EQ(session->context(), registry.FromKey({"work", false}));
+    EXPECT_EQ(session->context(), registry.From("work", false));
     // Marked, then left without a script reference.
     ASSERT_TRUE(object->Set(context(), gin::StringToV8(isolate(), "mark"), v8::True(isolate())).FromMaybe(false));
     EXPECT_TRUE(session->GetValidPreloads().empty());
@@ -51,6 +63,21 @@ TEST_F(SessionTest, OneObjectPerProfileKeptWithoutScriptReferences) {
   EXPECT_TRUE(RunToBool("first.mark === true"));
   EXPECT_TRUE(RunToBool("first === again && first !== other && other !== default_session"));
   EXPECT_EQ(registry.GetAllContexts().size(), 3u);
+}
+
+TEST_F(SessionTest, AProfileFindsItsSessionUntilItGoes) {
+  browser::SessionContextRegistry registry;
+  browser::SessionContext* context = registry.From("gone", true);
+  EXPECT_EQ(Session::FromBrowserContext(context), nullptr);
+  Session* session;
+  {
+    v8::HandleScope scope(isolate());
+    session = Session::FromPartition(isolate(), &registry, "gone").second;
+  }
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(Session::FromBrowserContext(context), session);
+  delete session;
+  EXPECT_EQ(Session::FromBrowserContext(context), nullptr);
 }
 
 }  // namespace
