@@ -123,12 +123,12 @@ const TagInterface kTagInterfaces[] = {
     {"HTMLUListElement", {"ul"}},
     {"HTMLVideoElement", {"video"}},
     {"HTMLElement",
-     {"abbr",   "acronym", "address", "article", "aside",  "b",       "basefont", "bdi",  "bdo",     "big",
-      "center", "cite",    "code",    "dd",      "dfn",    "dt",      "em",       "figcaption", "figure", "footer",
-      "header", "hgroup",  "i",       "kbd",     "main",   "mark",    "nav",      "nobr", "noembed", "noframes",
-      "noscript", "plaintext", "rb",  "rp",      "rt",     "rtc",     "ruby",     "s",    "samp",    "search",
-      "section", "small",  "strike",  "strong",  "sub",    "summary", "sup",      "tt",   "u",       "var",
-      "wbr"}},
+     {"abbr",    "acronym", "address",  "article",  "aside",     "b",     "basefont", "bdi",    "bdo",
+      "big",     "center",  "cite",     "code",     "dd",        "dfn",   "dt",       "em",     "figcaption",
+      "figure",  "footer",  "header",   "hgroup",   "i",         "kbd",   "main",     "mark",   "nav",
+      "nobr",    "noembed", "noframes", "noscript", "plaintext", "rb",    "rp",       "rt",     "rtc",
+      "ruby",    "s",       "samp",     "search",   "section",   "small", "strike",   "strong", "sub",
+      "summary", "sup",     "tt",       "u",        "var",       "wbr"}},
 };
 
 const std::unordered_map<std::string, std::string>& InterfaceByTag() {
@@ -223,7 +223,8 @@ void DomInterfaces::Build(v8::Isolate* isolate) {
     add(name, name == "HTMLAudioElement" || name == "HTMLVideoElement" ? "HTMLMediaElement" : "HTMLElement", nullptr);
   }
   // Image's prototype is HTMLImageElement's (Install sets it); the template only makes the constructor.
-  v8::Local<v8::FunctionTemplate> image = v8::FunctionTemplate::New(isolate, &ConstructImage, ScriptText(isolate, "Image"));
+  v8::Local<v8::FunctionTemplate> image =
+      v8::FunctionTemplate::New(isolate, &ConstructImage, ScriptText(isolate, "Image"));
   image->SetClassName(ScriptText(isolate, "Image"));
   interfaces_.push_back({"Image", v8::Global<v8::FunctionTemplate>(isolate, image)});
 

@@ -84,7 +84,8 @@ v8::Local<v8::Array> ItemsOf(v8::Local<v8::Context> context, v8::Local<v8::Objec
   const std::string argument = Utf8Of(isolate, GetKept(context, collection, kArgumentKey));
   const int world = FrameScriptContexts::WorldIdOf(context);
   std::vector<v8::Local<v8::Value>> wrappers;
-  for (dom::Node* node : NodesOf(*root, kind, argument)) wrappers.push_back(WrapperOrNull(*contexts->frame(), world, node));
+  for (dom::Node* node : NodesOf(*root, kind, argument))
+    wrappers.push_back(WrapperOrNull(*contexts->frame(), world, node));
   v8::Local<v8::Array> array = v8::Array::New(isolate, wrappers.data(), wrappers.size());
   Keep(context, collection, kItemsKey, array);
   Keep(context, collection, kVersionKey, v8::Number::New(isolate, version));
@@ -199,8 +200,7 @@ dom::Node* MapElement(v8::Local<v8::Context> context, v8::Local<v8::Object> map,
   *wrapper = GetKept(context, map, kRootKey);
   FrameScriptContexts* contexts = FrameScriptContexts::FromContext(context);
   dom::Node* element = contexts && !wrapper->IsEmpty() ? NodeOfValue(context, *wrapper) : nullptr;
-  return element && &element->document() == &contexts->frame()->document() && element->IsElement() ? element
-                                                                                                 : nullptr;
+  return element && &element->document() == &contexts->frame()->document() && element->IsElement() ? element : nullptr;
 }
 
 std::string AttributeName(const dom::Node& element, std::string name) {
@@ -271,7 +271,8 @@ void MapGetNamedItem(const Info& info) {
   v8::Local<v8::Value> wrapper;
   dom::Node* element = MapElement(context, info.This(), &wrapper);
   if (!element) return;
-  const std::string name = AttributeName(*element, info.Length() > 0 ? Utf8Of(info.GetIsolate(), info[0]) : "undefined");
+  const std::string name =
+      AttributeName(*element, info.Length() > 0 ? Utf8Of(info.GetIsolate(), info[0]) : "undefined");
   if (!element->GetAttribute(name)) return info.GetReturnValue().SetNull();
   v8::Local<v8::Value> attr = AttrObject(context, wrapper.As<v8::Object>(), name);
   if (!attr.IsEmpty()) info.GetReturnValue().Set(attr);
@@ -285,9 +286,9 @@ void MapRemoveNamedItem(const Info& info) {
   if (!element) return;
   const std::string name = AttributeName(*element, info.Length() > 0 ? Utf8Of(isolate, info[0]) : "undefined");
   if (!element->GetAttribute(name)) {
-    ThrowDomException(isolate, "NotFoundError",
-                      "Failed to execute 'removeNamedItem' on 'NamedNodeMap': No item with name '" + name +
-                          "' was found.");
+    ThrowDomException(
+        isolate, "NotFoundError",
+        "Failed to execute 'removeNamedItem' on 'NamedNodeMap': No item with name '" + name + "' was found.");
     return;
   }
   v8::Local<v8::Value> attr = AttrObject(context, wrapper.As<v8::Object>(), name);
