@@ -88,6 +88,7 @@ class StandInRenderer : public content::RendererControl {
   }
   // Keys: none is handled unless `handled_keys` names it; with `hold_keys` none is answered until a test
   // answers it from `held_keys`. Text: `find_matches` per search.
+  void DispatchMouseEvent(int32_t, std::string, double, double, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
   void DispatchKeyEvent(int32_t, std::string type, std::string key, std::string, int32_t,
                         base::OnceCallback<void(bool)> reply) override {
     calls.push_back("DispatchKeyEvent " + type + " " + key);

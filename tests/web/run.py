@@ -36,6 +36,8 @@ import capture
 
 HERE = pathlib.Path(__file__).resolve().parent
 MARKER = 'web-harness:'
+# A page's request for a click at a point of its viewport: the harness sends it through each browser's input road.
+INPUT_MARKER = 'web-harness-input:'
 TIMEOUT_MS = 15000
 PARALLEL = 4
 # How both browsers answer alert, confirm and prompt.
@@ -165,6 +167,13 @@ class Chromium:
             raise RuntimeError(f'{method}: {reply["error"]}')
         return reply['result']
 
+    def click(self, session, point):
+        """A page's clickAt() request: a left press and release at its point, as the user's mouse gives them."""
+        for kind in ('mousePressed', 'mouseReleased'):
+            self.send('Input.dispatchMouseEvent', {'type': kind, 'x': point['x'], 'y': point['y'], 'button': 'left',
+                                                   'buttons': 1 if kind == 'mousePressed' else 0, 'clickCount': 1},
+                      session, wait=False)
+
     def run_page(self, page, captures):
         target = self.send('Target.createTarget', {'url': 'about:blank'})['targetId']
         session = self.send('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
@@ -179,6 +188,8 @@ class Chromium:
                 if text.startswith(MARKER) and 'observations' not in result:
                     result['observations'] = json.loads(text[len(MARKER):])
                     done.set()
+                elif text.startswith(INPUT_MARKER):
+                    self.click(session, json.loads(text[len(INPUT_MARKER):]))
                 else:
                     result['console'].append(text)
             elif method == 'Runtime.exceptionThrown':

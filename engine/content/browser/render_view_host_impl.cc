@@ -89,7 +89,18 @@ bool RenderWidgetHostImpl::NotifyInputObservers(const InputEvent& event) {
   return static_cast<bool>(alive);
 }
 
-void RenderWidgetHostImpl::ForwardMouseEvent(const MouseEvent& event) { NotifyInputObservers(event); }
+void RenderWidgetHostImpl::ForwardMouseEvent(const MouseEvent& event) {
+  if (!NotifyInputObservers(event)) return;
+  const char* type = event.type == InputEvent::kMouseDown   ? "mousedown"
+                     : event.type == InputEvent::kMouseUp   ? "mouseup"
+                     : event.type == InputEvent::kMouseMove ? "mousemove"
+                                                            : nullptr;
+  RendererControl* renderer = process_->renderer();
+  if (!type || !renderer) return;
+  const gfx::Rect bounds = view_ ? view_->GetViewBounds() : gfx::Rect();
+  renderer->DispatchMouseEvent(routing_id_, type, event.x, event.y, static_cast<int32_t>(event.button),
+                               event.click_count, event.modifiers, bounds.width(), bounds.height());
+}
 
 void RenderWidgetHostImpl::ForwardWheelEvent(const MouseWheelEvent& event) { NotifyInputObservers(event); }
 

@@ -56,6 +56,12 @@ class RendererControl {
   // true when a listener handled it (called preventDefault).
   virtual void DispatchKeyEvent(int32_t routing_id, std::string type, std::string key, std::string code,
                                 int32_t modifiers, base::OnceCallback<void(bool)> reply) = 0;
+  // A press ("mousedown"), release ("mouseup") or move ("mousemove") of the mouse at (x, y) in the page's widget
+  // (named by its main frame), which is viewport_width x viewport_height: the element the layout finds under the
+  // point hears it, and a press and a release on one element click it.
+  virtual void DispatchMouseEvent(int32_t routing_id, std::string type, double x, double y, int32_t button,
+                                  int32_t click_count, int32_t modifiers, int32_t viewport_width,
+                                  int32_t viewport_height) = 0;
   // The number of times `text` occurs in the text of the frame's document.
   virtual void FindText(int32_t routing_id, std::u16string text, bool match_case,
                         base::OnceCallback<void(int32_t)> reply) = 0;
@@ -86,7 +92,7 @@ class RendererControl {
       &RendererControl::DispatchAgentMessage, &RendererControl::DispatchKeyEvent, &RendererControl::FindText,
       &RendererControl::CrashProcess, &RendererControl::CommitSameDocumentNavigation,
       &RendererControl::UpdateVisualProperties, &RendererControl::SerializeDocument,
-      &RendererControl::ListDocumentResources, &RendererControl::SetPageHidden>;
+      &RendererControl::ListDocumentResources, &RendererControl::SetPageHidden, &RendererControl::DispatchMouseEvent>;
 };
 
 class RendererHost {
@@ -218,6 +224,11 @@ class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
                         base::OnceCallback<void(bool)> reply) override {
     Post(&RendererControl::DispatchKeyEvent, routing_id, std::move(type), std::move(key), std::move(code), modifiers,
          std::move(reply));
+  }
+  void DispatchMouseEvent(int32_t routing_id, std::string type, double x, double y, int32_t button, int32_t click_count,
+                          int32_t modifiers, int32_t viewport_width, int32_t viewport_height) override {
+    Post(&RendererControl::DispatchMouseEvent, routing_id, std::move(type), x, y, button, click_count, modifiers,
+         viewport_width, viewport_height);
   }
   void FindText(int32_t routing_id, std::u16string text, bool match_case,
                 base::OnceCallback<void(int32_t)> reply) override {

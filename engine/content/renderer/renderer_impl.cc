@@ -23,6 +23,7 @@
 #include "engine/renderer/web/script_text.h"
 #include "engine/renderer/web/script_world.h"
 #include "engine/renderer/web/text_search.h"
+#include "engine/renderer/web/user_input_events.h"
 #include "engine/renderer/web/window_history_members.h"
 #include "engine/renderer/web/window_page_members.h"
 #include "engine/ui/gfx/jpeg_codec.h"
@@ -295,6 +296,19 @@ void RendererImpl::DispatchKeyEvent(int32_t routing_id, std::string type, std::s
   web::Frame* frame = frames_.FromRoutingId(routing_id);
   const bool handled = frame && DispatchMainWorldEvent(*frame, type, {{"key", key}, {"code", code}});
   std::move(reply).Run(handled);
+}
+
+void RendererImpl::DispatchMouseEvent(int32_t routing_id, std::string type, double x, double y, int32_t button,
+                                      int32_t click_count, int32_t modifiers, int32_t /*viewport_width*/,
+                                      int32_t /*viewport_height*/) {
+  web::Frame* frame = frames_.FromRoutingId(routing_id);
+  if (!frame) return;
+  // The frame's layout is at the view's size already (the page sends it whenever the view changes).
+  const dom::Node* hit = frame->layout().ElementAt(x, y);
+  if (!hit) hit = frame->document().document_element();
+  web::MouseInput input{
+      .type = type, .x = x, .y = y, .button = button, .click_count = click_count, .modifiers = modifiers};
+  web::DeliverMouseInput(*frame, const_cast<dom::Node*>(hit), input);
 }
 
 void RendererImpl::FindText(int32_t routing_id, std::u16string text, bool match_case,

@@ -62,6 +62,8 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
                             base::OnceCallback<void(std::string)> reply) override;
   void DispatchKeyEvent(int32_t routing_id, std::string type, std::string key, std::string code, int32_t modifiers,
                         base::OnceCallback<void(bool)> reply) override;
+  void DispatchMouseEvent(int32_t routing_id, std::string type, double x, double y, int32_t button, int32_t click_count,
+                          int32_t modifiers, int32_t viewport_width, int32_t viewport_height) override;
   void FindText(int32_t routing_id, std::u16string text, bool match_case,
                 base::OnceCallback<void(int32_t)> reply) override;
   void CrashProcess(int32_t exit_code) override;

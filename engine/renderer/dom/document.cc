@@ -44,6 +44,13 @@ Node& Document::CreateDocumentFragment() {
   return Adopt(std::unique_ptr<Node>(new Node(*this, NodeType::kDocumentFragment)));
 }
 
+Node& Document::CreateDocumentNode() { return Adopt(std::unique_ptr<Node>(new Node(*this, NodeType::kDocument))); }
+
+Node& Document::TemplateContentOf(Node& template_element) {
+  if (!template_element.template_content_) template_element.template_content_ = &CreateDocumentFragment();
+  return *template_element.template_content_;
+}
+
 Node& Document::Clone(const Node& node, bool deep) {
   auto copy_one = [this](const Node& source) -> Node& {
     switch (source.type()) {
@@ -66,13 +73,25 @@ Node& Document::Clone(const Node& node, bool deep) {
   };
   Node& copy = copy_one(node);
   if (!deep) return copy;
-  // Walked in document order: each source node's copy goes under the copy of its parent.
-  std::vector<std::pair<const Node*, Node*>> open{{&node, &copy}};
-  for (const Node* n = NextInPreOrder(&node, &node); n; n = NextInPreOrder(n, &node)) {
-    while (open.back().first != n->parent()) open.pop_back();
-    Node& made = copy_one(*n);
-    open.back().second->AppendChild(made);
-    open.emplace_back(n, &made);
+  // Walked in document order: each source node's copy goes under the copy of its parent. A template's
+  // contents are copied into the copy's contents, the templates among them each in turn.
+  std::vector<std::pair<const Node*, Node*>> templates;
+  auto copy_below = [&](const Node& from, Node& to) {
+    std::vector<std::pair<const Node*, Node*>> open{{&from, &to}};
+    for (const Node* n = NextInPreOrder(&from, &from); n; n = NextInPreOrder(n, &from)) {
+      while (open.back().first != n->parent()) open.pop_back();
+      Node& made = copy_one(*n);
+      open.back().second->AppendChild(made);
+      open.emplace_back(n, &made);
+      if (n->template_content_) templates.emplace_back(n, &made);
+    }
+  };
+  if (node.template_content_) templates.emplace_back(&node, &copy);
+  copy_below(node, copy);
+  while (!templates.empty()) {
+    auto [source, made] = templates.back();
+    templates.pop_back();
+    copy_below(*source->template_content_, TemplateContentOf(*made));
   }
   return copy;
 }

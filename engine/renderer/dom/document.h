@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/renderer/dom/mutation_sink.h"
 #include "engine/renderer/dom/node.h"
 
 namespace dom {
@@ -35,6 +36,10 @@ class Document {
   Node& CreateComment(std::string_view data);
   Node& CreateDocumentType(std::string_view name);
   Node& CreateDocumentFragment();
+  // A document node of its own, parentless, whose nodes this document owns (a parsed document a script holds).
+  Node& CreateDocumentNode();
+  // A template element's contents: a fragment of its own, made on first request.
+  Node& TemplateContentOf(Node& template_element);
   // A copy of `node` (a document node copies as a fragment) with its attributes, and with copies of all its
   // descendants when `deep`. The copy has no parent.
   Node& Clone(const Node& node, bool deep);
@@ -58,14 +63,21 @@ class Document {
   uint64_t change_count() const { return change_count_; }
   void NoteChange() { ++change_count_; }
 
+  // What hears every change from now on (null: nothing).
+  void set_mutation_sink(std::unique_ptr<MutationSink> sink) { mutation_sink_ = std::move(sink); }
+  MutationSink* mutation_sink() const { return mutation_sink_.get(); }
+
  private:
   Node& Adopt(std::unique_ptr<Node> node);
   Node* ChildOfDocumentElement(std::string_view local_name) const;
+
+  friend class Node;
 
   std::vector<std::unique_ptr<Node>> nodes_;
   std::unordered_set<std::string> element_names_;
   Node* root_;
   uint64_t change_count_ = 0;
+  std::unique_ptr<MutationSink> mutation_sink_;
 };
 
 }  // namespace dom

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "engine/renderer/dom/document.h"
 #include "engine/renderer/dom/node.h"
@@ -84,11 +85,19 @@ void AppendEnd(std::string* out, const Node& node) {
 
 std::string SerializeNode(const Node& root, const AttributeRewriter& rewrite, const StyleTextRewriter& rewrite_style) {
   std::string out;
+  // The open elements, kept here rather than read from the parents: a template's contents stand for its
+  // children, and their parent is the contents' fragment.
+  std::vector<const Node*> open;
+  auto first_child_of = [](const Node& node) -> const Node* {
+    if (IsHtml(node, kVoidElements)) return nullptr;
+    return node.template_content() ? node.template_content()->first_child() : node.first_child();
+  };
   const Node* node = &root;
   while (node) {
     AppendStart(&out, *node, rewrite, rewrite_style);
-    if (node->first_child() && !IsHtml(*node, kVoidElements)) {
-      node = node->first_child();
+    if (const Node* child = first_child_of(*node)) {
+      open.push_back(node);
+      node = child;
       continue;
     }
     // No children: close it, then the ancestors that have no further child, up to the root.
@@ -99,7 +108,8 @@ std::string SerializeNode(const Node& root, const AttributeRewriter& rewrite, co
         node = node->next_sibling();
         break;
       }
-      node = node->parent();
+      node = open.back();
+      open.pop_back();
     }
   }
   return out;

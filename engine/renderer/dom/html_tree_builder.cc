@@ -124,17 +124,19 @@ GumboOptions ParserOptions(ParserAllocations& allocations, GumboTag fragment_con
 // Makes the nodes below `source` in the parser's tree and appends them to `target`, in document order, with
 // the client's notices.
 BuildStep BuildSubtree(const GumboNode& source, Node& target, Document& document, TreeBuilderClient& client) {
+  // `made` is the node the children go to: the element itself, or a template's contents.
   struct Open {
     const GumboNode* source;
     Node* made;
     unsigned next_child;
+    Node* element;
   };
-  std::vector<Open> open{{&source, &target, 0}};
+  std::vector<Open> open{{&source, &target, 0, &target}};
   while (!open.empty()) {
     Open& top = open.back();
     const GumboVector& children = ChildrenOf(*top.source);
     if (top.next_child == children.length) {
-      Node* finished = top.made;
+      Node* finished = top.element;
       open.pop_back();
       if (open.empty()) break;
       if (finished->IsElement() && client.ElementFinished(*finished) == BuildStep::kStop) return BuildStep::kStop;
@@ -146,15 +148,19 @@ BuildStep BuildSubtree(const GumboNode& source, Node& target, Document& document
     if (!made) continue;
     parent->AppendChild(*made);
     if (made->IsElement() && client.ElementInserted(*made) == BuildStep::kStop) return BuildStep::kStop;
-    if (HasChildren(*child)) open.push_back({child, made, 0});
+    if (!HasChildren(*child)) continue;
+    Node* children_parent = child->type == GUMBO_NODE_TEMPLATE ? &document.TemplateContentOf(*made) : made;
+    open.push_back({child, children_parent, 0, made});
   }
   return BuildStep::kContinue;
 }
 
 }  // namespace
 
-BuildStep BuildTreeFromHtml(std::string_view html, Document& document, TreeBuilderClient* client) {
-  TreeBuilderClient silent;
+namespace {
+
+BuildStep BuildDocumentInto(std::string_view html, Node& document_node, TreeBuilderClient& client) {
+  Document& document = document_node.document();
   ParserAllocations allocations;
   const GumboOptions options = ParserOptions(allocations, GUMBO_TAG_LAST, GUMBO_NAMESPACE_HTML);
   GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
@@ -162,9 +168,21 @@ BuildStep BuildTreeFromHtml(std::string_view html, Document& document, TreeBuild
 
   const GumboDocument& parsed_document = output->document->v.document;
   if (parsed_document.has_doctype) {
-    document.root().AppendChild(document.CreateDocumentType(parsed_document.name));
+    document_node.AppendChild(document.CreateDocumentType(parsed_document.name));
   }
-  return BuildSubtree(*output->document, document.root(), document, client ? *client : silent);
+  return BuildSubtree(*output->document, document_node, document, client);
+}
+
+}  // namespace
+
+BuildStep BuildTreeFromHtml(std::string_view html, Document& document, TreeBuilderClient* client) {
+  TreeBuilderClient silent;
+  return BuildDocumentInto(html, document.root(), client ? *client : silent);
+}
+
+void BuildParsedDocument(std::string_view html, Node& document_node) {
+  TreeBuilderClient silent;
+  BuildDocumentInto(html, document_node, silent);
 }
 
 void BuildFragmentFromHtml(std::string_view html, const Node& context, Node& target) {

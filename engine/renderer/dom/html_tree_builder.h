@@ -32,6 +32,9 @@ class TreeBuilderClient {
 // the build.
 BuildStep BuildTreeFromHtml(std::string_view html, Document& document, TreeBuilderClient* client);
 
+// Parses a whole document below `document_node` (made by Document::CreateDocumentNode), telling no one.
+void BuildParsedDocument(std::string_view html, Node& document_node);
+
 // Parses `html` as the children of `context` would be parsed (the HTML fragment parsing of innerHTML and
 // insertAdjacentHTML; a document or an element the parser does not know stands for an ordinary container) and
 // appends the nodes to `target`, which may be another node than the context (a holder not yet in any tree).

@@ -1,6 +1,7 @@
 #include "engine/renderer/dom/node.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/renderer/dom/document.h"
 
@@ -30,10 +31,13 @@ const std::string* Node::GetAttribute(std::string_view name) const {
 
 void Node::SetAttribute(std::string_view name, std::string_view value) {
   auto it = std::find_if(attributes_.begin(), attributes_.end(), [&](const auto& a) { return a.first == name; });
+  MutationSink* sink = document_.mutation_sink();
   if (it == attributes_.end()) {
     attributes_.emplace_back(std::string(name), std::string(value));
+    if (sink) sink->AttributeChanged(*this, attributes_.back().first, nullptr);
   } else {
-    it->second = std::string(value);
+    std::string old_value = std::exchange(it->second, std::string(value));
+    if (sink) sink->AttributeChanged(*this, it->first, &old_value);
   }
   document_.NoteChange();
 }
@@ -41,13 +45,16 @@ void Node::SetAttribute(std::string_view name, std::string_view value) {
 bool Node::RemoveAttribute(std::string_view name) {
   auto it = std::find_if(attributes_.begin(), attributes_.end(), [&](const auto& a) { return a.first == name; });
   if (it == attributes_.end()) return false;
+  std::pair<std::string, std::string> removed = std::move(*it);
   attributes_.erase(it);
+  if (MutationSink* sink = document_.mutation_sink()) sink->AttributeChanged(*this, removed.first, &removed.second);
   document_.NoteChange();
   return true;
 }
 
 void Node::set_data(std::string data) {
-  data_ = std::move(data);
+  std::string old_data = std::exchange(data_, std::move(data));
+  if (MutationSink* sink = document_.mutation_sink()) sink->DataChanged(*this, old_data);
   document_.NoteChange();
 }
 
@@ -89,6 +96,7 @@ bool Node::InsertBefore(Node& child, Node* reference) {
   } else {
     last_child_ = &child;
   }
+  if (MutationSink* sink = document_.mutation_sink()) sink->ChildInserted(*this, child);
   document_.NoteChange();
   return true;
 }
@@ -96,6 +104,9 @@ bool Node::InsertBefore(Node& child, Node* reference) {
 void Node::Remove() {
   if (!parent_) return;
   document_.NoteChange();
+  Node* parent = parent_;
+  Node* previous = previous_sibling_;
+  Node* next = next_sibling_;
   if (previous_sibling_) {
     previous_sibling_->next_sibling_ = next_sibling_;
   } else {
@@ -109,6 +120,7 @@ void Node::Remove() {
   parent_ = nullptr;
   next_sibling_ = nullptr;
   previous_sibling_ = nullptr;
+  if (MutationSink* sink = document_.mutation_sink()) sink->ChildRemoved(*parent, *this, previous, next);
 }
 
 Node* NextInPreOrder(const Node* node, const Node* root) {

@@ -53,6 +53,9 @@ class Node {
   void SetAttribute(std::string_view name, std::string_view value);
   bool RemoveAttribute(std::string_view name);
 
+  // A template element's contents once asked for (Document::TemplateContentOf), else null.
+  Node* template_content() const { return template_content_; }
+
   // Text and comments: their characters; doctypes: the name.
   const std::string& data() const { return data_; }
   void set_data(std::string data);
@@ -84,6 +87,7 @@ class Node {
   Node* last_child_ = nullptr;
   Node* next_sibling_ = nullptr;
   Node* previous_sibling_ = nullptr;
+  Node* template_content_ = nullptr;
 };
 
 // The node after `node` in document order that still lies below `root` (or is `root`'s descendant), or null.

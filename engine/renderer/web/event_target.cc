@@ -105,12 +105,17 @@ constexpr char kEventTargetSource[] = R"js(
   Object.defineProperty(MouseEvent.prototype, 'x', { get() { return this.clientX; } });
   Object.defineProperty(MouseEvent.prototype, 'y', { get() { return this.clientY; } });
   const WheelEvent = kind('WheelEvent', MouseEvent, { deltaX: 0, deltaY: 0, deltaZ: 0, deltaMode: 0 });
+  const PointerEvent = kind('PointerEvent', MouseEvent, {
+    pointerId: 0, width: 1, height: 1, pressure: 0, tangentialPressure: 0, tiltX: 0, tiltY: 0, twist: 0,
+    pointerType: '', isPrimary: false,
+  });
   const KeyboardEvent = kind('KeyboardEvent', UIEvent, {
     key: '', code: '', location: 0, repeat: false, isComposing: false, ...modifiers,
   });
   const InputEvent = kind('InputEvent', UIEvent, { data: null, inputType: '', isComposing: false });
   const FocusEvent = kind('FocusEvent', UIEvent, { relatedTarget: null });
   const CustomEvent = kind('CustomEvent', Event, { detail: null });
+  const ProgressEvent = kind('ProgressEvent', Event, { lengthComputable: false, loaded: 0, total: 0 });
   // The text a before-unload listener leaves asks the user to stay.
   class BeforeUnloadEvent extends Event {
     get returnValue() { return (memberValues.get(this) || {}).returnValue || ''; }
@@ -137,7 +142,7 @@ constexpr char kEventTargetSource[] = R"js(
 
   function remove(target, type, callback, capture) {
     const list = listenersOf(target, type, false);
-    const index = list ? list.findIndex((l) => l.callback === callback && l.capture === capture) : -1;
+    const index = list ? list.findIndex((l) => !l.handler && l.callback === callback && l.capture === capture) : -1;
     if (index < 0) return;
     list[index].removed = true;
     list.splice(index, 1);
@@ -155,6 +160,10 @@ constexpr char kEventTargetSource[] = R"js(
     if (signal && signal.aborted) return;
     const list = listenersOf(target, type, true);
     if (list.some((l) => l.callback === callback && l.capture === capture)) return;
+    // A handler there before the first listener keeps its place before it.
+    if (target !== global && !list.some((l) => l.handler) && typeof handlerOf(target, type) === 'function') {
+      list.push({ handler: true, capture: false, removed: false });
+    }
     list.push({ callback, capture, once, passive, removed: false });
     if (target === global && type === 'beforeunload' && list.length === 1) native.beforeUnloadListeners(true);
     if (signal && typeof signal.addEventListener === 'function') {
@@ -167,13 +176,38 @@ constexpr char kEventTargetSource[] = R"js(
     remove(target, String(type), callback, optionsOf(options).capture);
   }
 
-  // A node's event handler property set by a script (onload, onclick, ...: a plain property of the wrapper) is
-  // heard in the bubble pass after its listeners. Classes whose handler properties are accessors register their
-  // own listener, and the window's handlers are called by the window's dispatch of its events.
+  // A node's event handler property set by a script (onload, onclick, ...: a plain property of the wrapper), else
+  // its handler attribute, is heard in the bubble pass: where it stood when the first listener came (the list
+  // keeps a place for it then), else after the listeners. Classes whose handler properties are accessors
+  // register their own listener, and the window's handlers are called by the window's dispatch of its events.
+  // A handler attribute (onclick="...") is a function of `event` compiled at its first use with the element,
+  // then its document, in scope; compiled again when the attribute changed.
+  const attributeHandlers = new WeakMap();
+  function attributeHandler(target, type) {
+    const text = native.attributeHandler(target, 'on' + type);
+    if (text === undefined) return undefined;
+    let byType = attributeHandlers.get(target);
+    if (!byType) attributeHandlers.set(target, byType = new Map());
+    const kept = byType.get(type);
+    if (kept && kept.text === text) return kept.handler;
+    let handler = null;
+    try {
+      handler = new Function('event', `with (this.ownerDocument || {}) with (this) {\n${text}\n}`);
+    } catch (error) {
+      native.reportError(error);
+    }
+    byType.set(type, { text, handler });
+    return handler;
+  }
+
+  function handlerOf(target, type) {
+    const property = Object.getOwnPropertyDescriptor(target, 'on' + type);
+    return property ? property.value : attributeHandler(target, type);
+  }
+
   function invokeHandler(target, event, state) {
     if (target === global) return;
-    const property = Object.getOwnPropertyDescriptor(target, 'on' + state.type);
-    const handler = property && property.value;
+    const handler = handlerOf(target, state.type);
     if (typeof handler !== 'function') return;
     state.currentTarget = target;
     try {
@@ -192,6 +226,11 @@ constexpr char kEventTargetSource[] = R"js(
     state.currentTarget = target;
     for (const listener of list.slice()) {
       if (listener.removed || listener.capture !== capture) continue;
+      if (listener.handler) {
+        invokeHandler(target, event, state);
+        if (state.stopImmediate) return;
+        continue;
+      }
       if (listener.once) remove(target, state.type, listener.callback, listener.capture);
       state.passive = listener.passive;
       try {
@@ -206,7 +245,7 @@ constexpr char kEventTargetSource[] = R"js(
       state.passive = false;
       if (state.stopImmediate) return;
     }
-    if (!capture) invokeHandler(target, event, state);
+    if (!capture && !list.some((l) => l.handler)) invokeHandler(target, event, state);
   }
 
   function dispatch(target, event, trusted) {
@@ -248,8 +287,8 @@ constexpr char kEventTargetSource[] = R"js(
     Object.defineProperty(global, name, { value, writable: true, configurable: true });
   }
   const classes = {
-    EventTarget, Event, UIEvent, MouseEvent, WheelEvent, KeyboardEvent, InputEvent, FocusEvent, CustomEvent,
-    BeforeUnloadEvent,
+    EventTarget, Event, UIEvent, MouseEvent, WheelEvent, PointerEvent, KeyboardEvent, InputEvent, FocusEvent, CustomEvent,
+    ProgressEvent, BeforeUnloadEvent,
   };
   for (const [name, value] of Object.entries(classes)) {
     Object.defineProperty(global, name, { value, writable: true, configurable: true });
@@ -271,6 +310,15 @@ void ParentInPath(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!node || &node->document() != &frame->document()) return info.GetReturnValue().SetNull();
   if (node == &frame->document().root()) return info.GetReturnValue().Set(context->Global());
   info.GetReturnValue().Set(WrapperOrNull(*frame, world, node->parent()));
+}
+
+// The text of an element's handler attribute (`info[1]`, "onclick", ...), or undefined when it has none.
+void AttributeHandler(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
+  dom::Node* node = info.Length() > 1 ? NodeOfValue(context, info[0]) : nullptr;
+  const std::string* text =
+      node && node->IsElement() ? node->GetAttribute(Utf8Of(info.GetIsolate(), info[1])) : nullptr;
+  if (text) info.GetReturnValue().Set(ScriptText(info.GetIsolate(), *text));
 }
 
 // The implementation member of the calling context, called with the call's receiver and arguments.
@@ -316,6 +364,7 @@ void InstallEventTarget(v8::Local<v8::Context> context) {
   });
   set("reportError", &ReportListenerError);
   set("parentInPath", &ParentInPath);
+  set("attributeHandler", &AttributeHandler);
   v8::Local<v8::Script> script = v8::Script::Compile(context, ScriptText(isolate, kEventTargetSource)).ToLocalChecked();
   v8::Local<v8::Value> install = script->Run(context).ToLocalChecked();
   CHECK(install->IsFunction()) << "the event support did not compile to its installer";

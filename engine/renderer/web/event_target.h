@@ -1,10 +1,11 @@
 #pragma once
 
 // Events in a frame context: EventTarget on the window, the document object and every node wrapper, the Event
-// classes (Event, CustomEvent, UIEvent, MouseEvent, KeyboardEvent, InputEvent, FocusEvent, WheelEvent,
-// BeforeUnloadEvent), and the dispatch through the capture and bubble phases of the tree (a node's ancestors,
-// the document, the window), with once, passive, signal, stopPropagation, stopImmediatePropagation and
-// preventDefault. A listener that throws is reported as an uncaught exception and the dispatch goes on.
+// classes (Event, CustomEvent, UIEvent, MouseEvent, PointerEvent, KeyboardEvent, InputEvent, FocusEvent, WheelEvent,
+// ProgressEvent, BeforeUnloadEvent), and the dispatch through the capture and bubble phases of the tree (a node's
+// ancestors, the document, the window), with once, passive, signal, stopPropagation, stopImmediatePropagation and
+// preventDefault; an element's handler attributes (onclick="...") are its handlers until a script sets the
+// property. A listener that throws is reported as an uncaught exception and the dispatch goes on.
 //
 //   InstallEventTarget(context);                                  // with the context's globals
 //   InstallEventTargetMembers(isolate, node_template);            // the node wrappers' three members

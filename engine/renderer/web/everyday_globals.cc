@@ -395,33 +395,34 @@ constexpr char kEverydayGlobals[] = R"js(
   define('File', File);
 
   const kReaderEvents = ['loadstart', 'progress', 'load', 'abort', 'error', 'loadend'];
-  class FileReader {
-    #listeners = new Map(); #generation = 0;
+  // A reader is an EventTarget where the context has one (a window; a worker's reader keeps its own listeners)
+  // and its events are ProgressEvents; its `on...` handlers hear each event after the listeners.
+  const ReaderBase = typeof global.EventTarget === 'function' ? global.EventTarget : Object;
+  const readerListeners = new WeakMap();
+  const listenersOf = (reader, type) => {
+    let byType = readerListeners.get(reader);
+    if (!byType) readerListeners.set(reader, byType = new Map());
+    if (!byType.has(type)) byType.set(type, []);
+    return byType.get(type);
+  };
+  class FileReader extends ReaderBase {
+    #generation = 0;
     constructor() {
+      super();
       this.readyState = FileReader.EMPTY;
       this.result = null;
       this.error = null;
       for (const type of kReaderEvents) this['on' + type] = null;
     }
-    addEventListener(type, listener) {
-      if (typeof listener !== 'function') return;
-      const list = this.#listeners.get(type) || [];
-      if (!list.includes(listener)) list.push(listener);
-      this.#listeners.set(type, list);
-    }
-    removeEventListener(type, listener) {
-      const list = this.#listeners.get(type) || [];
-      const index = list.indexOf(listener);
-      if (index >= 0) list.splice(index, 1);
-    }
     #fire(type, loaded, total) {
-      const event = typeof global.Event === 'function' ? new global.Event(type) : { type };
-      Object.defineProperties(event, {
-        target: { value: this, configurable: true }, currentTarget: { value: this, configurable: true },
-        loaded: { value: loaded }, total: { value: total }, lengthComputable: { value: true },
-      });
+      if (ReaderBase !== Object) {
+        const init = { lengthComputable: true, loaded, total };
+        this.dispatchEvent(typeof global.ProgressEvent === 'function' ? new global.ProgressEvent(type, init) : new global.Event(type));
+        return;
+      }
+      const event = { type, target: this, currentTarget: this, loaded, total, lengthComputable: true };
       const handler = this['on' + type];
-      const listeners = (typeof handler === 'function' ? [handler] : []).concat(this.#listeners.get(type) || []);
+      const listeners = listenersOf(this, type).concat(typeof handler === 'function' ? [handler] : []);
       for (const listener of listeners) {
         try {
           listener.call(this, event);
@@ -476,6 +477,16 @@ constexpr char kEverydayGlobals[] = R"js(
       this.#fire('abort', 0, 0);
       this.#fire('loadend', 0, 0);
     }
+  }
+  if (ReaderBase === Object) {
+    FileReader.prototype.addEventListener = function (type, listener) {
+      const list = listenersOf(this, type);
+      if (typeof listener === 'function' && !list.includes(listener)) list.push(listener);
+    };
+    FileReader.prototype.removeEventListener = function (type, listener) {
+      const list = listenersOf(this, type);
+      if (list.includes(listener)) list.splice(list.indexOf(listener), 1);
+    };
   }
   for (const [name, value] of [['EMPTY', 0], ['LOADING', 1], ['DONE', 2]]) {
     Object.defineProperty(FileReader, name, { value });

@@ -62,6 +62,7 @@ void Frame::CommitDocument(const net::Url& url) {
   layout_.ForgetDocument();
   canvases_.Clear();
   focused_element_ = nullptr;
+  pressed_element_ = nullptr;
   form_controls_.Clear();
   text_checks_.Clear();
   url_ = url;

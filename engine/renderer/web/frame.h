@@ -108,6 +108,9 @@ class Frame {
   // The element of the current document that has the focus; null for none (a test sets it: there is no input).
   dom::Node* focused_element() const { return focused_element_; }
   void set_focused_element(dom::Node* element) { focused_element_ = element; }
+  // The element of the current document the mouse was last pressed on, until it is released (user_input_events.h).
+  dom::Node* pressed_element() const { return pressed_element_; }
+  void set_pressed_element(dom::Node* element) { pressed_element_ = element; }
   // The frame widget's input method: commits `text` into the focused text field (an input or a text area,
   // whose value it extends); nothing without one.
   void CommitTextToFocusedField(std::string_view text);
@@ -222,6 +225,7 @@ class Frame {
   FrameScriptContexts script_contexts_;
   FrameSettings settings_;
   dom::Node* focused_element_ = nullptr;
+  dom::Node* pressed_element_ = nullptr;
   FormControlStates form_controls_;
   AutofillClient* autofill_client_ = nullptr;
   int user_gesture_depth_ = 0;

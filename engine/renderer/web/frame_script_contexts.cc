@@ -118,12 +118,22 @@ FrameScriptContexts* FrameScriptContexts::FromContext(v8::Local<v8::Context> con
   return static_cast<FrameScriptContexts*>(context->GetAlignedPointerFromEmbedderData(kOwnerSlot));
 }
 
-ContextMessagePorts* FrameScriptContexts::PortsOf(v8::Local<v8::Context> context) {
+FrameScriptContexts::WorldContext* FrameScriptContexts::WorldOf(v8::Local<v8::Context> context) {
   FrameScriptContexts* contexts = FromContext(context);
   if (!contexts) return nullptr;
   auto it = contexts->contexts_.find(WorldIdOf(context));
   if (it == contexts->contexts_.end() || it->second.context.Get(contexts->isolate_) != context) return nullptr;
-  return &it->second.ports;
+  return &it->second;
+}
+
+ContextMessagePorts* FrameScriptContexts::PortsOf(v8::Local<v8::Context> context) {
+  WorldContext* world = WorldOf(context);
+  return world ? &world->ports : nullptr;
+}
+
+NodeWrapperTable* FrameScriptContexts::WrappersOf(v8::Local<v8::Context> context) {
+  WorldContext* world = WorldOf(context);
+  return world ? &world->wrappers : nullptr;
 }
 
 int FrameScriptContexts::WorldIdOf(v8::Local<v8::Context> context) {

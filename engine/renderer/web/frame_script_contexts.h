@@ -86,6 +86,8 @@ class FrameScriptContexts {
   static int WorldIdOf(v8::Local<v8::Context> context);
   // The message ports of a context made here; null for any other context, and once it is released.
   static ContextMessagePorts* PortsOf(v8::Local<v8::Context> context);
+  // The node wrappers of a context made here; null for any other context, and once it is released.
+  static NodeWrapperTable* WrappersOf(v8::Local<v8::Context> context);
 
  private:
   v8::Isolate* const isolate_;
@@ -97,6 +99,7 @@ class FrameScriptContexts {
     std::unique_ptr<ContextEventLoop> event_loop;
   };
   void Detach(WorldContext& world);
+  static WorldContext* WorldOf(v8::Local<v8::Context> context);
 
   std::map<int, WorldContext> contexts_;
   bool releasing_ = false;

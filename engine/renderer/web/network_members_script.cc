@@ -806,19 +806,6 @@ const char kNetworkMembersScript[] = R"js(
     Object.defineProperty(XMLHttpRequest.prototype, name, { value, enumerable: true });
   }
 
-  // ---- ProgressEvent, when the context has none
-  if (typeof global.ProgressEvent !== 'function' && hasEventTarget) {
-    global.ProgressEvent = class ProgressEvent extends global.Event {
-      constructor(type, init = {}) {
-        super(type, init);
-        this._init = { lengthComputable: Boolean(init.lengthComputable), loaded: Number(init.loaded || 0), total: Number(init.total || 0) };
-      }
-      get lengthComputable() { return this._init.lengthComputable; }
-      get loaded() { return this._init.loaded; }
-      get total() { return this._init.total; }
-    };
-  }
-
   // ---- EventSource: the answer's whole text is its stream; when it ends the source connects again.
   const sourceState = Symbol('sourceState');
   class EventSource extends EventTargetBase {

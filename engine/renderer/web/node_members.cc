@@ -14,6 +14,8 @@
 #include "engine/renderer/web/dom_exception.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_script_contexts.h"
+#include "engine/renderer/web/mutation_observers.h"
+#include "engine/renderer/web/node_collections.h"
 #include "engine/renderer/web/script_calls.h"
 #include "engine/renderer/web/script_text.h"
 #include "engine/renderer/web/tree_mutation.h"
@@ -191,52 +193,9 @@ std::vector<dom::Node*> Query(const NodeCall& call, const css::SelectorList& lis
   return found;
 }
 
-// The white-space separated words of a value, each once, in order.
-std::vector<std::string> WordsOf(std::string_view value) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < value.size()) {
-    while (i < value.size() && IsHtmlSpace(value[i])) ++i;
-    const size_t start = i;
-    while (i < value.size() && !IsHtmlSpace(value[i])) ++i;
-    if (i > start) {
-      std::string word(value.substr(start, i - start));
-      if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(std::move(word));
-    }
-  }
-  return words;
-}
-
 std::vector<std::string> ClassesOf(const dom::Node& element) {
   const std::string* value = element.GetAttribute("class");
-  return value ? WordsOf(*value) : std::vector<std::string>();
-}
-
-std::vector<dom::Node*> ElementsByTagName(const dom::Node& root, const std::string& name) {
-  std::vector<dom::Node*> found;
-  const std::string lower = AsciiLower(name);
-  for (dom::Node* n = dom::NextInPreOrder(&root, &root); n; n = dom::NextInPreOrder(n, &root)) {
-    if (!n->IsElement()) continue;
-    const bool html = n->element_namespace() == dom::ElementNamespace::kHtml;
-    if (name == "*" || n->local_name() == (html ? lower : name)) found.push_back(n);
-  }
-  return found;
-}
-
-std::vector<dom::Node*> ElementsByClassName(const dom::Node& root, const std::string& names) {
-  std::vector<dom::Node*> found;
-  const std::vector<std::string> wanted = WordsOf(names);
-  if (wanted.empty()) return found;
-  for (dom::Node* n = dom::NextInPreOrder(&root, &root); n; n = dom::NextInPreOrder(n, &root)) {
-    if (!n->IsElement()) continue;
-    const std::vector<std::string> classes = ClassesOf(*n);
-    if (std::all_of(wanted.begin(), wanted.end(), [&](const std::string& c) {
-          return std::find(classes.begin(), classes.end(), c) != classes.end();
-        })) {
-      found.push_back(n);
-    }
-  }
-  return found;
+  return value ? HtmlWordsOf(*value) : std::vector<std::string>();
 }
 
 void SetAttribute(const NodeCall& call, const std::string& name, std::string_view value) {
@@ -248,10 +207,22 @@ std::string AttributeNameOf(const Info& info, const dom::Node& element, int inde
   return element.element_namespace() == dom::ElementNamespace::kHtml ? AsciiLower(std::move(name)) : name;
 }
 
-std::string ChildrenHtml(const dom::Node& node) {
+// A template's markup is its contents'.
+dom::Node& ChildrenHolder(dom::Node& node) {
+  return node.IsHtmlElement("template") ? node.document().TemplateContentOf(node) : node;
+}
+
+std::string ChildrenHtml(dom::Node& node) {
   std::string html;
-  for (dom::Node* child = node.first_child(); child; child = child->next_sibling()) html += dom::SerializeNode(*child);
+  for (dom::Node* child = ChildrenHolder(node).first_child(); child; child = child->next_sibling())
+    html += dom::SerializeNode(*child);
   return html;
+}
+
+// Hands back a collection, or nothing when it could not be made (the context is going).
+void SetCollection(const Info& info, v8::MaybeLocal<v8::Object> collection) {
+  v8::Local<v8::Object> made;
+  if (collection.ToLocal(&made)) info.GetReturnValue().Set(made);
 }
 
 // Parses `html` in the context of `context` into a fragment of the frame's document.
@@ -687,8 +658,10 @@ void InstallNodeMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> node
   getter("ownerDocument", [](const Info& info) {
     NodeCall call(info);
     if (!call.ok()) return;
-    dom::Node* root = &call.node->document().root();
-    info.GetReturnValue().Set(call.Wrap(call.node == root ? nullptr : root));
+    if (call.node->type() == dom::NodeType::kDocument) return info.GetReturnValue().SetNull();
+    dom::Node* top = call.node;
+    while (top->parent()) top = top->parent();
+    info.GetReturnValue().Set(call.Wrap(top->type() == dom::NodeType::kDocument ? top : &call.node->document().root()));
   });
   getter("firstChild", [](const Info& info) {
     if (NodeCall call(info); call.ok()) info.GetReturnValue().Set(call.Wrap(call.node->first_child()));
@@ -723,10 +696,23 @@ void InstallNodeMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> node
       info.GetReturnValue().Set(call.Wrap(ElementStep(call.node->previous_sibling(), &dom::Node::previous_sibling)));
   });
   getter("childNodes", [](const Info& info) {
-    if (NodeCall call(info); call.ok()) info.GetReturnValue().Set(ArrayOf(call, ChildrenOf(*call.node, false)));
+    if (NodeCall call(info); call.ok())
+      SetCollection(info, NewLiveCollection(info.GetIsolate()->GetCurrentContext(), info.This(),
+                                            CollectionKind::kChildNodes, ""));
   });
   getter("children", [](const Info& info) {
-    if (NodeCall call(info); call.ok()) info.GetReturnValue().Set(ArrayOf(call, ChildrenOf(*call.node, true)));
+    if (NodeCall call(info); call.ok() && !IsCharacterData(*call.node))
+      SetCollection(
+          info, NewLiveCollection(info.GetIsolate()->GetCurrentContext(), info.This(), CollectionKind::kChildren, ""));
+  });
+  getter("attributes", [](const Info& info) {
+    if (NodeCall call(info); call.ok() && call.node->IsElement())
+      SetCollection(info, AttributesOf(info.GetIsolate()->GetCurrentContext(), info.This()));
+  });
+  getter("content", [](const Info& info) {
+    NodeCall call(info);
+    if (call.ok() && call.node->IsHtmlElement("template"))
+      info.GetReturnValue().Set(call.Wrap(&call.node->document().TemplateContentOf(*call.node)));
   });
   getter("childElementCount", [](const Info& info) {
     NodeCall call(info);
@@ -925,9 +911,11 @@ void InstallNodeMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> node
         NodeCall call(info);
         if (!call.ok() || IsCharacterData(*call.node) || info.Length() < 1) return;
         const std::string html = info[0]->IsNull() ? std::string() : Utf8Of(info.GetIsolate(), info[0]);
+        dom::Node& holder = ChildrenHolder(*call.node);
         dom::Node& fragment = ParseFragment(*call.node, html);
-        RemoveAllChildren(*call.frame, *call.node);
-        InsertBeforeFromScript(*call.frame, *call.node, fragment, nullptr);
+        ScopedMutationBatch batch(*call.frame);
+        RemoveAllChildren(*call.frame, holder);
+        InsertBeforeFromScript(*call.frame, holder, fragment, nullptr);
       });
   accessor(
       "outerHTML",
@@ -949,6 +937,7 @@ void InstallNodeMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> node
         }
         dom::Node& fragment = ParseFragment(*parent, Utf8Of(info.GetIsolate(), info[0]));
         dom::Node* reference = call.node->next_sibling();
+        ScopedMutationBatch batch(*call.frame);
         RemoveFromScript(*call.frame, *call.node);
         InsertBeforeFromScript(*call.frame, *parent, fragment, reference);
       });
@@ -985,7 +974,9 @@ void InstallNodeMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> node
     NodeCall call(info);
     if (!call.ok()) return;
     std::optional<css::SelectorList> list = SelectorsOf(info, call, "querySelectorAll");
-    if (list) info.GetReturnValue().Set(ArrayOf(call, Query(call, *list, false)));
+    if (list)
+      SetCollection(
+          info, NewStaticNodeList(info.GetIsolate()->GetCurrentContext(), ArrayOf(call, Query(call, *list, false))));
   });
   method("matches", [](const Info& info) {
     NodeCall call(info);
@@ -1005,14 +996,14 @@ void InstallNodeMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> node
     info.GetReturnValue().SetNull();
   });
   method("getElementsByTagName", [](const Info& info) {
-    NodeCall call(info);
-    if (call.ok())
-      info.GetReturnValue().Set(ArrayOf(call, ElementsByTagName(*call.node, Utf8Of(info.GetIsolate(), info[0]))));
+    if (NodeCall call(info); call.ok())
+      SetCollection(info, NewLiveCollection(info.GetIsolate()->GetCurrentContext(), info.This(),
+                                            CollectionKind::kTagName, Utf8Of(info.GetIsolate(), info[0])));
   });
   method("getElementsByClassName", [](const Info& info) {
-    NodeCall call(info);
-    if (call.ok())
-      info.GetReturnValue().Set(ArrayOf(call, ElementsByClassName(*call.node, Utf8Of(info.GetIsolate(), info[0]))));
+    if (NodeCall call(info); call.ok())
+      SetCollection(info, NewLiveCollection(info.GetIsolate()->GetCurrentContext(), info.This(),
+                                            CollectionKind::kClassName, Utf8Of(info.GetIsolate(), info[0])));
   });
 }
 

@@ -5,8 +5,9 @@
 // changes (through tree_mutation.h, so child frames follow), attributes, classList, innerHTML and outerHTML
 // through the HTML parser's fragment mode, and the selector members on the one selector engine (css/).
 //
-// The collections (childNodes, children, querySelectorAll, getElementsBy*) are arrays taken when asked; a
-// selector that does not parse throws the SyntaxError DOMException a browser throws.
+// The collections (childNodes, children, attributes, querySelectorAll, getElementsBy*) are node_collections.h's;
+// a template's markup and `content` are its contents; a selector that does not parse throws the SyntaxError
+// DOMException a browser throws.
 
 #include <v8.h>
 

@@ -1,11 +1,10 @@
 #include "engine/renderer/web/node_wrapper_table.h"
 
-#include "engine/renderer/web/window_global.h"
-
 namespace web {
 namespace {
 
 enum WrapperField { kTagField, kNodeField, kFieldCount };
+static_assert(kFieldCount == DomInterfaces::kWrapperFieldCount);
 
 // Its address, held as an external value, marks an object as a node wrapper. A value rather than an aligned
 // pointer: any object with as many fields can be asked, and only aligned pointers can be read as such.
@@ -23,14 +22,8 @@ v8::MaybeLocal<v8::Object> NodeWrapperTable::WrapperFor(v8::Local<v8::Context> c
   if (auto it = wrappers_.find(&node); it != wrappers_.end()) return it->second.Get(isolate);
 
   v8::EscapableHandleScope scope(isolate);
-  if (template_.IsEmpty()) {
-    v8::Local<v8::ObjectTemplate> object_template = v8::ObjectTemplate::New(isolate);
-    object_template->SetInternalFieldCount(kFieldCount);
-    InstallElementMembers(isolate, object_template);
-    template_.Reset(isolate, object_template);
-  }
   v8::Local<v8::Object> wrapper;
-  if (!template_.Get(isolate)->NewInstance(context).ToLocal(&wrapper)) return {};
+  if (!interfaces_.NewWrapper(context, node).ToLocal(&wrapper)) return {};
   wrapper->SetInternalField(kTagField, v8::External::New(isolate, const_cast<char*>(&kNodeWrapperTag)));
   wrapper->SetAlignedPointerInInternalField(kNodeField, &node);
   wrappers_.emplace(&node, v8::Global<v8::Object>(isolate, wrapper));
@@ -45,7 +38,7 @@ void NodeWrapperTable::Detach(v8::Isolate* isolate) {
     wrapper->SetAlignedPointerInInternalField(kNodeField, nullptr);
   }
   wrappers_.clear();
-  template_.Reset();
+  interfaces_.Reset();
 }
 
 dom::Node* NodeWrapperTable::NodeOf(v8::Local<v8::Value> value) {

@@ -6,15 +6,16 @@
 //   v8::Local<v8::Object> wrapper = table.WrapperFor(context, node);
 //   dom::Node* node = web::NodeWrapperTable::NodeOf(value);   // null for anything else
 //
-// A wrapper holds its node in an internal field next to a tag that marks it as a node wrapper. Detach clears
-// the fields of every wrapper made here, so that a wrapper a script kept past its context's release leads to
-// no node (nodes go with their document, which follows the release).
+// A wrapper is an instance of its node's interface (dom_interfaces.h) and holds its node in an internal field next to a
+// tag that marks it as a node wrapper. Detach clears the fields of every wrapper made here, so that a wrapper a script
+// kept past its context's release leads to no node (nodes go with their document, which follows the release).
 
 #include <v8.h>
 
 #include <unordered_map>
 
 #include "engine/renderer/dom/node.h"
+#include "engine/renderer/web/dom_interfaces.h"
 
 namespace web {
 
@@ -32,9 +33,12 @@ class NodeWrapperTable {
 
   static dom::Node* NodeOf(v8::Local<v8::Value> value);
 
+  // The context's DOM interfaces, whose instances the wrappers are.
+  DomInterfaces& interfaces() { return interfaces_; }
+
  private:
   std::unordered_map<const dom::Node*, v8::Global<v8::Object>> wrappers_;
-  v8::Global<v8::ObjectTemplate> template_;
+  DomInterfaces interfaces_;
 };
 
 }  // namespace web

@@ -7,6 +7,7 @@
 #include "engine/renderer/web/form_controls.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_tree.h"
+#include "engine/renderer/web/mutation_observers.h"
 
 namespace web {
 namespace {
@@ -81,7 +82,8 @@ bool AppendChildFromScript(Frame& frame, dom::Node& parent, dom::Node& child) {
 bool InsertBeforeFromScript(Frame& frame, dom::Node& parent, dom::Node& child, dom::Node* reference) {
   if (&parent.document() != &frame.document() || &child.document() != &frame.document()) return false;
   if (child.type() == dom::NodeType::kDocumentFragment) {
-    // A fragment hands over its children, in order (none of them a fragment).
+    // A fragment hands over its children, in order (none of them a fragment), in one change.
+    ScopedMutationBatch batch(frame);
     std::vector<dom::Node*> children;
     for (dom::Node* n = child.first_child(); n; n = n->next_sibling()) children.push_back(n);
     for (dom::Node* n : children) {

@@ -1,14 +1,20 @@
 #include "engine/renderer/web/user_input_events.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/renderer/dom/document.h"
 #include "engine/renderer/web/event_target.h"
 #include "engine/renderer/web/form_controls.h"
 #include "engine/renderer/web/frame.h"
+#include "engine/renderer/web/frame_client.h"
 #include "engine/renderer/web/frame_script_contexts.h"
 #include "engine/renderer/web/script_calls.h"
 #include "engine/renderer/web/script_text.h"
+#include "engine/renderer/web/window_history_members.h"
 
 namespace web {
 namespace {
@@ -51,6 +57,85 @@ dom::Node* ActivationTarget(dom::Node& target) {
     if (IsCheckable(*n) || IsSubmitButton(*n) || (n->IsHtmlElement("a") && n->GetAttribute("href"))) return n;
   }
   return nullptr;
+}
+
+// application/x-www-form-urlencoded: the unreserved bytes as they are, spaces as '+', the rest escaped.
+std::string FormEncode(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (unsigned char c : text) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
+        c == '.' || c == '_') {
+      encoded += static_cast<char>(c);
+    } else if (c == ' ') {
+      encoded += '+';
+    } else {
+      encoded += '%';
+      encoded += kHex[c >> 4];
+      encoded += kHex[c & 15];
+    }
+  }
+  return encoded;
+}
+
+// The name-value pairs a form sends, in tree order: its enabled named controls, check boxes and radio buttons
+// only when checked, of the buttons only the one that submitted it.
+std::vector<std::pair<std::string, std::string>> FormEntries(const dom::Node& form, const dom::Node& submitter) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const dom::Node* n = dom::NextInPreOrder(&form, &form); n; n = dom::NextInPreOrder(n, &form)) {
+    const std::string* name = n->IsElement() ? n->GetAttribute("name") : nullptr;
+    if (!name || name->empty() || n->GetAttribute("disabled")) continue;
+    const std::string* value = n->GetAttribute("value");
+    if (n->IsHtmlElement("input")) {
+      const std::string type = TypeOf(*n);
+      if (type == "checkbox" || type == "radio") {
+        if (IsChecked(*n)) entries.emplace_back(*name, value ? *value : "on");
+      } else if (IsSubmitButton(*n) || type == "button" || type == "reset") {
+        if (n == &submitter) entries.emplace_back(*name, value ? *value : "");
+      } else if (type != "file") {
+        entries.emplace_back(*name, value ? *value : "");
+      }
+    } else if (n->IsHtmlElement("button")) {
+      if (n == &submitter) entries.emplace_back(*name, value ? *value : "");
+    } else if (n->IsHtmlElement("textarea")) {
+      entries.emplace_back(*name, value ? *value : n->TextContent());
+    } else if (n->IsHtmlElement("select")) {
+      const dom::Node* chosen = nullptr;
+      for (const dom::Node* o = dom::NextInPreOrder(n, n); o; o = dom::NextInPreOrder(o, n)) {
+        if (!o->IsHtmlElement("option")) continue;
+        if (!chosen || o->GetAttribute("selected")) chosen = o;
+        if (o->GetAttribute("selected")) break;
+      }
+      if (chosen) {
+        const std::string* option_value = chosen->GetAttribute("value");
+        entries.emplace_back(*name, option_value ? *option_value : chosen->TextContent());
+      }
+    }
+  }
+  return entries;
+}
+
+void SubmitForm(Frame& frame, const dom::Node& form, const dom::Node& submitter) {
+  const std::string* method = form.GetAttribute("method");
+  std::string lower_method = method ? *method : "get";
+  for (char& c : lower_method) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+  if (lower_method == "post") {
+    if (frame.client()) {
+      frame.client()->DidAddConsoleMessage(frame, ConsoleLevel::kWarning,
+                                           "A form is not sent by POST: the navigation road carries no body.", 0,
+                                           frame.url().spec());
+    }
+    return;
+  }
+  const std::string* action = form.GetAttribute("action");
+  const net::Url resolved = action && !action->empty() ? frame.url().Resolve(*action) : frame.url();
+  if (!resolved.is_valid()) return;
+  std::string url = resolved.spec();
+  url = url.substr(0, std::min(url.find('#'), url.find('?')));
+  std::string query;
+  for (const auto& [name, value] : FormEntries(form, submitter))
+    query += (query.empty() ? "" : "&") + FormEncode(name) + "=" + FormEncode(value);
+  FollowLink(frame, url + "?" + query);
 }
 
 // The checked radio button of `radio`'s group other than itself: same name, same form.
@@ -106,6 +191,21 @@ bool FireUserEvent(Frame& frame, dom::Node& target, const UserEvent& event) {
       set("data", ScriptText(isolate, event.data));
     }
     if (event.related_target) set("relatedTarget", WrapperOrNull(frame, world, event.related_target));
+    if (!event.pointer_type.empty()) {
+      set("pointerType", ScriptText(isolate, event.pointer_type));
+      set("pointerId", v8::Integer::New(isolate, 1));
+      set("isPrimary", v8::True(isolate));
+    }
+    if (event.has_position) {
+      for (const char* name : {"clientX", "screenX"}) set(name, v8::Number::New(isolate, event.client_x));
+      for (const char* name : {"clientY", "screenY"}) set(name, v8::Number::New(isolate, event.client_y));
+      set("button", v8::Integer::New(isolate, event.button));
+      set("buttons", v8::Integer::New(isolate, event.buttons));
+      set("shiftKey", v8::Boolean::New(isolate, event.modifiers & 1));
+      set("ctrlKey", v8::Boolean::New(isolate, event.modifiers & 2));
+      set("altKey", v8::Boolean::New(isolate, event.modifiers & 4));
+      set("metaKey", v8::Boolean::New(isolate, event.modifiers & 8));
+    }
     v8::Local<v8::Value> args[] = {ScriptText(isolate, event.type), init};
     v8::Local<v8::Object> made;
     if (!event_class.As<v8::Function>()->NewInstance(context, 2, args).ToLocal(&made)) continue;
@@ -114,7 +214,7 @@ bool FireUserEvent(Frame& frame, dom::Node& target, const UserEvent& event) {
   return canceled;
 }
 
-void RunClickActivation(Frame& frame, dom::Node& target) {
+void RunClickActivation(Frame& frame, dom::Node& target, const UserEvent* mouse) {
   dom::Node* activator = ActivationTarget(target);
   const bool checkable = activator && IsCheckable(*activator);
   const bool was_checked = checkable && IsChecked(*activator);
@@ -127,10 +227,14 @@ void RunClickActivation(Frame& frame, dom::Node& target) {
     if (previous_radio) SetChecked(*previous_radio, false);
     SetChecked(*activator, true);
   }
-  UserEvent click;
-  click.class_name = "MouseEvent";
+  UserEvent click = mouse ? *mouse : UserEvent();
+  // A click is a pointer event, as the mouse's pointer gives it.
+  click.class_name = "PointerEvent";
   click.type = "click";
+  click.pointer_type = "mouse";
   click.detail = 1;
+  click.bubbles = click.cancelable = true;
+  click.buttons = 0;
   const bool canceled = FireUserEvent(frame, target, click);
   if (!activator || &activator->document() != &frame.document()) return;
   if (checkable) {
@@ -149,12 +253,41 @@ void RunClickActivation(Frame& frame, dom::Node& target) {
     return;
   }
   if (canceled) return;
-  // The form hears it; sending it is the page's network road.
+  if (activator->IsHtmlElement("a")) return FollowLink(frame, *activator->GetAttribute("href"));
+  // The form hears it, then goes unless a listener canceled.
   if (IsSubmitButton(*activator)) {
     UserEvent submit;
     submit.type = "submit";
-    if (dom::Node* form = FormOf(*activator)) FireUserEvent(frame, *form, submit);
+    dom::Node* form = FormOf(*activator);
+    if (!form || FireUserEvent(frame, *form, submit)) return;
+    if (&form->document() == &frame.document() && form->IsConnected()) SubmitForm(frame, *form, *activator);
   }
+}
+
+void DeliverMouseInput(Frame& frame, dom::Node* hit, const MouseInput& input) {
+  const int button_bit = input.button == 1 ? 4 : input.button == 2 ? 2 : 1;
+  UserEvent event;
+  event.class_name = "MouseEvent";
+  event.type = input.type;
+  event.detail = input.type == "mousemove" ? 0 : std::max(input.click_count, 1);
+  event.has_position = true;
+  event.client_x = input.x;
+  event.client_y = input.y;
+  event.button = input.type == "mousemove" ? 0 : input.button;
+  event.buttons = input.type == "mousedown" ? button_bit : 0;
+  event.modifiers = input.modifiers;
+  if (input.type == "mousedown") frame.set_pressed_element(hit);
+  if (!hit) return;
+  dom::Document* document = &frame.document();
+  FireUserEvent(frame, *hit, event);
+  if (input.type != "mouseup" || input.button != 0) return;
+  dom::Node* pressed = frame.pressed_element();
+  frame.set_pressed_element(nullptr);
+  // A listener may have moved the elements out, or committed another document.
+  if (!pressed || &frame.document() != document || !pressed->IsConnected() || !hit->IsConnected()) return;
+  dom::Node* common = pressed;
+  while (common && !common->IsInclusiveAncestorOf(*hit)) common = common->parent();
+  if (common && common->IsElement()) RunClickActivation(frame, *common, &event);
 }
 
 }  // namespace web

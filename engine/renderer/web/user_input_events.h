@@ -8,8 +8,8 @@
 //   if (!FireUserEvent(frame, node, press)) ...focus moves...
 //   RunClickActivation(frame, node);   // click, with its default action unless a listener canceled it
 //
-// Input reaches elements that the deliverer names (the test controls do); the element under a point of the
-// widget is for the layout's hit test to find once it exists.
+// Input reaches elements that the deliverer names (the test controls do), or the element the layout finds
+// under the mouse (the input road's mouse events).
 
 #include <string>
 
@@ -31,6 +31,27 @@ struct UserEvent {
   std::string input_type;
   // A focus event's other element.
   dom::Node* related_target = nullptr;
+  // Mouse events: where in the viewport, which button changed and which are down, and the modifier keys (the
+  // input road's bits: 1 shift, 2 control, 4 alt, 8 meta).
+  bool has_position = false;
+  double client_x = 0;
+  double client_y = 0;
+  int button = 0;
+  int buttons = 0;
+  int modifiers = 0;
+  // Pointer events: "mouse" (their pointer is the primary one, id 1).
+  std::string pointer_type;
+};
+
+// A press, release or move of the mouse as the input road gives it: `type` "mousedown", "mouseup" or
+// "mousemove"; `button` 0 left, 1 middle, 2 right.
+struct MouseInput {
+  std::string type;
+  double x = 0;
+  double y = 0;
+  int button = 0;
+  int click_count = 0;
+  int modifiers = 0;
 };
 
 // Fires `event` at `target`, trusted, in each world of the frame that has a context; true when a listener
@@ -40,7 +61,14 @@ bool FireUserEvent(Frame& frame, dom::Node& target, const UserEvent& event);
 // The click that ends a press on `target`: a check box or radio button takes its new state first and gives it
 // back if a listener cancels the click; after an uncanceled click it fires input and change, and a submit
 // button fires submit at its form.
-void RunClickActivation(Frame& frame, dom::Node& target);
+// A link clicked follows its href (window_history_members.h's FollowLink); a form whose submit no listener
+// canceled is sent by GET as a navigation to its action with its controls' values (a POST form is not sent:
+// the navigation road carries no body, and the console says so). `mouse`, when given, is where the click was.
+void RunClickActivation(Frame& frame, dom::Node& target, const UserEvent* mouse = nullptr);
+
+// The mouse input at `hit` (the element under the point; null: none): its event there, and the click of a
+// left press and release, at the nearest element that holds both, with its default action.
+void DeliverMouseInput(Frame& frame, dom::Node* hit, const MouseInput& input);
 
 // Whether a check box or radio button is checked (its checked attribute, as the controls' value is theirs).
 bool IsCheckable(const dom::Node& node);

@@ -12,7 +12,9 @@
 #include "engine/renderer/web/form_controls.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_client.h"
+#include "engine/renderer/web/frame_script_contexts.h"
 #include "engine/renderer/web/layout_members.h"
+#include "engine/renderer/web/mutation_observers.h"
 #include "engine/renderer/web/network_members.h"
 #include "engine/renderer/web/node_members.h"
 #include "engine/renderer/web/script_calls.h"
@@ -157,11 +159,20 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
   global->Set(context, ScriptText(isolate, "console"), console).Check();
 
   InstallWindowPageMembers(frame, context, world_id);
+  // The DOM's interfaces come after EventTarget, which Node continues.
+  if (NodeWrapperTable* wrappers = FrameScriptContexts::WrappersOf(context)) {
+    wrappers->interfaces().Install(context);
+    v8::Local<v8::Object> prototype;
+    if (wrappers->interfaces().DocumentPrototype(context).ToLocal(&prototype))
+      document->SetPrototype(context, prototype).Check();
+  }
+  InstallDomParser(context);
   if (ContextMessagePorts* ports = FrameScriptContexts::PortsOf(context)) ports->Install(context, &ReportListenerError);
   InstallWorkerConstructor(frame, context, world_id);
   InstallDocumentExclusiveAccessMembers(frame, context);
   InstallWindowStorageMembers(context);
   InstallReportError(context);
+  InstallMutationObservers(context);
   InstallEverydayGlobals(context);
   InstallWindowHistoryMembers(context);
   InstallWindowNavigator(context);
@@ -213,6 +224,7 @@ void InstallElementMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> e
         dom::Node* node = ThisNode(info);
         if (!frame || !node || info.Length() < 1) return;
         const std::string text = info[0]->IsNullOrUndefined() ? std::string() : Utf8Of(info.GetIsolate(), info[0]);
+        ScopedMutationBatch batch(*frame);
         while (dom::Node* child = node->first_child()) {
           RemoveFromScript(*frame, *child);
           if (node->first_child() == child) return;  // a node that cannot leave (the script moved it back)

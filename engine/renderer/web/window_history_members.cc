@@ -8,6 +8,7 @@
 #include "engine/renderer/web/frame_client.h"
 #include "engine/renderer/web/frame_script_contexts.h"
 #include "engine/renderer/web/script_text.h"
+#include "engine/renderer/web/script_world.h"
 
 namespace web {
 namespace {
@@ -134,8 +135,9 @@ constexpr char kHistorySupport[] = R"js(
   Object.defineProperty(global, 'history', { value: history, enumerable: true, configurable: false });
 
   // The main process moved the document to `url` (from `oldURL`): to the entry this document asked for when the
-  // move is one it asked for, else to its nearest entry of that URL.
-  return function movedWithinDocument(url, oldURL) {
+  // move is one it asked for, else to its nearest entry of that URL. A followed link goes where `navigate` takes
+  // it.
+  return { navigate, movedWithinDocument(url, oldURL) {
     const offset = expected.shift();
     let found = -1;
     if (offset !== undefined && entries[index + offset] && entries[index + offset].url === url) {
@@ -157,7 +159,7 @@ constexpr char kHistorySupport[] = R"js(
     }
     dispatch(makeEvent('PopStateEvent', 'popstate', { state: entries[index].state }));
     if (fragmentOf(url) !== fragmentOf(oldURL)) queueHashChange(oldURL, url);
-  };
+  } };
 })
 )js";
 
@@ -166,8 +168,19 @@ Frame* FrameOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return contexts ? contexts->frame() : nullptr;
 }
 
-v8::Local<v8::Private> MovedKey(v8::Isolate* isolate) {
-  return v8::Private::ForApi(isolate, ScriptText(isolate, "kestrane.history.movedWithinDocument"));
+v8::Local<v8::Private> SupportKey(v8::Isolate* isolate) {
+  return v8::Private::ForApi(isolate, ScriptText(isolate, "kestrane.history.support"));
+}
+
+// A function of what the history script gave the engine.
+v8::MaybeLocal<v8::Function> SupportMember(v8::Local<v8::Context> context, const char* name) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Value> support;
+  v8::Local<v8::Value> member;
+  if (!context->Global()->GetPrivate(context, SupportKey(isolate)).ToLocal(&support) || !support->IsObject() ||
+      !support.As<v8::Object>()->Get(context, ScriptText(isolate, name)).ToLocal(&member) || !member->IsFunction())
+    return {};
+  return member.As<v8::Function>();
 }
 
 void Href(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -237,8 +250,8 @@ void InstallWindowHistoryMembers(v8::Local<v8::Context> context) {
   v8::Local<v8::Script> script = v8::Script::Compile(context, ScriptText(isolate, kHistorySupport)).ToLocalChecked();
   v8::Local<v8::Function> install = script->Run(context).ToLocalChecked().As<v8::Function>();
   v8::Local<v8::Value> arguments[] = {context->Global(), native};
-  v8::Local<v8::Value> moved = install->Call(context, v8::Undefined(isolate), 2, arguments).ToLocalChecked();
-  context->Global()->SetPrivate(context, MovedKey(isolate), moved).Check();
+  v8::Local<v8::Value> support = install->Call(context, v8::Undefined(isolate), 2, arguments).ToLocalChecked();
+  context->Global()->SetPrivate(context, SupportKey(isolate), support).Check();
 }
 
 void NotifyMovedWithinDocument(Frame& frame, const std::string& old_url) {
@@ -250,14 +263,31 @@ void NotifyMovedWithinDocument(Frame& frame, const std::string& old_url) {
     v8::Context::Scope context_scope(context);
     v8::MicrotasksScope microtasks(isolate, v8::MicrotasksScope::kRunMicrotasks);
     v8::TryCatch try_catch(isolate);
-    v8::Local<v8::Value> moved;
-    if (!context->Global()->GetPrivate(context, MovedKey(isolate)).ToLocal(&moved) || !moved->IsFunction()) continue;
+    v8::Local<v8::Function> moved;
+    if (!SupportMember(context, "movedWithinDocument").ToLocal(&moved)) continue;
     v8::Local<v8::Value> arguments[] = {ScriptText(isolate, frame.url().spec()), ScriptText(isolate, old_url)};
     v8::Local<v8::Value> ignored;
-    if (!moved.As<v8::Function>()->Call(context, v8::Undefined(isolate), 2, arguments).ToLocal(&ignored)) continue;
+    if (!moved->Call(context, v8::Undefined(isolate), 2, arguments).ToLocal(&ignored)) continue;
     // A listener may have ended the document.
     if (FrameScriptContexts::FromContext(context) == nullptr) return;
   }
+}
+
+void FollowLink(Frame& frame, const std::string& url) {
+  v8::Isolate* isolate = frame.script_contexts().isolate();
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context = frame.script_contexts().ExistingContext(kMainWorldId);
+  v8::Local<v8::Function> navigate;
+  if (context.IsEmpty() || !SupportMember(context, "navigate").ToLocal(&navigate)) {
+    const net::Url resolved = frame.url().Resolve(url);
+    if (resolved.is_valid() && frame.client()) frame.client()->BeginNavigation(frame, resolved);
+    return;
+  }
+  v8::Context::Scope context_scope(context);
+  v8::MicrotasksScope microtasks(isolate, v8::MicrotasksScope::kRunMicrotasks);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> arguments[] = {ScriptText(isolate, url), v8::False(isolate)};
+  navigate->Call(context, v8::Undefined(isolate), 2, arguments).IsEmpty();
 }
 
 }  // namespace web

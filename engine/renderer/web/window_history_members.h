@@ -22,5 +22,8 @@ void InstallWindowHistoryMembers(v8::Local<v8::Context> context);
 // The main process moved `frame`'s document within itself (to `old_url` from where it was): every world's
 // history and location hear of it.
 void NotifyMovedWithinDocument(Frame& frame, const std::string& old_url);
+// Where a followed link (or a submitted form) leads, `url` resolved against the document's: another fragment of
+// the document moves within it, anything else navigates.
+void FollowLink(Frame& frame, const std::string& url);
 
 }  // namespace web

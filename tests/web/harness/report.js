@@ -20,6 +20,8 @@
     finished = true;
     console.log(kMarker + JSON.stringify(seen));
   };
+  // Asks the harness for a click (clickAt: a left press and release) at (x, y) of the viewport, through the browser's input.
+  window.clickAt = (x, y) => console.log('web-harness-input:' + JSON.stringify({ x, y }));
   // An observation that must come from a callback: finish(after) once `count` calls of done() came.
   window.waitFor = (count) => {
     let left = count;

@@ -9,6 +9,8 @@ const fs = require('fs');
 const { app, BrowserWindow } = require('kestrane');
 
 const kMarker = 'web-harness:';
+// A page's request for a click at a point of its viewport, sent through the page's input road.
+const kInputMarker = 'web-harness-input:';
 const config = JSON.parse(fs.readFileSync(process.env.KESTRANE_WEB_HARNESS, 'utf8'));
 
 function runPage(page) {
@@ -34,6 +36,9 @@ function runPage(page) {
         } else {
           settle(result);
         }
+      } else if (message.startsWith(kInputMarker)) {
+        const { x, y } = JSON.parse(message.slice(kInputMarker.length));
+        for (const type of ['mouseDown', 'mouseUp']) contents.sendInputEvent({ type, x, y, button: 'left', clickCount: 1 });
       } else {
         console.push(message);
       }
