@@ -4,7 +4,6 @@
 'use strict';
 
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const { app, session, webContents } = require('kestrane');
 const check = require('../../browser_road/support/check')('sessions_lookups');
@@ -69,7 +68,8 @@ app.whenReady().then(async () => {
   check.expect(fs.statSync(work.dataFolder).isDirectory(), 'a profile on disk has its folder');
   check.expect(!fs.existsSync(path.join(sessionData, 'x')), 'no folder left the partitions folder');
 
-  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'sessions-lookups-'));
+  // Inside the run's own user-data folder, which the test's wrapper removes with what the profiles wrote.
+  const root = fs.mkdtempSync(path.join(app.getPath('userData'), 'lookups-'));
   const own = path.join(root, 'own');
   fs.symlinkSync(own, path.join(root, 'link'));
   const byPath = sessionForPath(own);
