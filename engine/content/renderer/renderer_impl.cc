@@ -412,6 +412,10 @@ void RendererImpl::DidNavigateWithinDocument(web::Frame& frame) {
   host_->DidCommitSameDocumentNavigation(frame.routing_id(), frame.url().spec());
 }
 
+void RendererImpl::DidChangeTitle(web::Frame& frame) {
+  host_->TitleChanged(frame.routing_id(), base::UTF8ToUTF16(frame.document().title()));
+}
+
 std::string RendererImpl::RendererPreference(std::string_view key) const {
   std::optional<base::Value> preferences = base::JSONReader::Read(renderer_preferences_json_);
   const base::Value::Dict* dict = preferences ? preferences->GetIfDict() : nullptr;

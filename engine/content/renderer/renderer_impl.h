@@ -88,6 +88,7 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   void RequestWindowBounds(web::Frame& frame, std::optional<std::pair<int, int>> position,
                            std::optional<std::pair<int, int>> size) override;
   void DidNavigateWithinDocument(web::Frame& frame) override;
+  void DidChangeTitle(web::Frame& frame) override;
   void BeginNavigation(web::Frame& frame, const net::Url& url) override;
   void GoToHistoryOffset(web::Frame& frame, int offset) override;
   int HistoryLength(web::Frame& frame) override;

@@ -193,7 +193,8 @@ void InstallDocumentMembers(v8::Local<v8::Context> context, v8::Local<v8::Object
           if (title->first_child() == child) return;
         }
         const std::string text = Utf8Of(info.GetIsolate(), info[0]);
-        if (!text.empty()) AppendChildFromScript(*frame, *title, document.CreateText(text));
+        if (!text.empty() && !AppendChildFromScript(*frame, *title, document.CreateText(text))) return;
+        if (frame->client()) frame->client()->DidChangeTitle(*frame);
       });
 }
 

@@ -55,6 +55,8 @@ class FrameClient {
                                    std::optional<std::pair<int, int>> size) {}
   // The document's URL changed without a new document (fragment, history push).
   virtual void DidNavigateWithinDocument(Frame& frame) {}
+  // A script set the document's title.
+  virtual void DidChangeTitle(Frame& frame) {}
   // location asks for another document in the frame (the page's navigation road).
   virtual void BeginNavigation(Frame& frame, const net::Url& url) {}
   // history.back, forward and go: the page's history moves by `offset` when it can.

@@ -29,7 +29,8 @@ async function main() {
   check.expect(!controls.dropHeldPageDialog(id), 'a second drop finds nothing');
   await controls.waitForPageLog(id, `RunJavaScriptDialog main ${kAlert} third`);
   check.expect(controls.answerHeldPageDialog(id, true, ''), 'answering the alert');
-  // The renderer reads the answer before the evaluation that follows it.
+  // The page's script sets its title once the alert is answered, and the main process hears of it.
+  await controls.waitForPageLog(id, 'TitleWasSet');
   const title = await controls.evalInRenderer(id, 0, 0, 'document.title');
   check.expect(title === 'confirm false, prompt null, alert done', `the page saw: ${title}`);
 
