@@ -1,10 +1,10 @@
 #pragma once
 
 // What the engine asks a profile about the storage of its origins: whether an origin's data is protected from
-// clearing, may grow without a quota, or goes when the session ends. The embedder's profile answers through a
+// clearing, may grow without a quota, or goes when the session ends. The runtime's profile answers through a
 // subclass; this base answers no to every question.
 //
-// Reference-counted: the engine keeps references where it uses the answers. UI thread only.
+// Shared by counted references, since the engine keeps one wherever it uses the answers; main thread only.
 
 #include "engine/base/memory/ref_counted.h"
 #include "engine/net/url.h"

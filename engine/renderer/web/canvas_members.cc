@@ -28,10 +28,6 @@ constexpr char kContextCanvasKey[] = "kestrane.canvasOfContext";
 // The most bytes one ImageData may hold, as the canvas's own limit.
 constexpr uint64_t kMaxImageDataBytes = gfx::Bitmap::kMaxPixelBytes;
 
-v8::Local<v8::Private> PrivateKey(v8::Isolate* isolate, const char* name) {
-  return v8::Private::ForApi(isolate, ScriptText(isolate, name));
-}
-
 int DimensionAttribute(const dom::Node& canvas, const char* name, int fallback) {
   const std::string* value = canvas.GetAttribute(name);
   if (!value) return fallback;

@@ -34,9 +34,7 @@ constexpr char kDomExceptionSource[] = R"((function () {
   return DOMException;
 })())";
 
-v8::Local<v8::Private> ClassKey(v8::Isolate* isolate) {
-  return v8::Private::ForApi(isolate, ScriptText(isolate, "kestrane.DOMException"));
-}
+v8::Local<v8::Private> ClassKey(v8::Isolate* isolate) { return PrivateKey(isolate, "kestrane.DOMException"); }
 
 }  // namespace
 

@@ -297,9 +297,7 @@ constexpr char kEventTargetSource[] = R"js(
 })
 )js";
 
-v8::Local<v8::Private> ImplementationKey(v8::Isolate* isolate) {
-  return v8::Private::ForApi(isolate, ScriptText(isolate, "kestrane.eventTarget"));
-}
+v8::Local<v8::Private> ImplementationKey(v8::Isolate* isolate) { return PrivateKey(isolate, "kestrane.eventTarget"); }
 
 // The next target of an event's path after `value`: a node's parent, the window after the document.
 void ParentInPath(const v8::FunctionCallbackInfo<v8::Value>& info) {

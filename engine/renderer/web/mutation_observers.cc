@@ -169,9 +169,7 @@ constexpr char kMutationObserverSource[] = R"js(
 
 constexpr char kEnqueueKey[] = "kestrane.mutationEnqueue";
 
-v8::Local<v8::Private> EnqueueKey(v8::Isolate* isolate) {
-  return v8::Private::ForApi(isolate, ScriptText(isolate, kEnqueueKey));
-}
+v8::Local<v8::Private> EnqueueKey(v8::Isolate* isolate) { return PrivateKey(isolate, kEnqueueKey); }
 
 // One change as its records tell it.
 struct Change {

@@ -31,18 +31,14 @@ constexpr char kAttrElementKey[] = "kestrane.attrElement";
 constexpr char kAttrNameKey[] = "kestrane.attrName";
 constexpr char kAttrObjectsKey[] = "kestrane.attrObjects";
 
-v8::Local<v8::Private> Key(v8::Isolate* isolate, const char* name) {
-  return v8::Private::ForApi(isolate, ScriptText(isolate, name));
-}
-
 v8::Local<v8::Value> GetKept(v8::Local<v8::Context> context, v8::Local<v8::Object> object, const char* name) {
   v8::Local<v8::Value> value;
-  if (!object->GetPrivate(context, Key(context->GetIsolate(), name)).ToLocal(&value)) return {};
+  if (!object->GetPrivate(context, PrivateKey(context->GetIsolate(), name)).ToLocal(&value)) return {};
   return value;
 }
 
 void Keep(v8::Local<v8::Context> context, v8::Local<v8::Object> object, const char* name, v8::Local<v8::Value> value) {
-  object->SetPrivate(context, Key(context->GetIsolate(), name), value).Check();
+  object->SetPrivate(context, PrivateKey(context->GetIsolate(), name), value).Check();
 }
 
 bool IsHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }

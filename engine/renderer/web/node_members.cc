@@ -233,9 +233,6 @@ dom::Node& ParseFragment(const dom::Node& context, const std::string& html) {
 }
 
 // classList: a DOMTokenList over the class attribute, one per element wrapper, holding the wrapper.
-v8::Local<v8::Private> PrivateKey(v8::Isolate* isolate, const char* name) {
-  return v8::Private::ForApi(isolate, ScriptText(isolate, name));
-}
 constexpr char kClassListKey[] = "kestrane.classList";
 constexpr char kTokenListElementKey[] = "kestrane.tokenListElement";
 constexpr char kTokenListPrototypeKey[] = "kestrane.tokenListPrototype";

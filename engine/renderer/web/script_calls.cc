@@ -10,7 +10,7 @@ namespace web {
 namespace {
 
 v8::Local<v8::Private> DocumentObjectKey(v8::Isolate* isolate) {
-  return v8::Private::ForApi(isolate, ScriptText(isolate, "kestrane.documentObject"));
+  return PrivateKey(isolate, "kestrane.documentObject");
 }
 
 v8::Local<v8::Object> DocumentObjectOf(v8::Local<v8::Context> context) {

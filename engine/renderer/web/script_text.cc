@@ -12,6 +12,10 @@ v8::Local<v8::String> ScriptText(v8::Isolate* isolate, std::string_view text) {
       .ToLocalChecked();
 }
 
+v8::Local<v8::Private> PrivateKey(v8::Isolate* isolate, std::string_view name) {
+  return v8::Private::ForApi(isolate, ScriptText(isolate, name));
+}
+
 std::string JsonTextOf(v8::Local<v8::Context> context, v8::Local<v8::Value> value) {
   if (value->IsUndefined() || value->IsFunction() || value->IsSymbol()) return std::string();
   v8::TryCatch try_catch(context->GetIsolate());

@@ -23,10 +23,6 @@ namespace {
 constexpr char kInlineStyleKey[] = "kestrane.inlineStyle";
 constexpr char kStyleElementKey[] = "kestrane.styleElement";
 
-v8::Local<v8::Private> PrivateKey(v8::Isolate* isolate, const char* name) {
-  return v8::Private::ForApi(isolate, ScriptText(isolate, name));
-}
-
 // The CSS name of a script property name: "backgroundColor" and "background-color" are "background-color",
 // "cssFloat" is "float"; nullopt for a name that is no property the style system builds.
 std::optional<std::string> CssPropertyName(std::string_view name) {

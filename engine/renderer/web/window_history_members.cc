@@ -168,9 +168,7 @@ Frame* FrameOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return contexts ? contexts->frame() : nullptr;
 }
 
-v8::Local<v8::Private> SupportKey(v8::Isolate* isolate) {
-  return v8::Private::ForApi(isolate, ScriptText(isolate, "kestrane.history.support"));
-}
+v8::Local<v8::Private> SupportKey(v8::Isolate* isolate) { return PrivateKey(isolate, "kestrane.history.support"); }
 
 // A function of what the history script gave the engine.
 v8::MaybeLocal<v8::Function> SupportMember(v8::Local<v8::Context> context, const char* name) {

@@ -83,9 +83,7 @@ constexpr char kWorkerClassSupport[] = R"js(
 })
 )js";
 
-v8::Local<v8::Private> DispatcherKey(v8::Isolate* isolate) {
-  return v8::Private::ForApi(isolate, ScriptText(isolate, kDispatcherKey));
-}
+v8::Local<v8::Private> DispatcherKey(v8::Isolate* isolate) { return PrivateKey(isolate, kDispatcherKey); }
 
 Frame* CallingFrame(const v8::FunctionCallbackInfo<v8::Value>& info, int* world_id) {
   v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
