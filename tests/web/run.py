@@ -248,6 +248,11 @@ def run_chromium(pages, captures):
             worker.start()
         for worker in workers:
             worker.join()
+        # Chromium is the yardstick: a page it did not finish beside three others on a loaded machine (its
+        # frames come late then) runs once more alone before kestrane's observations are held against it.
+        for page in pages:
+            if 'error' in results[page['id']]:
+                results[page['id']] = browser.run_page(page, captures)
         browser.close()
         return results
 

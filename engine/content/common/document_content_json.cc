@@ -34,6 +34,7 @@ constexpr char kBoxChildrenKey[] = "n";
 constexpr char kBoxScrollLeftKey[] = "sx";
 constexpr char kBoxScrollTopKey[] = "sy";
 constexpr char kBoxImageKey[] = "img";
+constexpr char kBoxMarkerKey[] = "m";
 
 // Colours travel as doubles: a 32-bit colour does not fit the JSON reader's signed integers.
 std::optional<uint32_t> ReadColor(const base::Value::Dict& dict, std::string_view key) {
@@ -54,6 +55,7 @@ base::Value::List BoxesToList(const layout::Box& root) {
     entry.Set(kBoxKindKey, static_cast<int>(box->kind));
     entry.Set(kBoxNodeKey, box->node_id);
     if (!box->text.empty()) entry.Set(kBoxTextKey, box->text);
+    if (!box->marker.empty()) entry.Set(kBoxMarkerKey, box->marker);
     entry.Set(kBoxStyleKey, css::StyleText(box->style));
     entry.Set(kBoxChildrenKey, static_cast<int>(box->children.size()));
     // Where a script scrolled a scrolling box to.
@@ -90,6 +92,7 @@ std::unique_ptr<layout::Box> BoxFromEntry(const base::Value::Dict& entry, int& c
   auto box = std::make_unique<layout::Box>(static_cast<layout::Box::Kind>(*kind), std::move(style),
                                            text ? *text : std::string());
   box->node_id = *node;
+  if (const std::string* marker = entry.FindString(kBoxMarkerKey)) box->marker = *marker;
   box->scroll_left = std::max(0.0, entry.FindDouble(kBoxScrollLeftKey).value_or(0));
   box->scroll_top = std::max(0.0, entry.FindDouble(kBoxScrollTopKey).value_or(0));
   if (const std::string* image = entry.FindString(kBoxImageKey)) {

@@ -1,10 +1,14 @@
 #include "engine/renderer/css/box_tree_builder.h"
 
+#include <cctype>
 #include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
+
+#include "engine/ui/layout/list_marker.h"
 
 namespace css {
 
@@ -147,6 +151,29 @@ void MakeReplaced(const dom::Node& element, const ReplacedContentOf& replaced, B
   }
 }
 
+// A list item's number: its own `value`, else one more than the item before it in its list, else the list's
+// `start` (an <ol>'s), else 1.
+int NextOrdinal(const dom::Node& item, std::unordered_map<const dom::Node*, int>& next_ordinals) {
+  auto number_of = [](const std::string* text) -> std::optional<int> {
+    if (!text) return std::nullopt;
+    int value = 0;
+    const char* begin = text->data();
+    while (begin != text->data() + text->size() && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
+    const auto [end, error] = std::from_chars(begin, text->data() + text->size(), value);
+    if (error != std::errc() || end == begin) return std::nullopt;
+    return value;
+  };
+  const dom::Node* list = item.parent();
+  auto next = next_ordinals.find(list);
+  int ordinal = next != next_ordinals.end() ? next->second : 1;
+  if (next == next_ordinals.end() && list && list->IsHtmlElement("ol")) {
+    ordinal = number_of(list->GetAttribute("start")).value_or(1);
+  }
+  if (item.IsHtmlElement("li")) ordinal = number_of(item.GetAttribute("value")).value_or(ordinal);
+  next_ordinals[list] = ordinal + 1;
+  return ordinal;
+}
+
 }  // namespace
 
 BoxTree BuildBoxTree(const dom::Document& document, const StyleResolver& resolver, const MatchContext& context,
@@ -168,6 +195,8 @@ BoxTree BuildBoxTree(const dom::Document& document, const StyleResolver& resolve
     int depth;
   };
   std::vector<Box*> made{tree.root.get()};
+  // The number the next list item of each list (its parent element) takes.
+  std::unordered_map<const dom::Node*, int> next_ordinals;
   std::vector<Entry> stack;
   auto push_children = [&](const dom::Node& node, Box* box, int depth) {
     for (const dom::Node* child = node.last_child(); child; child = child->previous_sibling()) {
@@ -194,6 +223,10 @@ BoxTree BuildBoxTree(const dom::Document& document, const StyleResolver& resolve
       parent.AppendChild(std::make_unique<Box>(Box::Kind::kLineBreak, layout::InheritedStyle(parent.style)));
       continue;
     }
+    std::string marker;
+    if (style.display == Display::kListItem) {
+      marker = layout::ListMarkerText(style.list_style_type, NextOrdinal(node, next_ordinals));
+    }
     // Tables: rows of equal cells until table layout is built.
     if (style.display == Display::kTableRow) {
       style.display = Display::kFlex;
@@ -209,6 +242,13 @@ BoxTree BuildBoxTree(const dom::Document& document, const StyleResolver& resolve
     box.node_id = static_cast<int>(tree.elements.size());
     tree.elements.push_back(&node);
     made.push_back(&box);
+    if (!marker.empty()) {
+      if (box.style.list_style_position == layout::ListStylePosition::kInside) {
+        box.AppendChild(std::make_unique<Box>(Box::Kind::kText, layout::InheritedStyle(box.style), std::move(marker)));
+      } else {
+        box.marker = std::move(marker);
+      }
+    }
     if (node.IsHtmlElement("img") || node.IsHtmlElement("canvas")) {
       MakeReplaced(node, replaced, box);
       continue;

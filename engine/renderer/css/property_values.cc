@@ -215,6 +215,22 @@ const Keywords<layout::Overflow> kOverflows = {{"visible", layout::Overflow::kVi
                                                {"clip", layout::Overflow::kHidden},
                                                {"scroll", layout::Overflow::kScroll},
                                                {"auto", layout::Overflow::kAuto}};
+const Keywords<layout::ListStyleType> kListStyleTypes = {
+    {"disc", layout::ListStyleType::kDisc},
+    {"circle", layout::ListStyleType::kCircle},
+    {"square", layout::ListStyleType::kSquare},
+    {"decimal", layout::ListStyleType::kDecimal},
+    {"decimal-leading-zero", layout::ListStyleType::kDecimalLeadingZero},
+    {"lower-alpha", layout::ListStyleType::kLowerAlpha},
+    {"lower-latin", layout::ListStyleType::kLowerAlpha},
+    {"upper-alpha", layout::ListStyleType::kUpperAlpha},
+    {"upper-latin", layout::ListStyleType::kUpperAlpha},
+    {"lower-roman", layout::ListStyleType::kLowerRoman},
+    {"upper-roman", layout::ListStyleType::kUpperRoman},
+    {"none", layout::ListStyleType::kNone},
+};
+const Keywords<layout::ListStylePosition> kListStylePositions = {{"outside", layout::ListStylePosition::kOutside},
+                                                                 {"inside", layout::ListStylePosition::kInside}};
 const Keywords<layout::FlexDirection> kFlexDirections = {{"row", layout::FlexDirection::kRow},
                                                          {"row-reverse", layout::FlexDirection::kRowReverse},
                                                          {"column", layout::FlexDirection::kColumn},
@@ -458,6 +474,8 @@ std::vector<Longhand> MakeLonghands() {
                   }});
   list.push_back(KeywordLonghand("text-align", &Style::text_align, kTextAligns));
   list.push_back(KeywordLonghand("white-space", &Style::white_space, kWhiteSpaces));
+  list.push_back(KeywordLonghand("list-style-type", &Style::list_style_type, kListStyleTypes));
+  list.push_back(KeywordLonghand("list-style-position", &Style::list_style_position, kListStylePositions));
   list.push_back({"visibility",
                   [](std::string_view value, const Context&, Style& style) {
                     const std::string lower = base::ToLowerASCII(value);
@@ -672,6 +690,26 @@ std::optional<Expansion> ExpandShorthand(std::string_view property, std::string_
     }
     return Expansion{{"text-decoration-line", lines.empty() ? "none" : lines}};
   }
+  if (name == "list-style") {
+    // [type] [position] [image]; images are not drawn, and "none" is the type's unless a type is named.
+    std::string type, position = "outside";
+    bool none = false;
+    for (std::string_view part : Components(value)) {
+      const std::string lower = base::ToLowerASCII(part);
+      if (lower == "none") {
+        none = true;
+      } else if (ParseKeyword(lower, kListStylePositions)) {
+        position = lower;
+      } else if (ParseKeyword(lower, kListStyleTypes)) {
+        if (!type.empty()) return std::nullopt;
+        type = lower;
+      } else if (lower.rfind("url(", 0) != 0) {
+        return std::nullopt;
+      }
+    }
+    if (type.empty()) type = none ? "none" : "disc";
+    return Expansion{{"list-style-type", type}, {"list-style-position", position}};
+  }
   if (name == "flex-flow") {
     Expansion expansion;
     for (std::string_view part : Components(value)) {
@@ -801,6 +839,7 @@ std::vector<std::string_view> LonghandsOf(std::string_view property) {
       {"text-decoration", "none"},
       {"flex", "none"},
       {"flex-flow", "row nowrap"},
+      {"list-style", "disc"},
       {"background", "red"},
       {"font", "16px serif"},
       {"page-break-before", "auto"},

@@ -10,6 +10,10 @@ dl, dt, dd, ol, ul, menu, fieldset, details, summary, optgroup { display: block;
 head, link, meta, script, style, template, title, base, noscript, datalist, param, area, map, [hidden],
 input[type=hidden], dialog:not([open]) { display: none; }
 li { display: list-item; }
+ul, menu { list-style-type: disc; }
+ol { list-style-type: decimal; }
+ul ul, ol ul { list-style-type: circle; }
+ul ul ul, ol ul ul, ul ol ul, ol ol ul { list-style-type: square; }
 table { display: table; border-spacing: 2px; }
 thead, tbody, tfoot { display: table-row-group; }
 tr { display: table-row; }

@@ -81,6 +81,8 @@ Style InheritedStyle(const Style& parent) {
   style.italic = parent.italic;
   style.line_height = parent.line_height;
   style.text_align = parent.text_align;
+  style.list_style_type = parent.list_style_type;
+  style.list_style_position = parent.list_style_position;
   style.white_space = parent.white_space;
   style.visible = parent.visible;
   style.underline = parent.underline;

@@ -52,6 +52,9 @@ struct Box {
   Style style;
   // Text boxes: their characters as written (white space is processed by the line breaker).
   std::string text;
+  // A list item's marker drawn outside its content box, left of its first line ("1. ", "\u2022 "); empty
+  // for every other box and for markers that stand inside, as text of the item.
+  std::string marker;
   // Who the box stands for (the builder's number for its element); -1 for none.
   int node_id = -1;
   Box* parent = nullptr;

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
+#include "engine/ui/layout/font_description.h"
 #include "engine/ui/layout/inline_content.h"
 #include "engine/ui/layout/paint_order.h"
 
@@ -143,6 +145,42 @@ void PaintImage(cairo_t* context, const gfx::Bitmap& image, const gfx::RectF& co
   cairo_surface_destroy(surface);
 }
 
+// Where the first line of the box's content stands: its own lines' first baseline, else that of its first
+// in-flow block child that has one.
+std::optional<double> FirstBaseline(const Box& box) {
+  if (box.lines) {
+    return box.lines->y + static_cast<double>(pango_layout_get_baseline(box.lines->layout())) / PANGO_SCALE;
+  }
+  for (const auto& child : box.children) {
+    if (child->kind == Box::Kind::kText || child->kind == Box::Kind::kLineBreak || child->IsOutOfFlow() ||
+        child->style.float_ != Float::kNone) {
+      continue;
+    }
+    if (std::optional<double> baseline = FirstBaseline(*child)) return baseline;
+  }
+  return std::nullopt;
+}
+
+// A list item's outside marker ends where its content box starts, on the baseline of its first line (or, with
+// no line, where one would stand), in the item's font and colour.
+void PaintOutsideMarker(cairo_t* context, const Box& box) {
+  PangoLayout* layout = pango_layout_new(TextLayoutContext());
+  PangoFontDescription* font = NewFontDescription(box.style);
+  pango_layout_set_font_description(layout, font);
+  pango_font_description_free(font);
+  pango_layout_set_text(layout, box.marker.data(), static_cast<int>(box.marker.size()));
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  const double width = static_cast<double>(logical.width) / PANGO_SCALE;
+  const double ascent = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+  const gfx::RectF content = box.ContentBox();
+  const double baseline = FirstBaseline(box).value_or(content.y() + ascent);
+  SetColor(context, box.style.color);
+  cairo_move_to(context, content.x() - width, baseline - ascent);
+  pango_cairo_show_layout(context, layout);
+  g_object_unref(layout);
+}
+
 void PaintStepOf(cairo_t* context, const PaintStep& step) {
   const Box& box = *step.box;
   switch (step.kind) {
@@ -174,6 +212,7 @@ void PaintStepOf(cairo_t* context, const PaintStep& step) {
   }
   PaintDecorations(context, box, {box.x, box.y, box.width, box.height}, box.border);
   if (box.image) PaintImage(context, *box.image, box.ContentBox());
+  if (!box.marker.empty()) PaintOutsideMarker(context, box);
 }
 
 }  // namespace

@@ -56,6 +56,19 @@ enum class TextAlign : uint8_t { kStart, kLeft, kRight, kCenter, kJustify };
 enum class WhiteSpace : uint8_t { kNormal, kNoWrap, kPre, kPreWrap, kPreLine };
 enum class Overflow : uint8_t { kVisible, kHidden, kScroll, kAuto };
 enum class FlexDirection : uint8_t { kRow, kRowReverse, kColumn, kColumnReverse };
+enum class ListStyleType : uint8_t {
+  kDisc,
+  kCircle,
+  kSquare,
+  kDecimal,
+  kDecimalLeadingZero,
+  kLowerAlpha,
+  kUpperAlpha,
+  kLowerRoman,
+  kUpperRoman,
+  kNone
+};
+enum class ListStylePosition : uint8_t { kOutside, kInside };
 // The alignments of justify-content, align-items and align-self; kAuto only for align-self.
 enum class Align : uint8_t {
   kAuto,
@@ -106,6 +119,8 @@ struct Style {
   // Auto: normal; a percentage here is a multiple of the font size.
   Length line_height;
   TextAlign text_align = TextAlign::kStart;
+  ListStyleType list_style_type = ListStyleType::kDisc;
+  ListStylePosition list_style_position = ListStylePosition::kOutside;
   WhiteSpace white_space = WhiteSpace::kNormal;
   bool visible = true;
   // Not inherited, but propagated to the text inside.

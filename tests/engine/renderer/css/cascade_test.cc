@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/renderer/css/box_tree_builder.h"
@@ -28,6 +29,11 @@ struct Page {
 
   // The style of the element with that id, from the box tree.
   const layout::Style& StyleOf(const std::string& id) const {
+    const layout::Box* found = BoxOf(id);
+    return found ? found->style : tree.root->style;
+  }
+
+  const layout::Box* BoxOf(const std::string& id) const {
     const layout::Box* found = nullptr;
     std::vector<const layout::Box*> stack{tree.root.get()};
     while (!stack.empty() && !found) {
@@ -40,7 +46,7 @@ struct Page {
       for (const auto& child : box->children) stack.push_back(child.get());
     }
     EXPECT_TRUE(found) << id;
-    return found ? found->style : tree.root->style;
+    return found;
   }
 
   dom::Document document;
@@ -182,6 +188,25 @@ TEST(CascadeTest, BoxTreeWrapsInlineRunsBesideBlocksAndBlockifiesFlexItems) {
   ASSERT_EQ(flex.children.size(), 3u);
   EXPECT_EQ(flex.children[0]->kind, layout::Box::Kind::kAnonymous);
   EXPECT_EQ(page.StyleOf("item").display, layout::Display::kBlock);
+}
+
+TEST(CascadeTest, ListItemsGetMarkersByNestingNumberingStartAndValue) {
+  Page page(R"(<ul><li id=a>x<ul><li id=b>y<ul><li id=c>z</li></ul></li></ul></li></ul>
+               <ol start=" 7"><li id=d>d</li><li id=e value=20>e</li><li id=f>f</li></ol>
+               <ol style="list-style: lower-roman inside"><li id=g>g</li></ol>
+               <ul style="list-style: none"><li id=h>h</li></ul><div style="display: list-item" id=i>i</div>)");
+  const std::pair<const char*, const char*> outside[] = {{"a", "\u2022 "}, {"b", "\u25E6 "}, {"c", "\u25AA "},
+                                                         {"d", "7. "},     {"e", "20. "},    {"f", "21. "},
+                                                         {"g", ""},        {"h", ""},        {"i", "\u2022 "}};
+  for (const auto& [id, marker] : outside) {
+    const layout::Box* box = page.BoxOf(id);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->marker, marker) << id;
+  }
+  // An inside marker is the item's first text.
+  const layout::Box* inside = page.BoxOf("g");
+  ASSERT_FALSE(inside->children.empty());
+  EXPECT_EQ(inside->children[0]->text, "i. ");
 }
 
 TEST(CascadeTest, ImagesAndCanvasesAreReplacedBoxesOfTheirNaturalSize) {
