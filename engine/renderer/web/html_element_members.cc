@@ -258,6 +258,34 @@ constexpr char kHtmlElementMembers[] = R"js(
            function (value) { this.textContent = value === null || value === undefined ? '' : String(value); });
   accessor(elementProto, 'outerText', function () { return innerTextOf(this); });
 
+  // new Option(text, value, defaultSelected, selected) and new Audio(src): elements made as their tags are.
+  const namedConstructor = (name, prototype, make) => {
+    const made = {
+      [name]: function (...args) {
+        if (!new.target) {
+          throw new TypeError(`Failed to construct '${name}': Please use the 'new' operator, this DOM object ` +
+                              'constructor cannot be called as a function.');
+        }
+        return make(...args);
+      },
+    }[name];
+    Object.defineProperty(made, 'prototype', { value: prototype, writable: false });
+    Object.defineProperty(global, name, { value: made, writable: true, configurable: true, enumerable: false });
+  };
+  namedConstructor('Option', proto('HTMLOptionElement'), (text, value, defaultSelected = false, selected = false) => {
+    const option = global.document.createElement('option');
+    if (text !== undefined && String(text) !== '') option.textContent = String(text);
+    if (value !== undefined) option.setAttribute('value', String(value));
+    if (defaultSelected || selected) option.setAttribute('selected', '');
+    return option;
+  });
+  namedConstructor('Audio', proto('HTMLAudioElement'), (src) => {
+    const audio = global.document.createElement('audio');
+    audio.setAttribute('preload', 'auto');
+    if (src !== undefined) audio.setAttribute('src', String(src));
+    return audio;
+  });
+
   // The document's own members.
   accessor(documentProto, 'currentScript', function () { return native.currentScript(); });
   for (const name of ['characterSet', 'charset', 'inputEncoding']) accessor(documentProto, name, () => 'UTF-8');
@@ -419,14 +447,19 @@ void InstallHtmlElementMembers(v8::Local<v8::Context> context) {
   const struct {
     const char* name;
     v8::FunctionCallback callback;
-  } members[] = {{"formElements", &FormElements}, {"formOf", &FormOfControl},     {"click", &Click},
-                 {"focus", &Focus},               {"submit", &Submit},            {"checkValidity", &CheckValidity},
+  } members[] = {{"formElements", &FormElements},
+                 {"formOf", &FormOfControl},
+                 {"click", &Click},
+                 {"focus", &Focus},
+                 {"submit", &Submit},
+                 {"checkValidity", &CheckValidity},
                  {"currentScript", &CurrentScript}};
   for (const auto& member : members) {
     native->Set(context, ScriptText(isolate, member.name), v8::Function::New(context, member.callback).ToLocalChecked())
         .Check();
   }
-  v8::Local<v8::Script> script = v8::Script::Compile(context, ScriptText(isolate, kHtmlElementMembers)).ToLocalChecked();
+  v8::Local<v8::Script> script =
+      v8::Script::Compile(context, ScriptText(isolate, kHtmlElementMembers)).ToLocalChecked();
   v8::Local<v8::Value> install = script->Run(context).ToLocalChecked();
   CHECK(install->IsFunction()) << "the HTML element members did not compile to their installer";
   v8::Local<v8::Value> arguments[] = {context->Global(), native};

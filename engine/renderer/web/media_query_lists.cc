@@ -113,8 +113,7 @@ void Matches(const Info& info) {
   int world = 0;
   Frame* frame = CallingFrame(info, &world);
   if (!frame || info.Length() < 1) return;
-  info.GetReturnValue().Set(
-      css::MatchesMediaQueryList(Utf8Of(info.GetIsolate(), info[0]), frame->layout().Media()));
+  info.GetReturnValue().Set(css::MatchesMediaQueryList(Utf8Of(info.GetIsolate(), info[0]), frame->layout().Media()));
 }
 
 void Dispatch(const Info& info) {
@@ -130,8 +129,7 @@ void InstallMediaQueryLists(v8::Local<v8::Context> context) {
   v8::Context::Scope context_scope(context);
   v8::Local<v8::Object> native = v8::Object::New(isolate);
   native->Set(context, ScriptText(isolate, "matches"), v8::Function::New(context, &Matches).ToLocalChecked()).Check();
-  native->Set(context, ScriptText(isolate, "dispatch"), v8::Function::New(context, &Dispatch).ToLocalChecked())
-      .Check();
+  native->Set(context, ScriptText(isolate, "dispatch"), v8::Function::New(context, &Dispatch).ToLocalChecked()).Check();
   v8::Local<v8::Script> script = v8::Script::Compile(context, ScriptText(isolate, kMediaQueryLists)).ToLocalChecked();
   v8::Local<v8::Function> install = script->Run(context).ToLocalChecked().As<v8::Function>();
   v8::Local<v8::Value> arguments[] = {context->Global(), native};

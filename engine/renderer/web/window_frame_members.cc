@@ -45,9 +45,8 @@ void InstallWindowFrameMembers(v8::Local<v8::Context> context) {
     Frame* frame = CallingFrame(info, &world);
     ReturnGlobalOf(info, frame && frame->parent() ? frame->parent() : frame, world);
   });
-  Getter(context, global, "frames", [](const Info& info) {
-    info.GetReturnValue().Set(info.GetIsolate()->GetCurrentContext()->Global());
-  });
+  Getter(context, global, "frames",
+         [](const Info& info) { info.GetReturnValue().Set(info.GetIsolate()->GetCurrentContext()->Global()); });
   Getter(context, global, "length", [](const Info& info) {
     int world = 0;
     Frame* frame = CallingFrame(info, &world);
@@ -72,12 +71,14 @@ void InstallWindowFrameMembers(v8::Local<v8::Context> context) {
 
   // The screen is the view's: the page's viewport is all a renderer knows of the display it shows on.
   v8::Local<v8::Object> screen = v8::Object::New(isolate);
-  for (const char* name : {"width", "availWidth"}) Getter(context, screen, name, [](const Info& info) {
+  for (const char* name : {"width", "availWidth"})
+    Getter(context, screen, name, [](const Info& info) {
       int world = 0;
       if (Frame* frame = CallingFrame(info, &world))
         info.GetReturnValue().Set(static_cast<int>(frame->top()->layout().viewport().width));
     });
-  for (const char* name : {"height", "availHeight"}) Getter(context, screen, name, [](const Info& info) {
+  for (const char* name : {"height", "availHeight"})
+    Getter(context, screen, name, [](const Info& info) {
       int world = 0;
       if (Frame* frame = CallingFrame(info, &world))
         info.GetReturnValue().Set(static_cast<int>(frame->top()->layout().viewport().height));
@@ -90,9 +91,8 @@ void InstallWindowFrameMembers(v8::Local<v8::Context> context) {
 
   v8::Local<v8::Value> document;
   if (!global->Get(context, ScriptText(isolate, "document")).ToLocal(&document) || !document->IsObject()) return;
-  Getter(context, document.As<v8::Object>(), "defaultView", [](const Info& info) {
-    info.GetReturnValue().Set(info.GetIsolate()->GetCurrentContext()->Global());
-  });
+  Getter(context, document.As<v8::Object>(), "defaultView",
+         [](const Info& info) { info.GetReturnValue().Set(info.GetIsolate()->GetCurrentContext()->Global()); });
   Getter(context, document.As<v8::Object>(), "hidden", [](const Info& info) {
     int world = 0;
     if (Frame* frame = CallingFrame(info, &world)) info.GetReturnValue().Set(!frame->begin_frames().visible());
