@@ -6,9 +6,9 @@ const path = require('path');
 const { pathToFileURL } = require('url');
 const { app, BrowserWindow, ipcMain } = require('kestrane');
 
-ipcMain.handle('greet', (event, name) => {
-  const answer = `Hello, ${name}!`;
-  console.log(`invoke greet(${JSON.stringify(name)}) answered ${JSON.stringify(answer)}`);
+ipcMain.handle('greet', (event, names) => {
+  const answer = `Hello, ${names.slice(0, -1).join(', ')} and ${names[names.length - 1]}!`;
+  console.log(`invoke greet(${JSON.stringify(names)}) answered ${JSON.stringify(answer)}`);
   return answer;
 });
 
@@ -24,6 +24,14 @@ app.whenReady().then(() => {
   win.webContents.on('did-finish-load', () => {
     console.log(`page loaded: "${win.webContents.getTitle()}"`);
     win.webContents.mainFrame.sendMessage(false, 'news', ['The main script says hi.']);
+  });
+
+  // The page built its list; the main script clicks its button as a user would, through the page's input.
+  ipcMain.once('ready', (event, { items, x, y }) => {
+    console.log(`the page lists ${items.join(', ')}; clicking its button`);
+    for (const type of ['mouseDown', 'mouseUp']) {
+      win.webContents.sendInputEvent({ type, x, y, button: 'left', clickCount: 1 });
+    }
   });
 
   ipcMain.once('done', async (event, report) => {

@@ -2,7 +2,8 @@
 const { contextBridge, ipcRenderer } = require('kestrane');
 
 contextBridge.exposeInMainWorld('greeter', {
-  greet: (name) => ipcRenderer.invoke('greet', name),
+  greet: (names) => ipcRenderer.invoke('greet', names),
   onNews: (callback) => ipcRenderer.on('news', (event, text) => callback(text)),
+  ready: (layout) => ipcRenderer.send('ready', layout),
   done: (report) => ipcRenderer.send('done', report),
 });

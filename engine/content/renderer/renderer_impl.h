@@ -127,8 +127,9 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   void MaybeFinishLoad(web::Frame* frame);
   // A text of the renderer preferences the main process sent last; "" when it sent none.
   std::string RendererPreference(std::string_view key) const;
-  // The frame and its subtree begin animation frames, or stop (renderer_impl_page_requests.cc).
-  void SetFramesVisible(web::Frame& root, bool visible);
+  // The frame and its subtree begin animation frames, or stop (renderer_impl_page_requests.cc); the routing ids
+  // of those whose visibility it changed go to `changed`.
+  void SetFramesVisible(web::Frame& root, bool visible, std::vector<int32_t>& changed);
   // Every frame made here: it reports to this object, then the client hears of it.
   void DidCreateFrame(web::Frame& frame, const web::FrameSettings& settings);
   // Tells the main world's listeners of `type`, when the frame's main world has a context.

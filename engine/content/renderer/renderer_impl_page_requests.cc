@@ -35,12 +35,20 @@ void RendererImpl::UpdateVisualProperties(int32_t routing_id, bool is_fullscreen
 void RendererImpl::SetPageHidden(int32_t routing_id, bool hidden) {
   web::Frame* frame = frames_.FromRoutingId(routing_id);
   if (!frame || frame->parent()) return;
-  SetFramesVisible(*frame, !hidden);
+  std::vector<int32_t> changed;
+  SetFramesVisible(*frame, !hidden, changed);
+  // Each document whose visibility changed hears it, once all are set; a listener may end frames.
+  for (int32_t id : changed) {
+    if (web::Frame* changed_frame = frames_.FromRoutingId(id))
+      DispatchMainWorldEvent(*changed_frame, "visibilitychange");
+  }
 }
 
-void RendererImpl::SetFramesVisible(web::Frame& root, bool visible) {
+void RendererImpl::SetFramesVisible(web::Frame& root, bool visible, std::vector<int32_t>& changed) {
+  if (root.begin_frames().visible() != visible) changed.push_back(root.routing_id());
   root.begin_frames().SetVisible(visible);
-  for (web::Frame* child = root.first_child(); child; child = child->next_sibling()) SetFramesVisible(*child, visible);
+  for (web::Frame* child = root.first_child(); child; child = child->next_sibling())
+    SetFramesVisible(*child, visible, changed);
 }
 
 void RendererImpl::SerializeDocument(int32_t routing_id, std::vector<std::string> link_urls,

@@ -97,7 +97,7 @@ class PageScriptRunner : public dom::TreeBuilderClient {
       inline_modules_.push_back({&element, frame_.url()});
       return dom::BuildStep::kContinue;
     }
-    Run(element.TextContent(), frame_.url().spec());
+    Run(element, element.TextContent(), frame_.url().spec());
     return StillOurs();
   }
 
@@ -132,7 +132,7 @@ class PageScriptRunner : public dom::TreeBuilderClient {
     if (kind == ScriptKind::kModule) {
       RunModuleScript(frame_, modules_, *text, url, host_);
     } else {
-      Run(*text, url.spec());
+      Run(element, *text, url.spec());
     }
     if (IsStillOurDocument()) DispatchElementEvent(frame_, element, "load");
   }
@@ -141,7 +141,8 @@ class PageScriptRunner : public dom::TreeBuilderClient {
   dom::BuildStep StillOurs() const { return IsStillOurDocument() ? dom::BuildStep::kContinue : dom::BuildStep::kStop; }
   bool IsStillOurDocument() const { return &frame_.document() == document_; }
 
-  void Run(const std::string& source, const std::string& url) {
+  void Run(dom::Node& element, const std::string& source, const std::string& url) {
+    CurrentScriptScope current(frame_, element);
     v8::Isolate* isolate = frame_.script_contexts().isolate();
     v8::HandleScope handle_scope(isolate);
     v8::Local<v8::Context> context = frame_.script_contexts().ContextForWorld(kMainWorldId);
@@ -167,6 +168,23 @@ class PageScriptRunner : public dom::TreeBuilderClient {
     std::string text = message.IsEmpty() ? Utf8Of(isolate, try_catch.Exception()) : Utf8Of(isolate, message->Get());
     frame_.client()->DidAddConsoleMessage(frame_, ConsoleLevel::kError, text, line, url);
   }
+
+  // The element is the document's current script while its script runs; the one before it after.
+  class CurrentScriptScope {
+   public:
+    CurrentScriptScope(Frame& frame, dom::Node& element)
+        : frame_(frame), document_(&frame.document()), previous_(frame.current_script()) {
+      frame.set_current_script(&element);
+    }
+    CurrentScriptScope(const CurrentScriptScope&) = delete;
+    CurrentScriptScope& operator=(const CurrentScriptScope&) = delete;
+    ~CurrentScriptScope() { frame_.set_current_script(&frame_.document() == document_ ? previous_ : nullptr); }
+
+   private:
+    Frame& frame_;
+    dom::Document* const document_;
+    dom::Node* const previous_;
+  };
 
   Frame& frame_;
   dom::Document* const document_;

@@ -6,6 +6,7 @@
 #include "engine/renderer/dom/document.h"
 #include "engine/renderer/web/document_members.h"
 #include "engine/renderer/web/frame.h"
+#include "engine/renderer/web/frame_script_contexts.h"
 #include "engine/renderer/web/node_collections.h"
 #include "engine/renderer/web/script_calls.h"
 #include "engine/renderer/web/script_text.h"
@@ -192,6 +193,19 @@ void ConstructImage(const Info& info) {
   info.GetReturnValue().Set(WrapperOrNull(*frame, world, &image));
 }
 
+// `form.name`: the form's control of that id or name, where no member of that name is.
+void FormNamedGet(v8::Local<v8::Name> property, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  FrameScriptContexts* contexts = FrameScriptContexts::FromContext(context);
+  dom::Node* form = NodeOfValue(context, info.Holder());
+  if (!contexts || !form || !form->IsHtmlElement("form")) return;
+  dom::Node* control = NamedItemOf(FormControlsOf(*form), Utf8Of(isolate, property));
+  if (control) {
+    info.GetReturnValue().Set(WrapperOrNull(*contexts->frame(), FrameScriptContexts::WorldIdOf(context), control));
+  }
+}
+
 }  // namespace
 
 void DomInterfaces::Build(v8::Isolate* isolate) {
@@ -220,7 +234,14 @@ void DomInterfaces::Build(v8::Isolate* isolate) {
   for (const TagInterface& entry : kTagInterfaces) {
     const std::string name = entry.interface;
     if (index_of.count(name)) continue;
-    add(name, name == "HTMLAudioElement" || name == "HTMLVideoElement" ? "HTMLMediaElement" : "HTMLElement", nullptr);
+    v8::Local<v8::FunctionTemplate> function = add(
+        name, name == "HTMLAudioElement" || name == "HTMLVideoElement" ? "HTMLMediaElement" : "HTMLElement", nullptr);
+    if (name == "HTMLFormElement") {
+      function->InstanceTemplate()->SetHandler(v8::NamedPropertyHandlerConfiguration(
+          &FormNamedGet, nullptr, nullptr, nullptr, nullptr, v8::Local<v8::Value>(),
+          static_cast<v8::PropertyHandlerFlags>(static_cast<int>(v8::PropertyHandlerFlags::kOnlyInterceptStrings) |
+                                                static_cast<int>(v8::PropertyHandlerFlags::kNonMasking))));
+    }
   }
   // Image's prototype is HTMLImageElement's (Install sets it); the template only makes the constructor.
   v8::Local<v8::FunctionTemplate> image =

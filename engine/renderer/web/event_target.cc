@@ -65,6 +65,16 @@ constexpr char kEventTargetSource[] = R"js(
       const state = states.get(this);
       if (state.cancelable && !state.passive) state.canceled = true;
     }
+    // What document.createEvent's events are set up with; nothing while the event is being dispatched.
+    initEvent(type, bubbles = false, cancelable = false) {
+      if (arguments.length < 1) {
+        throw new TypeError("Failed to execute 'initEvent' on 'Event': 1 argument required, but only 0 present.");
+      }
+      const state = states.get(this);
+      if (state.dispatching) return;
+      Object.assign(state, { type: String(type), bubbles: !!bubbles, cancelable: !!cancelable, canceled: false,
+                             stop: false, stopImmediate: false, target: null });
+    }
   }
   for (const [name, value] of Object.entries({ NONE, CAPTURING_PHASE, AT_TARGET, BUBBLING_PHASE })) {
     Object.defineProperty(Event, name, { value });
@@ -161,7 +171,7 @@ constexpr char kEventTargetSource[] = R"js(
     const list = listenersOf(target, type, true);
     if (list.some((l) => l.callback === callback && l.capture === capture)) return;
     // A handler there before the first listener keeps its place before it.
-    if (target !== global && !list.some((l) => l.handler) && typeof handlerOf(target, type) === 'function') {
+    if (!list.some((l) => l.handler) && typeof handlerOf(target, type) === 'function') {
       list.push({ handler: true, capture: false, removed: false });
     }
     list.push({ callback, capture, once, passive, removed: false });
@@ -200,18 +210,56 @@ constexpr char kEventTargetSource[] = R"js(
     return handler;
   }
 
+  // The handler properties of elements, the document and the window (installHandlerProperties) keep what a script
+  // set here; the window's handlers of its own events may also come from the body's handler attributes.
+  const handlerValues = new WeakMap();
+  const kBodyForwarded = new Set([
+    'afterprint', 'beforeprint', 'beforeunload', 'hashchange', 'languagechange', 'message', 'messageerror',
+    'offline', 'online', 'pagehide', 'pageshow', 'popstate', 'rejectionhandled', 'storage', 'unhandledrejection',
+    'unload', 'blur', 'error', 'focus', 'load', 'resize', 'scroll',
+  ]);
   function handlerOf(target, type) {
+    const set = handlerValues.get(target);
+    if (set && set.has(type)) return set.get(type);
+    if (target === global) {
+      const body = kBodyForwarded.has(type) ? global.document.body : null;
+      return body ? attributeHandler(body, type) : undefined;
+    }
     const property = Object.getOwnPropertyDescriptor(target, 'on' + type);
     return property ? property.value : attributeHandler(target, type);
   }
 
+  function installHandlerProperties(owner, types) {
+    for (const type of types) {
+      Object.defineProperty(owner, 'on' + type, {
+        get() {
+          const handler = handlerOf(this === undefined || this === null ? global : this, type);
+          return handler === undefined ? null : handler;
+        },
+        set(value) {
+          const target = this === undefined || this === null ? global : this;
+          let set = handlerValues.get(target);
+          if (!set) handlerValues.set(target, set = new Map());
+          set.set(type, typeof value === 'function' || (typeof value === 'object' && value !== null) ? value : null);
+        },
+        configurable: true, enumerable: true,
+      });
+    }
+  }
+
   function invokeHandler(target, event, state) {
-    if (target === global) return;
     const handler = handlerOf(target, state.type);
     if (typeof handler !== 'function') return;
     state.currentTarget = target;
     try {
-      if (handler.call(target, event) === false) event.preventDefault();
+      // The window's error handler hears the error's parts, and cancels it by returning true.
+      if (target === global && state.type === 'error' && 'message' in event && 'error' in event) {
+        if (handler.call(target, event.message, event.filename, event.lineno, event.colno, event.error) === true) {
+          event.preventDefault();
+        }
+      } else if (handler.call(target, event) === false) {
+        event.preventDefault();
+      }
     } catch (error) {
       native.reportError(error);
     }
@@ -293,7 +341,27 @@ constexpr char kEventTargetSource[] = R"js(
   for (const [name, value] of Object.entries(classes)) {
     Object.defineProperty(global, name, { value, writable: true, configurable: true });
   }
-  return { addEventListener, removeEventListener, dispatchEvent, dispatch };
+  // The handler properties of every element, the document and the window, once the DOM's interfaces are there.
+  const kGlobalHandlers = [
+    'abort', 'animationend', 'animationiteration', 'animationstart', 'auxclick', 'beforeinput', 'blur', 'cancel',
+    'change', 'click', 'close', 'contextmenu', 'copy', 'cut', 'dblclick', 'drag', 'dragend', 'dragenter',
+    'dragleave', 'dragover', 'dragstart', 'drop', 'error', 'focus', 'focusin', 'focusout', 'input', 'invalid',
+    'keydown', 'keypress', 'keyup', 'load', 'mousedown', 'mouseenter', 'mouseleave', 'mousemove', 'mouseout',
+    'mouseover', 'mouseup', 'paste', 'pointercancel', 'pointerdown', 'pointerenter', 'pointerleave', 'pointermove',
+    'pointerout', 'pointerover', 'pointerup', 'reset', 'resize', 'scroll', 'select', 'submit', 'toggle',
+    'transitionend', 'wheel',
+  ];
+  function installHandlerPropertiesOfInterfaces() {
+    for (const name of ['HTMLElement', 'SVGElement', 'MathMLElement']) {
+      if (typeof global[name] === 'function') installHandlerProperties(global[name].prototype, kGlobalHandlers);
+    }
+    if (typeof global.Document === 'function') {
+      installHandlerProperties(global.Document.prototype,
+                               [...kGlobalHandlers, 'readystatechange', 'visibilitychange', 'fullscreenchange']);
+    }
+    installHandlerProperties(global, [...new Set([...kGlobalHandlers, ...kBodyForwarded])]);
+  }
+  return { addEventListener, removeEventListener, dispatchEvent, dispatch, installHandlerPropertiesOfInterfaces };
 })
 )js";
 
@@ -380,7 +448,27 @@ void InstallEventTargetMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplat
                        v8::DontEnum);
 }
 
+void InstallEventHandlerProperties(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Value> implementation;
+  v8::Local<v8::Value> install;
+  if (!context->Global()->GetPrivate(context, ImplementationKey(isolate)).ToLocal(&implementation) ||
+      !implementation->IsObject() ||
+      !implementation.As<v8::Object>()
+           ->Get(context, ScriptText(isolate, "installHandlerPropertiesOfInterfaces"))
+           .ToLocal(&install) ||
+      !install->IsFunction()) {
+    return;
+  }
+  install.As<v8::Function>()->Call(context, v8::Undefined(isolate), 0, nullptr).ToLocalChecked();
+}
+
 bool DispatchTrustedEvent(v8::Local<v8::Context> context, v8::Local<v8::Value> target, v8::Local<v8::Object> event) {
+  return DispatchEngineEvent(context, target, event, true);
+}
+
+bool DispatchEngineEvent(v8::Local<v8::Context> context, v8::Local<v8::Value> target, v8::Local<v8::Object> event,
+                         bool trusted) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::Local<v8::Value> implementation;
   v8::Local<v8::Value> dispatch;
@@ -390,7 +478,7 @@ bool DispatchTrustedEvent(v8::Local<v8::Context> context, v8::Local<v8::Value> t
       !dispatch->IsFunction()) {
     return false;
   }
-  v8::Local<v8::Value> args[] = {target, event, v8::True(isolate)};
+  v8::Local<v8::Value> args[] = {target, event, v8::Boolean::New(isolate, trusted)};
   v8::Local<v8::Value> not_canceled;
   return dispatch.As<v8::Function>()->Call(context, v8::Undefined(isolate), 3, args).ToLocal(&not_canceled) &&
          not_canceled->IsFalse();

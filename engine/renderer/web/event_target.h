@@ -19,8 +19,14 @@ namespace web {
 
 void InstallEventTarget(v8::Local<v8::Context> context);
 void InstallEventTargetMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> target_template);
+// The on... handler properties of the elements' interfaces, the document and the window: once the DOM's
+// interfaces are installed.
+void InstallEventHandlerProperties(v8::Local<v8::Context> context);
 // Dispatches `event` (made by one of the context's Event classes) at `target` with isTrusted set; true when a
 // listener canceled it. False too when the context has no event support or the dispatch threw.
 bool DispatchTrustedEvent(v8::Local<v8::Context> context, v8::Local<v8::Value> target, v8::Local<v8::Object> event);
+// The same with isTrusted as `trusted` says: false for an event the engine fires for a script's call.
+bool DispatchEngineEvent(v8::Local<v8::Context> context, v8::Local<v8::Value> target, v8::Local<v8::Object> event,
+                         bool trusted);
 
 }  // namespace web

@@ -38,12 +38,17 @@ void FocusElement(Frame& frame, dom::Node* element) {
     frame.NotifyFocusedElementChanged(element);
     const dom::Document* document = &frame.document();
     if (previous && StillThere(frame, document, *previous)) {
-      UserEvent blur = Event("FocusEvent", "blur", false, false);
-      blur.related_target = element;
-      FireUserEvent(frame, *previous, blur);
+      // blur, then focusout, which bubbles.
+      for (bool bubbles : {false, true}) {
+        if (!StillThere(frame, document, *previous)) break;
+        UserEvent blur = Event("FocusEvent", bubbles ? "focusout" : "blur", bubbles, false);
+        blur.related_target = element;
+        FireUserEvent(frame, *previous, blur);
+      }
     }
-    if (element && StillThere(frame, document, *element) && frame.focused_element() == element) {
-      UserEvent focus = Event("FocusEvent", "focus", false, false);
+    for (bool bubbles : {false, true}) {
+      if (!element || !StillThere(frame, document, *element) || frame.focused_element() != element) break;
+      UserEvent focus = Event("FocusEvent", bubbles ? "focusin" : "focus", bubbles, false);
       focus.related_target = previous;
       FireUserEvent(frame, *element, focus);
     }

@@ -63,6 +63,8 @@ void Frame::CommitDocument(const net::Url& url) {
   canvases_.Clear();
   focused_element_ = nullptr;
   pressed_element_ = nullptr;
+  current_script_ = nullptr;
+  hovered_element_ = nullptr;
   form_controls_.Clear();
   text_checks_.Clear();
   url_ = url;

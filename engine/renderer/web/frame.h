@@ -110,6 +110,12 @@ class Frame {
   void set_focused_element(dom::Node* element) { focused_element_ = element; }
   // The element of the current document the mouse was last pressed on, until it is released (user_input_events.h).
   dom::Node* pressed_element() const { return pressed_element_; }
+  // The element the mouse was last over (user_input_events.h).
+  dom::Node* hovered_element() const { return hovered_element_; }
+  void set_hovered_element(dom::Node* element) { hovered_element_ = element; }
+  // The classic script element whose script runs now (document.currentScript); null between scripts.
+  dom::Node* current_script() const { return current_script_; }
+  void set_current_script(dom::Node* element) { current_script_ = element; }
   void set_pressed_element(dom::Node* element) { pressed_element_ = element; }
   // The frame widget's input method: commits `text` into the focused text field (an input or a text area,
   // whose value it extends); nothing without one.
@@ -226,6 +232,8 @@ class Frame {
   FrameSettings settings_;
   dom::Node* focused_element_ = nullptr;
   dom::Node* pressed_element_ = nullptr;
+  dom::Node* current_script_ = nullptr;
+  dom::Node* hovered_element_ = nullptr;
   FormControlStates form_controls_;
   AutofillClient* autofill_client_ = nullptr;
   int user_gesture_depth_ = 0;

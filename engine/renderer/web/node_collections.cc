@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/strings/string_util.h"
 #include "engine/renderer/dom/document.h"
 #include "engine/renderer/web/dom_exception.h"
 #include "engine/renderer/web/frame.h"
@@ -57,6 +58,8 @@ std::vector<dom::Node*> NodesOf(const dom::Node& root, CollectionKind kind, cons
       return ElementsByTagName(root, argument);
     case CollectionKind::kClassName:
       return ElementsByClassName(root, argument);
+    case CollectionKind::kFormControls:
+      return FormControlsOf(root);
   }
   return {};
 }
@@ -132,21 +135,38 @@ void Item(const Info& info) {
   info.GetReturnValue().Set(item);
 }
 
-// namedItem: the first element whose id, else whose name attribute, is the name.
+std::vector<dom::Node*> NodesOfItems(v8::Local<v8::Context> context, v8::Local<v8::Array> items) {
+  std::vector<dom::Node*> nodes;
+  for (uint32_t i = 0; i < items->Length(); ++i)
+    nodes.push_back(NodeOfValue(context, items->Get(context, i).ToLocalChecked()));
+  return nodes;
+}
+
+// The item of that id or name (namedItem), or an empty handle.
+v8::Local<v8::Value> NamedItemValue(v8::Local<v8::Context> context, v8::Local<v8::Object> collection,
+                                    const std::string& name) {
+  v8::Local<v8::Array> items = ItemsOf(context, collection);
+  const std::vector<dom::Node*> nodes = NodesOfItems(context, items);
+  dom::Node* found = NamedItemOf(nodes, name);
+  for (size_t i = 0; found && i < nodes.size(); ++i) {
+    if (nodes[i] == found) return items->Get(context, static_cast<uint32_t>(i)).ToLocalChecked();
+  }
+  return {};
+}
+
 void NamedItem(const Info& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
   const std::string name = info.Length() > 0 ? Utf8Of(isolate, info[0]) : "undefined";
-  v8::Local<v8::Array> items = ItemsOf(context, info.This());
-  for (const char* attribute : {"id", "name"}) {
-    for (uint32_t i = 0; i < items->Length(); ++i) {
-      v8::Local<v8::Value> item = items->Get(context, i).ToLocalChecked();
-      dom::Node* node = NodeOfValue(context, item);
-      const std::string* value = node && node->IsElement() ? node->GetAttribute(attribute) : nullptr;
-      if (value && !name.empty() && *value == name) return info.GetReturnValue().Set(item);
-    }
-  }
-  info.GetReturnValue().SetNull();
+  v8::Local<v8::Value> item = NamedItemValue(isolate->GetCurrentContext(), info.This(), name);
+  if (item.IsEmpty()) return info.GetReturnValue().SetNull();
+  info.GetReturnValue().Set(item);
+}
+
+// `collection.name`: named items read as properties where no member of that name is.
+void CollectionNamedGet(v8::Local<v8::Name> property, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Value> item = NamedItemValue(isolate->GetCurrentContext(), info.Holder(), Utf8Of(isolate, property));
+  if (!item.IsEmpty()) info.GetReturnValue().Set(item);
 }
 
 // ---- Attr and NamedNodeMap
@@ -339,6 +359,44 @@ std::vector<dom::Node*> ElementsByClassName(const dom::Node& root, const std::st
   return found;
 }
 
+std::vector<dom::Node*> FormControlsOf(const dom::Node& form) {
+  static constexpr std::string_view kListed[] = {"button", "fieldset", "input",   "object",
+                                                 "output", "select",   "textarea"};
+  const std::string* id = form.GetAttribute("id");
+  std::vector<dom::Node*> controls;
+  const dom::Node& root = form.IsConnected() ? form.document().root() : form;
+  for (dom::Node* n = dom::NextInPreOrder(&root, &root); n; n = dom::NextInPreOrder(n, &root)) {
+    if (!n->IsElement() || n->element_namespace() != dom::ElementNamespace::kHtml) continue;
+    if (std::find(std::begin(kListed), std::end(kListed), n->local_name()) == std::end(kListed)) continue;
+    if (n->IsHtmlElement("input")) {
+      const std::string* type = n->GetAttribute("type");
+      if (type && base::EqualsCaseInsensitiveASCII(*type, "image")) continue;
+    }
+    const std::string* owner = n->GetAttribute("form");
+    bool belongs = false;
+    if (owner) {
+      belongs = id && !id->empty() && *owner == *id;
+    } else {
+      dom::Node* ancestor = n->parent();
+      while (ancestor && !ancestor->IsHtmlElement("form")) ancestor = ancestor->parent();
+      belongs = ancestor == &form;
+    }
+    if (belongs) controls.push_back(n);
+  }
+  return controls;
+}
+
+dom::Node* NamedItemOf(const std::vector<dom::Node*>& nodes, const std::string& name) {
+  if (name.empty()) return nullptr;
+  for (const char* attribute : {"id", "name"}) {
+    for (dom::Node* node : nodes) {
+      const std::string* value = node && node->IsElement() ? node->GetAttribute(attribute) : nullptr;
+      if (value && *value == name) return node;
+    }
+  }
+  return nullptr;
+}
+
 void DefineCollectionInterface(v8::Isolate* isolate, DomInterfaces::Extra extra,
                                v8::Local<v8::FunctionTemplate> function) {
   v8::Local<v8::ObjectTemplate> prototype = function->PrototypeTemplate();
@@ -357,7 +415,13 @@ void DefineCollectionInterface(v8::Isolate* isolate, DomInterfaces::Extra extra,
           &CollectionIndexGet, &CollectionIndexSet, &CollectionIndexQuery, nullptr, &CollectionIndexList));
       getter("length", &Length);
       method("item", &Item);
-      if (extra == DomInterfaces::Extra::kHtmlCollection) method("namedItem", &NamedItem);
+      if (extra == DomInterfaces::Extra::kHtmlCollection) {
+        method("namedItem", &NamedItem);
+        instance->SetHandler(v8::NamedPropertyHandlerConfiguration(
+            &CollectionNamedGet, nullptr, nullptr, nullptr, nullptr, v8::Local<v8::Value>(),
+            static_cast<v8::PropertyHandlerFlags>(static_cast<int>(v8::PropertyHandlerFlags::kOnlyInterceptStrings) |
+                                                  static_cast<int>(v8::PropertyHandlerFlags::kNonMasking))));
+      }
       return;
     case DomInterfaces::Extra::kNamedNodeMap:
       instance->SetHandler(v8::IndexedPropertyHandlerConfiguration(&MapIndexGet, &CollectionIndexSet, &MapIndexQuery,

@@ -22,7 +22,8 @@
 
 namespace web {
 
-enum class CollectionKind { kChildNodes, kChildren, kTagName, kClassName };
+// kFormControls: a form's listed elements (form.elements), by FormControlsOf.
+enum class CollectionKind { kChildNodes, kChildren, kTagName, kClassName, kFormControls };
 
 // The members and item interceptors of a collection interface (called while DomInterfaces builds).
 void DefineCollectionInterface(v8::Isolate* isolate, DomInterfaces::Extra extra,
@@ -41,5 +42,10 @@ std::vector<std::string> HtmlWordsOf(std::string_view value);
 // The elements below `root` of a tag name ("*" for all) and of all the classes of a class list, in document order.
 std::vector<dom::Node*> ElementsByTagName(const dom::Node& root, const std::string& name);
 std::vector<dom::Node*> ElementsByClassName(const dom::Node& root, const std::string& names);
+// The listed elements of a form (buttons, field sets, inputs but image ones, objects, outputs, selects, text
+// areas) in tree order: those inside it and those of its document whose form attribute names its id.
+std::vector<dom::Node*> FormControlsOf(const dom::Node& form);
+// The first of `nodes` whose id, else whose name attribute, is `name`; null for none or an empty name.
+dom::Node* NamedItemOf(const std::vector<dom::Node*>& nodes, const std::string& name);
 
 }  // namespace web

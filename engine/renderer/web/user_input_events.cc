@@ -12,6 +12,7 @@
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_client.h"
 #include "engine/renderer/web/frame_script_contexts.h"
+#include "engine/renderer/web/node_collections.h"
 #include "engine/renderer/web/script_calls.h"
 #include "engine/renderer/web/script_text.h"
 #include "engine/renderer/web/window_history_members.h"
@@ -152,6 +153,44 @@ dom::Node* CheckedRadioBeside(dom::Node& radio) {
   return nullptr;
 }
 
+// A required control without a value (a check box or radio button: unchecked, its whole group for a radio).
+bool IsValueMissing(const dom::Node& control) {
+  if (!control.GetAttribute("required") || IsDisabled(control) || control.GetAttribute("readonly")) return false;
+  if (control.IsHtmlElement("input")) {
+    const std::string type = TypeOf(control);
+    if (type == "checkbox") return !IsChecked(control);
+    if (type == "radio") return !IsChecked(control) && !CheckedRadioBeside(const_cast<dom::Node&>(control));
+    if (type == "submit" || type == "reset" || type == "button" || type == "image" || type == "hidden") return false;
+    const std::string* value = control.GetAttribute("value");
+    return !value || value->empty();
+  }
+  if (control.IsHtmlElement("textarea")) {
+    const std::string* value = control.GetAttribute("value");
+    return value ? value->empty() : control.TextContent().empty();
+  }
+  if (control.IsHtmlElement("select")) {
+    for (const dom::Node* o = dom::NextInPreOrder(&control, &control); o; o = dom::NextInPreOrder(o, &control)) {
+      if (!o->IsHtmlElement("option") || !o->GetAttribute("selected")) continue;
+      const std::string* value = o->GetAttribute("value");
+      return value ? value->empty() : o->TextContent().empty();
+    }
+  }
+  return false;
+}
+
+// A form sent by its submit button or requestSubmit: unless it or the button says novalidate its controls must
+// be valid; then the form hears submit and goes unless a listener canceled.
+void RequestSubmit(Frame& frame, dom::Node& form, dom::Node* submitter) {
+  const bool validate = !form.GetAttribute("novalidate") && !(submitter && submitter->GetAttribute("formnovalidate"));
+  if (validate && !CheckFormValidity(frame, form)) return;
+  if (&form.document() != &frame.document() || !form.IsConnected()) return;
+  UserEvent submit;
+  submit.type = "submit";
+  if (FireUserEvent(frame, form, submit)) return;
+  if (&form.document() == &frame.document() && form.IsConnected())
+    SubmitForm(frame, form, submitter ? *submitter : form);
+}
+
 }  // namespace
 
 bool IsCheckable(const dom::Node& node) {
@@ -209,7 +248,7 @@ bool FireUserEvent(Frame& frame, dom::Node& target, const UserEvent& event) {
     v8::Local<v8::Value> args[] = {ScriptText(isolate, event.type), init};
     v8::Local<v8::Object> made;
     if (!event_class.As<v8::Function>()->NewInstance(context, 2, args).ToLocal(&made)) continue;
-    if (DispatchTrustedEvent(context, WrapperOrNull(frame, world, &target), made)) canceled = true;
+    if (DispatchEngineEvent(context, WrapperOrNull(frame, world, &target), made, event.trusted)) canceled = true;
   }
   return canceled;
 }
@@ -232,7 +271,7 @@ void RunClickActivation(Frame& frame, dom::Node& target, const UserEvent* mouse)
   click.class_name = "PointerEvent";
   click.type = "click";
   click.pointer_type = "mouse";
-  click.detail = 1;
+  click.detail = click.trusted ? 1 : 0;
   click.bubbles = click.cancelable = true;
   click.buttons = 0;
   const bool canceled = FireUserEvent(frame, target, click);
@@ -254,15 +293,81 @@ void RunClickActivation(Frame& frame, dom::Node& target, const UserEvent* mouse)
   }
   if (canceled) return;
   if (activator->IsHtmlElement("a")) return FollowLink(frame, *activator->GetAttribute("href"));
-  // The form hears it, then goes unless a listener canceled.
   if (IsSubmitButton(*activator)) {
-    UserEvent submit;
-    submit.type = "submit";
-    dom::Node* form = FormOf(*activator);
-    if (!form || FireUserEvent(frame, *form, submit)) return;
-    if (&form->document() == &frame.document() && form->IsConnected()) SubmitForm(frame, *form, *activator);
+    if (dom::Node* form = FormOf(*activator)) RequestSubmit(frame, *form, activator);
   }
 }
+
+void SubmitFormFromScript(Frame& frame, dom::Node& form, dom::Node* submitter, bool fire_submit) {
+  if (fire_submit) return RequestSubmit(frame, form, submitter);
+  if (form.IsConnected()) SubmitForm(frame, form, submitter ? *submitter : form);
+}
+
+bool CheckFormValidity(Frame& frame, dom::Node& form) {
+  bool valid = true;
+  for (dom::Node* control : FormControlsOf(form)) {
+    if (!CheckControlValidity(frame, *control)) valid = false;
+  }
+  return valid;
+}
+
+bool CheckControlValidity(Frame& frame, dom::Node& control) {
+  if (!IsValueMissing(control)) return true;
+  UserEvent invalid;
+  invalid.type = "invalid";
+  invalid.bubbles = false;
+  FireUserEvent(frame, control, invalid);
+  return false;
+}
+
+namespace {
+
+// The pointer event that goes before `mouse` ("mousedown" -> "pointerdown" ...); its button
+// is -1 where no button changed, as the pointer's is.
+UserEvent PointerEventBefore(const UserEvent& mouse) {
+  UserEvent pointer = mouse;
+  pointer.class_name = "PointerEvent";
+  pointer.type = "pointer" + mouse.type.substr(5);
+  pointer.pointer_type = "mouse";
+  pointer.detail = 0;
+  if (mouse.type != "mousedown" && mouse.type != "mouseup") pointer.button = -1;
+  return pointer;
+}
+
+// The pointer moved from the element it was over to `hit`: out (which bubbles) at the one it left and leave at
+// each element it left, innermost first; then over at `hit` and enter at each element it entered, outermost
+// first. The pointer's events of each part go before the mouse's.
+void MoveHover(Frame& frame, dom::Node* hit, const UserEvent& move) {
+  dom::Node* previous = frame.hovered_element();
+  if (previous && (&previous->document() != &frame.document() || !previous->IsConnected())) previous = nullptr;
+  if (previous == hit) return;
+  frame.set_hovered_element(hit);
+  dom::Node* common = hit ? previous : nullptr;
+  while (common && !common->IsInclusiveAncestorOf(*hit)) common = common->parent();
+  std::vector<dom::Node*> left;
+  for (dom::Node* n = previous; n && n != common && n->IsElement(); n = n->parent()) left.push_back(n);
+  std::vector<dom::Node*> entered;
+  for (dom::Node* n = hit; n && n != common && n->IsElement(); n = n->parent()) entered.insert(entered.begin(), n);
+  const dom::Document* document = &frame.document();
+  auto fire = [&](dom::Node& target, const char* type, bool pointer, dom::Node* related) {
+    if (&frame.document() != document || !target.IsConnected()) return;
+    UserEvent mouse = move;
+    mouse.type = type;
+    mouse.bubbles = mouse.cancelable = mouse.type == "mouseout" || mouse.type == "mouseover";
+    mouse.related_target = related;
+    FireUserEvent(frame, target, pointer ? PointerEventBefore(mouse) : mouse);
+  };
+  for (bool pointer : {true, false}) {
+    if (previous) fire(*previous, "mouseout", pointer, hit);
+    for (dom::Node* n : left) fire(*n, "mouseleave", pointer, hit);
+  }
+  for (bool pointer : {true, false}) {
+    if (hit) fire(*hit, "mouseover", pointer, previous);
+    for (dom::Node* n : entered) fire(*n, "mouseenter", pointer, previous);
+  }
+}
+
+}  // namespace
 
 void DeliverMouseInput(Frame& frame, dom::Node* hit, const MouseInput& input) {
   const int button_bit = input.button == 1 ? 4 : input.button == 2 ? 2 : 1;
@@ -277,8 +382,11 @@ void DeliverMouseInput(Frame& frame, dom::Node* hit, const MouseInput& input) {
   event.buttons = input.type == "mousedown" ? button_bit : 0;
   event.modifiers = input.modifiers;
   if (input.type == "mousedown") frame.set_pressed_element(hit);
-  if (!hit) return;
   dom::Document* document = &frame.document();
+  MoveHover(frame, hit, event);
+  if (!hit || &frame.document() != document || !hit->IsConnected()) return;
+  FireUserEvent(frame, *hit, PointerEventBefore(event));
+  if (&frame.document() != document || !hit->IsConnected()) return;
   FireUserEvent(frame, *hit, event);
   if (input.type != "mouseup" || input.button != 0) return;
   dom::Node* pressed = frame.pressed_element();

@@ -41,6 +41,8 @@ struct UserEvent {
   int modifiers = 0;
   // Pointer events: "mouse" (their pointer is the primary one, id 1).
   std::string pointer_type;
+  // False for what a script asked for (element.click()): the event is not the user's.
+  bool trusted = true;
 };
 
 // A press, release or move of the mouse as the input road gives it: `type` "mousedown", "mouseup" or
@@ -66,8 +68,19 @@ bool FireUserEvent(Frame& frame, dom::Node& target, const UserEvent& event);
 // the navigation road carries no body, and the console says so). `mouse`, when given, is where the click was.
 void RunClickActivation(Frame& frame, dom::Node& target, const UserEvent* mouse = nullptr);
 
-// The mouse input at `hit` (the element under the point; null: none): its event there, and the click of a
-// left press and release, at the nearest element that holds both, with its default action.
+// A form sent by a script: with `fire_submit`, as requestSubmit sends it (its controls are checked and the form
+// hears submit first; `submitter`, when given, is the button that sent it), else as submit() sends it.
+void SubmitFormFromScript(Frame& frame, dom::Node& form, dom::Node* submitter, bool fire_submit);
+
+// Whether a form's controls may be sent: each control that is required but empty hears invalid (cancelable);
+// false when one did.
+bool CheckFormValidity(Frame& frame, dom::Node& form);
+// The same of one control: false, after its invalid event, when it is required but empty.
+bool CheckControlValidity(Frame& frame, dom::Node& control);
+
+// The mouse input at `hit` (the element under the point; null: none): the out, leave, over and enter events of
+// a pointer that moved onto another element, the input's pointer event and mouse event there, and the click of
+// a left press and release, at the nearest element that holds both, with its default action.
 void DeliverMouseInput(Frame& frame, dom::Node* hit, const MouseInput& input);
 
 // Whether a check box or radio button is checked (its checked attribute, as the controls' value is theirs).

@@ -13,6 +13,7 @@
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/frame_client.h"
 #include "engine/renderer/web/frame_script_contexts.h"
+#include "engine/renderer/web/html_element_members.h"
 #include "engine/renderer/web/layout_members.h"
 #include "engine/renderer/web/media_query_lists.h"
 #include "engine/renderer/web/mutation_observers.h"
@@ -23,6 +24,7 @@
 #include "engine/renderer/web/tree_mutation.h"
 #include "engine/renderer/web/uncaught_exception.h"
 #include "engine/renderer/web/window_exclusive_access_members.h"
+#include "engine/renderer/web/window_frame_members.h"
 #include "engine/renderer/web/window_history_members.h"
 #include "engine/renderer/web/window_navigator.h"
 #include "engine/renderer/web/window_page_members.h"
@@ -167,6 +169,7 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
     if (wrappers->interfaces().DocumentPrototype(context).ToLocal(&prototype))
       document->SetPrototype(context, prototype).Check();
   }
+  InstallEventHandlerProperties(context);
   InstallDomParser(context);
   if (ContextMessagePorts* ports = FrameScriptContexts::PortsOf(context)) ports->Install(context, &ReportListenerError);
   InstallWorkerConstructor(frame, context, world_id);
@@ -178,6 +181,8 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
   InstallMediaQueryLists(context);
   InstallWindowHistoryMembers(context);
   InstallWindowNavigator(context);
+  InstallWindowFrameMembers(context);
+  InstallHtmlElementMembers(context);
   // The network classes build on the event target and the everyday globals' Blob, so they come last.
   InstallNetworkMembers(frame, context);
 }

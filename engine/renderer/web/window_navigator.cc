@@ -1,6 +1,8 @@
 #include "engine/renderer/web/window_navigator.h"
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/strings/string_util.h"
@@ -59,6 +61,22 @@ void LanguageList(const v8::FunctionCallbackInfo<v8::Value>& info) {
 // The page is on line while it runs: the network service serves its loads.
 void OnLine(const v8::FunctionCallbackInfo<v8::Value>& info) { info.GetReturnValue().Set(true); }
 
+// The machine the renderer runs on, as its build and its processors say.
+void Platform(const v8::FunctionCallbackInfo<v8::Value>& info) {
+#if defined(__x86_64__)
+  constexpr char kPlatform[] = "Linux x86_64";
+#elif defined(__aarch64__)
+  constexpr char kPlatform[] = "Linux aarch64";
+#else
+  constexpr char kPlatform[] = "Linux";
+#endif
+  info.GetReturnValue().Set(ScriptText(info.GetIsolate(), kPlatform));
+}
+
+void HardwareConcurrency(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 }  // namespace
 
 void InstallWindowNavigator(v8::Local<v8::Context> context) {
@@ -75,7 +93,8 @@ void InstallWindowNavigator(v8::Local<v8::Context> context) {
   const struct {
     const char* name;
     v8::FunctionCallback getter;
-  } members[] = {{"userAgent", &UserAgent}, {"language", &Language}, {"languages", &LanguageList}, {"onLine", &OnLine}};
+  } members[] = {{"userAgent", &UserAgent}, {"language", &Language}, {"languages", &LanguageList},
+                 {"onLine", &OnLine},       {"platform", &Platform}, {"hardwareConcurrency", &HardwareConcurrency}};
   for (const auto& member : members) {
     navigator->SetAccessorProperty(ScriptText(isolate, member.name),
                                    v8::Function::New(context, member.getter).ToLocalChecked());

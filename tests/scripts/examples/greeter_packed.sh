@@ -1,6 +1,7 @@
 #!/bin/bash
 # The greeter example packed into an archive and run from it, as the demo does: every step is printed in
-# order, the process ends with 0, and the saved picture of the page is a PNG of the window's content size.
+# order (the page's list built with the DOM, its button clicked through its input, the greeting invoked), the
+# process ends with 0, and the saved picture of the page is a PNG of the window's content size.
 #   greeter_packed.sh <kestrane> <pelk-pack.js> <examples/greeter>
 set -euo pipefail
 kestrane=$1 packer=$2 example=$3
@@ -9,9 +10,10 @@ trap 'rm -rf "$work"' EXIT
 KESTRANE_SCRIPT_RUNTIME= "$kestrane" "$packer" "$example" "$work/app.pelk" >/dev/null
 env -u KESTRANE_SCRIPT_RUNTIME "$kestrane" --user-data-dir="$work/user-data" "$work/app.pelk" >"$work/out.txt"
 expected="window ready: 480x320
-invoke greet(\"Kestrane\") answered \"Hello, Kestrane!\"
 page loaded: \"Greeter\"
-the page reports: showed \"Hello, Kestrane!\"
+the page lists Ada, Grace, Linus; clicking its button
+invoke greet([\"Ada\",\"Grace\",\"Linus\"]) answered \"Hello, Ada, Grace and Linus!\"
+the page reports: showed \"Hello, Ada, Grace and Linus!\" beside 3 names, the timer's line updating
 capture saved to $work/user-data/greeter.png"
 if [ "$(cat "$work/out.txt")" != "$expected" ]; then
   echo "the steps printed were:"; cat "$work/out.txt"; echo "expected:"; echo "$expected"; exit 1
