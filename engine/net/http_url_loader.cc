@@ -1,12 +1,11 @@
 #include "engine/net/http_url_loader.h"
 
-#include <algorithm>
-
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>

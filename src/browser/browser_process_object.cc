@@ -97,7 +97,8 @@ bool BrowserProcessObject::StartCrashReportUploads(const base::FilePath& dump_di
 
 // static
 void BrowserProcessObject::ApplyProxySwitches(prefs::WriteablePrefStore* store) {
-  if (!store) return;
+  // Without a command line (a test's) there are no switches.
+  if (!store || !base::CommandLine::InitializedForCurrentProcess()) return;
   const base::CommandLine& command_line = *base::CommandLine::ForCurrentProcess();
   base::Value::Dict config;
   if (command_line.HasSwitch(kNoProxyServerSwitch)) {

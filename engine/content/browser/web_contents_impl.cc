@@ -484,7 +484,7 @@ ipc::PendingRemote<net::UrlLoaderFactory> WebContentsImpl::GetFactory(RenderFram
   // settings.
   if (!factory.is_valid() && (url.SchemeIs("http") || url.SchemeIs("https")) && browser_context_) {
     if (StoragePartition* partition = browser_context_->GetDefaultStoragePartition()) {
-      // Challenges of the frame's loads go to the browser client's login hook for this page.
+      // Challenges of the frame's loads go to the embedder's login hook for this page.
       partition->GetNetworkContext()->CreateUrlLoaderFactory(
           factory.InitWithNewPipeAndPassReceiver(),
           {.process_id = frame->GetProcess()->GetID(),

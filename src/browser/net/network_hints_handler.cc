@@ -13,7 +13,6 @@
 #include "src/binding/locker.h"
 #include "src/browser/session/api/session.h"
 #include "src/browser/session/session_context.h"
-#include "src/runtime/script_environment.h"
 
 namespace browser {
 namespace {
@@ -30,7 +29,9 @@ class PreconnectHintReceiver : public content::SimpleNetworkHintsHandler {
     if (!session) return;
     // The origin only: scheme, host and port.
     const std::string url = net::Origin::Create(origin).Serialize() + "/";
-    v8::Isolate* isolate = runtime::GetProcessIsolate();
+    // The session's isolate is the thread's own.
+    v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
+    if (!isolate) return;
     binding::Locker locker(isolate);
     binding::EmitPreventableEventInWrapperContext(isolate, session, kWarmConnectionEvent, url, allow_credentials);
   }

@@ -177,6 +177,10 @@ void OutboundRequest::Abort() {
   body_pin_.Reset();
 }
 
+bool OutboundRequest::WrapperAndContext(v8::Local<v8::Object>* wrapper, v8::Local<v8::Context>* context) {
+  return GetWrapper(isolate_).ToLocal(wrapper) && (*wrapper)->GetCreationContext().ToLocal(context);
+}
+
 template <typename... Values>
 void OutboundRequest::Emit(const char* name, const Values&... values) {
   binding::Locker locker(isolate_);
@@ -211,7 +215,7 @@ void OutboundRequest::OnReceiveResponse(net::UrlResponseHead head, ipc::DataPipe
     v8::HandleScope scope(isolate_);
     v8::Local<v8::Object> wrapper;
     v8::Local<v8::Context> context;
-    if (!GetWrapper(isolate_).ToLocal(&wrapper) || !wrapper->GetCreationContext().ToLocal(&context)) return;
+    if (!WrapperAndContext(&wrapper, &context)) return;
     v8::Context::Scope context_scope(context);
     binding::EmitPreventableEvent(isolate_, this, kHeadersArrivedEvent, current_url_.spec(),
                                   v8::Local<v8::Value>(ResponseDictionary(isolate_, head)));
@@ -244,7 +248,7 @@ void OutboundRequest::ReadBody() {
   v8::HandleScope scope(isolate_);
   v8::Local<v8::Object> wrapper;
   v8::Local<v8::Context> context;
-  if (!GetWrapper(isolate_).ToLocal(&wrapper) || !wrapper->GetCreationContext().ToLocal(&context)) return;
+  if (!WrapperAndContext(&wrapper, &context)) return;
   v8::Context::Scope context_scope(context);
   v8::Local<v8::Object> chunk;
   if (!node::Buffer::Copy(isolate_, reinterpret_cast<const char*>(read_buffer_.data()), read).ToLocal(&chunk)) return;
@@ -311,8 +315,7 @@ void OutboundRequest::OnAuthRequired(const net::Url& /*url*/, bool /*first_auth_
   v8::Local<v8::Object> wrapper;
   v8::Local<v8::Context> context;
   // Nobody to ask: the challenge arrives as the response, now rather than when the request is collected.
-  if (!GetWrapper(isolate_).ToLocal(&wrapper) || !wrapper->GetCreationContext().ToLocal(&context) ||
-      !binding::HasEventListeners(isolate_, wrapper, kAuthenticateEvent)) {
+  if (!WrapperAndContext(&wrapper, &context) || !binding::HasEventListeners(isolate_, wrapper, kAuthenticateEvent)) {
     (*answer_port)->OnAuthCredentials(std::nullopt);
     return;
   }

@@ -109,6 +109,8 @@ class OutboundRequest : public gin::Wrappable<OutboundRequest>,
   // Ends with `finished` (net::OK) or `failure`, once the body has been read to its end (or at once on an error).
   void FinishWhenDrained();
   void Finish(int error);
+  // The script object and the context it was made in, for work outside a script call; false without them.
+  bool WrapperAndContext(v8::Local<v8::Object>* wrapper, v8::Local<v8::Context>* context);
   template <typename... Values>
   void Emit(const char* name, const Values&... values);
 
