@@ -5,6 +5,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
@@ -625,7 +626,10 @@ class HttpUrlLoader : public UrlLoader, private CurlMulti::Transfer, private Aut
   }
 
   void UploadProgress(curl_off_t uploaded) {
-    if (uploaded == last_upload_progress_ || !upload_) return;
+    if (!upload_) return;
+    // curl counts a chunked body's framing too: the body's own bytes are at most what it has read of them.
+    uploaded = std::min<curl_off_t>(uploaded, static_cast<curl_off_t>(upload_->position()));
+    if (uploaded == last_upload_progress_) return;
     last_upload_progress_ = uploaded;
     client_->OnUploadProgress(uploaded, upload_->size());
   }

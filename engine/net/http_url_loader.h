@@ -40,7 +40,14 @@ struct HttpLoadParams {
   scoped_refptr<HttpAuthCache> auth_cache;
   // Asked about challenges; unbound: none is asked.
   ipc::PendingRemote<RequestObserver> request_observer;
+  // The requester's load options (kLoadOption...): with kLoadOptionBlockAllCookies the cookie store (once there is
+  // one) neither gives the request a Cookie header nor takes its Set-Cookie lines.
+  uint32_t load_options = 0;
 };
+
+// Load options a requester hands the factory with each load.
+inline constexpr uint32_t kLoadOptionSniffMimeType = 0x2;
+inline constexpr uint32_t kLoadOptionBlockAllCookies = 0x20;
 
 void CreateHttpUrlLoader(const ResourceRequest& request, ipc::PendingReceiver<UrlLoader> loader,
                          ipc::PendingRemote<UrlLoaderClient> client, HttpLoadParams params);

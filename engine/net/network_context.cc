@@ -60,8 +60,9 @@ class ContextUrlLoaderFactory : public SelfOwnedUrlLoaderFactory {
     if (params.request_observer.is_valid()) request_observer_.Bind(std::move(params.request_observer));
   }
 
-  void CreateLoaderAndStart(ipc::PendingReceiver<UrlLoader> loader, int32_t, uint32_t, const ResourceRequest& request,
-                            ipc::PendingRemote<UrlLoaderClient> client, const TrafficAnnotation&) override {
+  void CreateLoaderAndStart(ipc::PendingReceiver<UrlLoader> loader, int32_t, uint32_t options,
+                            const ResourceRequest& request, ipc::PendingRemote<UrlLoaderClient> client,
+                            const TrafficAnnotation&) override {
     if (request.url.SchemeIs("file")) {
       // A file answers as a successful response does, with its type among the headers.
       CreateFileUrlLoader(request, std::move(loader), std::move(client), base::MakeRefCounted<HttpResponseHeaders>());
@@ -73,7 +74,8 @@ class ContextUrlLoaderFactory : public SelfOwnedUrlLoaderFactory {
                             .accept_language = std::move(context.accept_language),
                             .proxy_config = std::move(context.proxy_config),
                             .auth_cache = settings_->auth_cache(),
-                            .request_observer = {}};
+                            .request_observer = {},
+                            .load_options = options};
       if (request_observer_.is_bound()) {
         request_observer_->Clone(params.request_observer.InitWithNewPipeAndPassReceiver());
       }

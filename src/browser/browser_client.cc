@@ -19,6 +19,7 @@
 #include "engine/base/task/main_thread.h"
 #include "engine/base/task/scoped_allow_blocking.h"
 #include "engine/content/browser/browser_thread.h"
+#include "engine/content/browser/page_request_observer.h"
 #include "engine/content/browser/render_frame_host.h"
 #include "engine/content/browser/render_process_host.h"
 #include "engine/content/browser/web_contents.h"
@@ -32,6 +33,7 @@
 #include "src/archive/archive_url_loader_factory.h"
 #include "src/browser/browser_process_object.h"
 #include "src/browser/main_parts.h"
+#include "src/browser/net/login_prompt.h"
 #include "src/browser/net/network_hints_handler.h"
 #include "src/browser/page/autofill_driver.h"
 #include "src/browser/page/default_font_families.h"
@@ -98,7 +100,17 @@ const char* const BrowserClient::kCopiedSwitches[9] = {
     runtime::kStreamingSchemesSwitch,   runtime::kCodeCacheSchemesSwitch, content::kEnableSandboxSwitch,
 };
 
-BrowserClient::BrowserClient() { g_browser_client = this; }
+BrowserClient::BrowserClient() {
+  g_browser_client = this;
+  // A page's challenge goes to the page object's `authenticate` (process id 0).
+  content::PageRequestObserver::SetLoginDelegateFactory(base::BindRepeating(
+      [](const net::AuthChallengeInfo& info, content::WebContents* web_contents, bool is_main_frame,
+         const net::Url& url, scoped_refptr<net::HttpResponseHeaders> headers, bool first_auth_attempt,
+         content::LoginAuthRequiredCallback callback) -> std::unique_ptr<content::LoginDelegate> {
+        return std::make_unique<LoginPrompt>(info, web_contents, is_main_frame, /*process_id=*/0, url,
+                                             std::move(headers), first_auth_attempt, std::move(callback));
+      }));
+}
 
 std::unique_ptr<content::BrowserMainParts> BrowserClient::MakeMainParts(const content::ContentMainParams&) {
   auto main_parts = std::make_unique<MainParts>();
@@ -110,7 +122,10 @@ void BrowserClient::SetBrowserProcessObject(base::WeakPtr<BrowserProcessObject> 
   process_object_ = std::move(process_object);
 }
 
-BrowserClient::~BrowserClient() { g_browser_client = nullptr; }
+BrowserClient::~BrowserClient() {
+  content::PageRequestObserver::SetLoginDelegateFactory({});
+  g_browser_client = nullptr;
+}
 
 BrowserClient* BrowserClient::Get() { return g_browser_client; }
 

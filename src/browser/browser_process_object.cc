@@ -15,6 +15,8 @@
 #include "engine/prefs/pref_proxy_config_dictionary.h"
 #include "engine/ui/display/screen.h"
 #include "src/browser/app/browser_application.h"
+#include "src/browser/net/proxy_settings.h"
+#include "src/browser/net/script_request_host.h"
 
 namespace browser {
 
@@ -29,10 +31,12 @@ BrowserProcessObject::BrowserProcessObject() {
   CHECK(!g_browser_process_object) << "a second browser-process object";
   g_browser_process_object = this;
   application_ = std::make_unique<BrowserApplication>(&window_list_);
+  ScriptRequestHost::InstallForProcess();
 }
 
 BrowserProcessObject::~BrowserProcessObject() {
   DCHECK_ON_MAIN_THREAD();
+  ScriptRequestHost::UninstallForProcess();
   if (screen_) display::Screen::SetScreenInstance(nullptr);
   DCHECK(g_browser_process_object == this);
   g_browser_process_object = nullptr;
@@ -73,6 +77,8 @@ void BrowserProcessObject::CreateLocalState() {
     user_prefs->ReadPrefs();
   }
   local_state_ = std::make_unique<prefs::PrefService>(std::move(registry), std::move(user_prefs), command_line_prefs_);
+  // The main process's own connections go as the local state (with this run's switches) says.
+  system_network_context_.SetProxyConfig(ReadProxyConfig(*local_state_));
 }
 
 void BrowserProcessObject::CreateOsCrypt() {
@@ -91,7 +97,8 @@ bool BrowserProcessObject::StartCrashReportUploads(const base::FilePath& dump_di
 
 // static
 void BrowserProcessObject::ApplyProxySwitches(prefs::WriteablePrefStore* store) {
-  if (!store) return;
+  // Without a command line (a test's) there are no switches.
+  if (!store || !base::CommandLine::InitializedForCurrentProcess()) return;
   const base::CommandLine& command_line = *base::CommandLine::ForCurrentProcess();
   base::Value::Dict config;
   if (command_line.HasSwitch(kNoProxyServerSwitch)) {

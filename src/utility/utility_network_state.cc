@@ -7,9 +7,10 @@
 
 namespace utility {
 
-UtilityNetworkState::UtilityNetworkState() = default;
+UtilityNetworkState::UtilityNetworkState() { api::OutboundRequestHost::Install(this); }
 
 UtilityNetworkState::~UtilityNetworkState() {
+  if (api::OutboundRequestHost::Get() == this) api::OutboundRequestHost::Install(nullptr);
   if (host_resolver_.is_bound()) net::HostLookupRequest::SetProcessResolver(nullptr);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/base/values/values.h"
 #include "engine/content/browser/browser_context.h"
 #include "engine/content/browser/browser_thread.h"
+#include "engine/content/browser/page_request_observer.h"
 #include "engine/content/browser/privileged_ui_url.h"
 #include "engine/content/browser/render_widget_host_view.h"
 #include "engine/content/browser/save_page_job.h"
@@ -488,8 +489,11 @@ ipc::PendingRemote<net::UrlLoaderFactory> WebContentsImpl::GetFactory(RenderFram
   // settings.
   if (!factory.is_valid() && (url.SchemeIs("http") || url.SchemeIs("https")) && browser_context_) {
     if (StoragePartition* partition = browser_context_->GetDefaultStoragePartition()) {
-      partition->GetNetworkContext()->CreateUrlLoaderFactory(factory.InitWithNewPipeAndPassReceiver(),
-                                                             {.process_id = frame->GetProcess()->GetID()});
+      // Challenges of the frame's loads go to the embedder's login hook for this page.
+      partition->GetNetworkContext()->CreateUrlLoaderFactory(
+          factory.InitWithNewPipeAndPassReceiver(),
+          {.process_id = frame->GetProcess()->GetID(),
+           .request_observer = PageRequestObserver::Create(GetWeakPtr(), frame->GetParent() == nullptr)});
     }
   }
   if (factory.is_valid() && client) {

@@ -10,8 +10,9 @@
 //   observer->set_process_id(process.Pid());
 //
 // Every endpoint, the ones it hands out and the clones the network service makes of them, is bound to this
-// one object; destroying it closes them all. The network service's authentication questions get the
-// interface's default answer, none (the challenge is the response), until scripts answer them.
+// one object; destroying it closes them all. The network service's authentication questions go to the app's
+// `authenticate` event (LoginPrompt, with no page and process id 0), each through a relay of its own that
+// carries the answer back and goes when the child's load closes the answer port.
 //
 // Main thread only.
 
@@ -47,6 +48,9 @@ class ScriptRequestNetworkObserver : public net::RequestObserver {
 
   // net::RequestObserver:
   void Clone(ipc::PendingReceiver<net::RequestObserver> receiver) override;
+  void OnAuthRequired(const net::Url& url, bool first_auth_attempt, const net::AuthChallengeInfo& info,
+                      scoped_refptr<net::HttpResponseHeaders> headers,
+                      ipc::PendingRemote<net::AuthChallengeResponder> responder) override;
 
  private:
   ipc::ReceiverSet<net::RequestObserver> receivers_;

@@ -11,11 +11,13 @@
 #include "engine/base/task/scoped_allow_blocking.h"
 #include "engine/base/task/thread_pool.h"
 #include "engine/content/browser/content_browser_client.h"
+#include "engine/net/http_util.h"
 #include "engine/prefs/pref_json_store.h"
 #include "engine/prefs/pref_registry_simple.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/browser_process_object.h"
 #include "src/browser/devtools/devtools_file_systems.h"
+#include "src/browser/net/proxy_settings.h"
 #include "src/browser/permissions/permission_manager.h"
 #include "src/browser/shutdown_journal.h"
 #include "src/browser/spellcheck/spell_check_hosts.h"
@@ -142,6 +144,9 @@ void SessionContext::InitPreferences() {
   registry->RegisterFilePathPref(kDownloadFolderPref, downloads);
   registry->RegisterDictionaryPref(kFileSystemPathsPref);
   registry->RegisterListPref(kSpellCheckDictionariesPref);
+  registry->RegisterDictionaryPref(kProxyPref);
+  // This run's proxy switches hold for every profile, until a session applies settings of its own.
+  BrowserProcessObject::ApplyProxySwitches(in_memory_pref_store_.get());
   prefs_ = std::make_unique<prefs::PrefService>(std::move(registry), std::move(user_store), in_memory_pref_store_,
                                                 std::move(extension_store));
 
@@ -189,6 +194,10 @@ net::NetworkContextParams SessionContext::CreateNetworkContextParams(
     ipc::PendingReceiver<net::TlsSettingsClient>* tls_settings_client) {
   net::NetworkContextParams params;
   params.user_agent = GetUserAgent();
+  if (BrowserProcessObject* root = BrowserProcessObject::Get()) {
+    params.accept_language = net::HttpUtil::GenerateAcceptLanguageHeader(root->GetApplicationLocale());
+  }
+  params.proxy_config = ReadProxyConfig(*GetPrefs());
   params.data_path = GetPath();
   params.in_memory = IsOffTheRecord();
   params.http_cache_enabled = http_cache_enabled_;

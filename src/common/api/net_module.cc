@@ -21,6 +21,7 @@
 #include "src/binding/network_record_converter.h"
 #include "src/binding/promise.h"
 #include "src/binding/url_converter.h"
+#include "src/common/api/outbound_request.h"
 #include "src/runtime/event_loop_task_runner.h"
 
 namespace api {
@@ -93,6 +94,7 @@ void InitializeNetModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> /*m
       .SetMethod("isOnline", &IsOnline)
       .SetMethod("isValidHeaderName", &IsValidHeaderName)
       .SetMethod("isValidHeaderValue", &IsValidHeaderValue)
+      .SetMethod(kOutboundRequestFactoryName, &OutboundRequest::Create)
       .SetMethod("fileURLToFilePath", &FileUrlToFilePath)
       .SetMethod("resolveHost", &ResolveHost);
 }

@@ -255,7 +255,8 @@ gin::ObjectTemplateBuilder App::GetObjectTemplateBuilder(v8::Isolate* isolate) {
       .SetMethod("configureHostResolver",
                  binding::CreateMemberFunctionTemplate(isolate, &App::ConfigureHostResolver, nullptr))
       .SetMethod("enableSandbox", AppMember(isolate, &App::EnableSandbox))
-      .SetMethod("setProxy", AppMember(isolate, &App::SetProxy));
+      .SetMethod("setProxy", AppMember(isolate, &App::SetProxy))
+      .SetMethod("resolveProxy", AppMember(isolate, &App::ResolveProxy));
 }
 
 void App::AddRendererSwitches(base::CommandLine* command_line) {

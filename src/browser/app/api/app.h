@@ -48,6 +48,7 @@
 #include "src/binding/event_emission.h"
 #include "src/browser/app/api/process_metric.h"
 #include "src/browser/app/browser_application_observer.h"
+#include "src/browser/net/proxy_lookup_queue.h"
 #include "src/browser/render_process_observer.h"
 
 namespace browser {
@@ -130,6 +131,9 @@ class App : public gin::Wrappable<App>,
   static void ConfigureHostResolver(binding::ErrorRaiser errors, binding::Dictionary options);
   // The main process's proxy, kept in the local state (app_proxy.cc).
   v8::Local<v8::Promise> SetProxy(binding::CallArguments* args);
+  // A promise of the PAC-style text of the system context's proxies for `url`, through the process's one
+  // lookup queue (app_proxy.cc).
+  v8::Local<v8::Promise> ResolveProxy(v8::Isolate* isolate, net::Url url);
   bool IsPackaged();
   base::FilePath GetPath(binding::ErrorRaiser errors, const std::string& name);
   void SetPath(binding::ErrorRaiser errors, const std::string& name, const base::FilePath& path);
@@ -219,6 +223,7 @@ class App : public gin::Wrappable<App>,
 
   // Weak: the root object outlives the script engine in the main process, but a test may end it first.
   const base::WeakPtr<browser::BrowserProcessObject> process_object_;
+  scoped_refptr<browser::ProxyLookupQueue> proxy_lookups_;
   base::FilePath app_path_;
   ProcessMetricList process_metrics_;
   // Asked for before the engine's GPU data manager is set up; applied when the threads are created.

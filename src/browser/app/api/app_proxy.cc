@@ -1,6 +1,6 @@
 // The app object's proxy for the main process's own connections: the options checked, the mode chosen, the
-// configuration stored as the local state's proxy preference. The promise settles once the preference is
-// written; the network context that will apply it comes with the networking layer.
+// configuration stored as the local state's proxy preference and applied to the system network context at once.
+// The promise settles once the preference is written.
 
 #include <string>
 
@@ -9,9 +9,11 @@
 #include "engine/prefs/pref_service.h"
 #include "src/binding/dictionary.h"
 #include "src/binding/promise.h"
+#include "src/binding/url_converter.h"
 #include "src/browser/app/api/app.h"
 #include "src/browser/app/browser_application.h"
 #include "src/browser/browser_process_object.h"
+#include "src/browser/net/proxy_settings.h"
 
 namespace api {
 
@@ -24,8 +26,6 @@ constexpr char kModeOption[] = "mode";
 
 constexpr char kProxyNotReadyError[] = "app.setProxy() can only be called after app is ready.";
 constexpr char kNoLocalStateError[] = "There is no local state to keep the proxy in";
-constexpr char kInvalidModeError[] =
-    "Invalid mode, must be one of: direct, auto_detect, pac_script, fixed_servers, system.";
 
 using prefs::ProxyConfigDictionary;
 
@@ -56,34 +56,33 @@ v8::Local<v8::Promise> App::SetProxy(binding::CallArguments* args) {
   // A mode that is not a text counts as none.
   if (options.Get(kModeOption, &mode_name)) {
     if (!ProxyConfigDictionary::ParseMode(mode_name, &mode)) {
-      promise.RejectWithErrorMessage(kInvalidModeError);
+      promise.RejectWithErrorMessage(browser::kInvalidProxyModeError);
       return handle;
     }
   } else if (!pac_script.empty()) {
     mode = ProxyConfigDictionary::Mode::kPacScript;
   }
 
-  base::Value::Dict config;
-  switch (mode) {
-    case ProxyConfigDictionary::Mode::kDirect:
-      config = ProxyConfigDictionary::CreateDirect();
-      break;
-    case ProxyConfigDictionary::Mode::kAutoDetect:
-      config = ProxyConfigDictionary::CreateAutoDetect();
-      break;
-    case ProxyConfigDictionary::Mode::kPacScript:
-      config = ProxyConfigDictionary::CreatePacScript(pac_script, /*mandatory=*/true);
-      break;
-    case ProxyConfigDictionary::Mode::kFixedServers:
-      config = ProxyConfigDictionary::CreateFixedServers(proxy_rules, bypass_rules);
-      break;
-    case ProxyConfigDictionary::Mode::kSystem:
-      config = ProxyConfigDictionary::CreateSystem();
-      break;
-  }
-  local_state->SetDict(browser::kProxyPref, std::move(config));
+  local_state->SetDict(browser::kProxyPref, browser::MakeProxyDictionary(mode, pac_script, proxy_rules, bypass_rules));
+  process_object_->system_network_context()->SetProxyConfig(browser::ReadProxyConfig(*local_state));
   local_state->CommitPendingWrite(
       base::BindOnce([](binding::Promise<void> promise) { promise.Resolve(); }, std::move(promise)));
+  return handle;
+}
+
+v8::Local<v8::Promise> App::ResolveProxy(v8::Isolate* isolate, net::Url url) {
+  binding::Promise<std::string> promise(isolate);
+  v8::Local<v8::Promise> handle = promise.GetHandle();
+  if (!proxy_lookups_) {
+    proxy_lookups_ = base::MakeRefCounted<browser::ProxyLookupQueue>(base::BindRepeating(
+        [](base::WeakPtr<browser::BrowserProcessObject> root) -> net::NetworkContext* {
+          return root ? root->system_network_context() : nullptr;
+        },
+        process_object_));
+  }
+  proxy_lookups_->Lookup(std::move(url), base::BindOnce([](binding::Promise<std::string> promise,
+                                                           std::string proxies) { promise.Resolve(proxies); },
+                                                        std::move(promise)));
   return handle;
 }
 

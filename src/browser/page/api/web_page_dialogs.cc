@@ -7,6 +7,7 @@
 #include "engine/content/browser/render_frame_host.h"
 #include "engine/content/browser/render_process_host.h"
 #include "src/binding/lazy_frame_property.h"
+#include "src/binding/script_function_call.h"
 #include "src/binding/translated_callback.h"
 #include "src/browser/page/api/web_page.h"
 #include "src/browser/page/api/web_page_event_names.h"
@@ -29,18 +30,7 @@ std::string_view DialogTypeText(content::JavaScriptDialogType type) {
 
 bool WebPage::HasListeners(std::string_view name) {
   v8::Local<v8::Object> wrapper = GetWrapper();
-  if (wrapper.IsEmpty()) return false;
-  v8::Local<v8::Context> context = isolate_->GetCurrentContext();
-  v8::TryCatch try_catch(isolate_);
-  v8::Local<v8::Value> count_method;
-  if (!wrapper->Get(context, gin::StringToSymbol(isolate_, "listenerCount")).ToLocal(&count_method) ||
-      !count_method->IsFunction()) {
-    return false;
-  }
-  v8::Local<v8::Value> event_name = gin::StringToV8(isolate_, name);
-  v8::Local<v8::Value> count;
-  if (!count_method.As<v8::Function>()->Call(context, wrapper, 1, &event_name).ToLocal(&count)) return false;
-  return count->IsNumber() && count.As<v8::Number>()->Value() > 0;
+  return !wrapper.IsEmpty() && binding::HasEventListeners(isolate_, wrapper, name);
 }
 
 void WebPage::RunJavaScriptDialog(content::WebContents* web_contents, content::RenderFrameHost* frame,

@@ -33,6 +33,7 @@
 #include "engine/net/tls_settings.h"
 #include "src/binding/call_arguments.h"
 #include "src/binding/exit_cleanup_registry.h"
+#include "src/browser/net/proxy_lookup_queue.h"
 #include "src/browser/session/session_context.h"
 
 namespace browser {
@@ -94,6 +95,9 @@ class Session : public gin::Wrappable<Session>, public binding::ExitCleanupRegis
   void ChangeUserAgent(std::string user_agent, binding::CallArguments* args);
   std::string ReadUserAgent();
   void ApplyTlsSettings(net::TlsSettings settings);
+  // session_proxy.cc.
+  v8::Local<v8::Promise> LookUpProxyForUrl(binding::CallArguments* args);
+  v8::Local<v8::Promise> ApplyProxySettings(binding::CallArguments* args);
   // session_handlers.cc.
   void InstallCertificateCheck(v8::Local<v8::Value> handler, binding::CallArguments* args);
   void AssignPermissionRequestHandler(v8::Local<v8::Value> handler, binding::CallArguments* args);
@@ -116,6 +120,8 @@ class Session : public gin::Wrappable<Session>, public binding::ExitCleanupRegis
   v8::Local<v8::Value> LazyObject(v8::Global<v8::Value>& slot);
 
   v8::Global<v8::Value> cookies_;
+  // The profile's proxy lookups, one at a time.
+  scoped_refptr<browser::ProxyLookupQueue> proxy_lookups_;
   // The profile's SchemeHandlers object (src/browser/protocol/api/protocol.h), made with the session.
   v8::Global<v8::Value> protocol_;
   v8::Global<v8::Value> net_log_;

@@ -43,6 +43,8 @@ v8::Local<v8::FunctionTemplate> Session::GetClassTemplate(v8::Isolate* isolate) 
   // The members bound so far, in their order among the session's members; the rest come with the services
   // they act on.
   binding::PrototypeBuilder(isolate, class_template->PrototypeTemplate(), kTypeName)
+      .SetMethod("lookUpProxyForUrl", Member(isolate, &Session::LookUpProxyForUrl))
+      .SetMethod("applyProxySettings", Member(isolate, &Session::ApplyProxySettings))
       .SetMethod("assignDownloadFolder", Member(isolate, &Session::AssignDownloadFolder))
       .SetMethod("installCertificateCheck", Member(isolate, &Session::InstallCertificateCheck))
       .SetMethod("assignPermissionRequestHandler", Member(isolate, &Session::AssignPermissionRequestHandler))

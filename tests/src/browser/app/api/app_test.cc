@@ -116,9 +116,7 @@ TEST_F(AppTest, MembersInBindingOrder) {
       "releaseSingleInstanceLock,relaunch,isAccessibilitySupportEnabled,setAccessibilitySupportEnabled,"
       "disableHardwareAcceleration,disableDomainBlockingFor3DAPIs,getFileIcon,getAppMetrics,"
       "getGPUFeatureStatus,getGPUInfo,runningWithElevatedRights,userAgentFallback,configureHostResolver,enableSandbox,"
-      "setProxy");
-  // Proxy resolution comes with the networking layer.
-  EXPECT_FALSE(RunToBool("'resolveProxy' in app"));
+      "setProxy,resolveProxy");
 }
 
 TEST_F(AppTest, LaunchThenQuitEmitsTheLifeCycleEventsInOrder) {
