@@ -114,6 +114,16 @@ class BrowserClient : public content::ContentBrowserClient, public content::Rend
   // A page whose preferences block new windows opens none; for any other, the render-process observers hear
   // of the request first.
   bool CanCreateWindow(content::RenderFrameHost* opener, const content::OpenWindowRequest& request) override;
+  // Asked of the page's permission helper (browser_client_permissions.cc).
+  void RequestNotificationPermission(content::RenderFrameHost* frame, base::OnceCallback<void(bool)> callback) override;
+  // The process's capture devices under the ids of the frame's origin in its profile; ids and labels empty for a
+  // kind the page's media check refuses.
+  std::vector<content::MediaDeviceInfo> EnumerateMediaDevices(content::RenderFrameHost* frame) override;
+  // The system's dialog, parented to the page's window; the page of no window gets none.
+  std::optional<std::vector<base::FilePath>> RunFileSystemPicker(content::RenderFrameHost* frame,
+                                                                 content::FileSystemPickerKind kind,
+                                                                 const base::FilePath& starting_directory,
+                                                                 bool multiple) override;
 
   // The runtime's receivers of a frame: its page services (page_ipc::FrameUtilityApi) for every frame; its page
   // messages (page_ipc::BrowserApi) for a main frame, and for every frame of a page whose preferences run the

@@ -16,6 +16,9 @@
 
 namespace content {
 
+class FileSystemAccessPermissionContext;
+class PermissionControllerDelegate;
+
 class BrowserContext : public base::SupportsUserData {
  public:
   BrowserContext(const BrowserContext&) = delete;
@@ -29,6 +32,12 @@ class BrowserContext : public base::SupportsUserData {
   // The context's storage partition, made on first use with the network context the embedder describes
   // (CreateNetworkContextParams); none once the partitions were shut down.
   StoragePartition* GetDefaultStoragePartition();
+
+  // Who answers the permission requests and queries of the context's documents; null: every request is
+  // refused.
+  virtual PermissionControllerDelegate* GetPermissionControllerDelegate() { return nullptr; }
+  // Who grants the context's documents their files and folders; null: pages get no file-system pickers.
+  virtual FileSystemAccessPermissionContext* GetFileSystemAccessPermissionContext() { return nullptr; }
 
  protected:
   BrowserContext();

@@ -5,15 +5,19 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/base/functional/callback.h"
 #include "engine/base/process/command_line.h"
 #include "engine/content/app/content_main_params.h"
+#include "engine/content/browser/file_system_access_permission_context.h"
 #include "engine/content/browser/service_worker_info.h"
 #include "engine/content/common/associated_interfaces.h"
 #include "engine/content/common/binder_map.h"
+#include "engine/content/common/media_stream_request.h"
 #include "engine/content/common/referrer.h"
 #include "engine/content/common/window_open_disposition.h"
 #include "engine/ipc/pending_remote.h"
@@ -125,6 +129,21 @@ class ContentBrowserClient {
 
   // window.open from `opener`: false refuses it before any page is made.
   virtual bool CanCreateWindow(RenderFrameHost* opener, const OpenWindowRequest& request) { return true; }
+
+  // Whether the document of `frame` may show notifications; by default it may not.
+  virtual void RequestNotificationPermission(RenderFrameHost* frame, base::OnceCallback<void(bool)> callback) {
+    std::move(callback).Run(false);
+  }
+  // The capture devices the document of `frame` is told of, with the ids it knows them by; by default none.
+  virtual std::vector<MediaDeviceInfo> EnumerateMediaDevices(RenderFrameHost* frame) { return {}; }
+  // The dialog of a file-system picker of `frame`, starting in `starting_directory` (empty: the dialog's own
+  // choice): the paths chosen, none when cancelled. By default there is no dialog.
+  virtual std::optional<std::vector<base::FilePath>> RunFileSystemPicker(RenderFrameHost* frame,
+                                                                         FileSystemPickerKind kind,
+                                                                         const base::FilePath& starting_directory,
+                                                                         bool multiple) {
+    return std::nullopt;
+  }
 };
 
 }  // namespace content

@@ -72,6 +72,9 @@ class RenderFrameHost {
   // Marks the frame as activated by the user, as a click or a key would; it stays so.
   virtual void NotifyUserActivation() = 0;
   virtual bool HasStickyUserActivation() const = 0;
+  // A barred frame gets no permission: its requests are refused and its queries answered refused, without
+  // asking anyone.
+  virtual bool IsBarred() const { return false; }
 
   // Runs `code` in the frame's world `world_id` (0: the page's own), as a user gesture when asked, waiting
   // for a promise it gives when asked.

@@ -48,6 +48,7 @@ class RenderFrameHostImpl : public RenderFrameHost, private AssociatedInterfaceP
   void CopyImageAt(int x, int y) override;
   void NotifyUserActivation() override { user_activated_ = true; }
   bool HasStickyUserActivation() const override { return user_activated_; }
+  bool IsBarred() const override { return barred_; }
   void ExecuteJavaScript(const std::u16string& code, int world_id, bool has_user_gesture, bool wait_for_promise,
                          JavaScriptResultCallback callback) override;
   void GetDocumentContent(DocumentContentCallback callback) override;
@@ -59,6 +60,7 @@ class RenderFrameHostImpl : public RenderFrameHost, private AssociatedInterfaceP
   // The renderer made the frame; it is live until the renderer ends or the frame goes.
   void SetRenderFrameCreated(bool live);
   void set_lifecycle_state(LifecycleState state) { lifecycle_state_ = state; }
+  void set_barred(bool barred) { barred_ = barred; }
   void SetLastCommitted(const net::Url& url, const net::Origin& origin);
   // Script executions and content requests still waiting for the renderer end as failed, once each.
   void FailPendingExecutions();
@@ -86,6 +88,7 @@ class RenderFrameHostImpl : public RenderFrameHost, private AssociatedInterfaceP
   const GlobalRenderFrameHostId global_id_;
   bool live_ = false;
   bool user_activated_ = false;
+  bool barred_ = false;
   LifecycleState lifecycle_state_ = LifecycleState::kActive;
   net::Url last_committed_url_;
   net::Origin last_committed_origin_;

@@ -4,6 +4,7 @@
 
 #include "engine/base/functional/bind.h"
 #include "engine/base/strings/string_number_conversions.h"
+#include "engine/content/browser/file_system_access_host.h"
 #include "engine/content/browser/render_frame_host_impl.h"
 #include "engine/content/browser/render_process_host.h"
 #include "engine/content/browser/web_contents_impl.h"

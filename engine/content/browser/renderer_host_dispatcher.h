@@ -13,6 +13,7 @@
 
 namespace content {
 
+class FileSystemAccessHost;
 class RenderFrameHostImpl;
 class RenderProcessHost;
 
@@ -73,16 +74,30 @@ class RendererHostDispatcher : public RendererHost {
                           base::OnceCallback<void(int32_t, std::vector<std::string>)> reply) override;
   void RequestShare(int32_t routing_id, std::string title, std::string text, std::string url,
                     base::OnceCallback<void(bool)> reply) override;
+  void RequestNotificationPermission(int32_t routing_id, base::OnceCallback<void(bool)> reply) override;
+  void QueryPermission(int32_t routing_id, int32_t type, base::OnceCallback<void(int32_t)> reply) override;
+  void EnumerateMediaDevices(int32_t routing_id, base::OnceCallback<void(std::vector<std::string>)> reply) override;
+  void ShowFileSystemPicker(
+      int32_t routing_id, int32_t kind, std::string id, bool multiple,
+      base::OnceCallback<void(bool, std::vector<int32_t>, std::vector<std::string>)> reply) override;
+  void FileSystemPermission(int32_t routing_id, int32_t handle, bool write, bool request,
+                            base::OnceCallback<void(int32_t)> reply) override;
+  void GetFileSystemChild(int32_t routing_id, int32_t directory_handle, std::string name, bool directory,
+                          base::OnceCallback<void(int32_t, int32_t)> reply) override;
 
  private:
   // The live frame of this renderer with `routing_id`; null (and the renderer ended) when there is none.
   RenderFrameHostImpl* FrameOrBadMessage(int32_t routing_id, const char* notice);
   // A URL the renderer sent; invalid (and the renderer ended) when it does not parse.
   bool ParseUrlOrBadMessage(const std::string& spec, net::Url* url, const char* notice);
+  // Made on first use.
+  FileSystemAccessHost& file_system_access();
 
   RenderProcessHost* const process_;
   ipc::Receiver<RendererHost> receiver_{this};
   int pause_count_ = 0;
+  // The files and folders of the renderer's documents.
+  std::unique_ptr<FileSystemAccessHost> file_system_access_;
 };
 
 }  // namespace content

@@ -13,7 +13,8 @@ namespace content {
 
 enum class MediaStreamType : int32_t { kNoService = 0, kDeviceAudioCapture = 1, kDeviceVideoCapture = 2 };
 
-enum class MediaStreamRequestResult : int32_t { kOk = 0, kPermissionDenied = 1, kNoHardware = 2 };
+// The engine's numbers: granted, refused, no device of a kind asked for, a kind of request no one serves.
+enum class MediaStreamRequestResult : int32_t { kOk = 0, kPermissionDenied = 1, kNoHardware = 4, kNotSupported = 12 };
 
 struct MediaStreamRequest {
   int render_process_id = 0;
@@ -29,6 +30,15 @@ struct MediaStreamDevice {
   MediaStreamType type = MediaStreamType::kNoService;
   std::string id;
   std::string name;
+};
+
+// A capture device as a document's enumeration lists it.
+struct MediaDeviceInfo {
+  // "audioinput" or "videoinput".
+  std::string kind;
+  // The id the document knows the device by; empty when the document may not use devices.
+  std::string device_id;
+  std::string label;
 };
 
 // The devices granted (none when refused) and the result; run once.

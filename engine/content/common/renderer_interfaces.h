@@ -168,6 +168,27 @@ class RendererHost {
   // navigator.share. Synchronous: whether it was shared.
   virtual void RequestShare(int32_t routing_id, std::string title, std::string text, std::string url,
                             base::OnceCallback<void(bool)> reply) = 0;
+  // Notification.requestPermission. Synchronous: whether the document may show notifications.
+  virtual void RequestNotificationPermission(int32_t routing_id, base::OnceCallback<void(bool)> reply) = 0;
+  // navigator.permissions.query and Notification.permission: the status of a permission type for the document
+  // as it is now. Synchronous: the permission status (0 granted, 1 denied).
+  virtual void QueryPermission(int32_t routing_id, int32_t type, base::OnceCallback<void(int32_t)> reply) = 0;
+  // navigator.mediaDevices.enumerateDevices. Synchronous: (kind, device id, label) of each device, one after the
+  // other; the kind is "audioinput" or "videoinput".
+  virtual void EnumerateMediaDevices(int32_t routing_id, base::OnceCallback<void(std::vector<std::string>)> reply) = 0;
+  // showOpenFilePicker (0), showSaveFilePicker (1), showDirectoryPicker (2) with the picker's id. Synchronous:
+  // (chosen, the numbers of the handles made, their entries' names).
+  virtual void ShowFileSystemPicker(
+      int32_t routing_id, int32_t kind, std::string id, bool multiple,
+      base::OnceCallback<void(bool, std::vector<int32_t>, std::vector<std::string>)> reply) = 0;
+  // A handle's queryPermission and requestPermission (`request`), read or write. Synchronous: its state, 0
+  // granted, 1 denied, 2 to be asked.
+  virtual void FileSystemPermission(int32_t routing_id, int32_t handle, bool write, bool request,
+                                    base::OnceCallback<void(int32_t)> reply) = 0;
+  // A folder handle's getFileHandle and getDirectoryHandle of an existing entry. Synchronous: (the result, 0
+  // found, 1 not found, 2 of the other kind, 3 not a name, 4 not allowed; the handle made).
+  virtual void GetFileSystemChild(int32_t routing_id, int32_t directory_handle, std::string name, bool directory,
+                                  base::OnceCallback<void(int32_t, int32_t)> reply) = 0;
 
   using Methods = ipc::MethodList<
       &RendererHost::CreateChildFrame, &RendererHost::BeginNavigation, &RendererHost::DidCommitNavigation,
@@ -179,7 +200,9 @@ class RendererHost {
       &RendererHost::RequestKeyboardLock, &RendererHost::CancelKeyboardLock, &RendererHost::RequestMediaAccess,
       &RendererHost::RequestWindowBounds, &RendererHost::RequestShare, &RendererHost::LoadWorkerScript,
       &RendererHost::DidChangeThemeColor, &RendererHost::UpdateFaviconUrls, &RendererHost::FetchResource,
-      &RendererHost::GoToHistoryOffset, &RendererHost::GetHistoryLength>;
+      &RendererHost::GoToHistoryOffset, &RendererHost::GetHistoryLength, &RendererHost::RequestNotificationPermission,
+      &RendererHost::QueryPermission, &RendererHost::EnumerateMediaDevices, &RendererHost::ShowFileSystemPicker,
+      &RendererHost::FileSystemPermission, &RendererHost::GetFileSystemChild>;
 };
 
 class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
@@ -344,6 +367,28 @@ class RendererHost::Proxy : public ipc::InterfaceProxy<RendererHost> {
   void RequestShare(int32_t routing_id, std::string title, std::string text, std::string url,
                     base::OnceCallback<void(bool)> reply) override {
     Post(&RendererHost::RequestShare, routing_id, std::move(title), std::move(text), std::move(url), std::move(reply));
+  }
+  void RequestNotificationPermission(int32_t routing_id, base::OnceCallback<void(bool)> reply) override {
+    Post(&RendererHost::RequestNotificationPermission, routing_id, std::move(reply));
+  }
+  void QueryPermission(int32_t routing_id, int32_t type, base::OnceCallback<void(int32_t)> reply) override {
+    Post(&RendererHost::QueryPermission, routing_id, type, std::move(reply));
+  }
+  void EnumerateMediaDevices(int32_t routing_id, base::OnceCallback<void(std::vector<std::string>)> reply) override {
+    Post(&RendererHost::EnumerateMediaDevices, routing_id, std::move(reply));
+  }
+  void ShowFileSystemPicker(
+      int32_t routing_id, int32_t kind, std::string id, bool multiple,
+      base::OnceCallback<void(bool, std::vector<int32_t>, std::vector<std::string>)> reply) override {
+    Post(&RendererHost::ShowFileSystemPicker, routing_id, kind, std::move(id), multiple, std::move(reply));
+  }
+  void FileSystemPermission(int32_t routing_id, int32_t handle, bool write, bool request,
+                            base::OnceCallback<void(int32_t)> reply) override {
+    Post(&RendererHost::FileSystemPermission, routing_id, handle, write, request, std::move(reply));
+  }
+  void GetFileSystemChild(int32_t routing_id, int32_t directory_handle, std::string name, bool directory,
+                          base::OnceCallback<void(int32_t, int32_t)> reply) override {
+    Post(&RendererHost::GetFileSystemChild, routing_id, directory_handle, std::move(name), directory, std::move(reply));
   }
 };
 

@@ -110,6 +110,14 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   LockAnswer RequestKeyboardLock(web::Frame& frame, bool esc_key_locked) override;
   void CancelKeyboardLock(web::Frame& frame) override;
   MediaAnswer RequestMediaAccess(web::Frame& frame, bool audio, bool video) override;
+  bool RequestNotificationPermission(web::Frame& frame) override;
+  bool QueryPermission(web::Frame& frame, int type) override;
+  std::vector<MediaDeviceEntry> EnumerateMediaDevices(web::Frame& frame) override;
+  std::optional<std::vector<FileSystemEntry>> ShowFileSystemPicker(web::Frame& frame, int kind, const std::string& id,
+                                                                   bool multiple) override;
+  int FileSystemPermission(web::Frame& frame, int32_t handle, bool write, bool request) override;
+  int GetFileSystemChild(web::Frame& frame, int32_t directory, const std::string& name, bool directory_wanted,
+                         FileSystemEntry* entry) override;
   bool RequestShare(web::Frame& frame, const ShareData& data) override;
 
   // web::DocumentHost:

@@ -133,7 +133,11 @@ web::FrameClient::MediaAnswer RendererImpl::RequestMediaAccess(web::Frame& frame
   if (!host_.is_bound()) return answer;
   std::optional<std::tuple<int32_t, std::vector<std::string>>> reply =
       host_.SyncCall(&RendererHost::RequestMediaAccess, frame.routing_id(), audio, video);
-  if (!reply || std::get<0>(*reply) != static_cast<int32_t>(MediaStreamRequestResult::kOk)) return answer;
+  if (!reply) return answer;
+  if (std::get<0>(*reply) != static_cast<int32_t>(MediaStreamRequestResult::kOk)) {
+    answer.no_device = std::get<0>(*reply) == static_cast<int32_t>(MediaStreamRequestResult::kNoHardware);
+    return answer;
+  }
   answer.granted = true;
   // The devices come in the order asked: the microphone first.
   const std::vector<std::string>& names = std::get<1>(*reply);
@@ -141,6 +145,62 @@ web::FrameClient::MediaAnswer RendererImpl::RequestMediaAccess(web::Frame& frame
   if (audio && next < names.size()) answer.devices.push_back({"audio", names[next++]});
   if (video && next < names.size()) answer.devices.push_back({"video", names[next++]});
   return answer;
+}
+
+bool RendererImpl::RequestNotificationPermission(web::Frame& frame) {
+  if (!host_.is_bound()) return false;
+  std::optional<std::tuple<bool>> granted =
+      host_.SyncCall(&RendererHost::RequestNotificationPermission, frame.routing_id());
+  return granted && std::get<0>(*granted);
+}
+
+bool RendererImpl::QueryPermission(web::Frame& frame, int type) {
+  if (!host_.is_bound()) return false;
+  std::optional<std::tuple<int32_t>> status =
+      host_.SyncCall(&RendererHost::QueryPermission, frame.routing_id(), static_cast<int32_t>(type));
+  return status && std::get<0>(*status) == 0;
+}
+
+std::vector<web::FrameClient::MediaDeviceEntry> RendererImpl::EnumerateMediaDevices(web::Frame& frame) {
+  std::vector<MediaDeviceEntry> devices;
+  if (!host_.is_bound()) return devices;
+  std::optional<std::tuple<std::vector<std::string>>> reply =
+      host_.SyncCall(&RendererHost::EnumerateMediaDevices, frame.routing_id());
+  if (!reply) return devices;
+  const std::vector<std::string>& fields = std::get<0>(*reply);
+  for (size_t i = 0; i + 2 < fields.size(); i += 3) devices.push_back({fields[i], fields[i + 1], fields[i + 2]});
+  return devices;
+}
+
+std::optional<std::vector<web::FrameClient::FileSystemEntry>> RendererImpl::ShowFileSystemPicker(web::Frame& frame,
+                                                                                                 int kind,
+                                                                                                 const std::string& id,
+                                                                                                 bool multiple) {
+  if (!host_.is_bound()) return std::nullopt;
+  std::optional<std::tuple<bool, std::vector<int32_t>, std::vector<std::string>>> reply =
+      host_.SyncCall(&RendererHost::ShowFileSystemPicker, frame.routing_id(), static_cast<int32_t>(kind), id, multiple);
+  if (!reply || !std::get<0>(*reply)) return std::nullopt;
+  const auto& [chosen, handles, names] = *reply;
+  std::vector<FileSystemEntry> entries;
+  for (size_t i = 0; i < handles.size() && i < names.size(); ++i) entries.push_back({handles[i], names[i]});
+  return entries;
+}
+
+int RendererImpl::FileSystemPermission(web::Frame& frame, int32_t handle, bool write, bool request) {
+  if (!host_.is_bound()) return 1;
+  std::optional<std::tuple<int32_t>> state =
+      host_.SyncCall(&RendererHost::FileSystemPermission, frame.routing_id(), handle, write, request);
+  return state ? std::get<0>(*state) : 1;
+}
+
+int RendererImpl::GetFileSystemChild(web::Frame& frame, int32_t directory, const std::string& name,
+                                     bool directory_wanted, FileSystemEntry* entry) {
+  if (!host_.is_bound()) return 4;
+  std::optional<std::tuple<int32_t, int32_t>> reply =
+      host_.SyncCall(&RendererHost::GetFileSystemChild, frame.routing_id(), directory, name, directory_wanted);
+  if (!reply) return 4;
+  if (std::get<0>(*reply) == 0) *entry = {std::get<1>(*reply), name};
+  return std::get<0>(*reply);
 }
 
 bool RendererImpl::RequestShare(web::Frame& frame, const ShareData& data) {

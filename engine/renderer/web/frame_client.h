@@ -85,6 +85,8 @@ class FrameClient {
   };
   struct MediaAnswer {
     bool granted = false;
+    // Refused because no device of a kind asked for exists.
+    bool no_device = false;
     std::vector<MediaDevice> devices;
   };
   virtual MediaAnswer RequestMediaAccess(Frame& frame, bool audio, bool video) { return {}; }
@@ -95,6 +97,36 @@ class FrameClient {
     std::string url;
   };
   virtual bool RequestShare(Frame& frame, const ShareData& data) { return false; }
+  // Notification.requestPermission, answered before the call returns: whether the document may notify.
+  virtual bool RequestNotificationPermission(Frame& frame) { return false; }
+  // Whether the document has the permission of the engine's permission type `type` now.
+  virtual bool QueryPermission(Frame& frame, int type) { return false; }
+  struct MediaDeviceEntry {
+    // "audioinput" or "videoinput".
+    std::string kind;
+    std::string device_id;
+    std::string label;
+  };
+  virtual std::vector<MediaDeviceEntry> EnumerateMediaDevices(Frame& frame) { return {}; }
+  // The file-system-access interface, each answered before the call returns. A handle is the main process's
+  // number for an entry the frame's origin may reach.
+  struct FileSystemEntry {
+    int32_t handle = 0;
+    std::string name;
+  };
+  // A picker of `kind` (0 open files, 1 save a file, 2 a folder): the entries chosen; none when aborted.
+  virtual std::optional<std::vector<FileSystemEntry>> ShowFileSystemPicker(Frame& frame, int kind,
+                                                                           const std::string& id, bool multiple) {
+    return std::nullopt;
+  }
+  // A handle's read or write permission (asked with `request`): 0 granted, 1 denied, 2 to be asked.
+  virtual int FileSystemPermission(Frame& frame, int32_t handle, bool write, bool request) { return 1; }
+  // An existing entry of a folder handle: 0 with `entry` set, 1 not found, 2 of the other kind, 3 not a name,
+  // 4 not allowed.
+  virtual int GetFileSystemChild(Frame& frame, int32_t directory, const std::string& name, bool directory_wanted,
+                                 FileSystemEntry* entry) {
+    return 4;
+  }
 
   // A script put `iframe` into the frame's document: it wants a child frame, as an iframe the parser finished.
   virtual void DidInsertFrameOwner(Frame& frame, dom::Node& iframe) {}

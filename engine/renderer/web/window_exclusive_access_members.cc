@@ -68,6 +68,7 @@ void GetUserMedia(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!audio && !video) return promise.Reject("TypeError", "At least one of audio and video must be requested");
   FrameClient::MediaAnswer answer;
   if (frame && frame->client()) answer = frame->client()->RequestMediaAccess(*frame, audio, video);
+  if (answer.no_device) return promise.Reject("NotFoundError", "Requested device not found");
   if (!answer.granted) return promise.Reject(kNotAllowedError, "Permission denied");
   v8::Local<v8::Array> tracks = v8::Array::New(isolate);
   for (size_t i = 0; i < answer.devices.size(); ++i) {

@@ -24,10 +24,12 @@
 #include "engine/renderer/web/tree_mutation.h"
 #include "engine/renderer/web/uncaught_exception.h"
 #include "engine/renderer/web/window_exclusive_access_members.h"
+#include "engine/renderer/web/window_file_system_members.h"
 #include "engine/renderer/web/window_frame_members.h"
 #include "engine/renderer/web/window_history_members.h"
 #include "engine/renderer/web/window_navigator.h"
 #include "engine/renderer/web/window_page_members.h"
+#include "engine/renderer/web/window_permission_members.h"
 #include "engine/renderer/web/window_storage_members.h"
 #include "engine/renderer/web/worker_constructor.h"
 
@@ -183,6 +185,8 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
   InstallWindowNavigator(context);
   InstallWindowFrameMembers(context);
   InstallHtmlElementMembers(context);
+  InstallWindowPermissionMembers(context);
+  InstallWindowFileSystemMembers(context);
   // The network classes build on the event target and the everyday globals' Blob, so they come last.
   InstallNetworkMembers(frame, context);
 }

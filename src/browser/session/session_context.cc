@@ -18,6 +18,8 @@
 #include "src/browser/browser_process_object.h"
 #include "src/browser/devtools/devtools_file_systems.h"
 #include "src/browser/net/proxy_settings.h"
+#include "src/browser/permissions/file_access_permissions.h"
+#include "src/browser/permissions/media_device_salt.h"
 #include "src/browser/permissions/permission_manager.h"
 #include "src/browser/shutdown_journal.h"
 #include "src/browser/spellcheck/spell_check_hosts.h"
@@ -103,6 +105,7 @@ SessionContext::~SessionContext() {
   ShutdownStoragePartitions();
   tls_settings_client_.reset();
   url_loader_factory_ = nullptr;
+  file_access_permissions_.reset();
   permission_manager_.reset();
   // The last changes are written as the store goes.
   CommitPrefs();
@@ -147,6 +150,7 @@ void SessionContext::InitPreferences() {
   registry->RegisterDictionaryPref(kProxyPref);
   // This run's proxy switches hold for every profile, until a session applies settings of its own.
   BrowserProcessObject::ApplyProxySwitches(in_memory_pref_store_.get());
+  registry->RegisterStringPref(kMediaDeviceSaltPref, "");
   prefs_ = std::make_unique<prefs::PrefService>(std::move(registry), std::move(user_store), in_memory_pref_store_,
                                                 std::move(extension_store));
 
@@ -170,8 +174,21 @@ std::string SessionContext::GetUserAgent() const {
   return client ? client->GetUserAgent() : std::string();
 }
 
+content::PermissionControllerDelegate* SessionContext::GetPermissionControllerDelegate() {
+  return GetPermissionManager();
+}
+
+content::FileSystemAccessPermissionContext* SessionContext::GetFileSystemAccessPermissionContext() {
+  return GetFileAccessPermissions();
+}
+
+FileAccessPermissions* SessionContext::GetFileAccessPermissions() {
+  if (!file_access_permissions_) file_access_permissions_ = std::make_unique<FileAccessPermissions>(this);
+  return file_access_permissions_.get();
+}
+
 PermissionManager* SessionContext::GetPermissionManager() {
-  if (!permission_manager_) permission_manager_ = std::make_unique<PermissionManager>();
+  if (!permission_manager_) permission_manager_ = std::make_unique<PermissionManager>(this);
   return permission_manager_.get();
 }
 

@@ -37,6 +37,7 @@
 
 namespace browser {
 
+class FileAccessPermissions;
 class PermissionManager;
 
 // The preferences every profile registers.
@@ -87,6 +88,8 @@ class SessionContext : public content::BrowserContext {
   // content::BrowserContext:
   bool IsOffTheRecord() const override { return key_.in_memory; }
   base::FilePath GetPath() const override { return data_path_; }
+  content::PermissionControllerDelegate* GetPermissionControllerDelegate() override;
+  content::FileSystemAccessPermissionContext* GetFileSystemAccessPermissionContext() override;
 
   // The profile's preferences: a JSON file in its folder, under the values this run's switches and the
   // extensions imply. A profile on disk writes a change within a second (on the worker pool); CommitPrefs
@@ -105,6 +108,8 @@ class SessionContext : public content::BrowserContext {
 
   // Made on first use.
   PermissionManager* GetPermissionManager();
+  // The grants of files and folders to the profile's pages, made on first use.
+  FileAccessPermissions* GetFileAccessPermissions();
   RuntimeStoragePolicy* GetStoragePolicy() { return storage_policy_.get(); }
 
   // Replaces the settings and pushes them to the network context once there is one.
@@ -144,6 +149,7 @@ class SessionContext : public content::BrowserContext {
   std::unique_ptr<prefs::PrefService> prefs_;
   const std::unique_ptr<SchemeHandlerRegistry> scheme_handlers_ = std::make_unique<SchemeHandlerRegistry>();
   std::unique_ptr<PermissionManager> permission_manager_;
+  std::unique_ptr<FileAccessPermissions> file_access_permissions_;
   const scoped_refptr<RuntimeStoragePolicy> storage_policy_;
   std::optional<std::string> user_agent_override_;
   const base::FilePath data_path_;

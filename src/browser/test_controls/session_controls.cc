@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/base/functional/bind.h"
+#include "engine/content/browser/render_frame_host.h"
+#include "engine/content/browser/web_contents.h"
 #include "engine/net/x509_certificate.h"
 #include "src/binding/content_record_converter.h"
 #include "src/binding/error_raiser.h"
@@ -64,7 +66,13 @@ browser::PermissionManager* PermissionsOf(v8::Isolate* isolate, v8::Local<v8::Va
   return profile->GetPermissionManager();
 }
 
-// askPermission(session, page, permission, details): a promise of "granted" or "denied", as the reply gave it.
+// The details a control hands on: an object's members, else none.
+base::Value::Dict DetailsOf(base::Value details) {
+  return details.is_dict() ? std::move(details).TakeDict() : base::Value::Dict();
+}
+
+// askPermission(session, page, permission, details): a promise of "granted" or "denied", as the reply gave it;
+// asked for the page's main frame, or for no frame when the page is null.
 v8::Local<v8::Value> AskPermission(v8::Isolate* isolate, v8::Local<v8::Value> session, v8::Local<v8::Value> page_value,
                                    std::string permission, base::Value details) {
   content::WebContents* page;
@@ -73,8 +81,9 @@ v8::Local<v8::Value> AskPermission(v8::Isolate* isolate, v8::Local<v8::Value> se
   if (!permissions) return {};
   binding::Promise<std::string> promise(isolate);
   v8::Local<v8::Promise> handle = promise.GetHandle();
-  permissions->RequestPermission(
-      page, type, details,
+  permissions->AskWithDetails(
+      type, page ? page->GetPrimaryMainFrame() : nullptr, page ? page->GetLastCommittedURL() : net::Url(),
+      /*user_gesture=*/false, DetailsOf(std::move(details)),
       base::BindOnce(
           [](binding::Promise<std::string> promise, content::PermissionStatus status) {
             promise.Resolve(status == content::PermissionStatus::kGranted ? "granted" : "denied");
@@ -83,13 +92,15 @@ v8::Local<v8::Value> AskPermission(v8::Isolate* isolate, v8::Local<v8::Value> se
   return handle;
 }
 
-// checkPermission(session, page, permission, origin, details): the handler's boolean.
+// checkPermission(session, page, permission, origin, details): the handler's boolean, for the page's main frame
+// or for no frame.
 bool CheckPermission(v8::Isolate* isolate, v8::Local<v8::Value> session, v8::Local<v8::Value> page_value,
                      std::string permission, net::Url origin, base::Value details) {
   content::WebContents* page;
   content::PermissionType type;
   browser::PermissionManager* permissions = PermissionsOf(isolate, session, page_value, permission, &page, &type);
-  return permissions && permissions->CheckPermission(page, type, origin, details);
+  return permissions && permissions->QueryWithDetails(type, page ? page->GetPrimaryMainFrame() : nullptr, origin,
+                                                      DetailsOf(std::move(details)));
 }
 
 bool AskDeviceGrant(v8::Isolate* isolate, v8::Local<v8::Value> session, base::Value::Dict details) {

@@ -106,6 +106,11 @@ class Session : public gin::Wrappable<Session>, public binding::ExitCleanupRegis
   void AssignDeviceGrantHandler(v8::Local<v8::Value> handler, binding::CallArguments* args);
   void AssignUsbClassFilterHandler(v8::Local<v8::Value> handler, binding::CallArguments* args);
   void AssignBluetoothPairingHandler(v8::Local<v8::Value> handler, binding::CallArguments* args);
+  // session_blocked_paths.cc: emits `blocked-path-chosen` (a fresh event, {site, folder, location}, a one-time
+  // answer function taking the listener's text) in the session's own context. False, with `answer` dropped
+  // unrun, when no listener heard it.
+  bool EmitBlockedPathChosen(const std::string& site, bool folder, const std::string& location,
+                             base::OnceCallback<void(std::string)> answer);
   // The objects of the profile's services.
   v8::Local<v8::Value> GetCookies();
   v8::Local<v8::Value> GetNetLog();
