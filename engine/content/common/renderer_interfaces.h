@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "engine/base/functional/callback.h"
+#include "engine/content/common/web_socket_interfaces.h"
 #include "engine/ipc/interface_proxy.h"
 #include "engine/ipc/method_list.h"
+#include "engine/ipc/pending_receiver.h"
 #include "engine/ipc/pending_remote.h"
 
 namespace content {
@@ -169,6 +171,12 @@ class RendererHost {
   virtual void RequestShare(int32_t routing_id, std::string title, std::string text, std::string url,
                             base::OnceCallback<void(bool)> reply) = 0;
 
+  // A page's WebSocket to `url` (ws or wss) offering `protocols`: the main process opens the connection and talks
+  // to the page through `client`; a refused one hears DidClose(false, 1006) at once.
+  virtual void ConnectWebSocket(int32_t routing_id, std::string url, std::vector<std::string> protocols,
+                                ipc::PendingReceiver<WebSocketHost> host,
+                                ipc::PendingRemote<WebSocketPageClient> client) = 0;
+
   using Methods = ipc::MethodList<
       &RendererHost::CreateChildFrame, &RendererHost::BeginNavigation, &RendererHost::DidCommitNavigation,
       &RendererHost::DidCommitSameDocumentNavigation, &RendererHost::DOMContentLoaded, &RendererHost::DidFinishLoad,
@@ -179,7 +187,7 @@ class RendererHost {
       &RendererHost::RequestKeyboardLock, &RendererHost::CancelKeyboardLock, &RendererHost::RequestMediaAccess,
       &RendererHost::RequestWindowBounds, &RendererHost::RequestShare, &RendererHost::LoadWorkerScript,
       &RendererHost::DidChangeThemeColor, &RendererHost::UpdateFaviconUrls, &RendererHost::FetchResource,
-      &RendererHost::GoToHistoryOffset, &RendererHost::GetHistoryLength>;
+      &RendererHost::GoToHistoryOffset, &RendererHost::GetHistoryLength, &RendererHost::ConnectWebSocket>;
 };
 
 class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
@@ -276,6 +284,12 @@ class RendererHost::Proxy : public ipc::InterfaceProxy<RendererHost> {
   }
   void GetHistoryLength(int32_t routing_id, base::OnceCallback<void(int32_t)> reply) override {
     Post(&RendererHost::GetHistoryLength, routing_id, std::move(reply));
+  }
+  void ConnectWebSocket(int32_t routing_id, std::string url, std::vector<std::string> protocols,
+                        ipc::PendingReceiver<WebSocketHost> host,
+                        ipc::PendingRemote<WebSocketPageClient> client) override {
+    Post(&RendererHost::ConnectWebSocket, routing_id, std::move(url), std::move(protocols), std::move(host),
+         std::move(client));
   }
   void DOMContentLoaded(int32_t routing_id) override { Post(&RendererHost::DOMContentLoaded, routing_id); }
   void DidFinishLoad(int32_t routing_id) override { Post(&RendererHost::DidFinishLoad, routing_id); }
