@@ -218,7 +218,8 @@ TEST_F(RequestProxyFactoryTest, IdsFollowOneCounterAcrossFactoriesAndTheFactoryO
   EXPECT_EQ(counter_, 2u);
   EXPECT_EQ(hooks_.events[7], "start 2 http://a.test/");
 
-  // A held request keeps its factory after the factory's receiver went.
+  // A held request keeps its factory after the factory's receiver went; with the receivers the target went too,
+  // so the request, which has no network loader yet, ends as failed.
   hooks_.events.clear();
   hooks_.hold = true;
   Requester held;
@@ -228,11 +229,12 @@ TEST_F(RequestProxyFactoryTest, IdsFollowOneCounterAcrossFactoriesAndTheFactoryO
   hooks_.hold = false;
   std::move(hooks_.held).Run(net::OK);
   base::RunLoop().RunUntilIdle();
-  EXPECT_EQ(held.completion, net::OK);
+  EXPECT_EQ(held.completion, net::ERR_FAILED);
   EXPECT_EQ(hooks_.events.back(), "forget 3 http://a.test/");
 }
 
 TEST_F(RequestProxyFactoryTest, UnthrottledHostsGetPriorityAndTheLoadFlag) {
+  if (!base::CommandLine::InitializedForCurrentProcess()) base::CommandLine::Init(0, nullptr);
   base::CommandLine::ForCurrentProcess()->AppendSwitchASCII(kUnthrottledHostsSwitch, " other.test , api.test");
   hooks_.listening = false;
   target_.Serve("http://x.api.test/", "text/plain", "x");
