@@ -438,11 +438,22 @@ class HttpUrlLoader : public UrlLoader, private CurlMulti::Transfer, private Aut
     head.response_start = base::TimeTicks::Now();
     head.headers = response_headers_;
     head.mime_type = MimeTypeOf(*response_headers_);
+    head.remote_address = RemoteAddress();
     if (std::optional<std::string> length = response_headers_->GetNormalizedHeader("Content-Length")) {
       int64_t value = -1;
       if (base::StringToInt64(*length, &value)) head.content_length = value;
     }
     return head;
+  }
+
+  // "address:port" of the peer the response came from (the proxy's, through one), or "".
+  std::string RemoteAddress() const {
+    char* ip = nullptr;
+    long port = 0;
+    if (!easy_ || curl_easy_getinfo(easy_, CURLINFO_PRIMARY_IP, &ip) != CURLE_OK || !ip || !*ip) return "";
+    curl_easy_getinfo(easy_, CURLINFO_PRIMARY_PORT, &port);
+    const std::string address(ip);
+    return (address.find(':') == std::string::npos ? address : "[" + address + "]") + ":" + std::to_string(port);
   }
 
   bool ReportRedirect(int code, const std::string& location) {

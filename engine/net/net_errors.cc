@@ -22,6 +22,8 @@ std::string ErrorToString(int error) {
       return "net::ERR_NOT_IMPLEMENTED";
     case ERR_INSUFFICIENT_RESOURCES:
       return "net::ERR_INSUFFICIENT_RESOURCES";
+    case ERR_BLOCKED_BY_CLIENT:
+      return "net::ERR_BLOCKED_BY_CLIENT";
     case ERR_UPLOAD_STREAM_REWIND_NOT_SUPPORTED:
       return "net::ERR_UPLOAD_STREAM_REWIND_NOT_SUPPORTED";
     case ERR_CONNECTION_RESET:
@@ -38,6 +40,8 @@ std::string ErrorToString(int error) {
       return "net::ERR_PROXY_CONNECTION_FAILED";
     case ERR_MANDATORY_PROXY_CONFIGURATION_FAILED:
       return "net::ERR_MANDATORY_PROXY_CONFIGURATION_FAILED";
+    case ERR_WS_UPGRADE:
+      return "net::ERR_WS_UPGRADE";
     case ERR_CERT_COMMON_NAME_INVALID:
       return "net::ERR_CERT_COMMON_NAME_INVALID";
     case ERR_CERT_DATE_INVALID:

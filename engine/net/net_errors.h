@@ -16,6 +16,7 @@ enum Error : int {
   ERR_ACCESS_DENIED = -10,
   ERR_NOT_IMPLEMENTED = -11,
   ERR_INSUFFICIENT_RESOURCES = -12,
+  ERR_BLOCKED_BY_CLIENT = -20,  // a web-request listener refused the request
   ERR_UPLOAD_STREAM_REWIND_NOT_SUPPORTED = -25,
   ERR_CONNECTION_RESET = -101,
   ERR_CONNECTION_REFUSED = -102,
@@ -24,6 +25,7 @@ enum Error : int {
   ERR_TUNNEL_CONNECTION_FAILED = -111,
   ERR_PROXY_CONNECTION_FAILED = -130,
   ERR_MANDATORY_PROXY_CONFIGURATION_FAILED = -131,
+  ERR_WS_UPGRADE = -173,  // a WebSocket handshake's end: the connection now belongs to the page
   // Certificate errors: the server's certificate names another host, is outside its validity, leads to no
   // trusted root, was revoked, or is not valid at all.
   ERR_CERT_COMMON_NAME_INVALID = -200,

@@ -216,12 +216,26 @@ struct ParamTraits<net::ResourceRequest> {
     ParamTraits<net::Url>::Write(writer, request.referrer);
     ParamTraits<net::HttpRequestHeaders>::Write(writer, request.headers);
     ParamTraits<scoped_refptr<net::ResourceRequestBody>>::Write(writer, request.request_body);
+    writer.WriteInt32(static_cast<int32_t>(request.resource_type));
+    writer.WriteInt32(request.priority);
+    writer.WriteInt32(request.load_flags);
   }
   static bool Read(PayloadReader& reader, net::ResourceRequest* request) {
     return reader.ReadString(&request->method) && ParamTraits<net::Url>::Read(reader, &request->url) &&
            ParamTraits<net::Url>::Read(reader, &request->referrer) &&
            ParamTraits<net::HttpRequestHeaders>::Read(reader, &request->headers) &&
-           ParamTraits<scoped_refptr<net::ResourceRequestBody>>::Read(reader, &request->request_body);
+           ParamTraits<scoped_refptr<net::ResourceRequestBody>>::Read(reader, &request->request_body) &&
+           ReadResourceType(reader, &request->resource_type) && reader.ReadInt32(&request->priority) &&
+           reader.ReadInt32(&request->load_flags);
+  }
+
+ private:
+  // Any number the engine gives a type to; anything else is the catch-all.
+  static bool ReadResourceType(PayloadReader& reader, net::ResourceType* type) {
+    int32_t value;
+    if (!reader.ReadInt32(&value)) return false;
+    *type = (value >= 0 && value <= 11) ? static_cast<net::ResourceType>(value) : net::ResourceType::kOther;
+    return true;
   }
 };
 
@@ -269,13 +283,15 @@ struct ParamTraits<net::UrlResponseHead> {
     writer.WriteString(head.charset);
     writer.WriteInt64(head.content_length);
     writer.WriteBool(head.did_mime_sniff);
+    writer.WriteString(head.remote_address);
   }
   static bool Read(PayloadReader& reader, net::UrlResponseHead* head) {
     return ParamTraits<base::TimeTicks>::Read(reader, &head->request_start) &&
            ParamTraits<base::TimeTicks>::Read(reader, &head->response_start) &&
            ParamTraits<scoped_refptr<net::HttpResponseHeaders>>::Read(reader, &head->headers) &&
            reader.ReadString(&head->mime_type) && reader.ReadString(&head->charset) &&
-           reader.ReadInt64(&head->content_length) && reader.ReadBool(&head->did_mime_sniff);
+           reader.ReadInt64(&head->content_length) && reader.ReadBool(&head->did_mime_sniff) &&
+           reader.ReadString(&head->remote_address);
   }
 };
 

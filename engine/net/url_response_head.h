@@ -23,6 +23,8 @@ struct UrlResponseHead {
   int64_t content_length = -1;
   // The MIME type came from the body's bytes, not from the resource's name.
   bool did_mime_sniff = false;
+  // The peer the response came from, "127.0.0.1:8080" ("[::1]:8080" for IPv6); empty when not from a socket.
+  std::string remote_address;
 };
 
 }  // namespace net

@@ -111,6 +111,16 @@ class BrowserClient : public content::ContentBrowserClient, public content::Rend
   // The MIME types the profile's entries handle, and the internal plugin's.
   std::set<std::string> GetExternalHandlerMimeTypes(content::BrowserContext* context) override;
 
+  // Web requests (browser_client_web_requests.cc): every factory the engine makes for a profile gets a
+  // RequestProxyFactory in front, which asks the profile's listeners of each request while it has any.
+  void WillCreateURLLoaderFactory(content::BrowserContext* browser_context, content::RenderFrameHost* frame,
+                                  int render_process_id, content::UrlLoaderFactoryType type,
+                                  ipc::PendingRemote<net::UrlLoaderFactory>* factory) override;
+  // A page's WebSocket while its profile has listeners: its handshake passes them (WebSocketProxy).
+  bool StartWebSocket(content::RenderFrameHost* frame, const net::Url& url, std::vector<std::string> protocols,
+                      ipc::PendingReceiver<content::WebSocketHost>* host,
+                      ipc::PendingRemote<content::WebSocketPageClient>* client) override;
+
   // A page whose preferences block new windows opens none; for any other, the render-process observers hear
   // of the request first.
   bool CanCreateWindow(content::RenderFrameHost* opener, const content::OpenWindowRequest& request) override;
@@ -187,6 +197,8 @@ class BrowserClient : public content::ContentBrowserClient, public content::Rend
   std::vector<int> sub_frame_processes_;
   base::WeakPtr<BrowserProcessObject> process_object_;
   std::string user_agent_override_;
+  // The last web-request id given out, shared by every proxy of the process.
+  uint64_t last_web_request_id_ = 0;
 };
 
 }  // namespace browser

@@ -44,6 +44,7 @@ class TestUrlLoaderFactory : public net::UrlLoaderFactory {
   void CreateLoaderAndStart(ipc::PendingReceiver<net::UrlLoader> loader, int32_t, uint32_t,
                             const net::ResourceRequest& request, ipc::PendingRemote<net::UrlLoaderClient> client,
                             const net::TrafficAnnotation&) override {
+    records.push_back(request);
     loaders_.push_back(std::make_unique<Loader>(this, std::move(loader), std::move(client), request.url.spec()));
   }
   void Clone(ipc::PendingReceiver<net::UrlLoaderFactory> receiver) override {
@@ -51,6 +52,8 @@ class TestUrlLoaderFactory : public net::UrlLoaderFactory {
   }
 
   std::vector<std::string> requests;
+  // The requests as the factory was given them (a followed redirect is no new one).
+  std::vector<net::ResourceRequest> records;
 
  private:
   struct Entry {

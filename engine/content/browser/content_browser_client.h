@@ -19,7 +19,9 @@
 #include "engine/content/common/binder_map.h"
 #include "engine/content/common/media_stream_request.h"
 #include "engine/content/common/referrer.h"
+#include "engine/content/common/web_socket_interfaces.h"
 #include "engine/content/common/window_open_disposition.h"
+#include "engine/ipc/pending_receiver.h"
 #include "engine/ipc/pending_remote.h"
 #include "engine/net/resource_request_body.h"
 #include "engine/net/url.h"
@@ -91,6 +93,14 @@ class ContentBrowserClient {
   virtual void WillCreateURLLoaderFactory(BrowserContext* browser_context, RenderFrameHost* frame,
                                           int render_process_id, UrlLoaderFactoryType type,
                                           ipc::PendingRemote<net::UrlLoaderFactory>* factory) {}
+
+  // A page's WebSocket from `frame`: the client may take the connection over (true), else the engine joins the
+  // page to a connection of the network service itself.
+  virtual bool StartWebSocket(RenderFrameHost* frame, const net::Url& url, std::vector<std::string> protocols,
+                              ipc::PendingReceiver<WebSocketHost>* host,
+                              ipc::PendingRemote<WebSocketPageClient>* client) {
+    return false;
+  }
 
   // The checks each navigation passes, asked in this order.
   virtual std::vector<std::unique_ptr<NavigationThrottle>> CreateThrottlesForNavigation(NavigationHandle* handle);

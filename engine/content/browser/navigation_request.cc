@@ -45,6 +45,7 @@ void NavigationRequest::StartFetch(ipc::PendingRemote<net::UrlLoaderFactory> fac
   factory_.Bind(std::move(factory));
   net::ResourceRequest request;
   request.url = handle_.GetURL();
+  request.resource_type = handle_.IsInMainFrame() ? net::ResourceType::kMainFrame : net::ResourceType::kSubFrame;
   fetch_ =
       std::make_unique<DocumentFetch>(factory_.get(), std::move(request), std::move(on_redirect), std::move(on_done));
 }

@@ -4,10 +4,13 @@
 
 #include "engine/base/functional/bind.h"
 #include "engine/base/strings/string_number_conversions.h"
+#include "engine/content/browser/content_browser_client.h"
 #include "engine/content/browser/file_system_access_host.h"
 #include "engine/content/browser/render_frame_host_impl.h"
 #include "engine/content/browser/render_process_host.h"
 #include "engine/content/browser/web_contents_impl.h"
+#include "engine/content/browser/web_socket_bridge.h"
+#include "engine/content/common/content_client.h"
 #include "engine/net/http_util.h"
 #include "engine/net/resource_request.h"
 #include "engine/ui/gfx/point.h"
@@ -183,6 +186,23 @@ void RendererHostDispatcher::LoadWorkerScript(
   net::Url parsed;
   if (!frame || !ParseUrlOrBadMessage(url, &parsed, "LoadWorkerScript")) return;
   frame->page()->OnLoadSubresource(frame, parsed, UrlLoaderFactoryType::kWorkerMainResource, std::move(reply));
+}
+
+void RendererHostDispatcher::ConnectWebSocket(int32_t routing_id, std::string url, std::vector<std::string> protocols,
+                                              ipc::PendingReceiver<WebSocketHost> host,
+                                              ipc::PendingRemote<WebSocketPageClient> client) {
+  RenderFrameHostImpl* frame = FrameOrBadMessage(routing_id, "ConnectWebSocket");
+  net::Url parsed;
+  if (!frame || !ParseUrlOrBadMessage(url, &parsed, "ConnectWebSocket")) return;
+  if (!parsed.SchemeIs("ws") && !parsed.SchemeIs("wss")) {
+    frame->GetProcess()->ReceivedBadMessage("ConnectWebSocket: not a WebSocket URL");
+    return;
+  }
+  ContentClient* content_client = GetContentClient();
+  ContentBrowserClient* browser_client = content_client ? content_client->browser() : nullptr;
+  if (browser_client && browser_client->StartWebSocket(frame, parsed, protocols, &host, &client)) return;
+  WebSocketBridge::Start(parsed, net::HttpRequestHeaders(), std::move(protocols), std::move(host), std::move(client),
+                         nullptr);
 }
 
 void RendererHostDispatcher::RunJavaScriptDialog(int32_t routing_id, int32_t type, std::u16string message,

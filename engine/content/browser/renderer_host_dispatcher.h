@@ -39,6 +39,10 @@ class RendererHostDispatcher : public RendererHost {
   void DidCommitSameDocumentNavigation(int32_t routing_id, std::string url) override;
   void GoToHistoryOffset(int32_t routing_id, int32_t offset) override;
   void GetHistoryLength(int32_t routing_id, base::OnceCallback<void(int32_t)> reply) override;
+  // A ws: or wss: URL; the browser client may take the connection, else the engine's bridge does.
+  void ConnectWebSocket(int32_t routing_id, std::string url, std::vector<std::string> protocols,
+                        ipc::PendingReceiver<WebSocketHost> host,
+                        ipc::PendingRemote<WebSocketPageClient> client) override;
   void DOMContentLoaded(int32_t routing_id) override;
   void DidFinishLoad(int32_t routing_id) override;
   void TitleChanged(int32_t routing_id, std::u16string title) override;

@@ -799,6 +799,8 @@ void WebContentsImpl::OnLoadSubresource(RenderFrameHostImpl* frame, const net::U
                                         base::OnceCallback<void(int32_t, std::string, std::vector<uint8_t>)> reply) {
   net::ResourceRequest request;
   request.url = url;
+  request.resource_type =
+      type == UrlLoaderFactoryType::kWorkerMainResource ? net::ResourceType::kWorker : net::ResourceType::kScript;
   StartSubresourceFetch(
       frame, std::move(request), type,
       base::BindOnce(
@@ -836,6 +838,7 @@ void WebContentsImpl::OnFetchSubresource(
     std::move(reply).Run(net::OK, headers->response_code(), std::move(status_text), std::move(fields), final_url.spec(),
                          std::move(result.body));
   };
+  request.resource_type = net::ResourceType::kFetch;
   StartSubresourceFetch(frame, std::move(request), UrlLoaderFactoryType::kDocumentSubResource,
                         base::BindOnce(on_done, std::move(reply)));
 }

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "engine/base/functional/callback.h"
+#include "engine/content/common/web_socket_interfaces.h"
 #include "engine/ipc/interface_proxy.h"
 #include "engine/ipc/method_list.h"
+#include "engine/ipc/pending_receiver.h"
 #include "engine/ipc/pending_remote.h"
 
 namespace content {
@@ -190,6 +192,12 @@ class RendererHost {
   virtual void GetFileSystemChild(int32_t routing_id, int32_t directory_handle, std::string name, bool directory,
                                   base::OnceCallback<void(int32_t, int32_t)> reply) = 0;
 
+  // A page's WebSocket to `url` (ws or wss) offering `protocols`: the main process opens the connection and talks
+  // to the page through `client`; a refused one hears DidClose(false, 1006) at once.
+  virtual void ConnectWebSocket(int32_t routing_id, std::string url, std::vector<std::string> protocols,
+                                ipc::PendingReceiver<WebSocketHost> host,
+                                ipc::PendingRemote<WebSocketPageClient> client) = 0;
+
   using Methods = ipc::MethodList<
       &RendererHost::CreateChildFrame, &RendererHost::BeginNavigation, &RendererHost::DidCommitNavigation,
       &RendererHost::DidCommitSameDocumentNavigation, &RendererHost::DOMContentLoaded, &RendererHost::DidFinishLoad,
@@ -202,7 +210,7 @@ class RendererHost {
       &RendererHost::DidChangeThemeColor, &RendererHost::UpdateFaviconUrls, &RendererHost::FetchResource,
       &RendererHost::GoToHistoryOffset, &RendererHost::GetHistoryLength, &RendererHost::RequestNotificationPermission,
       &RendererHost::QueryPermission, &RendererHost::EnumerateMediaDevices, &RendererHost::ShowFileSystemPicker,
-      &RendererHost::FileSystemPermission, &RendererHost::GetFileSystemChild>;
+      &RendererHost::FileSystemPermission, &RendererHost::GetFileSystemChild, &RendererHost::ConnectWebSocket>;
 };
 
 class RendererControl::Proxy : public ipc::InterfaceProxy<RendererControl> {
@@ -299,6 +307,12 @@ class RendererHost::Proxy : public ipc::InterfaceProxy<RendererHost> {
   }
   void GetHistoryLength(int32_t routing_id, base::OnceCallback<void(int32_t)> reply) override {
     Post(&RendererHost::GetHistoryLength, routing_id, std::move(reply));
+  }
+  void ConnectWebSocket(int32_t routing_id, std::string url, std::vector<std::string> protocols,
+                        ipc::PendingReceiver<WebSocketHost> host,
+                        ipc::PendingRemote<WebSocketPageClient> client) override {
+    Post(&RendererHost::ConnectWebSocket, routing_id, std::move(url), std::move(protocols), std::move(host),
+         std::move(client));
   }
   void DOMContentLoaded(int32_t routing_id) override { Post(&RendererHost::DOMContentLoaded, routing_id); }
   void DidFinishLoad(int32_t routing_id) override { Post(&RendererHost::DidFinishLoad, routing_id); }

@@ -17,6 +17,7 @@
 #include "engine/content/renderer/devtools_agent.h"
 #include "engine/content/renderer/document_content_reader.h"
 #include "engine/content/renderer/document_head_reader.h"
+#include "engine/content/renderer/page_web_socket_channel.h"
 #include "engine/net/net_errors.h"
 #include "engine/renderer/dom/node.h"
 #include "engine/renderer/web/frame.h"
@@ -545,6 +546,13 @@ void RendererImpl::FetchResource(web::Frame& frame, web::ResourceFetchRequest re
   }
   base::SingleThreadTaskRunner::CurrentDefaultHandle::Get()->PostTask(
       base::BindOnce(std::move(done), std::move(response)));
+}
+
+std::unique_ptr<web::WebSocketChannel> RendererImpl::CreateWebSocketChannel(web::Frame& frame, const net::Url& url,
+                                                                            const std::vector<std::string>& protocols,
+                                                                            web::WebSocketChannelClient* client) {
+  if (!host_.is_bound()) return nullptr;
+  return std::make_unique<PageWebSocketChannel>(host_.get(), frame.routing_id(), url, protocols, client);
 }
 
 void RendererImpl::DidFinishLoadsDelayingLoad(web::Frame& frame) { MaybeFinishLoad(&frame); }

@@ -99,6 +99,10 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   void DetachFrame(web::Frame& child) override;
   std::optional<std::string> LoadWorkerScript(web::Frame& frame, const net::Url& url) override;
   void FetchResource(web::Frame& frame, web::ResourceFetchRequest request, web::ResourceFetchCallback done) override;
+  // Through the main process, which holds the connection (page_web_socket_channel.h).
+  std::unique_ptr<web::WebSocketChannel> CreateWebSocketChannel(web::Frame& frame, const net::Url& url,
+                                                                const std::vector<std::string>& protocols,
+                                                                web::WebSocketChannelClient* client) override;
   void DidFinishLoadsDelayingLoad(web::Frame& frame) override;
   std::optional<gfx::Bitmap> DecodeImage(const std::vector<uint8_t>& bytes) override;
   web::WorkerContextClient* worker_context_client() override { return &worker_notices_; }

@@ -169,6 +169,5 @@ v8::Local<v8::Value> Session::GetCookies() { return LazyObject(cookies_); }
 v8::Local<v8::Value> Session::GetNetLog() { return LazyObject(net_log_); }
 v8::Local<v8::Value> Session::GetProtocol() { return LazyObject(protocol_); }
 v8::Local<v8::Value> Session::GetServiceWorkerContext() { return LazyObject(service_worker_context_); }
-v8::Local<v8::Value> Session::GetWebRequest() { return LazyObject(web_request_); }
 
 }  // namespace api

@@ -12,8 +12,9 @@
 // Members (their binding is session_template.cc): the profile's folder and kind, its preload scripts, the
 // permission, device, USB-class, pairing, screen-capture and certificate handlers (session_handlers.cc) and
 // the user agent, TLS settings and download folder. The objects of the profile's services (cookieJar,
-// networkLog, workerContext, requestHooks) are undefined until their classes exist; schemeHandlers holds the
-// object of the profile's URL schemes.
+// networkLog, workerContext) are undefined until their classes exist; schemeHandlers holds the object of the
+// profile's URL schemes; requestHooks the profile's web-request listeners, made on first read
+// (session_web_request.cc).
 //
 // Main thread only.
 
@@ -116,6 +117,7 @@ class Session : public gin::Wrappable<Session>, public binding::ExitCleanupRegis
   v8::Local<v8::Value> GetNetLog();
   v8::Local<v8::Value> GetProtocol();
   v8::Local<v8::Value> GetServiceWorkerContext();
+  // session_web_request.cc.
   v8::Local<v8::Value> GetWebRequest();
 
  private:
