@@ -11,10 +11,17 @@
 #include <memory>
 
 #include "engine/base/files/file_path.h"
+#include "engine/base/memory/ref_counted.h"
 #include "engine/base/memory/supports_user_data.h"
 #include "engine/content/browser/storage_partition.h"
 
+namespace net {
+class SharedUrlLoaderFactory;
+}
+
 namespace content {
+
+class DownloadManagerDelegate;
 
 class BrowserContext : public base::SupportsUserData {
  public:
@@ -29,6 +36,10 @@ class BrowserContext : public base::SupportsUserData {
   // The context's storage partition, made on first use with the network context the embedder describes
   // (CreateNetworkContextParams); none once the partitions were shut down.
   StoragePartition* GetDefaultStoragePartition();
+
+  // What the context's downloads load through, and who decides about them; none by default.
+  virtual scoped_refptr<net::SharedUrlLoaderFactory> GetUrlLoaderFactory();
+  virtual DownloadManagerDelegate* GetDownloadManagerDelegate();
 
  protected:
   BrowserContext();
