@@ -74,8 +74,8 @@ std::vector<std::pair<std::string, std::string>> ParseParameters(std::string_vie
       i = value.find(';', j);
     } else {
       const size_t end = value.find(';', j);
-      parameter = std::string(base::TrimWhitespaceASCII(value.substr(j, end == std::string_view::npos ? end : end - j),
-                                                        base::TRIM_ALL));
+      parameter = std::string(
+          base::TrimWhitespaceASCII(value.substr(j, end == std::string_view::npos ? end : end - j), base::TRIM_ALL));
       i = end;
     }
     parameters.emplace_back(std::move(name), std::move(parameter));
@@ -157,7 +157,8 @@ base::FilePath GenerateFileName(const Url& url, std::string_view content_disposi
   if (name.empty()) name = SanitizeFileName(default_name);
   if (name.empty()) name = kFallbackName;
   std::string extension;
-  if (name.find('.') == std::string::npos && GetPreferredExtensionForMimeType(mime_type.substr(0, mime_type.find(';')), &extension)) {
+  if (name.find('.') == std::string::npos &&
+      GetPreferredExtensionForMimeType(mime_type.substr(0, mime_type.find(';')), &extension)) {
     name = SanitizeFileName(name + "." + extension);
   }
   return base::FilePath(name);

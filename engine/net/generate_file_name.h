@@ -21,9 +21,9 @@
 namespace net {
 
 // `referrer_charset` is accepted for the callers' sake; names are read as UTF-8 (or as the header says).
-base::FilePath GenerateFileName(const Url& url, std::string_view content_disposition,
-                                std::string_view referrer_charset, std::string_view suggested_name,
-                                std::string_view mime_type, std::string_view default_name);
+base::FilePath GenerateFileName(const Url& url, std::string_view content_disposition, std::string_view referrer_charset,
+                                std::string_view suggested_name, std::string_view mime_type,
+                                std::string_view default_name);
 
 // The file-name parameter of a Content-Disposition value as UTF-8 (filename* over filename); empty when none
 // can be read.

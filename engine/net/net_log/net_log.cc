@@ -28,8 +28,8 @@ uint32_t NetLog::NextSourceId() {
 }
 
 void NetLog::AddEvent(NetLogEventType type, uint32_t source_id, NetLogPhase phase, nlohmann::json params) {
-  const NetLogEntry entry{type, source_id, phase,
-                          (base::TimeTicks::Now() - base::TimeTicks()).InMilliseconds(), std::move(params)};
+  const NetLogEntry entry{type, source_id, phase, (base::TimeTicks::Now() - base::TimeTicks()).InMilliseconds(),
+                          std::move(params)};
   std::lock_guard<std::mutex> hold(lock_);
   for (Observer* observer : observers_) observer->OnNetLogEntry(entry);
 }

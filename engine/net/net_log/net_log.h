@@ -12,9 +12,8 @@
 
 #include <cstdint>
 #include <mutex>
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "engine/base/memory/ref_counted.h"
 
@@ -28,7 +27,7 @@ enum class NetLogEventType : int {
   kRequestEnd = 4,
 };
 inline constexpr const char* kNetLogEventTypeNames[] = {"REQUEST_START", "REQUEST_REDIRECT", "RESPONSE_HEADERS",
-                                                         "BODY_BYTES", "REQUEST_END"};
+                                                        "BODY_BYTES", "REQUEST_END"};
 
 enum class NetLogSourceType : int { kNone = 0, kUrlRequest = 1 };
 inline constexpr const char* kNetLogSourceTypeNames[] = {"NONE", "URL_REQUEST"};

@@ -86,11 +86,12 @@ class FileNetLogExporter : public NetLogExporter, public NetLog::Observer {
     if (mode_ != NetLogCaptureMode::kEverything && params.contains("headers")) {
       params["headers"] = StripSensitive(params["headers"]);
     }
-    nlohmann::json event = {{"type", static_cast<int>(entry.type)},
-                            {"source", {{"id", entry.source_id}, {"type", static_cast<int>(NetLogSourceType::kUrlRequest)}}},
-                            {"phase", static_cast<int>(entry.phase)},
-                            {"time", std::to_string(entry.time_ms)},
-                            {"params", std::move(params)}};
+    nlohmann::json event = {
+        {"type", static_cast<int>(entry.type)},
+        {"source", {{"id", entry.source_id}, {"type", static_cast<int>(NetLogSourceType::kUrlRequest)}}},
+        {"phase", static_cast<int>(entry.phase)},
+        {"time", std::to_string(entry.time_ms)},
+        {"params", std::move(params)}};
     const std::string text = (events_ ? ",\n" : "") + event.dump();
     if (written_ + text.size() + kEmptyEnd.size() > limit_) {
       full_ = true;
@@ -145,8 +146,7 @@ nlohmann::json NetLogConstants(const NetLogClientInfo& client) {
 }
 
 void CreateNetLogExporter(scoped_refptr<NetLog> log, ipc::PendingReceiver<NetLogExporter> receiver) {
-  ipc::MakeSelfOwnedReceiver<NetLogExporter>(std::make_unique<FileNetLogExporter>(std::move(log)),
-                                             std::move(receiver));
+  ipc::MakeSelfOwnedReceiver<NetLogExporter>(std::make_unique<FileNetLogExporter>(std::move(log)), std::move(receiver));
 }
 
 }  // namespace net

@@ -16,9 +16,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/base/files/file.h"
 #include "engine/base/functional/callback.h"
@@ -65,8 +64,7 @@ class NetLogExporter::Proxy : public ipc::InterfaceProxy<NetLogExporter> {
 
   void Start(base::File file, NetLogClientInfo client, int32_t capture_mode, uint64_t max_file_size,
              Callback callback) override {
-    Post(&NetLogExporter::Start, std::move(file), std::move(client), capture_mode, max_file_size,
-         std::move(callback));
+    Post(&NetLogExporter::Start, std::move(file), std::move(client), capture_mode, max_file_size, std::move(callback));
   }
   void Stop(base::Value::Dict polled_data, Callback callback) override {
     Post(&NetLogExporter::Stop, std::move(polled_data), std::move(callback));

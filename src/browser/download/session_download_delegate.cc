@@ -105,9 +105,12 @@ bool SessionDownloadDelegate::DetermineDownloadTarget(content::DownloadItem* ite
     return true;
   }
   auto* context = static_cast<SessionContext*>(manager_->browser_context());
-  DefaultTargetSource source{item->GetUrl(),     item->GetContentDisposition(),
-                             item->GetSuggestedFilename(), item->GetMimeType(),
-                             last_saved_folder_, context->GetPrefs()->GetFilePath(kDownloadFolderPref)};
+  DefaultTargetSource source{item->GetUrl(),
+                             item->GetContentDisposition(),
+                             item->GetSuggestedFilename(),
+                             item->GetMimeType(),
+                             last_saved_folder_,
+                             context->GetPrefs()->GetFilePath(kDownloadFolderPref)};
   base::ThreadPool::PostTaskAndReplyWithResult(
       {base::MayBlock()}, base::BindOnce(&SessionDownloadDelegate::ComposeDefaultTarget, std::move(source)),
       base::BindOnce(&SessionDownloadDelegate::OnDefaultPathReady, weak_factory_.GetWeakPtr(), item->GetId(),
@@ -214,7 +217,8 @@ void SessionDownloadDelegate::OnSaveDialogClosed(uint32_t id, content::DownloadT
   if (canceled) path.clear();
   if (!path.empty()) {
     last_saved_folder_ = path.DirName();
-    if (api::DownloadItem* script_item = api::DownloadItem::FindForEngineItem(item)) script_item->AssignTargetPath(path);
+    if (api::DownloadItem* script_item = api::DownloadItem::FindForEngineItem(item))
+      script_item->AssignTargetPath(path);
   }
   std::move(callback).Run(TargetAt(path, item));
 }

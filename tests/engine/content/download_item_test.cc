@@ -236,8 +236,8 @@ class ItemWatcher : public DownloadItem::Observer, public DownloadManager::Obser
   void RunUntilSettled(bool or_interrupted = false) {
     while (!item || !(item->IsDone() || (or_interrupted && item->GetState() == DownloadItem::INTERRUPTED))) {
       base::RunLoop run_loop;
-      base::SingleThreadTaskRunner::CurrentDefaultHandle::Get()->PostDelayedTask(
-          run_loop.QuitClosure(), base::TimeDelta::FromMilliseconds(10));
+      base::SingleThreadTaskRunner::CurrentDefaultHandle::Get()->PostDelayedTask(run_loop.QuitClosure(),
+                                                                                 base::TimeDelta::FromMilliseconds(10));
       run_loop.Run();
     }
   }
@@ -289,8 +289,8 @@ class DownloadItemTest : public testing::Test {
 TEST_F(DownloadItemTest, BytesGoToTheIntermediateFileThatTakesTheTargetsNameOnlyWhenComplete) {
   const std::string body = Body(2 * 1024 * 1024, 'a');
   RawServer server([&](const SeenRequest& request) {
-    if (request.path == "/go") return Answer{Head(302, "Found", {"Location: /files/r%C3%A9sum%C3%A9.bin",
-                                                                 "Content-Length: 0"}), ""};
+    if (request.path == "/go")
+      return Answer{Head(302, "Found", {"Location: /files/r%C3%A9sum%C3%A9.bin", "Content-Length: 0"}), ""};
     return ServeResource(request, body, "\"v1\"", 10);
   });
   const base::FilePath target = Target("out.bin");
@@ -357,9 +357,9 @@ TEST_F(DownloadItemTest, AResumeAppendsOnlyWhatTheSameVersionSendsFromWhereTheFi
       const std::string& body = changed ? second_body : first_body;
       const std::string etag = changed ? "\"v2\"" : c.etag;
       if (number > 0 && c.wrong_range && request.headers.count("Range")) {
-        return Answer{Head(206, "Partial Content", {"ETag: " + etag, "Content-Length: " + std::to_string(kSize),
-                                                    "Content-Range: bytes 0-" + std::to_string(kSize - 1) + "/" +
-                                                        std::to_string(kSize)}),
+        return Answer{Head(206, "Partial Content",
+                           {"ETag: " + etag, "Content-Length: " + std::to_string(kSize),
+                            "Content-Range: bytes 0-" + std::to_string(kSize - 1) + "/" + std::to_string(kSize)}),
                       body};
       }
       return ServeResource(request, body, etag, number == 0 && !c.drop ? 5 : 0,

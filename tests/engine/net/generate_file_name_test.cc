@@ -20,8 +20,8 @@ TEST(GenerateFileNameTest, NamesComeFromTheFirstUsableSourceAndStayOneNameInTheF
   const std::string long_stem(300, 'a');
   const std::string long_name = long_stem + ".tar";
   const NameCase cases[] = {
-      {"filename* over filename", "http://h/x", "attachment; filename=\"plain.txt\"; filename*=UTF-8''r%C3%A9sum%C3%A9.txt",
-       "", "", "résumé.txt"},
+      {"filename* over filename", "http://h/x",
+       "attachment; filename=\"plain.txt\"; filename*=UTF-8''r%C3%A9sum%C3%A9.txt", "", "", "résumé.txt"},
       {"filename* in ISO-8859-1", "http://h/x", "attachment; filename*=iso-8859-1'en'caf%E9.txt", "", "", "café.txt"},
       {"filename* with a charset not read falls back to filename", "http://h/x",
        "attachment; filename*=koi8-r''%C1.txt; filename=\"b.txt\"", "", "", "b.txt"},
@@ -36,19 +36,16 @@ TEST(GenerateFileNameTest, NamesComeFromTheFirstUsableSourceAndStayOneNameInTheF
       {"an unknown MIME type adds nothing", "http://h/report", "", "", "application/x-nothing", "report"},
       {"a parent path from the server", "http://h/x", "attachment; filename=\"../../evil.sh\"", "", "", "evil.sh"},
       {"backslashes separate too", "http://h/x", "attachment; filename=\"..\\\\..\\\\evil.bat\"", "", "", "evil.bat"},
-      {"leading and trailing dots and spaces", "http://h/x", "attachment; filename=\" ..hidden. \"", "", "",
-       "hidden"},
+      {"leading and trailing dots and spaces", "http://h/x", "attachment; filename=\" ..hidden. \"", "", "", "hidden"},
       {"control characters and NUL", "http://h/x", "attachment; filename*=UTF-8''a%00b%0Ac.txt", "", "", "a_b_c.txt"},
       {"only dots falls through to the URL", "http://h/data.csv", "attachment; filename=\"..\"", "", "", "data.csv"},
   };
   for (const NameCase& c : cases) {
-    EXPECT_EQ(GenerateFileName(Url(c.url), c.disposition, "", c.suggested, c.mime_type, "download").value(),
-              c.expected)
+    EXPECT_EQ(GenerateFileName(Url(c.url), c.disposition, "", c.suggested, c.mime_type, "download").value(), c.expected)
         << c.what;
   }
   const std::string cut =
-      GenerateFileName(Url("http://h/x"), "attachment; filename=\"" + long_name + "\"", "", "", "", "download")
-          .value();
+      GenerateFileName(Url("http://h/x"), "attachment; filename=\"" + long_name + "\"", "", "", "", "download").value();
   EXPECT_EQ(cut.size(), 255u);
   EXPECT_TRUE(cut.ends_with(".tar"));
 }

@@ -146,8 +146,9 @@ void DownloadItem::Resume(bool) {
   NotifyUpdated();
   if (!target_determined_) return;  // the target decision starts the writing
   // The file sequence knows what the file holds; it answers after the last write of the earlier transfer.
-  file_runner_->PostTaskAndReplyWithResult(base::BindOnce(&DownloadFile::SizeOf, info_.intermediate_path),
-                                           base::BindOnce(&DownloadItem::OnResumeFileSize, file_weak_factory_.GetWeakPtr()));
+  file_runner_->PostTaskAndReplyWithResult(
+      base::BindOnce(&DownloadFile::SizeOf, info_.intermediate_path),
+      base::BindOnce(&DownloadItem::OnResumeFileSize, file_weak_factory_.GetWeakPtr()));
 }
 
 void DownloadItem::OnResumeFileSize(int64_t size) {
@@ -245,8 +246,9 @@ void DownloadItem::OnTargetDetermined(TargetInfo target) {
 void DownloadItem::OpenFileAndRead(bool append) {
   file_weak_factory_.InvalidateWeakPtrs();
   file_ = base::MakeRefCounted<DownloadFile>(info_.intermediate_path);
-  file_runner_->PostTaskAndReplyWithResult(base::BindOnce(&DownloadFile::Open, file_, append),
-                                           base::BindOnce(&DownloadItem::OnFileOpened, file_weak_factory_.GetWeakPtr()));
+  file_runner_->PostTaskAndReplyWithResult(
+      base::BindOnce(&DownloadFile::Open, file_, append),
+      base::BindOnce(&DownloadItem::OnFileOpened, file_weak_factory_.GetWeakPtr()));
 }
 
 void DownloadItem::OnFileOpened(DownloadInterruptReason result) {
@@ -305,8 +307,9 @@ bool DownloadItem::AcceptResponse(const net::UrlResponseHead& head) {
 
 void DownloadItem::OnJobData(std::string bytes) {
   info_.received_bytes += static_cast<int64_t>(bytes.size());
-  file_runner_->PostTaskAndReplyWithResult(base::BindOnce(&DownloadFile::Write, file_, std::move(bytes)),
-                                           base::BindOnce(&DownloadItem::OnFileWritten, file_weak_factory_.GetWeakPtr()));
+  file_runner_->PostTaskAndReplyWithResult(
+      base::BindOnce(&DownloadFile::Write, file_, std::move(bytes)),
+      base::BindOnce(&DownloadItem::OnFileWritten, file_weak_factory_.GetWeakPtr()));
   MaybeNotifyProgress();
 }
 
@@ -326,8 +329,9 @@ void DownloadItem::OnJobComplete(int net_error) {
   if (!file_) return;
   job_complete_ = true;
   // The last write was posted before this: the file sequence flushes and renames after it.
-  file_runner_->PostTaskAndReplyWithResult(base::BindOnce(&DownloadFile::Finish, file_, info_.target_path),
-                                           base::BindOnce(&DownloadItem::OnFileFinished, file_weak_factory_.GetWeakPtr()));
+  file_runner_->PostTaskAndReplyWithResult(
+      base::BindOnce(&DownloadFile::Finish, file_, info_.target_path),
+      base::BindOnce(&DownloadItem::OnFileFinished, file_weak_factory_.GetWeakPtr()));
 }
 
 void DownloadItem::OnFileFinished(DownloadInterruptReason result) {

@@ -14,10 +14,10 @@
 #include "engine/gin/object_template_builder.h"
 #include "engine/net/generate_file_name.h"
 #include "src/binding/converter.h"
-#include "src/binding/file_path_converter.h"
 #include "src/binding/event_emission.h"
 #include "src/binding/event_emitter_template.h"
 #include "src/binding/event_object.h"
+#include "src/binding/file_path_converter.h"
 #include "src/browser/dialog/api/dialog_settings_converter.h"
 #include "src/runtime/script_environment.h"
 
@@ -197,9 +197,9 @@ bool DownloadItem::StartedByGesture(gin::Arguments* args) {
 std::string DownloadItem::TargetName(gin::Arguments* args) {
   content::DownloadItem* item = Engine(args);
   if (!item) return {};
-  const base::FilePath name = net::GenerateFileName(item->GetUrl(), item->GetContentDisposition(), "",
-                                                    item->GetSuggestedFilename(), item->GetMimeType(),
-                                                    kDefaultDownloadName);
+  const base::FilePath name =
+      net::GenerateFileName(item->GetUrl(), item->GetContentDisposition(), "", item->GetSuggestedFilename(),
+                            item->GetMimeType(), kDefaultDownloadName);
   return base::UTF16ToUTF8(name.AsUTF16Unsafe());
 }
 

@@ -98,8 +98,7 @@ v8::Local<v8::Value> NetworkLogger::BeginCapture(gin::Arguments* args) {
   }
   pending_start_.emplace(std::move(promise));
   network_context->CreateNetLogExporter(exporter_.BindNewPipeAndPassReceiver());
-  exporter_.set_disconnect_handler(
-      base::BindOnce(&NetworkLogger::OnExporterDisconnected, weak_factory_.GetWeakPtr()));
+  exporter_.set_disconnect_handler(base::BindOnce(&NetworkLogger::OnExporterDisconnected, weak_factory_.GetWeakPtr()));
   file_runner_->PostTaskAndReplyWithResult(
       base::BindOnce(&OpenLogFile, path),
       base::BindOnce(&NetworkLogger::OnFileOpened, weak_factory_.GetWeakPtr(), mode, limit));
@@ -152,17 +151,16 @@ v8::Local<v8::Promise> NetworkLogger::EndCapture(gin::Arguments*) {
   SettleStart(std::string(kNetLogExporterFailedMessage));
   auto exporter = std::make_unique<ipc::Remote<net::NetLogExporter>>(exporter_.Unbind());
   net::NetLogExporter* stopping = exporter->get();
-  stopping->Stop(base::Value::Dict(),
-                 base::BindOnce(
-                     [](std::unique_ptr<ipc::Remote<net::NetLogExporter>> exporter, binding::Promise<void> promise,
-                        int32_t net_error) {
-                       if (net_error == net::OK) {
-                         promise.Resolve();
-                       } else {
-                         promise.RejectWithErrorMessage(net::ErrorToString(net_error));
-                       }
-                     },
-                     std::move(exporter), std::move(promise)));
+  stopping->Stop(base::Value::Dict(), base::BindOnce(
+                                          [](std::unique_ptr<ipc::Remote<net::NetLogExporter>> exporter,
+                                             binding::Promise<void> promise, int32_t net_error) {
+                                            if (net_error == net::OK) {
+                                              promise.Resolve();
+                                            } else {
+                                              promise.RejectWithErrorMessage(net::ErrorToString(net_error));
+                                            }
+                                          },
+                                          std::move(exporter), std::move(promise)));
   return handle;
 }
 

@@ -5,7 +5,7 @@
 
 const http = require('http');
 const path = require('path');
-const { app, BrowserWindow } = require('kestrane');
+const { app, BrowserWindow, testControls } = require('kestrane');
 const check = require('../../browser_road/support/check')('downloads_teardown');
 
 const out = process.env.DOWNLOADS_OUT;
@@ -36,7 +36,9 @@ app.whenReady().then(async () => {
     });
     page.downloadURL(`${base}/running`);
     await running;
-    // No path: its default is composed and the dialog asked while the application goes.
+    // No path: its default is composed and the dialog asked while the application goes (the simulated dialog
+    // needs its answer queued; it may come after the end).
+    testControls.queueFileDialogAnswer(null);
     page.downloadURL(`${base}/asking`);
     setTimeout(() => app.quit(), 50);
   } catch (error) {

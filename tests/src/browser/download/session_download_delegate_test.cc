@@ -43,8 +43,8 @@ TEST(SessionDownloadDelegateTest, TheDefaultPathIsTheLastChosenFolderWhileItExis
   const base::FilePath picked = folder.GetPath().Append("picked");
   ASSERT_TRUE(base::CreateDirectory(picked));
   const base::FilePath downloads = folder.GetPath().Append("downloads");
-  SessionDownloadDelegate::DefaultTargetSource source{net::Url("http://h/files/report.pdf"), "", "", "", picked,
-                                                      downloads};
+  SessionDownloadDelegate::DefaultTargetSource source{
+      net::Url("http://h/files/report.pdf"), "", "", "", picked, downloads};
   EXPECT_EQ(SessionDownloadDelegate::ComposeDefaultTarget(source), picked.Append("report.pdf"));
   EXPECT_FALSE(base::PathExists(downloads));
   source.last_saved_folder = folder.GetPath().Append("gone");
@@ -66,8 +66,8 @@ class FilterTest : public ::testing::Test {
     ASSERT_TRUE(key.WriteValue(u"", class_name));
     if (!description) return;
     win::RegKey class_key;
-    ASSERT_TRUE(class_key.Create(win::RegistryRoot::kCurrentUser, u"Software\\Classes\\" + class_name,
-                                 win::KEY_ALL_ACCESS));
+    ASSERT_TRUE(
+        class_key.Create(win::RegistryRoot::kCurrentUser, u"Software\\Classes\\" + class_name, win::KEY_ALL_ACCESS));
     ASSERT_TRUE(class_key.WriteValue(u"", *description));
   }
 
@@ -84,11 +84,8 @@ TEST_F(FilterTest, TheFirstFilterNamesTheTypeAsTheRegistryDescribesItAndTheSecon
     const char* name;
     const char* extensions;
   } cases[] = {
-      {".xyz", "XYZ Data", "xyz"},
-      {".sh", "SH File", "sh"},
-      {".blank", "*.blank", "blank"},
-      {".orphan", "ORPHAN File", "orphan"},
-      {".tar;gz", "TAR File", "tar"},
+      {".xyz", "XYZ Data", "xyz"},          {".sh", "SH File", "sh"},       {".blank", "*.blank", "blank"},
+      {".orphan", "ORPHAN File", "orphan"}, {".tar;gz", "TAR File", "tar"},
   };
   for (const Case& c : cases) {
     const api::FileFilterList filters = SessionDownloadDelegate::FiltersForExtension(c.extension);
