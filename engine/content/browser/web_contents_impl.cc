@@ -28,6 +28,7 @@
 #include "engine/ui/gfx/document_painter.h"
 #include "engine/ui/gfx/multi_scale_image.h"
 #include "engine/ui/gfx/multi_scale_image_operations.h"
+#include "engine/ui/native_theme/native_theme.h"
 
 namespace content {
 
@@ -98,6 +99,7 @@ WebContentsImpl::WebContentsImpl(CreateParams params)
       hidden_(params.initially_hidden) {
   DCHECK_CURRENTLY_ON(BrowserThread::UI);
   PagesByRoot().emplace(root_.get(), this);
+  ui::NativeTheme::GetInstanceForWeb()->AddObserver(this);
   if (params.opener) {
     auto* opener = static_cast<WebContentsImpl*>(params.opener);
     if (opener->process_ && !opener->process_->HasExited()) process_ = opener->process_;
@@ -115,6 +117,7 @@ WebContentsImpl::WebContentsImpl(CreateParams params)
 
 WebContentsImpl::~WebContentsImpl() {
   is_being_destroyed_ = true;
+  ui::NativeTheme::GetInstanceForWeb()->RemoveObserver(this);
   for (WebContentsObserver& observer : observers_) observer.WebContentsDestroyed();
   for (WebContentsObserver& observer : observers_) {
     observer.ResetWebContents();
@@ -335,6 +338,8 @@ std::string WebContentsImpl::ComputeFrameSettingsJson() {
   if (ContentBrowserClient* client = BrowserClient()) client->OverrideWebPreferences(this, &preferences);
   return FrameSettingsToJson(preferences);
 }
+
+void WebContentsImpl::OnNativeThemeUpdated(ui::NativeTheme* /*observed_theme*/) { OnWebPreferencesChanged(); }
 
 void WebContentsImpl::OnWebPreferencesChanged() {
   RendererControl* renderer = process_ && !process_->HasExited() ? process_->renderer() : nullptr;

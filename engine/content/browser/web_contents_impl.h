@@ -25,10 +25,15 @@
 #include "engine/content/browser/web_contents_delegate.h"
 #include "engine/content/browser/web_contents_observer.h"
 #include "engine/content/browser/web_contents_view.h"
+#include "engine/ui/native_theme/native_theme_observer.h"
 
 namespace content {
 
-class WebContentsImpl : public WebContents, private RenderProcessHostObserver, private RenderWidgetHostOwner {
+// A page follows the web's native theme: when it changes, the page's frames get their settings again.
+class WebContentsImpl : public WebContents,
+                        private RenderProcessHostObserver,
+                        private RenderWidgetHostOwner,
+                        private ui::NativeThemeObserver {
  public:
   explicit WebContentsImpl(CreateParams params);
   ~WebContentsImpl() override;
@@ -186,6 +191,9 @@ class WebContentsImpl : public WebContents, private RenderProcessHostObserver, p
   // RenderProcessHostObserver:
   void OnProcessExited(RenderProcessHost* host, const ChildProcessTerminationInfo& info) override;
   void OnProcessHostDestroyed(RenderProcessHost* host) override;
+
+  // ui::NativeThemeObserver:
+  void OnNativeThemeUpdated(ui::NativeTheme* observed_theme) override;
 
   // RenderWidgetHostOwner:
   bool PreHandleKeyboardEvent(const NativeKeyboardEvent& event) override;

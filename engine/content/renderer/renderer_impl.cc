@@ -20,6 +20,7 @@
 #include "engine/net/net_errors.h"
 #include "engine/renderer/dom/node.h"
 #include "engine/renderer/web/frame.h"
+#include "engine/renderer/web/media_query_lists.h"
 #include "engine/renderer/web/script_text.h"
 #include "engine/renderer/web/script_world.h"
 #include "engine/renderer/web/text_search.h"
@@ -220,6 +221,19 @@ void RendererImpl::UpdateSettings(int32_t routing_id, std::string settings_json)
   frame->set_settings(FrameSettingsFromJson(settings_json));
   frame->layout().SetDarkColorScheme(PrefersDarkColorsFromJson(settings_json));
   settings_[routing_id] = std::move(settings_json);
+  EvaluateMediaQueries(routing_id);
+}
+
+void RendererImpl::EvaluateMediaQueries(int32_t routing_id) {
+  web::Frame* frame = frames_.FromRoutingId(routing_id);
+  if (!frame) return;
+  for (int world_id : frame->script_contexts().WorldIds()) {
+    // A listener may have ended the frame, or the world.
+    frame = frames_.FromRoutingId(routing_id);
+    if (!frame || !frame->script_contexts().HasContext(world_id)) return;
+    v8::HandleScope handle_scope(isolate_);
+    web::EvaluateMediaQueryLists(frame->script_contexts().ExistingContext(world_id));
+  }
 }
 
 void RendererImpl::UpdateRendererPreferences(std::string renderer_preferences_json) {

@@ -138,6 +138,8 @@ class RendererImpl : public RendererControl, public web::FrameClient, public web
   void FailExecutionsOf(int routing_id);
   // The frame and its subtree are about to go: their executions fail and their load states are dropped.
   void ForgetFrames(web::Frame& root);
+  // Tells the media query lists of every world of the frame what the frame's new media answers them.
+  void EvaluateMediaQueries(int32_t routing_id);
 
   // The embedder's client hears of the workers' contexts on the workers' threads.
   class WorkerNotices : public web::WorkerContextClient {

@@ -26,7 +26,10 @@ void RendererImpl::UpdateVisualProperties(int32_t routing_id, bool is_fullscreen
   }
   // A listener may have ended the frame.
   frame = frames_.FromRoutingId(routing_id);
-  if (frame && resized) DispatchMainWorldEvent(*frame, "resize");
+  if (!frame || !resized) return;
+  DispatchMainWorldEvent(*frame, "resize");
+  // Media queries are evaluated after the resize steps, as a browser's rendering update does.
+  EvaluateMediaQueries(routing_id);
 }
 
 void RendererImpl::SetPageHidden(int32_t routing_id, bool hidden) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/renderer/css/media_query.h"
 #include "engine/renderer/dom/document.h"
 #include "engine/renderer/web/frame.h"
 #include "engine/renderer/web/node_wrapper_table.h"
@@ -130,46 +129,6 @@ void SetScrollFromScript(const Info& info, bool vertical) {
   const auto [left, top] = call.layout().ScrollOffsetOf(*call.element);
   const double value = NumberArgument(info, 0);
   call.layout().SetScrollOffset(*call.element, vertical ? left : value, vertical ? value : top);
-}
-
-// The window's MediaQueryList: its query, whether it matches when read, and listener members that keep
-// nothing (a change of the viewport does not tell them yet).
-void MatchMedia(const Info& info) {
-  v8::Isolate* isolate = info.GetIsolate();
-  int world = 0;
-  Frame* frame = CallingFrame(info, &world);
-  if (!frame) return;
-  if (info.Length() < 1) {
-    isolate->ThrowException(v8::Exception::TypeError(
-        ScriptText(isolate, "Failed to execute 'matchMedia' on 'Window': 1 argument required, but only 0 present.")));
-    return;
-  }
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  const std::string query = Utf8Of(isolate, info[0]);
-  v8::Local<v8::Object> list = v8::Object::New(isolate);
-  list->Set(context, ScriptText(isolate, "media"), ScriptText(isolate, query)).Check();
-  list->Set(context, ScriptText(isolate, "onchange"), v8::Null(isolate)).Check();
-  v8::Local<v8::Function> matches;
-  if (!v8::Function::New(
-           context,
-           [](const Info& info) {
-             int world = 0;
-             Frame* frame = CallingFrame(info, &world);
-             if (!frame) return;
-             const std::string media = Utf8Of(info.GetIsolate(), info.Data());
-             info.GetReturnValue().Set(css::MatchesMediaQueryList(media, frame->layout().Media()));
-           },
-           ScriptText(isolate, query))
-           .ToLocal(&matches)) {
-    return;
-  }
-  list->SetAccessorProperty(ScriptText(isolate, "matches"), matches);
-  for (const char* name : {"addListener", "removeListener", "addEventListener", "removeEventListener"}) {
-    v8::Local<v8::Function> nothing;
-    if (!v8::Function::New(context, [](const Info&) {}).ToLocal(&nothing)) return;
-    list->Set(context, ScriptText(isolate, name), nothing).Check();
-  }
-  info.GetReturnValue().Set(list);
 }
 
 }  // namespace
@@ -344,7 +303,6 @@ void InstallWindowLayoutMembers(v8::Local<v8::Context> context, v8::Local<v8::Ob
     if (ComputedStyleObject(isolate->GetCurrentContext(), info[0].As<v8::Object>()).ToLocal(&style))
       info.GetReturnValue().Set(style);
   });
-  function(global, "matchMedia", &MatchMedia);
   getter("innerWidth", [](const Info& info) {
     int world = 0;
     if (Frame* frame = CallingFrame(info, &world)) info.GetReturnValue().Set(Whole(frame->layout().viewport().width));

@@ -6,8 +6,8 @@
 // - on elements: `style` (style_declaration.h), getBoundingClientRect, getClientRects, offsetWidth,
 //   offsetHeight, offsetTop, offsetLeft, offsetParent, clientWidth, clientHeight, clientTop, clientLeft,
 //   scrollWidth, scrollHeight, scrollTop, scrollLeft (writable on scrolling boxes), scrollIntoView;
-// - on the window: getComputedStyle, matchMedia (a MediaQueryList whose `matches` is evaluated when read),
-//   innerWidth, innerHeight, devicePixelRatio; on the document: elementFromPoint.
+// - on the window: getComputedStyle, innerWidth, innerHeight, devicePixelRatio (matchMedia is
+//   media_query_lists.h's); on the document: elementFromPoint.
 //
 // Geometry is in CSS pixels from the viewport's top left corner; the document itself does not scroll.
 

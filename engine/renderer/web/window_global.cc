@@ -14,6 +14,7 @@
 #include "engine/renderer/web/frame_client.h"
 #include "engine/renderer/web/frame_script_contexts.h"
 #include "engine/renderer/web/layout_members.h"
+#include "engine/renderer/web/media_query_lists.h"
 #include "engine/renderer/web/mutation_observers.h"
 #include "engine/renderer/web/network_members.h"
 #include "engine/renderer/web/node_members.h"
@@ -174,6 +175,7 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
   InstallReportError(context);
   InstallMutationObservers(context);
   InstallEverydayGlobals(context);
+  InstallMediaQueryLists(context);
   InstallWindowHistoryMembers(context);
   InstallWindowNavigator(context);
   // The network classes build on the event target and the everyday globals' Blob, so they come last.
