@@ -98,6 +98,16 @@ bool GetMimeTypeFromExtension(std::string_view extension, std::string* mime_type
   return true;
 }
 
+bool GetPreferredExtensionForMimeType(std::string_view mime_type, std::string* extension) {
+  const std::string lower = base::ToLowerASCII(mime_type);
+  for (const ExtensionType& entry : kExtensionTypes) {
+    if (entry.mime_type != lower) continue;
+    *extension = std::string(entry.extension);
+    return true;
+  }
+  return false;
+}
+
 bool GetMimeTypeFromFile(const base::FilePath& path, std::string* mime_type) {
   const std::string extension = path.FinalExtension();
   if (extension.size() < 2) return false;  // none, or a lone dot

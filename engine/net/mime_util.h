@@ -13,6 +13,9 @@ namespace net {
 bool GetMimeTypeFromExtension(std::string_view extension, std::string* mime_type);
 // The same for the final extension of `path`.
 bool GetMimeTypeFromFile(const base::FilePath& path, std::string* mime_type);
+// The first extension (without the dot) whose type is `mime_type` (any case): "image/jpeg" -> "jpeg". False for
+// a type no extension has.
+bool GetPreferredExtensionForMimeType(std::string_view mime_type, std::string* extension);
 
 // A type for a body that starts with `content`: a known file signature, an HTML or XML opening, else
 // "text/plain" for bytes that look like text and "application/octet-stream" for binary ones.

@@ -18,6 +18,7 @@
 #include "engine/net/http_response_headers.h"
 #include "engine/net/http_url_loader.h"
 #include "engine/net/net_errors.h"
+#include "engine/net/net_log/net_log_load.h"
 #include "engine/net/self_owned_url_loader_factory.h"
 
 namespace net {
@@ -54,8 +55,8 @@ namespace {
 class ContextUrlLoaderFactory : public SelfOwnedUrlLoaderFactory {
  public:
   ContextUrlLoaderFactory(ipc::PendingReceiver<UrlLoaderFactory> receiver, UrlLoaderFactoryParams params,
-                          scoped_refptr<NetworkContext::Settings> settings)
-      : SelfOwnedUrlLoaderFactory(std::move(receiver)), settings_(std::move(settings)) {
+                          scoped_refptr<NetworkContext::Settings> settings, scoped_refptr<NetLog> net_log)
+      : SelfOwnedUrlLoaderFactory(std::move(receiver)), settings_(std::move(settings)), net_log_(std::move(net_log)) {
     // The observer's pipe stays open while the factory lives, as its owner expects; each load gets a clone.
     if (params.request_observer.is_valid()) request_observer_.Bind(std::move(params.request_observer));
   }
@@ -79,7 +80,7 @@ class ContextUrlLoaderFactory : public SelfOwnedUrlLoaderFactory {
       if (request_observer_.is_bound()) {
         request_observer_->Clone(params.request_observer.InitWithNewPipeAndPassReceiver());
       }
-      CreateHttpUrlLoader(request, std::move(loader), std::move(client), std::move(params));
+      CreateHttpUrlLoader(request, std::move(loader), LogLoad(net_log_, request, std::move(client)), std::move(params));
       return;
     }
     ipc::Remote<UrlLoaderClient> remote(std::move(client));
@@ -90,6 +91,7 @@ class ContextUrlLoaderFactory : public SelfOwnedUrlLoaderFactory {
   ~ContextUrlLoaderFactory() override = default;
 
   const scoped_refptr<NetworkContext::Settings> settings_;
+  const scoped_refptr<NetLog> net_log_;
   ipc::Remote<RequestObserver> request_observer_;
 };
 
@@ -140,7 +142,7 @@ NetworkContext::~NetworkContext() = default;
 void NetworkContext::CreateUrlLoaderFactory(ipc::PendingReceiver<UrlLoaderFactory> receiver,
                                             UrlLoaderFactoryParams params) {
   CHECK(!params.is_trusted || params.process_id != 0) << "a trusted URL-loader factory is made only for a known child";
-  new ContextUrlLoaderFactory(std::move(receiver), std::move(params), settings_);  // owns itself
+  new ContextUrlLoaderFactory(std::move(receiver), std::move(params), settings_, net_log_);  // owns itself
 }
 
 void NetworkContext::SetProxyConfig(ProxyConfig config) {
@@ -190,6 +192,10 @@ void NetworkContext::VerifyServerCertificate(scoped_refptr<X509Certificate> cert
                                                                   std::make_unique<ClientAnswer>(std::move(callback))));
           },
           weak_factory_.GetWeakPtr(), certificate, std::move(hostname), std::move(callback)));
+}
+
+void NetworkContext::CreateNetLogExporter(ipc::PendingReceiver<NetLogExporter> receiver) {
+  net::CreateNetLogExporter(net_log_, std::move(receiver));
 }
 
 NetworkContextRecord NetworkContext::GetRecord() const {

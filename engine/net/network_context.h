@@ -32,6 +32,8 @@
 #include "engine/ipc/remote.h"
 #include "engine/net/cert_verifier.h"
 #include "engine/net/host_resolver_service.h"
+#include "engine/net/net_log/net_log.h"
+#include "engine/net/net_log/net_log_exporter.h"
 #include "engine/net/proxy_config.h"
 #include "engine/net/request_observer.h"
 #include "engine/net/tls_settings.h"
@@ -116,6 +118,10 @@ class NetworkContext : public HostResolverService, public TlsSettingsClient {
 
   NetworkContextRecord GetRecord() const;
 
+  // The context's log: its factories' loads write there while an exporter listens.
+  const scoped_refptr<NetLog>& net_log() const { return net_log_; }
+  void CreateNetLogExporter(ipc::PendingReceiver<NetLogExporter> receiver);
+
   // HostResolverService:
   void ResolveHost(std::string host, uint16_t port, ResolveHostParameters parameters,
                    ipc::PendingRemote<ResolveHostClient> client) override;
@@ -125,6 +131,7 @@ class NetworkContext : public HostResolverService, public TlsSettingsClient {
 
  private:
   const scoped_refptr<Settings> settings_;
+  const scoped_refptr<NetLog> net_log_ = base::MakeRefCounted<NetLog>();
   ipc::ReceiverSet<HostResolverService> resolvers_;
   ipc::Receiver<TlsSettingsClient> tls_settings_receiver_{this};
   ipc::Remote<CertVerifierClient> cert_verifier_client_;

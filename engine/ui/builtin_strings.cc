@@ -15,6 +15,8 @@ const std::u16string* FindBuiltinString(int message_id) {
       {kBadgeWithoutNumberDescriptionMessageId, u"Unread notifications"},
       {kBadgeCountDescriptionMessageId,
        u"{COUNT, plural, =0 {No unread notifications} =1 {1 unread notification} other {# unread notifications}}"},
+      {kAllFilesFilterMessageId, u"All Files"},
+      {kUnknownFileTypeMessageId, u"$1 File"},
       {kDefaultFontMessageIdBase + 0, u"URW Chancery L"},
       {kDefaultFontMessageIdBase + 1, u"Noto Nastaliq Urdu"},
       {kDefaultFontMessageIdBase + 2, u"URW Chancery L"},

@@ -20,6 +20,11 @@ inline constexpr int kBadgeSaturatedDescriptionMessageId = 52363;
 inline constexpr int kBadgeWithoutNumberDescriptionMessageId = 52364;
 inline constexpr int kBadgeCountDescriptionMessageId = 52365;
 
+// The save dialog's file types: every file, and a type the system has no description of, "$1" standing for its
+// extension in upper case.
+inline constexpr int kAllFilesFilterMessageId = 52215;
+inline constexpr int kUnknownFileTypeMessageId = 52216;
+
 // The default font families of web pages, one message per (family, script): the families of a Linux
 // desktop's usual fonts. Messages kDefaultFontMessageIdBase to kDefaultFontMessageIdBase +
 // kDefaultFontMessageCount - 1.

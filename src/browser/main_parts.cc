@@ -13,7 +13,7 @@
 #include "engine/base/task/run_loop.h"
 #include "engine/base/values/values.h"
 #include "engine/content/browser/browser_main_runner.h"
-#include "engine/content/browser/download_manager.h"
+#include "engine/content/browser/download/download_manager.h"
 #include "engine/ui/resource_bundle.h"
 #include "src/browser/app/browser_application.h"
 #include "src/browser/app/icon_manager.h"

@@ -1,5 +1,7 @@
 #include "engine/content/browser/browser_context.h"
 
+#include "engine/net/shared_url_loader_factory.h"
+
 namespace content {
 
 BrowserContext::BrowserContext() = default;
@@ -13,6 +15,10 @@ StoragePartition* BrowserContext::GetDefaultStoragePartition() {
   }
   return default_partition_.get();
 }
+
+scoped_refptr<net::SharedUrlLoaderFactory> BrowserContext::GetUrlLoaderFactory() { return nullptr; }
+
+DownloadManagerDelegate* BrowserContext::GetDownloadManagerDelegate() { return nullptr; }
 
 net::NetworkContextParams BrowserContext::CreateNetworkContextParams(
     ipc::PendingReceiver<net::TlsSettingsClient>* /*tls_settings_client*/) {

@@ -11,13 +11,19 @@
 #include <memory>
 
 #include "engine/base/files/file_path.h"
+#include "engine/base/memory/ref_counted.h"
 #include "engine/base/memory/supports_user_data.h"
 #include "engine/content/browser/storage_partition.h"
+
+namespace net {
+class SharedUrlLoaderFactory;
+}
 
 namespace content {
 
 class FileSystemAccessPermissionContext;
 class PermissionControllerDelegate;
+class DownloadManagerDelegate;
 
 class BrowserContext : public base::SupportsUserData {
  public:
@@ -38,6 +44,9 @@ class BrowserContext : public base::SupportsUserData {
   virtual PermissionControllerDelegate* GetPermissionControllerDelegate() { return nullptr; }
   // Who grants the context's documents their files and folders; null: pages get no file-system pickers.
   virtual FileSystemAccessPermissionContext* GetFileSystemAccessPermissionContext() { return nullptr; }
+  // What the context's downloads load through, and who decides about them; none by default.
+  virtual scoped_refptr<net::SharedUrlLoaderFactory> GetUrlLoaderFactory();
+  virtual DownloadManagerDelegate* GetDownloadManagerDelegate();
 
  protected:
   BrowserContext();

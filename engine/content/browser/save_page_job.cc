@@ -1,5 +1,6 @@
 #include "engine/content/browser/save_page_job.h"
 
+#include <atomic>
 #include <memory>
 #include <set>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "engine/base/strings/utf_string_conversions.h"
 #include "engine/base/task/task_runner.h"
 #include "engine/base/task/thread_pool.h"
+#include "engine/content/browser/download/download_item.h"
 #include "engine/content/browser/render_frame_host_impl.h"
 #include "engine/content/browser/web_contents_impl.h"
 #include "engine/net/net_errors.h"
@@ -18,6 +20,8 @@
 
 namespace content {
 namespace {
+
+constexpr char kCancelledReason[] = "the save was cancelled";
 
 // One frame to save: where its document comes from and where it goes.
 struct SavedFrame {
@@ -174,9 +178,10 @@ class SavePageJob {
     for (const SavedFrame& frame : frames_) {
       if (!frame.arrived) return;
     }
+    if (cancelled_->load()) return;
     base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()})
         ->PostTaskAndReplyWithResult(base::BindOnce(&SavePageJob::WriteFiles, main_file_, folder_, type_, title_,
-                                                    std::move(frames_), std::move(resources_)),
+                                                    std::move(frames_), std::move(resources_), cancelled_),
                                      base::BindOnce(&SavePageJob::Finish, std::move(self)));
   }
 
@@ -268,9 +273,36 @@ class SavePageJob {
     }
   }
 
+  // Writes the files under temporary names beside their own (the page's and its folder's with
+  // DownloadItem::kIntermediateSuffix) and gives them their names only once all are written, so that a failed or
+  // cancelled save leaves nothing and an older save stays whole until it is replaced.
   static std::optional<std::string> WriteFiles(base::FilePath main_file, base::FilePath folder, SavePageType type,
                                                std::u16string title, std::vector<SavedFrame> frames,
-                                               std::vector<SavedResource> resources) {
+                                               std::vector<SavedResource> resources,
+                                               std::shared_ptr<std::atomic<bool>> cancelled) {
+    const base::FilePath temporary_main = DownloadItem::IntermediatePathFor(main_file);
+    const base::FilePath temporary_folder = DownloadItem::IntermediatePathFor(folder);
+    bool uses_folder = false;
+    std::optional<std::string> error =
+        WriteTemporaryFiles(temporary_main, temporary_folder, type, title, frames, resources, &uses_folder);
+    if (!error && cancelled->load()) error = kCancelledReason;
+    if (!error && uses_folder) {
+      base::DeletePathRecursively(folder);
+      if (!base::Move(temporary_folder, folder)) error = "cannot make " + folder.value();
+    }
+    if (!error && !base::Move(temporary_main, main_file)) error = "cannot write " + main_file.value();
+    if (error) {
+      base::DeleteFile(temporary_main);
+      base::DeletePathRecursively(temporary_folder);
+    }
+    return error;
+  }
+
+  static std::optional<std::string> WriteTemporaryFiles(const base::FilePath& main_file, const base::FilePath& folder,
+                                                        SavePageType type, const std::u16string& title,
+                                                        const std::vector<SavedFrame>& frames,
+                                                        const std::vector<SavedResource>& resources,
+                                                        bool* uses_folder) {
     if (type == SavePageType::kAsMhtml) {
       std::vector<std::pair<std::string, std::string>> documents;
       for (const SavedFrame& frame : frames) documents.emplace_back(frame.url, frame.html);
@@ -286,7 +318,9 @@ class SavePageJob {
     bool any_resource = false;
     for (const SavedResource& resource : resources) any_resource = any_resource || resource.fetched;
     if (frames.size() == 1 && !any_resource) return std::nullopt;
-    if (!base::DirectoryExists(folder) && !base::CreateDirectory(folder)) return "cannot make " + folder.value();
+    *uses_folder = true;
+    base::DeletePathRecursively(folder);
+    if (!base::CreateDirectory(folder)) return "cannot make " + folder.value();
     for (size_t i = 1; i < frames.size(); ++i) {
       const base::FilePath file = folder.Append(std::to_string(i) + ".html");
       if (!base::WriteFile(file, frames[i].html)) return "cannot write " + file.value();
@@ -302,9 +336,17 @@ class SavePageJob {
   }
 
   static void Finish(std::shared_ptr<SavePageJob> self, std::optional<std::string> error) {
-    std::move(self->callback_).Run(std::move(error));
+    if (self->callback_) std::move(self->callback_).Run(std::move(error));
   }
 
+ public:
+  // Ends the job now: nothing is written, the callback hears the reason.
+  void Cancel() {
+    cancelled_->store(true);
+    if (callback_) std::move(callback_).Run(std::optional<std::string>(kCancelledReason));
+  }
+
+ private:
   const base::FilePath main_file_;
   const base::FilePath folder_;
   const SavePageType type_;
@@ -315,6 +357,8 @@ class SavePageJob {
   // The names of the folder's files so far.
   std::set<std::string> taken_names_;
   bool documents_asked_ = false;
+  // Read by the file writing too.
+  const std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace
@@ -342,16 +386,21 @@ std::string BuildMhtmlArchive(const std::vector<std::pair<std::string, std::stri
   return out;
 }
 
-void StartSavePageJob(WebContentsImpl* page, const base::FilePath& main_file, const base::FilePath& folder,
-                      SavePageType type, SavePageCallback callback) {
+base::OnceClosure StartSavePageJob(WebContentsImpl* page, const base::FilePath& main_file, const base::FilePath& folder,
+                                   SavePageType type, SavePageCallback callback) {
   RenderProcessHost* process = page->GetPrimaryMainFrameProcess();
   RendererControl* renderer = process && !process->HasExited() ? process->renderer() : nullptr;
   RenderFrameHostImpl* main_frame = static_cast<RenderFrameHostImpl*>(page->GetPrimaryMainFrame());
   if (!renderer || !main_frame->IsRenderFrameLive()) {
     std::move(callback).Run("the page has no document to save");
-    return;
+    return base::OnceClosure();
   }
   auto job = std::make_shared<SavePageJob>(main_file, folder, type, page->GetTitle(), std::move(callback));
+  base::OnceClosure cancel = base::BindOnce(
+      [](std::weak_ptr<SavePageJob> job) {
+        if (std::shared_ptr<SavePageJob> alive = job.lock()) alive->Cancel();
+      },
+      std::weak_ptr<SavePageJob>(job));
   // The frames in pre-order, each with the index of its parent.
   std::vector<FrameTreeNode*> nodes;
   for (FrameTreeNode* node = page->root(); node; node = node->NextInPreOrder(page->root())) {
@@ -373,7 +422,10 @@ void StartSavePageJob(WebContentsImpl* page, const base::FilePath& main_file, co
                              {},
                              false});
   }
-  if (type != SavePageType::kAsCompleteHtml) return job->SerializeDocuments(job, page);
+  if (type != SavePageType::kAsCompleteHtml) {
+    job->SerializeDocuments(job, page);
+    return cancel;
+  }
   // Complete HTML saves the files the documents load too: first every frame names them.
   for (size_t index = 0; index < job->frames().size(); ++index) {
     SavePageJob* raw = job.get();
@@ -381,6 +433,7 @@ void StartSavePageJob(WebContentsImpl* page, const base::FilePath& main_file, co
         job->frames()[index].routing_id,
         base::BindOnce(&SavePageJob::OnResources, base::Unretained(raw), job, page->GetWeakPtr(), index));
   }
+  return cancel;
 }
 
 }  // namespace content

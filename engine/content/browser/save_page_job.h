@@ -14,6 +14,9 @@
 //   MHTML           one multipart/related archive at the path: the main frame's document first, then every
 //                   other frame's, each with its URL as its location (quoted-printable)
 //
+// The files are written under temporary names beside their own and renamed once all are written: a failed or
+// cancelled save leaves nothing, and an older save stays whole until the new one replaces it.
+//
 // The job owns itself; it answers once, on the UI thread: nullopt when the files were written, else the
 // reason. A renderer that goes, or a page that goes, before every document arrived fails the job.
 
@@ -30,9 +33,10 @@ class WebContentsImpl;
 
 using SavePageCallback = base::OnceCallback<void(std::optional<std::string> error)>;
 
-// `folder` is where complete HTML puts the other frames' documents.
-void StartSavePageJob(WebContentsImpl* page, const base::FilePath& main_file, const base::FilePath& folder,
-                      SavePageType type, SavePageCallback callback);
+// `folder` is where complete HTML puts the other frames' documents. The answer is what cancels the job (its
+// callback then hears the reason at once and nothing is written); null when the job could not start.
+base::OnceClosure StartSavePageJob(WebContentsImpl* page, const base::FilePath& main_file, const base::FilePath& folder,
+                                   SavePageType type, SavePageCallback callback);
 
 // The archive of `documents` (URL, HTML) as MHTML, the first one the archive's main document.
 std::string BuildMhtmlArchive(const std::vector<std::pair<std::string, std::string>>& documents,

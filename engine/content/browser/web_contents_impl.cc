@@ -12,6 +12,8 @@
 #include "engine/base/values/values.h"
 #include "engine/content/browser/browser_context.h"
 #include "engine/content/browser/browser_thread.h"
+#include "engine/content/browser/download/download_manager.h"
+#include "engine/content/browser/download/download_manager_delegate.h"
 #include "engine/content/browser/page_request_observer.h"
 #include "engine/content/browser/privileged_ui_url.h"
 #include "engine/content/browser/render_widget_host_view.h"
@@ -352,7 +354,26 @@ void WebContentsImpl::OnWebPreferencesChanged() {
 
 void WebContentsImpl::SavePage(const base::FilePath& main_file, const base::FilePath& folder, SavePageType type,
                                base::OnceCallback<void(std::optional<std::string> error)> callback) {
-  StartSavePageJob(this, main_file, folder, type, std::move(callback));
+  // The save is one of the profile's downloads: it can be followed and cancelled as they are.
+  DownloadManager* manager = DownloadManager::GetForBrowserContext(GetBrowserContext());
+  RenderFrameHost* main_frame = GetPrimaryMainFrame();
+  RenderProcessHost* process = main_frame ? main_frame->GetProcess() : nullptr;
+  DownloadItem* item =
+      manager->CreateSavePackageItem(main_frame ? main_frame->GetLastCommittedURL() : net::Url(), main_file,
+                                     process ? process->GetID() : 0, process ? main_frame->GetRoutingID() : 0);
+  const uint32_t id = item ? item->GetId() : kInvalidDownloadId;
+  // The profile outlives its pages, and with it its download manager.
+  base::OnceClosure cancel = StartSavePageJob(
+      this, main_file, folder, type,
+      base::BindOnce(
+          [](DownloadManager* manager, uint32_t id, SavePageCallback callback, std::optional<std::string> error) {
+            if (DownloadItem* saving = manager->GetDownload(id)) saving->CompleteSavePackage(!error, 0);
+            std::move(callback).Run(std::move(error));
+          },
+          manager, id, std::move(callback)));
+  if (DownloadItem* saving = manager->GetDownload(id); saving && cancel) {
+    saving->SetSavePackageCanceller(std::move(cancel));
+  }
 }
 
 RenderFrameHost* WebContentsImpl::GetOpener() const {

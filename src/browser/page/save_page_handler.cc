@@ -2,30 +2,62 @@
 
 #include <utility>
 
-#include "engine/base/functional/bind.h"
+#include "engine/base/functional/callback_helpers.h"
 #include "engine/content/browser/web_contents.h"
 
 namespace browser {
-namespace {
-
-constexpr char kSaveFailedLeadIn[] = "Failed to save the page: ";
-
-}  // namespace
 
 SavePageHandler::SavePageHandler(content::WebContents* web_contents, binding::Promise<void> promise)
     : web_contents_(web_contents), promise_(std::move(promise)) {}
 
-void SavePageHandler::Handle(const base::FilePath& path, content::SavePageType type) {
-  const base::FilePath folder = path.RemoveExtension().InsertBeforeExtension("_files");
-  // The engine answers once, at the latest when the page's renderer goes.
-  web_contents_->SavePage(path, folder, type, base::BindOnce(&SavePageHandler::OnSaved, base::Unretained(this)));
+SavePageHandler::~SavePageHandler() {
+  if (item_) item_->RemoveObserver(this);
 }
 
-void SavePageHandler::OnSaved(std::optional<std::string> error) {
-  if (error) {
-    promise_.RejectWithErrorMessage(kSaveFailedLeadIn + *error);
-  } else {
+bool SavePageHandler::Handle(const base::FilePath& path, content::SavePageType type) {
+  content::DownloadManager* manager =
+      content::DownloadManager::GetForBrowserContext(web_contents_->GetBrowserContext());
+  const base::FilePath folder = path.RemoveExtension().InsertBeforeExtension("_files");
+  // The engine makes the save's item inside this call.
+  manager->AddObserver(this);
+  starting_ = true;
+  web_contents_->SavePage(path, folder, type, base::DoNothing());
+  starting_ = false;
+  manager->RemoveObserver(this);
+  if (!item_ || (item_->IsDone() && item_->GetState() != content::DownloadItem::COMPLETE)) {
+    promise_.RejectWithErrorMessage(kSavePageNotStartedMessage);
+    delete this;
+    return false;
+  }
+  if (item_->IsDone()) {
+    Settle(true);
+    return true;
+  }
+  return true;
+}
+
+void SavePageHandler::OnDownloadCreated(content::DownloadManager*, content::DownloadItem* item) {
+  if (item_ || !item->IsSavePackageDownload()) return;
+  item_ = item;
+  item_->AddObserver(this);
+}
+
+void SavePageHandler::OnDownloadUpdated(content::DownloadItem* item) {
+  if (starting_ || !item->IsDone()) return;
+  Settle(item->GetState() == content::DownloadItem::COMPLETE);
+}
+
+void SavePageHandler::OnDownloadDestroyed(content::DownloadItem* item) {
+  item->RemoveObserver(this);
+  item_ = nullptr;
+  if (!starting_) Settle(false);
+}
+
+void SavePageHandler::Settle(bool completed) {
+  if (completed) {
     promise_.Resolve();
+  } else {
+    promise_.RejectWithErrorMessage(kSavePageNotCompletedMessage);
   }
   delete this;
 }

@@ -11,12 +11,14 @@
 #include "engine/base/task/scoped_allow_blocking.h"
 #include "engine/base/task/thread_pool.h"
 #include "engine/content/browser/content_browser_client.h"
+#include "engine/content/browser/download/download_manager.h"
 #include "engine/net/http_util.h"
 #include "engine/prefs/pref_json_store.h"
 #include "engine/prefs/pref_registry_simple.h"
 #include "src/browser/browser_client.h"
 #include "src/browser/browser_process_object.h"
 #include "src/browser/devtools/devtools_file_systems.h"
+#include "src/browser/download/session_download_delegate.h"
 #include "src/browser/net/proxy_settings.h"
 #include "src/browser/permissions/file_access_permissions.h"
 #include "src/browser/permissions/media_device_salt.h"
@@ -225,6 +227,14 @@ net::NetworkContextParams SessionContext::CreateNetworkContextParams(
   *tls_settings_client = client.InitWithNewPipeAndPassReceiver();
   BindNetworkClientRemote(std::move(client));
   return params;
+}
+
+content::DownloadManagerDelegate* SessionContext::GetDownloadManagerDelegate() {
+  if (!download_delegate_) {
+    download_delegate_ =
+        std::make_unique<SessionDownloadDelegate>(content::DownloadManager::GetForBrowserContext(this));
+  }
+  return download_delegate_.get();
 }
 
 scoped_refptr<net::SharedUrlLoaderFactory> SessionContext::GetUrlLoaderFactory() {

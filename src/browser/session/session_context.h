@@ -25,6 +25,7 @@
 #include "engine/base/memory/ref_counted.h"
 #include "engine/base/values/values.h"
 #include "engine/content/browser/browser_context.h"
+#include "engine/content/browser/download/download_manager_delegate.h"
 #include "engine/ipc/pending_remote.h"
 #include "engine/ipc/remote.h"
 #include "engine/net/shared_url_loader_factory.h"
@@ -126,7 +127,9 @@ class SessionContext : public content::BrowserContext {
   net::NetworkContext* GetNetworkContext();
   // The profile's own factory, made once and shared: it loads as the main process through the network
   // context, with what the browser client layers over it.
-  scoped_refptr<net::SharedUrlLoaderFactory> GetUrlLoaderFactory();
+  scoped_refptr<net::SharedUrlLoaderFactory> GetUrlLoaderFactory() override;
+  // The delegate of the profile's downloads (src/browser/download/), made on the engine's first request.
+  content::DownloadManagerDelegate* GetDownloadManagerDelegate() override;
 
   // The schemes scripts serve and override in this profile.
   SchemeHandlerRegistry* scheme_handlers() { return scheme_handlers_.get(); }
@@ -150,6 +153,7 @@ class SessionContext : public content::BrowserContext {
   const std::unique_ptr<SchemeHandlerRegistry> scheme_handlers_ = std::make_unique<SchemeHandlerRegistry>();
   std::unique_ptr<PermissionManager> permission_manager_;
   std::unique_ptr<FileAccessPermissions> file_access_permissions_;
+  std::unique_ptr<content::DownloadManagerDelegate> download_delegate_;
   const scoped_refptr<RuntimeStoragePolicy> storage_policy_;
   std::optional<std::string> user_agent_override_;
   const base::FilePath data_path_;

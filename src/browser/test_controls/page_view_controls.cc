@@ -6,7 +6,7 @@
 
 #include "engine/base/functional/bind.h"
 #include "engine/base/values/values.h"
-#include "engine/content/browser/download_manager.h"
+#include "engine/content/browser/download/download_manager.h"
 #include "engine/content/browser/render_widget_host_view.h"
 #include "engine/content/browser/web_contents.h"
 #include "engine/content/test/renderer_test_control_calls.h"

@@ -11,6 +11,7 @@
 #include "src/browser/test_controls/device_controls.h"
 #include "src/browser/test_controls/devtools_controls.h"
 #include "src/browser/test_controls/dialog_controls.h"
+#include "src/browser/test_controls/download_controls.h"
 #include "src/browser/test_controls/form_controls.h"
 #include "src/browser/test_controls/menu_controls.h"
 #include "src/browser/test_controls/network_controls.h"
@@ -68,6 +69,7 @@ void InitializeTestControlsModule(v8::Local<v8::Object> exports, v8::Local<v8::V
     AddShortcutControls(members);
     AddMenuControls(members);
     AddDialogControls(members);
+    AddDownloadControls(members);
     AddDesktopCaptureControls(members);
     AddBaseWindowControls(members);
     AddAppControls(members);

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/content/browser/download_manager.h"
+#include "engine/content/browser/download/download_manager.h"
 #include "engine/content/browser/navigation_controller.h"
 #include "engine/content/browser/navigation_entry.h"
 #include "engine/content/browser/render_frame_host.h"

@@ -11,6 +11,7 @@
 #include "src/browser/app/api/app.h"
 #include "src/browser/browser_process_object.h"
 #include "src/browser/protocol/api/protocol.h"
+#include "src/browser/session/api/network_logger.h"
 #include "src/browser/session/session_context_registry.h"
 #include "src/browser/session/session_preferences.h"
 #include "src/browser/shutdown_journal.h"
@@ -97,12 +98,20 @@ Session::Session(v8::Isolate* isolate, browser::SessionContext* context)
   context_->SetUserData(&SessionLink::kKey, std::make_unique<SessionLink>(weak_factory_.GetWeakPtr()));
   auto [scheme_handlers, unused] = Protocol::Create(isolate, context);
   if (!scheme_handlers.IsEmpty()) protocol_.Reset(isolate, scheme_handlers);
+  download_manager_ = content::DownloadManager::GetForBrowserContext(context_);
+  if (download_manager_->is_shut_down()) {
+    download_manager_ = nullptr;
+  } else {
+    download_manager_->AddObserver(this);
+  }
 }
 
 Session::~Session() {
   DCHECK_ON_MAIN_THREAD();
   browser::ShutdownJournal::Note("session " + context_->Describe());
   weak_factory_.InvalidateWeakPtrs();
+  if (download_manager_) download_manager_->RemoveObserver(this);
+  download_manager_ = nullptr;
   context_ = nullptr;
   isolate_ = nullptr;
   web_request_.Reset();
@@ -166,7 +175,13 @@ v8::Local<v8::Value> Session::LazyObject(v8::Global<v8::Value>& slot) {
 
 // The services' classes come with their own modules; until then their slots stay empty.
 v8::Local<v8::Value> Session::GetCookies() { return LazyObject(cookies_); }
-v8::Local<v8::Value> Session::GetNetLog() { return LazyObject(net_log_); }
+v8::Local<v8::Value> Session::GetNetLog() {
+  if (net_log_.IsEmpty()) {
+    gin::Handle<NetworkLogger> logger = NetworkLogger::Create(isolate_, context_);
+    if (!logger.IsEmpty()) net_log_.Reset(isolate_, logger.ToV8());
+  }
+  return LazyObject(net_log_);
+}
 v8::Local<v8::Value> Session::GetProtocol() { return LazyObject(protocol_); }
 v8::Local<v8::Value> Session::GetServiceWorkerContext() { return LazyObject(service_worker_context_); }
 

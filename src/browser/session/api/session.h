@@ -11,10 +11,11 @@
 //
 // Members (their binding is session_template.cc): the profile's folder and kind, its preload scripts, the
 // permission, device, USB-class, pairing, screen-capture and certificate handlers (session_handlers.cc) and
-// the user agent, TLS settings and download folder. The objects of the profile's services (cookieJar,
-// networkLog, workerContext) are undefined until their classes exist; schemeHandlers holds the object of the
-// profile's URL schemes; requestHooks the profile's web-request listeners, made on first read
-// (session_web_request.cc).
+// the user agent, TLS settings and download folder. networkLog is the profile's network log (made on first
+// read and kept); the objects of the other services (cookieJar, workerContext) are undefined until their
+// classes exist; schemeHandlers holds the object of the profile's URL schemes; requestHooks the profile's
+// web-request listeners, made on first read (session_web_request.cc). New downloads of the profile are
+// announced with `download-requested` (session_downloads.cc).
 //
 // Main thread only.
 
@@ -29,6 +30,7 @@
 #include "engine/base/memory/weak_ptr.h"
 #include "engine/base/unguessable_token.h"
 #include "engine/base/values/values.h"
+#include "engine/content/browser/download/download_manager.h"
 #include "engine/gin/object_template_builder.h"
 #include "engine/gin/wrappable.h"
 #include "engine/net/tls_settings.h"
@@ -43,7 +45,9 @@ class SessionContextRegistry;
 
 namespace api {
 
-class Session : public gin::Wrappable<Session>, public binding::ExitCleanupRegistry {
+class Session : public gin::Wrappable<Session>,
+                public binding::ExitCleanupRegistry,
+                public content::DownloadManager::Observer {
  public:
   static inline gin::WrapperInfo kWrapperInfo;
   static constexpr char kTypeName[] = "BrowsingSession";
@@ -120,6 +124,12 @@ class Session : public gin::Wrappable<Session>, public binding::ExitCleanupRegis
   // session_web_request.cc.
   v8::Local<v8::Value> GetWebRequest();
 
+  // content::DownloadManager::Observer (session_downloads.cc): each new download of the profile but a page
+  // save's is announced with `download-requested` (event, item, page or null); a listener that prevents it
+  // has the download cancelled and removed.
+  void OnDownloadCreated(content::DownloadManager* manager, content::DownloadItem* item) override;
+  void ManagerGoingDown(content::DownloadManager* manager) override;
+
  private:
   Session(v8::Isolate* isolate, browser::SessionContext* context);
 
@@ -138,6 +148,8 @@ class Session : public gin::Wrappable<Session>, public binding::ExitCleanupRegis
   // Names this session's network-conditions rules in the network context.
   const base::UnguessableToken throttling_token_;
   browser::SessionContext* context_;
+  // The profile's download manager while it is up.
+  content::DownloadManager* download_manager_ = nullptr;
   // Keeps the object while the engine lives: scripts find the same object every time.
   v8::Global<v8::Object> self_;
   base::WeakPtrFactory<Session> weak_factory_{this};

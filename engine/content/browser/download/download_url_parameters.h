@@ -1,27 +1,18 @@
 #pragma once
 
-// A browsing profile's downloads: one manager per browser context (user data, made on first use). Fetching
-// and saving downloads is not built yet: the manager keeps each download-URL request as it was asked, in
-// order, for the download machinery to take up and for tests to read.
+// What a download of a URL is started with (DownloadManager::DownloadUrl).
 //
 //   auto params = std::make_unique<content::DownloadUrlParameters>(url, process_id, routing_id, annotation);
 //   params->add_request_header("Accept", "text/html");
-//   content::DownloadManager::GetForBrowserContext(context)->DownloadUrl(std::move(params));
-//
-// UI thread only.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/base/memory/supports_user_data.h"
 #include "engine/net/url.h"
 
 namespace content {
-
-class BrowserContext;
 
 class DownloadUrlParameters {
  public:
@@ -36,12 +27,16 @@ class DownloadUrlParameters {
   void add_request_header(std::string name, std::string value) {
     request_headers_.emplace_back(std::move(name), std::move(value));
   }
+  void set_has_user_gesture(bool gesture) { has_user_gesture_ = gesture; }
+  void set_suggested_name(std::string name) { suggested_name_ = std::move(name); }
 
   const net::Url& url() const { return url_; }
   int render_process_id() const { return render_process_id_; }
   int render_frame_routing_id() const { return render_frame_routing_id_; }
   int32_t traffic_annotation_id() const { return traffic_annotation_id_; }
   const std::vector<std::pair<std::string, std::string>>& request_headers() const { return request_headers_; }
+  bool has_user_gesture() const { return has_user_gesture_; }
+  const std::string& suggested_name() const { return suggested_name_; }
 
  private:
   net::Url url_;
@@ -49,24 +44,8 @@ class DownloadUrlParameters {
   int render_frame_routing_id_;
   int32_t traffic_annotation_id_;
   std::vector<std::pair<std::string, std::string>> request_headers_;
-};
-
-class DownloadManager : public base::SupportsUserData::Data {
- public:
-  static DownloadManager* GetForBrowserContext(BrowserContext* context);
-
-  // Dropped once the manager is shut down.
-  void DownloadUrl(std::unique_ptr<DownloadUrlParameters> parameters) {
-    if (!shut_down_) requests_.push_back(std::move(parameters));
-  }
-  // The first step of the profile's end: no download starts afterwards.
-  void Shutdown() { shut_down_ = true; }
-  // The requests asked for, oldest first.
-  const std::vector<std::unique_ptr<DownloadUrlParameters>>& requests() const { return requests_; }
-
- private:
-  std::vector<std::unique_ptr<DownloadUrlParameters>> requests_;
-  bool shut_down_ = false;
+  bool has_user_gesture_ = false;
+  std::string suggested_name_;
 };
 
 }  // namespace content
