@@ -37,6 +37,7 @@
 
 namespace browser {
 
+class CookieChangeNotifier;
 class PermissionManager;
 
 // The preferences every profile registers.
@@ -103,6 +104,9 @@ class SessionContext : public content::BrowserContext {
   bool IsHttpCacheEnabled() const { return http_cache_enabled_; }
   int32_t GetHttpCacheLimit() const { return http_cache_limit_; }
 
+  // Every cookie change of the profile, made with the profile.
+  CookieChangeNotifier* GetCookieChangeNotifier() { return cookie_change_notifier_.get(); }
+
   // Made on first use.
   PermissionManager* GetPermissionManager();
   RuntimeStoragePolicy* GetStoragePolicy() { return storage_policy_.get(); }
@@ -144,6 +148,7 @@ class SessionContext : public content::BrowserContext {
   std::unique_ptr<prefs::PrefService> prefs_;
   const std::unique_ptr<SchemeHandlerRegistry> scheme_handlers_ = std::make_unique<SchemeHandlerRegistry>();
   std::unique_ptr<PermissionManager> permission_manager_;
+  std::unique_ptr<CookieChangeNotifier> cookie_change_notifier_;
   const scoped_refptr<RuntimeStoragePolicy> storage_policy_;
   std::optional<std::string> user_agent_override_;
   const base::FilePath data_path_;

@@ -6,6 +6,7 @@
 #include "src/binding/file_path_converter.h"
 #include "src/binding/function_template.h"
 #include "src/binding/prototype_builder.h"
+#include "src/binding/value_converter.h"
 #include "src/browser/session/api/session.h"
 #include "src/browser/session/api/session_converters.h"
 
@@ -43,7 +44,12 @@ v8::Local<v8::FunctionTemplate> Session::GetClassTemplate(v8::Isolate* isolate) 
   // The members bound so far, in their order among the session's members; the rest come with the services
   // they act on.
   binding::PrototypeBuilder(isolate, class_template->PrototypeTemplate(), kTypeName)
+      .SetMethod("lookUpHost", Member(isolate, &Session::LookUpHost))
+      .SetMethod("measureHttpCache", Member(isolate, &Session::MeasureHttpCache))
+      .SetMethod("emptyHttpCache", Member(isolate, &Session::EmptyHttpCache))
       .SetMethod("assignDownloadFolder", Member(isolate, &Session::AssignDownloadFolder))
+      .SetMethod("startNetworkThrottling", Member(isolate, &Session::StartNetworkThrottling))
+      .SetMethod("stopNetworkThrottling", Member(isolate, &Session::StopNetworkThrottling))
       .SetMethod("installCertificateCheck", Member(isolate, &Session::InstallCertificateCheck))
       .SetMethod("assignPermissionRequestHandler", Member(isolate, &Session::AssignPermissionRequestHandler))
       .SetMethod("assignPermissionCheckHandler", Member(isolate, &Session::AssignPermissionCheckHandler))
@@ -51,12 +57,16 @@ v8::Local<v8::FunctionTemplate> Session::GetClassTemplate(v8::Isolate* isolate) 
       .SetMethod("assignDeviceGrantHandler", Member(isolate, &Session::AssignDeviceGrantHandler))
       .SetMethod("assignUsbClassFilterHandler", Member(isolate, &Session::AssignUsbClassFilterHandler))
       .SetMethod("assignBluetoothPairingHandler", Member(isolate, &Session::AssignBluetoothPairingHandler))
+      .SetMethod("emptyHostCache", Member(isolate, &Session::EmptyHostCache))
+      .SetMethod("emptyAuthCache", Member(isolate, &Session::EmptyAuthCache))
+      .SetMethod("setIntegratedAuthServers", Member(isolate, &Session::SetIntegratedAuthServers))
       .SetMethod("isOnDisk", Member(isolate, &Session::IsOnDisk))
       .SetMethod("changeUserAgent", Member(isolate, &Session::ChangeUserAgent))
       .SetMethod("readUserAgent", Member(isolate, &Session::ReadUserAgent))
       .SetMethod("applyTlsSettings", Member(isolate, &Session::ApplyTlsSettings))
       .SetMethod("replacePreloadPaths", Member(isolate, &Session::ReplacePreloadPaths))
       .SetMethod("listPreloadPaths", Member(isolate, &Session::ListPreloadPaths))
+      .SetMethod("openSocketsAhead", Member(isolate, &Session::OpenSocketsAhead))
       .SetMethod("readDataFolder", Member(isolate, &Session::ReadDataFolder))
       .SetProperty("cookieJar", Member(isolate, &Session::GetCookies))
       .SetProperty("networkLog", Member(isolate, &Session::GetNetLog))
