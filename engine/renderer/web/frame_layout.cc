@@ -112,7 +112,7 @@ void FrameLayout::Update() {
     for (const auto& child : box->children) stack.push_back(child.get());
   }
   ApplyScrollOffsets();
-  layout::LayOut(*tree_.root, viewport_.width, viewport_.height);
+  layout::LayOut(*tree_.root, viewport_.width, viewport_.height, &text_layouts_);
 }
 
 void FrameLayout::ApplyScrollOffsets() {

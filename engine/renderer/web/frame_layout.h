@@ -27,6 +27,7 @@
 #include "engine/renderer/dom/node.h"
 #include "engine/ui/gfx/rect_f.h"
 #include "engine/ui/layout/box.h"
+#include "engine/ui/layout/text_layout_cache.h"
 
 namespace web {
 
@@ -115,6 +116,8 @@ class FrameLayout {
   bool resolver_dark_ = false;
   std::unique_ptr<css::StyleResolver> resolver_;
   css::BoxTree tree_;
+  // What stays of the tree's text between its layouts.
+  layout::TextLayoutCache text_layouts_;
   std::unordered_map<const dom::Node*, layout::Box*> boxes_;
   std::vector<std::pair<const dom::Node*, layout::Box*>> canvas_boxes_;
   std::unordered_map<const dom::Node*, layout::Style> computed_;

@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "engine/ui/layout/font_description.h"
 #include "engine/ui/layout/formatting.h"
+#include "engine/ui/layout/layout_pass.h"
+#include "engine/ui/layout/text_layout_cache.h"
 
 namespace layout {
 
@@ -100,14 +103,25 @@ class ContentBuilder {
     if (!text_.empty() && text_.back() == ' ' && trailing_space_collapsible_) text_.pop_back();
   }
 
+  // The caller owns the layout. A pass with a text layout cache takes an equal one from there.
   PangoLayout* MakeLayout() {
+    const WhiteSpace white_space = holder_.style.white_space;
+    const bool wraps = white_space != WhiteSpace::kNoWrap && white_space != WhiteSpace::kPre;
+    const int pango_width = wraps && width_ >= 0 ? static_cast<int>(width_ * PANGO_SCALE) : -1;
+    LayoutPass& pass = LayoutPass::Current();
+    TextLayoutCache* cache = pass.text_layouts();
+    if (cache) {
+      AddFontToKey(holder_.style);
+      AppendToKey(pango_width);
+      AppendToKey(holder_.style.text_align);
+      key_.append(text_);
+      if (PangoLayout* kept = cache->Find(key_, pass.number())) return kept;
+    }
     PangoLayout* layout = pango_layout_new(TextLayoutContext());
     PangoFontDescription* font = NewFontDescription(holder_.style);
     pango_layout_set_font_description(layout, font);
     pango_font_description_free(font);
-    const WhiteSpace white_space = holder_.style.white_space;
-    const bool wraps = white_space != WhiteSpace::kNoWrap && white_space != WhiteSpace::kPre;
-    pango_layout_set_width(layout, wraps && width_ >= 0 ? static_cast<int>(width_ * PANGO_SCALE) : -1);
+    pango_layout_set_width(layout, pango_width);
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
     switch (holder_.style.text_align) {
       case TextAlign::kCenter:
@@ -125,6 +139,11 @@ class ContentBuilder {
     }
     pango_layout_set_text(layout, text_.data(), static_cast<int>(text_.size()));
     pango_layout_set_attributes(layout, attributes_);
+    if (cache) {
+      // Breaking and shaping happen now, once, rather than in whichever later reader comes first.
+      pango_layout_get_extents(layout, nullptr, nullptr);
+      cache->Keep(std::move(key_), layout, pass.number());
+    }
     return layout;
   }
 
@@ -189,6 +208,9 @@ class ContentBuilder {
                              static_cast<int>(height * PANGO_SCALE)};
     const PangoRectangle logical{0, static_cast<int>(-above * PANGO_SCALE), static_cast<int>(width * PANGO_SCALE),
                                  static_cast<int>((above + strut.descent) * PANGO_SCALE)};
+    AppendToKey(start);
+    AppendToKey(ink);
+    AppendToKey(logical);
     PangoAttribute* shape = pango_attr_shape_new(&ink, &logical);
     shape->start_index = static_cast<guint>(start);
     shape->end_index = static_cast<guint>(text_.size());
@@ -199,6 +221,13 @@ class ContentBuilder {
 
   void AddStyle(const Style& style, size_t start, size_t end) {
     if (start == end) return;
+    AppendToKey(start);
+    AppendToKey(end);
+    AddFontToKey(style);
+    AppendToKey(style.color);
+    AppendToKey(style.underline);
+    AppendToKey(style.line_through);
+    AppendToKey(style.line_height.is_auto() ? -1.0 : style.line_height.Resolve(style.font_size));
     auto insert = [&](PangoAttribute* attribute) {
       attribute->start_index = static_cast<guint>(start);
       attribute->end_index = static_cast<guint>(end);
@@ -218,6 +247,20 @@ class ContentBuilder {
     }
   }
 
+  // The key of the layout in a text layout cache: everything that went into making it, in the order it went.
+  template <typename Value>
+  void AppendToKey(const Value& value) {
+    static_assert(std::is_trivially_copyable_v<Value>);
+    key_.append(reinterpret_cast<const char*>(&value), sizeof value);
+  }
+  void AddFontToKey(const Style& style) {
+    AppendToKey(style.font_size);
+    AppendToKey(style.font_weight);
+    AppendToKey(style.italic);
+    AppendToKey(style.font_family.size());
+    key_.append(style.font_family);
+  }
+
   Box& holder_;
   const double width_;
   const bool measure_;
@@ -227,6 +270,7 @@ class ContentBuilder {
   bool last_was_space_ = true;
   bool trailing_space_collapsible_ = false;
   PangoAttrList* attributes_;
+  std::string key_;
   std::vector<Run> runs_;
   std::vector<Box*> atomics_;
   std::vector<Box*> out_of_line_;

@@ -148,8 +148,8 @@ void LayOutOutOfFlow(Box& box, double viewport_width, double viewport_height) {
 
 }  // namespace
 
-void LayOut(Box& root, double viewport_width, double viewport_height) {
-  LayoutPass pass;
+void LayOut(Box& root, double viewport_width, double viewport_height, TextLayoutCache* text_layouts) {
+  LayoutPass pass(text_layouts);
   Space space{viewport_width, viewport_height};
   const BlockMargins margins = LayOutBlock(root, space);
   root.x = root.margin[kLeft];
@@ -162,6 +162,7 @@ void LayOut(Box& root, double viewport_width, double viewport_height) {
     LayOutOutOfFlow(box, viewport_width, viewport_height);
     ToDocumentCoordinates(box, out_of_flow);
   }
+  if (text_layouts) text_layouts->DropUnusedBy(pass.number());
 }
 
 double DocumentHeight(const Box& root) {

@@ -20,7 +20,7 @@ uint32_t NextNumber() {
 
 }  // namespace
 
-LayoutPass::LayoutPass() : number_(NextNumber()) {
+LayoutPass::LayoutPass(TextLayoutCache* text_layouts) : number_(NextNumber()), text_layouts_(text_layouts) {
   CHECK(!current_pass);
   current_pass = this;
 }

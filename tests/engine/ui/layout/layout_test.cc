@@ -4,9 +4,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/ui/gfx/canvas.h"
 #include "engine/ui/layout/box_painter.h"
+#include "engine/ui/layout/inline_content.h"
 
 namespace layout {
 namespace {
@@ -198,6 +200,67 @@ TEST(LayoutTest, PaintsBackgroundsBordersWithRadiiAndClipsOverflow) {
   EXPECT_EQ(PixelAt(*bitmap, 10, 10), 0u);           // outside the rounded corner
   EXPECT_EQ(PixelAt(*bitmap, 40, 18), 0xFFFFFF00u);  // the child, inside the padding box
   EXPECT_EQ(PixelAt(*bitmap, 100, 18), 0u);          // the child past the clip
+}
+
+TEST(LayoutTest, KeptTextLayoutsServeOnlyContentMadeTheSameWay) {
+  // Two paragraphs laid out twice with one cache: the second layout reuses both Pango layouts.
+  auto make_tree = [] {
+    auto root = Block();
+    Box& first = root->AppendChild(Block());
+    AddText(first, "the first paragraph, long enough to wrap onto a second line in a narrow block");
+    Box& second = root->AppendChild(Block());
+    Box& strong = second.AppendChild(std::make_unique<Box>(Box::Kind::kElement, InheritedStyle(second.style)));
+    strong.style.display = Display::kInline;
+    AddText(strong, "bold words");
+    AddText(second, " and plain ones");
+    return root;
+  };
+  auto fragments_of = [](const Box& root) {
+    std::vector<gfx::RectF> all;
+    std::vector<const Box*> stack{&root};
+    while (!stack.empty()) {
+      const Box* box = stack.back();
+      stack.pop_back();
+      all.insert(all.end(), box->fragments.begin(), box->fragments.end());
+      for (const auto& child : box->children) stack.push_back(child.get());
+    }
+    return all;
+  };
+  // Each change must give a new layout for the paragraph it touches, and the lines a tree laid out without a
+  // cache gets; the untouched paragraph keeps its layout.
+  struct Change {
+    const char* what;
+    double width;
+    void (*apply)(Box& root);
+  };
+  const Change changes[] = {
+      {"nothing", 300, [](Box&) {}},
+      {"the width", 200, [](Box&) {}},
+      {"a font size", 300, [](Box& root) { root.children[1]->children[0]->children[0]->style.font_size = 30; }},
+      {"a weight", 300, [](Box& root) { root.children[1]->children[0]->children[0]->style.font_weight = 700; }},
+      {"a colour", 300, [](Box& root) { root.children[1]->children[0]->children[0]->style.color = 0xFFFF0000; }},
+      {"a text", 300, [](Box& root) { root.children[1]->children[1]->text = " and other ones"; }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    TextLayoutCache cache;
+    auto root = make_tree();
+    LayOut(*root, 300, 600, &cache);
+    PangoLayout* first_before = root->children[0]->lines->layout();
+    PangoLayout* second_before = root->children[1]->lines->layout();
+    change.apply(*root);
+    LayOut(*root, change.width, 600, &cache);
+    auto fresh = make_tree();
+    change.apply(*fresh);
+    LayOut(*fresh, change.width, 600);
+    EXPECT_EQ(fragments_of(*root), fragments_of(*fresh));
+    const bool untouched = std::string(change.what) == "nothing";
+    const bool all_touched = std::string(change.what) == "the width";
+    EXPECT_EQ(root->children[0]->lines->layout() == first_before, !all_touched);
+    EXPECT_EQ(root->children[1]->lines->layout() == second_before, untouched);
+    // What the last layout did not use is gone: two paragraphs, two layouts.
+    EXPECT_EQ(cache.size(), 2u);
+  }
 }
 
 TEST(LayoutTest, DeepAndHugeTreesFinish) {
