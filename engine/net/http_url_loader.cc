@@ -191,12 +191,13 @@ class HttpUrlLoader : public UrlLoader, private CurlMulti::Transfer, private Aut
     proxy_ = proxies.front();
     conditions_ = params_.throttling ? params_.throttling->Effective() : NetworkConditions();
     if (conditions_.offline) return Complete(ERR_INTERNET_DISCONNECTED);
+    // A fresh cache entry does not wait for the network's latency.
+    if (ServedFromCache()) return;
     if (!conditions_.latency.is_zero()) {
       base::SingleThreadTaskRunner::CurrentDefaultHandle::Get()->PostDelayedTask(
           base::BindOnce(&HttpUrlLoader::Resolve, weak_factory_.GetWeakPtr()), conditions_.latency);
       return;
     }
-    if (ServedFromCache()) return;
     Resolve();
   }
 
@@ -209,8 +210,9 @@ class HttpUrlLoader : public UrlLoader, private CurlMulti::Transfer, private Aut
     if (!entry) return false;
     switch (ComputeCacheUse(*entry->MakeHeaders(), entry->response_time, base::Time::Now())) {
       case CacheUse::kFresh:
-        response_headers_ = entry->MakeHeaders();
-        if (!DeliverCachedBody(std::move(entry->body))) Complete(pending_error_);
+        // No transfer: the load completes once the pipe has taken the body.
+        transfer_result_ = CURLE_OK;
+        if (!DeliverEntry(std::move(*entry))) Complete(pending_error_);
         return true;
       case CacheUse::kRevalidate:
         revalidating_ = std::move(entry);
@@ -221,11 +223,11 @@ class HttpUrlLoader : public UrlLoader, private CurlMulti::Transfer, private Aut
     return false;
   }
 
-  // The head is response_headers_; the body goes as the pipe takes it, then the load completes.
-  bool DeliverCachedBody(std::string body) {
+  // The entry's head and body answer the load; the body goes as the pipe takes it.
+  bool DeliverEntry(HttpCache::Entry entry) {
+    response_headers_ = entry.MakeHeaders();
     if (!DeliverResponse()) return false;
-    pending_ = std::move(body);
-    transfer_result_ = CURLE_OK;
+    pending_ = std::move(entry.body);
     OnPipeWritable();
     return true;
   }
@@ -504,16 +506,12 @@ class HttpUrlLoader : public UrlLoader, private CurlMulti::Transfer, private Aut
       }
     }
     if (code == 304 && revalidating_) {
-      // Confirmed: the entry answers, with the time of this answer.
-      revalidating_->response_time = base::Time::Now();
-      params_.http_cache->Store(HttpCache::KeyFor(request_.url.spec()), *revalidating_);
-      response_headers_ = revalidating_->MakeHeaders();
-      std::string body = std::move(revalidating_->body);
+      // Confirmed: the entry answers, fresh from the time of this answer.
+      HttpCache::Entry entry = std::move(*revalidating_);
       revalidating_.reset();
-      if (!DeliverResponse()) return false;
-      pending_ = std::move(body);
-      OnPipeWritable();
-      return true;
+      entry.response_time = base::Time::Now();
+      params_.http_cache->Store(HttpCache::KeyFor(request_.url.spec()), entry);
+      return DeliverEntry(std::move(entry));
     }
     if (code == 401 && TakeUpChallenge(/*is_proxy=*/false)) return true;
     if (code == 407 && !proxy_.is_direct() && TakeUpChallenge(/*is_proxy=*/true)) return true;

@@ -297,8 +297,10 @@ void NetworkContext::CreateHostResolver(ipc::PendingReceiver<HostResolverService
 
 void NetworkContext::ResolveHost(std::string host, uint16_t port, ResolveHostParameters parameters,
                                  ipc::PendingRemote<ResolveHostClient> client) {
-  const scoped_refptr<HostCache>& cache = settings_->host_cache();
-  if (parameters.cache_usage != ResolveHostParameters::CacheUsage::kDisallowed) {
+  // The cache holds the answers of plain lookups, as loads make them: one asking for a query type goes around.
+  const scoped_refptr<HostCache> cache =
+      parameters.dns_query_type == DnsQueryType::kUnspecified ? settings_->host_cache() : nullptr;
+  if (cache && parameters.cache_usage != ResolveHostParameters::CacheUsage::kDisallowed) {
     const bool allow_stale = parameters.cache_usage == ResolveHostParameters::CacheUsage::kStaleAllowed;
     if (auto cached = cache->Lookup(host, base::TimeTicks::Now(), allow_stale)) {
       base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
@@ -309,7 +311,7 @@ void NetworkContext::ResolveHost(std::string host, uint16_t port, ResolveHostPar
   // The lookup keeps itself alive until it has answered, whatever becomes of the resolver's pipe.
   auto remember = [](scoped_refptr<HostCache> cache, std::string host, ipc::PendingRemote<ResolveHostClient> client,
                      uint16_t port, int error, std::vector<IPEndPoint> addresses) {
-    if (error == OK) cache->Set(host, addresses, base::TimeTicks::Now());
+    if (error == OK && cache) cache->Set(host, addresses, base::TimeTicks::Now());
     AnswerClient(std::move(client), port, error, std::move(addresses));
   };
   auto lookup = base::MakeRefCounted<HostLookupRequest>(host, std::make_unique<ResolveHostParameters>(parameters),

@@ -143,15 +143,8 @@ CanonicalCookie::CanonicalCookie(std::string name, std::string value, std::strin
 // static
 std::unique_ptr<CanonicalCookie> CanonicalCookie::Create(const Url& url, std::string_view line, base::Time now,
                                                          CookieInclusionStatus* status) {
-  *status = CookieInclusionStatus();
-  if (!url.is_valid()) {
-    status->AddExclusionReason(CookieInclusionStatus::kInvalidUrl);
-    return nullptr;
-  }
-  if (!IsCookieableScheme(url)) {
-    status->AddExclusionReason(CookieInclusionStatus::kNonCookieableScheme);
-    return nullptr;
-  }
+  *status = CheckCookieSourceUrl(url);
+  if (!status->IsInclude()) return nullptr;
   if (HasControlCharacter(line)) {
     status->AddExclusionReason(CookieInclusionStatus::kDisallowedCharacter);
     return nullptr;
@@ -244,15 +237,8 @@ std::unique_ptr<CanonicalCookie> CanonicalCookie::CreateSanitizedCookie(
     const Url& url, std::string name, std::string value, std::string domain, std::string path, base::Time creation,
     base::Time expiry, base::Time last_access, bool secure, bool httponly, CookieSameSite same_site,
     CookiePriority priority, CookieInclusionStatus* status) {
-  *status = CookieInclusionStatus();
-  if (!url.is_valid()) {
-    status->AddExclusionReason(CookieInclusionStatus::kInvalidUrl);
-    return nullptr;
-  }
-  if (!IsCookieableScheme(url)) {
-    status->AddExclusionReason(CookieInclusionStatus::kNonCookieableScheme);
-    return nullptr;
-  }
+  *status = CheckCookieSourceUrl(url);
+  if (!status->IsInclude()) return nullptr;
   // What a Set-Cookie line could not carry: a name with "=" or ";", a value with ";", control characters.
   if (HasControlCharacter(name) || HasControlCharacter(value) || name.find_first_of("=;") != std::string::npos ||
       value.find(';') != std::string::npos) {
@@ -327,6 +313,16 @@ bool CanonicalCookie::IsCanonical() const {
   if (HasPrefix(name_, kSecurePrefix) && !secure_) return false;
   if (HasPrefix(name_, kHostPrefix) && (!secure_ || !IsHostCookie() || path_ != "/")) return false;
   return true;
+}
+
+CookieInclusionStatus CheckCookieSourceUrl(const Url& url) {
+  CookieInclusionStatus status;
+  if (!url.is_valid()) {
+    status.AddExclusionReason(CookieInclusionStatus::kInvalidUrl);
+  } else if (!IsCookieableScheme(url)) {
+    status.AddExclusionReason(CookieInclusionStatus::kNonCookieableScheme);
+  }
+  return status;
 }
 
 bool IsSecureCookieUrl(const Url& url) {

@@ -109,6 +109,8 @@ class CanonicalCookie {
   CookiePriority priority_ = CookiePriority::kMedium;
 };
 
+// Why `url` may not set cookies: it is not valid, or of a scheme other than http(s); an inclusion otherwise.
+CookieInclusionStatus CheckCookieSourceUrl(const Url& url);
 // Whether cookies may be Secure for `url`: https, or http on a loopback host.
 bool IsSecureCookieUrl(const Url& url);
 // The schemes whose URLs take cookies: http and https.

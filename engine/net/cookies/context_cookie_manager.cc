@@ -8,9 +8,7 @@
 
 namespace net {
 
-ContextCookieManager::ContextCookieManager(scoped_refptr<CookieStore> store) : store_(std::move(store)) {
-  store_->SetChangeCallback(base::BindRepeating(&ContextCookieManager::OnStoreChange, weak_factory_.GetWeakPtr()));
-}
+ContextCookieManager::ContextCookieManager(scoped_refptr<CookieStore> store) : store_(std::move(store)) {}
 
 ContextCookieManager::~ContextCookieManager() { store_->SetChangeCallback({}); }
 
@@ -44,6 +42,10 @@ void ContextCookieManager::DeleteCookies(const CookieDeletionFilter& filter, Del
 void ContextCookieManager::FlushCookieStore(base::OnceClosure callback) { store_->Flush(std::move(callback)); }
 
 void ContextCookieManager::AddGlobalChangeListener(ipc::PendingRemote<CookieChangeListener> listener) {
+  // The store tells its changes from the first listener on, on this sequence.
+  if (listeners_.empty()) {
+    store_->SetChangeCallback(base::BindRepeating(&ContextCookieManager::OnStoreChange, weak_factory_.GetWeakPtr()));
+  }
   auto remote = std::make_unique<ipc::Remote<CookieChangeListener>>(std::move(listener));
   remote->set_disconnect_handler(
       base::BindOnce(&ContextCookieManager::RemoveListener, weak_factory_.GetWeakPtr(), remote.get()));

@@ -182,15 +182,8 @@ std::string CookieStore::GetCookieLine(const Url& url, const CookieOptions& opti
 
 CookieAccessResult CookieStore::SetCanonicalCookie(CanonicalCookie cookie, const Url& source_url,
                                                    const CookieOptions& options) {
-  CookieAccessResult result;
-  if (!source_url.is_valid()) {
-    result.status.AddExclusionReason(CookieInclusionStatus::kInvalidUrl);
-    return result;
-  }
-  if (!IsCookieableScheme(source_url)) {
-    result.status.AddExclusionReason(CookieInclusionStatus::kNonCookieableScheme);
-    return result;
-  }
+  CookieAccessResult result{CheckCookieSourceUrl(source_url)};
+  if (!result.status.IsInclude()) return result;
   if (cookie.httponly() && !options.include_httponly) {
     result.status.AddExclusionReason(CookieInclusionStatus::kHttpOnly);
   }

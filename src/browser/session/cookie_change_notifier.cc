@@ -7,7 +7,7 @@
 
 namespace browser {
 
-CookieChangeNotifier::CookieChangeNotifier(content::BrowserContext* context) : context_(context) { StartListening(); }
+CookieChangeNotifier::CookieChangeNotifier(content::BrowserContext* context) : context_(context) {}
 
 CookieChangeNotifier::~CookieChangeNotifier() { receiver_.reset(); }
 
@@ -28,6 +28,12 @@ void CookieChangeNotifier::StartListening() {
 }
 
 base::CallbackListSubscription CookieChangeNotifier::RegisterCallback(Callback callback) {
+  // Nothing listens before the first subscriber, so a profile nobody asks about its cookies makes no network
+  // context for them.
+  if (!listening_) {
+    listening_ = true;
+    StartListening();
+  }
   return callbacks_.Add(std::move(callback));
 }
 

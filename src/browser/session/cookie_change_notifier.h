@@ -1,9 +1,9 @@
 #pragma once
 
-// A profile's one subscription to every cookie change of its storage partition, fanned out to any number of
-// subscribers in the order they registered. It keeps itself subscribed: when its listener pipe closes (the
-// network service restarted), it subscribes again at once, and the subscribers hear the next change without
-// doing anything.
+// A profile's one subscription to every cookie change of its storage partition, made with its first subscriber,
+// fanned out to any number of subscribers in the order they registered. It keeps itself subscribed: when its listener
+// pipe closes (the network service restarted), it subscribes again at once, and the subscribers hear the next change
+// without doing anything.
 //
 //   base::CallbackListSubscription subscription = notifier->RegisterCallback(
 //       base::BindRepeating(&CookieJar::RelayChange, base::Unretained(this)));
@@ -42,6 +42,7 @@ class CookieChangeNotifier : public net::CookieChangeListener {
 
   content::BrowserContext* const context_;
   base::RepeatingCallbackList<void(const net::CookieChangeInfo&)> callbacks_;
+  bool listening_ = false;
   ipc::Receiver<net::CookieChangeListener> receiver_{this};
 };
 

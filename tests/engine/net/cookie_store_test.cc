@@ -90,17 +90,17 @@ TEST_F(CookieStoreTest, AnOverwriteKeepsTheOrderAndAnExpiredCookieDeletesItsMatc
 TEST_F(CookieStoreTest, ASiteKeepsItsLast180CookiesTheLeastRecentlyUsedGoingFirst) {
   auto store = base::MakeRefCounted<CookieStore>(base::FilePath());
   Record(store.get());
-  for (int i = 0; i < 180; ++i) {
+  ASSERT_TRUE(store->SetCookieLine(Url("http://x.shop.test/"), "c0=1", kHttp).IsInclude());
+  for (int i = 1; i < 180; ++i) {
     ASSERT_TRUE(store->SetCookieLine(Url("http://a.shop.test/"), "c" + std::to_string(i) + "=1", kHttp).IsInclude());
   }
   ASSERT_TRUE(store->SetCookieLine(Url("http://other.test/"), "o=1", kHttp).IsInclude());
-  // c0 is used now, so c1 is the least recently used when the 181st cookie of shop.test comes.
-  EXPECT_NE(store->GetCookieLine(Url("http://a.shop.test/"), kHttp), "");
-  store->GetCookieList(Url("http://a.shop.test/"), kHttp);
+  // c0, the oldest, is used now: c1 is the least recently used when the 181st cookie of shop.test comes.
+  EXPECT_EQ(store->GetCookieLine(Url("http://x.shop.test/"), kHttp), "c0=1");
   ASSERT_TRUE(store->SetCookieLine(Url("http://b.shop.test/"), "late=1; Domain=shop.test", kHttp).IsInclude());
   base::RunLoop().RunUntilIdle();
   ASSERT_FALSE(changes_.empty());
-  EXPECT_EQ(changes_.back().substr(0, 2), "5:");
+  EXPECT_EQ(changes_.back(), "5:c1=1");
   EXPECT_EQ(store->GetAllCookies().size(), 181u);
 }
 
@@ -113,8 +113,9 @@ TEST_F(CookieStoreTest, PersistentCookiesOutliveTheStoreInAnOwnerOnlyFileAndSess
     ASSERT_TRUE(store->SetCookieLine(url, "s=2", kHttp).IsInclude());
     ASSERT_TRUE(store->SetCookieLine(url, "h=3; HttpOnly; Max-Age=3600", kHttp).IsInclude());
     FlushAndWait(store.get());
-    // Written behind: a change after the flush goes with the store's end.
+    // Written behind: a change after the flush goes with the context's end, which commits what waits.
     ASSERT_TRUE(store->SetCookieLine(url, "late=4; Max-Age=3600", kHttp).IsInclude());
+    store->CommitNow();
   }
   struct stat info {};
   ASSERT_EQ(stat(file.value().c_str(), &info), 0);

@@ -97,7 +97,8 @@ TEST(HttpCacheTest, EntriesOnDiskAreNamedByHashAndFoundAgainByANewCache) {
 }
 
 TEST(HttpCacheTest, TheLimitPushesOutTheLeastRecentlyUsed) {
-  auto cache = base::MakeRefCounted<HttpCache>(base::FilePath(), 300);
+  // Each entry takes about 185 bytes: two fit, the third pushes one out.
+  auto cache = base::MakeRefCounted<HttpCache>(base::FilePath(), 500);
   cache->Store("a", EntryOf(std::string(100, 'a')));
   cache->Store("b", EntryOf(std::string(100, 'b')));
   ASSERT_TRUE(cache->Lookup("a"));
@@ -105,9 +106,10 @@ TEST(HttpCacheTest, TheLimitPushesOutTheLeastRecentlyUsed) {
   EXPECT_TRUE(cache->Lookup("a"));
   EXPECT_FALSE(cache->Lookup("b"));
   EXPECT_TRUE(cache->Lookup("c"));
-  cache->Store("huge", EntryOf(std::string(400, 'h')));
+  cache->Store("huge", EntryOf(std::string(600, 'h')));
   EXPECT_FALSE(cache->Lookup("huge"));
-  EXPECT_LE(cache->ComputeSize(), 300);
+  EXPECT_TRUE(cache->Lookup("a"));
+  EXPECT_LE(cache->ComputeSize(), 500);
 }
 
 }  // namespace
