@@ -10,6 +10,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/LoadOnFirstUse.cmake)
 pkg_check_modules(LIBPSL REQUIRED IMPORTED_TARGET libpsl>=0.21)
 kestrane_load_on_first_use(LIBPSL psl)
 
+# The profiles' cookie databases, loaded with the first cookie a profile on disk reads or writes.
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+kestrane_load_on_first_use(SQLITE3 sqlite3)
+
 # Crash reports are uploaded with libcurl, loaded with the first upload: it brings two dozen libraries (TLS,
 # directories, authentication) that no start-up needs.
 pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)

@@ -129,4 +129,9 @@ void HttpAuthCache::Remove(const std::string& origin, const HttpAuthChallenge& c
   entries_.erase(Key(origin, challenge));
 }
 
+void HttpAuthCache::Clear() {
+  std::lock_guard<std::mutex> hold(lock_);
+  entries_.clear();
+}
+
 }  // namespace net

@@ -48,6 +48,7 @@ class HttpAuthCache : public base::RefCountedThreadSafe<HttpAuthCache> {
   std::optional<Entry> Lookup(const std::string& origin, const HttpAuthChallenge& challenge) const;
   void Add(const std::string& origin, const HttpAuthChallenge& challenge, const AuthCredentials& credentials);
   void Remove(const std::string& origin, const HttpAuthChallenge& challenge);
+  void Clear();
 
  private:
   friend class base::RefCountedThreadSafe<HttpAuthCache>;

@@ -28,6 +28,7 @@
 #include "engine/net/cert_verifier.h"
 #include "engine/net/curl_multi.h"
 #include "engine/net/host_lookup_request.h"
+#include "engine/net/http_cache/http_cache_freshness.h"
 #include "engine/net/http_response_headers.h"
 #include "engine/net/net_errors.h"
 #include "engine/net/network_thread.h"
@@ -43,6 +44,12 @@ namespace {
 
 // More redirects than this end the load.
 constexpr int kMaxRedirects = 20;
+
+// A response body larger than this is not kept for the cache.
+constexpr size_t kMaxCachedBodyBytes = 32 * 1024 * 1024;
+
+// HTTP reads and sets HttpOnly cookies too; every load counts as same-site.
+constexpr CookieOptions kHttpCookieOptions{.include_httponly = true, .same_site = true, .update_access_time = true};
 
 class HttpUrlLoader;
 
@@ -154,6 +161,9 @@ class HttpUrlLoader : public UrlLoader, private CurlMulti::Transfer, private Aut
     kDone,
   };
 
+  // Whether the load sends and keeps the context's cookies: it has a store, and its requester did not block them.
+  bool CookiesAllowed() const { return params_.cookie_store && !(params_.load_options & kLoadOptionBlockAllCookies); }
+
   // A challenge being answered, with the credentials that answer it.
   struct AuthState {
     HttpAuthChallenge challenge;
@@ -182,14 +192,64 @@ class HttpUrlLoader : public UrlLoader, private CurlMulti::Transfer, private Aut
       return Complete(error);
     }
     proxy_ = proxies.front();
-    const std::string host = proxy_.is_direct() ? Unbracketed(request_.url.host()) : proxy_.host;
+    conditions_ = params_.throttling ? params_.throttling->Effective() : NetworkConditions();
+    if (conditions_.offline) return Complete(ERR_INTERNET_DISCONNECTED);
+    // A fresh cache entry does not wait for the network's latency.
+    if (ServedFromCache()) return;
+    if (!conditions_.latency.is_zero()) {
+      base::SingleThreadTaskRunner::CurrentDefaultHandle::Get()->PostDelayedTask(
+          base::BindOnce(&HttpUrlLoader::Resolve, weak_factory_.GetWeakPtr()), conditions_.latency);
+      return;
+    }
+    Resolve();
+  }
+
+  // A fresh entry answers at once; a stale one with a validator waits to be confirmed by the server.
+  bool ServedFromCache() {
+    revalidating_.reset();
+    cache_body_.reset();
+    if (!params_.http_cache || request_.method != "GET") return false;
+    std::optional<HttpCache::Entry> entry = params_.http_cache->Lookup(HttpCache::KeyFor(request_.url.spec()));
+    if (!entry) return false;
+    switch (ComputeCacheUse(*entry->MakeHeaders(), entry->response_time, base::Time::Now())) {
+      case CacheUse::kFresh:
+        // No transfer: the load completes once the pipe has taken the body.
+        transfer_result_ = CURLE_OK;
+        if (!DeliverEntry(std::move(*entry))) Complete(pending_error_);
+        return true;
+      case CacheUse::kRevalidate:
+        revalidating_ = std::move(entry);
+        return false;
+      case CacheUse::kFetch:
+        return false;
+    }
+    return false;
+  }
+
+  // The entry's head and body answer the load; the body goes as the pipe takes it.
+  bool DeliverEntry(HttpCache::Entry entry) {
+    response_headers_ = entry.MakeHeaders();
+    if (!DeliverResponse()) return false;
+    pending_ = std::move(entry.body);
+    OnPipeWritable();
+    return true;
+  }
+
+  void Resolve() {
+    resolving_host_ = proxy_.is_direct() ? Unbracketed(request_.url.host()) : proxy_.host;
+    if (params_.host_cache) {
+      if (auto cached = params_.host_cache->Lookup(resolving_host_, base::TimeTicks::Now())) {
+        return OnResolved(OK, std::move(*cached));
+      }
+    }
     auto lookup = base::MakeRefCounted<HostLookupRequest>(
-        host, nullptr, base::BindOnce(&HttpUrlLoader::OnResolved, weak_factory_.GetWeakPtr()));
+        resolving_host_, nullptr, base::BindOnce(&HttpUrlLoader::OnResolved, weak_factory_.GetWeakPtr()));
     lookup->RunOnThisMachine();
   }
 
   void OnResolved(int error, std::vector<IPEndPoint> addresses) {
     if (error != OK || addresses.empty()) return Complete(ERR_NAME_NOT_RESOLVED);
+    if (params_.host_cache) params_.host_cache->Set(resolving_host_, addresses, base::TimeTicks::Now());
     address_ = addresses.front().address().ToString();
     if (request_.request_body && !upload_) {
       upload_ = std::make_unique<UploadBodyReader>(request_.request_body);
@@ -227,6 +287,14 @@ class HttpUrlLoader : public UrlLoader, private CurlMulti::Transfer, private Aut
     curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, request_.method.c_str());
     if (request_.method == "HEAD") curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+    if (conditions_.download_throughput > 0) {
+      curl_easy_setopt(easy_, CURLOPT_MAX_RECV_SPEED_LARGE,
+                       static_cast<curl_off_t>(std::max(1.0, conditions_.download_throughput)));
+    }
+    if (conditions_.upload_throughput > 0) {
+      curl_easy_setopt(easy_, CURLOPT_MAX_SEND_SPEED_LARGE,
+                       static_cast<curl_off_t>(std::max(1.0, conditions_.upload_throughput)));
+    }
 
     // curl's own name resolution is never used: the address is the one the host resolver gave.
     const std::string host = Unbracketed(request_.url.host());
@@ -289,6 +357,20 @@ class HttpUrlLoader : public UrlLoader, private CurlMulti::Transfer, private Aut
     }
     if (!request_.headers.HasHeader("Accept-Language") && !params_.accept_language.empty()) {
       append("Accept-Language", params_.accept_language);
+    }
+    if (CookiesAllowed() && !request_.headers.HasHeader("Cookie")) {
+      const std::string cookies = params_.cookie_store->GetCookieLine(request_.url, kHttpCookieOptions);
+      if (!cookies.empty()) append("Cookie", cookies);
+    }
+    if (revalidating_) {
+      const scoped_refptr<HttpResponseHeaders> cached = revalidating_->MakeHeaders();
+      if (auto etag = cached->GetNormalizedHeader("ETag"); etag && !request_.headers.HasHeader("If-None-Match")) {
+        append("If-None-Match", *etag);
+      }
+      if (auto modified = cached->GetNormalizedHeader("Last-Modified");
+          modified && !request_.headers.HasHeader("If-Modified-Since")) {
+        append("If-Modified-Since", *modified);
+      }
     }
     if (server_auth_) append("Authorization", AuthValue(*server_auth_));
     if (proxy_auth_ && !tunnel_pending_ && !proxy_.is_direct()) {
@@ -420,16 +502,38 @@ class HttpUrlLoader : public UrlLoader, private CurlMulti::Transfer, private Aut
       response_headers_ = nullptr;
       return true;
     }
+    StoreResponseCookies();
     if (code >= 300 && code < 400 && code != 304) {
       if (std::optional<std::string> location = response_headers_->GetNormalizedHeader("Location")) {
         return ReportRedirect(code, *location);
       }
     }
+    if (code == 304 && revalidating_) {
+      // Confirmed: the entry answers, fresh from the time of this answer.
+      HttpCache::Entry entry = std::move(*revalidating_);
+      revalidating_.reset();
+      entry.response_time = base::Time::Now();
+      params_.http_cache->Store(HttpCache::KeyFor(request_.url.spec()), entry);
+      return DeliverEntry(std::move(entry));
+    }
     if (code == 401 && TakeUpChallenge(/*is_proxy=*/false)) return true;
     if (code == 407 && !proxy_.is_direct() && TakeUpChallenge(/*is_proxy=*/true)) return true;
     if (server_auth_ && code != 401) RememberCredentials(/*is_proxy=*/false);
     if (proxy_auth_ && code != 407) RememberCredentials(/*is_proxy=*/true);
+    if (params_.http_cache && IsCacheableResponse(request_.method, *response_headers_)) {
+      cache_body_.emplace();
+      cache_response_time_ = base::Time::Now();
+    }
     return DeliverResponse();
+  }
+
+  void StoreResponseCookies() {
+    if (!CookiesAllowed()) return;
+    for (const HttpResponseHeaders::Header& header : response_headers_->headers()) {
+      if (base::EqualsCaseInsensitiveASCII(header.name, "Set-Cookie")) {
+        params_.cookie_store->SetCookieLine(request_.url, header.value, kHttpCookieOptions);
+      }
+    }
   }
 
   UrlResponseHead MakeHead() {
@@ -585,6 +689,13 @@ class HttpUrlLoader : public UrlLoader, private CurlMulti::Transfer, private Aut
       return 0;
     }
     if (result != ipc::Result::kOk) written = 0;
+    if (cache_body_) {
+      if (cache_body_->size() + data.size() > kMaxCachedBodyBytes) {
+        cache_body_.reset();
+      } else {
+        cache_body_->append(data.data(), data.size());
+      }
+    }
     body_bytes_ += static_cast<int64_t>(written);
     pending_.assign(data.data() + written, data.size() - written);
     return data.size();
@@ -670,6 +781,12 @@ class HttpUrlLoader : public UrlLoader, private CurlMulti::Transfer, private Aut
     if (easy_) curl_easy_getinfo(easy_, CURLINFO_HEADER_SIZE, &header_bytes);
     status.encoded_body_length = status.decoded_body_length = body_bytes_;
     status.encoded_data_length = header_bytes + body_bytes_;
+    if (cache_body_) {
+      HttpCache::Entry entry{response_headers_->status_line(), response_headers_->headers(), std::move(*cache_body_),
+                             base::Time::Now() - (base::TimeTicks::Now() - request_start_), cache_response_time_};
+      cache_body_.reset();
+      params_.http_cache->Store(HttpCache::KeyFor(request_.url.spec()), std::move(entry));
+    }
     Complete(status);
   }
 
@@ -702,6 +819,8 @@ class HttpUrlLoader : public UrlLoader, private CurlMulti::Transfer, private Aut
   Phase phase_ = Phase::kResolving;
 
   ProxyServer proxy_;
+  NetworkConditions conditions_;
+  std::string resolving_host_;
   std::string address_;
   std::unique_ptr<UploadBodyReader> upload_;
 
@@ -728,6 +847,11 @@ class HttpUrlLoader : public UrlLoader, private CurlMulti::Transfer, private Aut
   bool proxy_cache_tried_ = false;
   HttpAuthChallenge challenge_;
   bool challenge_is_proxy_ = false;
+
+  // The cache's entry being confirmed, and the body of a response being kept.
+  std::optional<HttpCache::Entry> revalidating_;
+  std::optional<std::string> cache_body_;
+  base::Time cache_response_time_;
 
   ipc::DataPipeProducerHandle producer_;
   std::string pending_;

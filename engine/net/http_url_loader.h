@@ -12,7 +12,12 @@
 //   net::VerifyCertificate for the URL's host; a failure ends the load with its ERR_CERT_* code;
 // - the body streams into the data pipe, curl's reading paused while the pipe is full; the request's body is
 //   read as curl sends it, curl's sending paused while a pipe of it is empty.
-// Cookies are neither sent nor stored.
+// - with simulated conditions: offline fails with ERR_INTERNET_DISCONNECTED, an added latency delays the
+//   request, and throughputs cap curl's transfer rates;
+// - with an HTTP cache, a fresh entry answers without the server, a stale one with a validator is asked for
+//   conditionally (a 304 answers with the entry), and a cacheable response is kept once it is whole;
+// - with a cookie store, the store's cookies for the URL go out as the Cookie header (unless the request names
+//   one itself), and every Set-Cookie line of each response, redirects included, goes to the store.
 //
 // May be called on any sequence.
 
@@ -21,7 +26,11 @@
 #include "engine/base/memory/ref_counted.h"
 #include "engine/ipc/pending_receiver.h"
 #include "engine/ipc/pending_remote.h"
+#include "engine/net/cookies/cookie_store.h"
+#include "engine/net/host_cache.h"
 #include "engine/net/http_auth.h"
+#include "engine/net/http_cache/http_cache.h"
+#include "engine/net/network_conditions.h"
 #include "engine/net/proxy_config.h"
 #include "engine/net/request_observer.h"
 #include "engine/net/resource_request.h"
@@ -40,9 +49,17 @@ struct HttpLoadParams {
   scoped_refptr<HttpAuthCache> auth_cache;
   // Asked about challenges; unbound: none is asked.
   ipc::PendingRemote<RequestObserver> request_observer;
-  // The requester's load options (kLoadOption...): with kLoadOptionBlockAllCookies the cookie store (once there is
-  // one) neither gives the request a Cookie header nor takes its Set-Cookie lines.
+  // The requester's load options (kLoadOption...): with kLoadOptionBlockAllCookies the cookie store neither gives
+  // the request a Cookie header nor takes its Set-Cookie lines.
   uint32_t load_options = 0;
+  // Sends and keeps the context's cookies; null: none.
+  scoped_refptr<CookieStore> cookie_store;
+  // Asked before the resolver and told its answers; null: none.
+  scoped_refptr<HostCache> host_cache;
+  // The simulated conditions the load goes through; null: none.
+  scoped_refptr<NetworkThrottling> throttling;
+  // Serves and keeps responses; null: no cache.
+  scoped_refptr<HttpCache> http_cache;
 };
 
 // Load options a requester hands the factory with each load.

@@ -32,6 +32,8 @@ std::string ErrorToString(int error) {
       return "net::ERR_CONNECTION_REFUSED";
     case ERR_NAME_NOT_RESOLVED:
       return "net::ERR_NAME_NOT_RESOLVED";
+    case ERR_INTERNET_DISCONNECTED:
+      return "net::ERR_INTERNET_DISCONNECTED";
     case ERR_SSL_PROTOCOL_ERROR:
       return "net::ERR_SSL_PROTOCOL_ERROR";
     case ERR_TUNNEL_CONNECTION_FAILED:

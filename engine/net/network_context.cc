@@ -15,6 +15,7 @@
 #include "engine/net/file_url_loader.h"
 #include "engine/net/host_lookup_request.h"
 #include "engine/net/http_auth.h"
+#include "engine/net/http_cache/http_cache.h"
 #include "engine/net/http_response_headers.h"
 #include "engine/net/http_url_loader.h"
 #include "engine/net/net_errors.h"
@@ -23,11 +24,25 @@
 
 namespace net {
 
+namespace {
+// The cookie database and the cache's folder in a context's folder.
+constexpr char kCookieFileName[] = "Cookies";
+constexpr char kCacheFolderName[] = "Cache";
+}  // namespace
+
 // What the context's factories read for each load; they may outlive the context, and the loads run on the
 // network thread.
 class NetworkContext::Settings : public base::RefCountedThreadSafe<Settings> {
  public:
-  explicit Settings(NetworkContextParams params) : params_(std::move(params)) {}
+  explicit Settings(NetworkContextParams params)
+      : params_(std::move(params)),
+        cookie_store_(
+            base::MakeRefCounted<CookieStore>(OnDisk() ? params_.data_path.Append(kCookieFileName) : base::FilePath())),
+        http_cache_(params_.http_cache_enabled
+                        ? base::MakeRefCounted<HttpCache>(
+                              OnDisk() ? params_.data_path.Append(kCacheFolderName) : base::FilePath(),
+                              params_.http_cache_limit)
+                        : nullptr) {}
 
   NetworkContextParams Get() const {
     std::lock_guard<std::mutex> hold(lock_);
@@ -40,6 +55,11 @@ class NetworkContext::Settings : public base::RefCountedThreadSafe<Settings> {
     change(params_);
   }
   const scoped_refptr<HttpAuthCache>& auth_cache() const { return auth_cache_; }
+  const scoped_refptr<CookieStore>& cookie_store() const { return cookie_store_; }
+  // Null when the context has no cache.
+  const scoped_refptr<HttpCache>& http_cache() const { return http_cache_; }
+  const scoped_refptr<HostCache>& host_cache() const { return host_cache_; }
+  const scoped_refptr<NetworkThrottling>& throttling() const { return throttling_; }
 
  private:
   friend class base::RefCountedThreadSafe<Settings>;
@@ -48,6 +68,12 @@ class NetworkContext::Settings : public base::RefCountedThreadSafe<Settings> {
   mutable std::mutex lock_;
   NetworkContextParams params_;
   const scoped_refptr<HttpAuthCache> auth_cache_ = base::MakeRefCounted<HttpAuthCache>();
+  bool OnDisk() const { return !params_.in_memory && !params_.data_path.empty(); }
+
+  const scoped_refptr<CookieStore> cookie_store_;
+  const scoped_refptr<HttpCache> http_cache_;
+  const scoped_refptr<HostCache> host_cache_ = base::MakeRefCounted<HostCache>();
+  const scoped_refptr<NetworkThrottling> throttling_ = base::MakeRefCounted<NetworkThrottling>();
 };
 
 namespace {
@@ -76,7 +102,11 @@ class ContextUrlLoaderFactory : public SelfOwnedUrlLoaderFactory {
                             .proxy_config = std::move(context.proxy_config),
                             .auth_cache = settings_->auth_cache(),
                             .request_observer = {},
-                            .load_options = options};
+                            .load_options = options,
+                            .cookie_store = settings_->cookie_store(),
+                            .host_cache = settings_->host_cache(),
+                            .throttling = settings_->throttling(),
+                            .http_cache = settings_->http_cache()};
       if (request_observer_.is_bound()) {
         request_observer_->Clone(params.request_observer.InitWithNewPipeAndPassReceiver());
       }
@@ -133,11 +163,60 @@ void AnswerClient(ipc::PendingRemote<ResolveHostClient> client, uint16_t port, i
 NetworkContext::NetworkContext() : NetworkContext(NetworkContextParams()) {}
 
 NetworkContext::NetworkContext(NetworkContextParams params, ipc::PendingReceiver<TlsSettingsClient> tls_settings_client)
-    : settings_(base::MakeRefCounted<Settings>(std::move(params))) {
+    : settings_(base::MakeRefCounted<Settings>(std::move(params))),
+      cookie_manager_(std::make_unique<ContextCookieManager>(settings_->cookie_store())) {
   if (tls_settings_client.is_valid()) tls_settings_receiver_.Bind(std::move(tls_settings_client));
 }
 
-NetworkContext::~NetworkContext() = default;
+NetworkContext::~NetworkContext() {
+  cookie_manager_.reset();
+  // Loads still running may hold the store beyond the context: what the context's end leaves is written now.
+  settings_->cookie_store()->CommitNow();
+}
+
+void NetworkContext::GetCookieManager(ipc::PendingReceiver<CookieManager> receiver) {
+  cookie_manager_->Bind(std::move(receiver));
+}
+
+void NetworkContext::CloseCookiePipes() { cookie_manager_->CloseAllPipes(); }
+
+void NetworkContext::ClearHostCache(base::OnceClosure done) {
+  settings_->host_cache()->Clear();
+  base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(std::move(done));
+}
+
+void NetworkContext::ComputeHttpCacheSize(base::OnceCallback<void(int64_t)> done) {
+  scoped_refptr<HttpCache> cache = settings_->http_cache();
+  if (!cache) {
+    base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(base::BindOnce(std::move(done), int64_t{0}));
+    return;
+  }
+  base::ThreadPool::PostTaskAndReplyWithResult(
+      {base::MayBlock()}, base::BindOnce([](scoped_refptr<HttpCache> cache) { return cache->ComputeSize(); }, cache),
+      std::move(done));
+}
+
+void NetworkContext::ClearHttpCache(base::OnceClosure done) {
+  scoped_refptr<HttpCache> cache = settings_->http_cache();
+  if (!cache) {
+    base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(std::move(done));
+    return;
+  }
+  base::ThreadPool::PostTaskAndReply({base::MayBlock()},
+                                     base::BindOnce([](scoped_refptr<HttpCache> cache) { cache->Clear(); }, cache),
+                                     std::move(done));
+}
+
+void NetworkContext::ClearHttpAuthCache(base::OnceClosure done) {
+  settings_->auth_cache()->Clear();
+  base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(std::move(done));
+}
+
+void NetworkContext::SetNetworkConditions(const base::UnguessableToken& owner, const NetworkConditions& conditions) {
+  settings_->throttling()->Set(owner, conditions);
+}
+
+void NetworkContext::Preconnect(PreconnectRecord request) { preconnects_.push_back(std::move(request)); }
 
 void NetworkContext::CreateUrlLoaderFactory(ipc::PendingReceiver<UrlLoaderFactory> receiver,
                                             UrlLoaderFactoryParams params) {
@@ -205,7 +284,9 @@ NetworkContextRecord NetworkContext::GetRecord() const {
           .tls_settings = std::move(params.tls_settings),
           .has_certificate_verifier_client = cert_verifier_client_.is_bound(),
           .http_cache_enabled = params.http_cache_enabled,
-          .http_cache_limit = params.http_cache_limit};
+          .http_cache_limit = params.http_cache_limit,
+          .throttling = settings_->throttling()->Effective(),
+          .preconnects = preconnects_};
 }
 
 ProxyConfig NetworkContext::GetProxyConfig() const { return settings_->Get().proxy_config; }
@@ -224,10 +305,25 @@ void NetworkContext::CreateHostResolver(ipc::PendingReceiver<HostResolverService
 
 void NetworkContext::ResolveHost(std::string host, uint16_t port, ResolveHostParameters parameters,
                                  ipc::PendingRemote<ResolveHostClient> client) {
+  // The cache holds the answers of plain lookups, as loads make them: one asking for a query type goes around.
+  const scoped_refptr<HostCache> cache =
+      parameters.dns_query_type == DnsQueryType::kUnspecified ? settings_->host_cache() : nullptr;
+  if (cache && parameters.cache_usage != ResolveHostParameters::CacheUsage::kDisallowed) {
+    const bool allow_stale = parameters.cache_usage == ResolveHostParameters::CacheUsage::kStaleAllowed;
+    if (auto cached = cache->Lookup(host, base::TimeTicks::Now(), allow_stale)) {
+      base::SequencedTaskRunner::CurrentDefaultHandle::Get()->PostTask(
+          base::BindOnce(&AnswerClient, std::move(client), port, OK, std::move(*cached)));
+      return;
+    }
+  }
   // The lookup keeps itself alive until it has answered, whatever becomes of the resolver's pipe.
-  auto lookup =
-      base::MakeRefCounted<HostLookupRequest>(std::move(host), std::make_unique<ResolveHostParameters>(parameters),
-                                              base::BindOnce(&AnswerClient, std::move(client), port));
+  auto remember = [](scoped_refptr<HostCache> cache, std::string host, ipc::PendingRemote<ResolveHostClient> client,
+                     uint16_t port, int error, std::vector<IPEndPoint> addresses) {
+    if (error == OK && cache) cache->Set(host, addresses, base::TimeTicks::Now());
+    AnswerClient(std::move(client), port, error, std::move(addresses));
+  };
+  auto lookup = base::MakeRefCounted<HostLookupRequest>(host, std::make_unique<ResolveHostParameters>(parameters),
+                                                        base::BindOnce(remember, cache, host, std::move(client), port));
   lookup->RunOnThisMachine();
 }
 

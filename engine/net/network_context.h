@@ -10,16 +10,20 @@
 //
 // Its factories load "file" URLs from the disk (file_url_loader.h) and "http" and "https" from servers
 // (http_url_loader.h) with the context's user agent, language, proxies and cache of accepted credentials;
-// every other scheme completes with ERR_UNKNOWN_URL_SCHEME. A factory lives while a pipe to it does, beyond
-// the context, and keeps its parameters (the request observer among them) until it goes. Its resolvers answer
-// from the machine's resolver (host_resolver.h) on the worker pool, never on the calling thread, and go with
-// the context.
+// every other scheme completes with ERR_UNKNOWN_URL_SCHEME. Its HTTP(S) loads send and keep the context's cookies
+// (cookies/cookie_store.h): in "<data path>/Cookies" for a context on disk, in memory otherwise, read and
+// changed by the main process through its cookie manager (cookies/cookie_manager.h). A factory lives while a pipe to it
+// does, beyond the context, and keeps its parameters (the request observer among them) until it goes. Its resolvers
+// answer from the machine's resolver (host_resolver.h) on the worker pool, never on the calling thread, and go with the
+// context.
 //
 // Used on one sequence, which needs a task runner; resolution also needs the worker pool.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/base/files/file_path.h"
 #include "engine/base/functional/callback.h"
@@ -31,9 +35,13 @@
 #include "engine/ipc/receiver_set.h"
 #include "engine/ipc/remote.h"
 #include "engine/net/cert_verifier.h"
+#include "engine/net/cookies/context_cookie_manager.h"
+#include "engine/net/cookies/cookie_store.h"
+#include "engine/net/host_cache.h"
 #include "engine/net/host_resolver_service.h"
 #include "engine/net/net_log/net_log.h"
 #include "engine/net/net_log/net_log_exporter.h"
+#include "engine/net/network_conditions.h"
 #include "engine/net/proxy_config.h"
 #include "engine/net/request_observer.h"
 #include "engine/net/tls_settings.h"
@@ -70,6 +78,12 @@ struct NetworkContextParams {
   std::optional<TlsSettings> tls_settings;
 };
 
+// A request to open connections ahead of use. Nothing here connects ahead: the requests are recorded.
+struct PreconnectRecord {
+  Url url;
+  int32_t socket_count = 1;
+};
+
 // What a context was told, as its users read it back.
 struct NetworkContextRecord {
   std::string user_agent;
@@ -78,6 +92,9 @@ struct NetworkContextRecord {
   bool has_certificate_verifier_client = false;
   bool http_cache_enabled = true;
   int32_t http_cache_limit = 0;
+  // The conditions its loads go through now, all owners' rules together.
+  NetworkConditions throttling;
+  std::vector<PreconnectRecord> preconnects;
 };
 
 class NetworkContext : public HostResolverService, public TlsSettingsClient {
@@ -121,6 +138,22 @@ class NetworkContext : public HostResolverService, public TlsSettingsClient {
   // The context's log: its factories' loads write there while an exporter listens.
   const scoped_refptr<NetLog>& net_log() const { return net_log_; }
   void CreateNetLogExporter(ipc::PendingReceiver<NetLogExporter> receiver);
+  // The bytes of the HTTP cache's entries (0 without a cache), and its emptying; answered on the calling
+  // sequence, never inside the call.
+  void ComputeHttpCacheSize(base::OnceCallback<void(int64_t bytes)> done);
+  void ClearHttpCache(base::OnceClosure done);
+  // Forgets every resolution, and every accepted credential, of the context; `done` runs after, on the calling
+  // sequence, never inside the call.
+  void ClearHostCache(base::OnceClosure done);
+  void ClearHttpAuthCache(base::OnceClosure done);
+  // The owner's simulated conditions for the loads that start from now on (network_conditions.h).
+  void SetNetworkConditions(const base::UnguessableToken& owner, const NetworkConditions& conditions);
+  void Preconnect(PreconnectRecord request);
+
+  // The context's cookies, for the main process.
+  void GetCookieManager(ipc::PendingReceiver<CookieManager> receiver);
+  // What a restart of the network service does to the cookie pipes: every manager and listener pipe closes.
+  void CloseCookiePipes();
 
   // HostResolverService:
   void ResolveHost(std::string host, uint16_t port, ResolveHostParameters parameters,
@@ -132,9 +165,11 @@ class NetworkContext : public HostResolverService, public TlsSettingsClient {
  private:
   const scoped_refptr<Settings> settings_;
   const scoped_refptr<NetLog> net_log_ = base::MakeRefCounted<NetLog>();
+  std::unique_ptr<ContextCookieManager> cookie_manager_;
   ipc::ReceiverSet<HostResolverService> resolvers_;
   ipc::Receiver<TlsSettingsClient> tls_settings_receiver_{this};
   ipc::Remote<CertVerifierClient> cert_verifier_client_;
+  std::vector<PreconnectRecord> preconnects_;
   base::WeakPtrFactory<NetworkContext> weak_factory_{this};
 };
 

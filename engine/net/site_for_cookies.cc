@@ -29,6 +29,11 @@ std::string RegistrableDomainOf(const std::string& host) {
   return domain ? std::string(domain) : lower;
 }
 
+bool IsPublicSuffix(const std::string& domain) {
+  const psl_ctx_t* list = PublicSuffixList();
+  return list && psl_is_public_suffix2(list, domain.c_str(), PSL_TYPE_ANY) != 0;
+}
+
 SiteForCookies SiteForCookies::FromUrl(const Url& url) {
   SiteForCookies site;
   if (!url.is_valid() || url.host().empty()) return site;

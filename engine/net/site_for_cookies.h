@@ -31,5 +31,7 @@ class SiteForCookies {
 
 // The registrable domain of `host` by the system's public-suffix list; the host itself when it has none.
 std::string RegistrableDomainOf(const std::string& host);
+// Whether `domain` (lower case, no leading dot) is a public suffix by that list: "com", "co.uk", "test".
+bool IsPublicSuffix(const std::string& domain);
 
 }  // namespace net

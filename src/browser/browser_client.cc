@@ -41,6 +41,7 @@
 #include "src/browser/page/frame_utility_handler.h"
 #include "src/browser/page/page_preferences.h"
 #include "src/browser/render_process_observer.h"
+#include "src/browser/session/frame_cookie_jar_host.h"
 #include "src/browser/system/badge_manager.h"
 #include "src/runtime/application_identity.h"
 #include "src/runtime/default_user_agent.h"
@@ -273,6 +274,8 @@ void BrowserClient::RegisterFrameAssociatedBinders(content::RenderFrameHost& fra
         if (process_object) process_object->BindSpellCheckHost(std::move(receiver));
       },
       process_object_));
+  registry.AddInterface<page_ipc::CookieJarHost>(
+      base::BindRepeating(&browser::FrameCookieJarHost::Create, frame.GetGlobalId()));
   registry.AddInterface<page_ipc::FormSuggestionDriver>(base::BindRepeating(
       [](content::GlobalRenderFrameHostId id, ipc::PendingReceiver<page_ipc::FormSuggestionDriver> receiver) {
         browser::AutofillDriverFactory::BindDriver(id, std::move(receiver));

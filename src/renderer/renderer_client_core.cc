@@ -21,6 +21,7 @@
 #include "src/binding/function_template.h"
 #include "src/renderer/autofill/autofill_renderer_agent.h"
 #include "src/renderer/context_bridge/copy_value_across_worlds.h"
+#include "src/renderer/frame_cookie_jar.h"
 #include "src/renderer/frame_origin_policy.h"
 #include "src/renderer/frame_script_observer.h"
 #include "src/renderer/renderer_api_handler.h"
@@ -154,6 +155,7 @@ void RendererClientCore::RenderFrameCreated(web::Frame& frame) {
   frame.AddOwnedObserver(std::make_unique<FrameScriptObserver>(frame, *this));
   frame.AddOwnedObserver(std::make_unique<autofill::AutofillRendererAgent>(frame));
   frame.AddOwnedObserver(std::make_unique<FrameOriginPolicy>(frame));
+  frame.AddOwnedObserver(std::make_unique<FrameCookieJar>(frame));
   frame.AddOwnedObserver(std::make_unique<RendererApiHandler>(frame, RuntimeWorldId(frame)));
 }
 

@@ -20,9 +20,16 @@ in the captures folder for a person to look at.
 A run starts one kestrane process and one chromium process for all pages; each runs a few pages at a time.
 Chromium is driven over its debugging pipe (--remote-debugging-pipe): no port is opened, and host names
 resolve to nothing, so the pages reach no network but loopback.
+
+Pages under served/ load from a loopback HTTP server of the run (http://127.0.0.1:<port>/served/...), which
+serves this folder's files and two answers of its own for cookie pages: /cookies/set?<name>=<value>&... sets
+each pair (an "httponly-" name with HttpOnly, every one with Path=/), and /cookies/echo answers the Cookie header
+it got.
 """
 
 import argparse
+import functools
+import http.server
 import json
 import os
 import pathlib
@@ -31,6 +38,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import urllib.parse
 
 import capture
 
@@ -44,7 +52,41 @@ PARALLEL = 4
 DIALOG = {'accept': True, 'promptText': 'typed answer'}
 
 
-def find_pages(only):
+class ServedHandler(http.server.SimpleHTTPRequestHandler):
+    """This folder's files, and the cookie answers of the served pages."""
+
+    def do_GET(self):
+        parts = urllib.parse.urlsplit(self.path)
+        if parts.path == '/cookies/set':
+            self.send_response(200)
+            for name, value in urllib.parse.parse_qsl(parts.query):
+                flags = '; HttpOnly' if name.startswith('httponly-') else ''
+                self.send_header('Set-Cookie', f'{name}={value}; Path=/{flags}')
+            self.send_header('Content-Type', 'text/plain')
+            self.send_header('Content-Length', '2')
+            self.end_headers()
+            self.wfile.write(b'ok')
+        elif parts.path == '/cookies/echo':
+            body = (self.headers.get('Cookie') or '').encode()
+            self.send_response(200)
+            self.send_header('Content-Type', 'text/plain')
+            self.send_header('Content-Length', str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+        else:
+            super().do_GET()
+
+    def log_message(self, *args):
+        pass
+
+
+def start_server():
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(ServedHandler, directory=str(HERE)))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def find_pages(only, port):
     pages = []
     for path in sorted(HERE.rglob('*.html')):
         relative = path.relative_to(HERE)
@@ -53,7 +95,8 @@ def find_pages(only):
         name = relative.with_suffix('').as_posix()
         if only and not any(part in name for part in only):
             continue
-        pages.append({'id': name, 'path': path, 'url': path.as_uri(), 'capture': capture.is_captured(relative)})
+        url = f'http://127.0.0.1:{port}/{relative.as_posix()}' if relative.parts[0] == 'served' else path.as_uri()
+        pages.append({'id': name, 'path': path, 'url': url, 'capture': capture.is_captured(relative)})
     return pages
 
 
@@ -100,7 +143,7 @@ class Chromium:
                      '--remote-debugging-pipe', '--user-data-dir=' + profile,
                      '--disable-gpu', '--disable-background-networking', '--disable-component-update',
                      '--disable-sync', '--no-first-run', '--no-default-browser-check', '--mute-audio',
-                     '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost', 'about:blank']
+                     '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost, EXCLUDE 127.0.0.1', 'about:blank']
 
         # The pipe is chromium's descriptors 3 (commands) and 4 (replies and events); every other descriptor
         # of this process is closed on exec.
@@ -300,7 +343,8 @@ def main():
     parser.add_argument('--only', action='append', default=[], help='run only pages whose name holds this text')
     parser.add_argument('--captures', help='where the captured pages\' pictures go (default: a folder of the run)')
     arguments = parser.parse_args()
-    pages = find_pages(arguments.only)
+    server = start_server()
+    pages = find_pages(arguments.only, server.server_address[1])
     if not pages:
         print('no pages')
         return 1

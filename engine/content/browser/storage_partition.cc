@@ -11,4 +11,12 @@ StoragePartition::StoragePartition(base::FilePath path, net::NetworkContextParam
 
 StoragePartition::~StoragePartition() = default;
 
+net::CookieManager* StoragePartition::GetCookieManagerForBrowserProcess() {
+  if (!cookie_manager_.is_connected()) {
+    cookie_manager_.reset();
+    network_context_->GetCookieManager(cookie_manager_.BindNewPipeAndPassReceiver());
+  }
+  return cookie_manager_.get();
+}
+
 }  // namespace content

@@ -1,8 +1,8 @@
 #pragma once
 
 // Where a browser context keeps one partition of its storage: the partition's folder and the network context
-// through which the partition's pages and the profile's own requests load. A context has one default partition,
-// made on its first use (BrowserContext::GetDefaultStoragePartition), with the network context that the
+// through which the partition's pages and the profile's own requests load, with its cookies. A context has one default
+// partition, made on its first use (BrowserContext::GetDefaultStoragePartition), with the network context that the
 // embedder's parameters describe.
 //
 // UI thread only.
@@ -11,6 +11,8 @@
 
 #include "engine/base/files/file_path.h"
 #include "engine/ipc/pending_receiver.h"
+#include "engine/ipc/remote.h"
+#include "engine/net/cookies/cookie_manager.h"
 #include "engine/net/network_context.h"
 #include "engine/net/tls_settings.h"
 
@@ -27,10 +29,14 @@ class StoragePartition {
   // Empty for a partition in memory.
   const base::FilePath& GetPath() const { return path_; }
   net::NetworkContext* GetNetworkContext() { return network_context_.get(); }
+  // The network context's cookie manager for the main process, bound again once its pipe has closed (the
+  // network service restarted).
+  net::CookieManager* GetCookieManagerForBrowserProcess();
 
  private:
   const base::FilePath path_;
   const std::unique_ptr<net::NetworkContext> network_context_;
+  ipc::Remote<net::CookieManager> cookie_manager_;
 };
 
 }  // namespace content

@@ -20,6 +20,7 @@
 #include "engine/net/url.h"
 #include "engine/renderer/dom/document.h"
 #include "engine/renderer/web/begin_frame_source.h"
+#include "engine/renderer/web/cookie_jar_client.h"
 #include "engine/renderer/web/document_canvases.h"
 #include "engine/renderer/web/document_plugins.h"
 #include "engine/renderer/web/document_subresources.h"
@@ -159,6 +160,9 @@ class Frame {
   // before it goes), and, on a top frame, its page's session storage.
   StorageAccessClient* storage_access_client() const { return storage_access_client_; }
   void set_storage_access_client(StorageAccessClient* client) { storage_access_client_ = client; }
+  // What document.cookie reads and sets (null for none; whoever sets one clears it before it goes).
+  CookieJarClient* cookie_jar_client() const { return cookie_jar_client_; }
+  void set_cookie_jar_client(CookieJarClient* client) { cookie_jar_client_ = client; }
   StorageAreaMap& session_storage_areas() { return session_storage_areas_; }
 
   const FrameSettings& settings() const { return settings_; }
@@ -241,6 +245,7 @@ class Frame {
   SpellCheckPanelClient* spell_check_panel_client_ = nullptr;
   TextCheckRequests text_checks_;
   StorageAccessClient* storage_access_client_ = nullptr;
+  CookieJarClient* cookie_jar_client_ = nullptr;
   StorageAreaMap session_storage_areas_;
   ScriptExecutionOptions last_script_execution_options_;
   InsertedStyleSheets inserted_style_sheets_;

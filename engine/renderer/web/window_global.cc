@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/renderer/web/canvas_members.h"
+#include "engine/renderer/web/document_cookie_member.h"
 #include "engine/renderer/web/document_members.h"
 #include "engine/renderer/web/dom_exception.h"
 #include "engine/renderer/web/event_target.h"
@@ -136,6 +137,7 @@ void InstallWindowGlobal(Frame& frame, v8::Local<v8::Context> context, int world
     info.GetReturnValue().Set(WrapperOrNull(*frame, world, &frame->document().CreateElement(name)));
   });
   InstallDocumentMembers(context, document);
+  InstallDocumentCookieMember(context, document);
   InstallWindowLayoutMembers(context, document);
   global->Set(context, ScriptText(isolate, "document"), document).Check();
 

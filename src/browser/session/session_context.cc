@@ -23,6 +23,7 @@
 #include "src/browser/permissions/file_access_permissions.h"
 #include "src/browser/permissions/media_device_salt.h"
 #include "src/browser/permissions/permission_manager.h"
+#include "src/browser/session/cookie_change_notifier.h"
 #include "src/browser/shutdown_journal.h"
 #include "src/browser/spellcheck/spell_check_hosts.h"
 #include "src/runtime/path_keys.h"
@@ -98,12 +99,14 @@ SessionContext::SessionContext(Key key, const base::Value::Dict& options)
   }
   if (std::optional<bool> enabled = options.FindBool(kCacheEnabledOption)) http_cache_enabled_ = *enabled;
   InitPreferences();
+  cookie_change_notifier_ = std::make_unique<CookieChangeNotifier>(this);
 }
 
 SessionContext::~SessionContext() {
   DCHECK_ON_MAIN_THREAD();
   ShutdownJournal::Note("profile " + Describe());
   DestroyKeyedServices();
+  cookie_change_notifier_.reset();
   ShutdownStoragePartitions();
   tls_settings_client_.reset();
   url_loader_factory_ = nullptr;

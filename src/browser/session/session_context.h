@@ -39,6 +39,7 @@
 namespace browser {
 
 class FileAccessPermissions;
+class CookieChangeNotifier;
 class PermissionManager;
 
 // The preferences every profile registers.
@@ -107,6 +108,9 @@ class SessionContext : public content::BrowserContext {
   bool IsHttpCacheEnabled() const { return http_cache_enabled_; }
   int32_t GetHttpCacheLimit() const { return http_cache_limit_; }
 
+  // Every cookie change of the profile, made with the profile.
+  CookieChangeNotifier* GetCookieChangeNotifier() { return cookie_change_notifier_.get(); }
+
   // Made on first use.
   PermissionManager* GetPermissionManager();
   // The grants of files and folders to the profile's pages, made on first use.
@@ -154,6 +158,7 @@ class SessionContext : public content::BrowserContext {
   std::unique_ptr<PermissionManager> permission_manager_;
   std::unique_ptr<FileAccessPermissions> file_access_permissions_;
   std::unique_ptr<content::DownloadManagerDelegate> download_delegate_;
+  std::unique_ptr<CookieChangeNotifier> cookie_change_notifier_;
   const scoped_refptr<RuntimeStoragePolicy> storage_policy_;
   std::optional<std::string> user_agent_override_;
   const base::FilePath data_path_;

@@ -8,6 +8,8 @@
 #include "engine/base/functional/bind.h"
 #include "engine/content/browser/render_frame_host.h"
 #include "engine/content/browser/web_contents.h"
+#include "engine/net/http_auth_preferences.h"
+#include "engine/net/network_context.h"
 #include "engine/net/x509_certificate.h"
 #include "src/binding/content_record_converter.h"
 #include "src/binding/error_raiser.h"
@@ -175,6 +177,26 @@ v8::Local<v8::Value> NetworkContextRecord(v8::Isolate* isolate, v8::Local<v8::Va
   result.Set("hasCertificateClient", record.has_certificate_verifier_client);
   result.Set("cacheEnabled", record.http_cache_enabled);
   result.Set("cacheLimit", record.http_cache_limit);
+  base::Value::Dict throttling;
+  throttling.Set("offline", record.throttling.offline);
+  throttling.Set("latencyMicroseconds", static_cast<double>(record.throttling.latency.InMicroseconds()));
+  throttling.Set("downloadThroughput", record.throttling.download_throughput);
+  throttling.Set("uploadThroughput", record.throttling.upload_throughput);
+  result.Set("throttling", std::move(throttling));
+  const net::HttpAuthPreferences auth = net::GetHttpAuthPreferences();
+  base::Value::Dict auth_servers;
+  auth_servers.Set("serverAllowlist", auth.server_allowlist);
+  auth_servers.Set("enableNegotiatePort", auth.enable_negotiate_port);
+  auth_servers.Set("ntlmV2Enabled", auth.ntlm_v2_enabled);
+  result.Set("authServers", std::move(auth_servers));
+  base::Value::List preconnects;
+  for (const net::PreconnectRecord& preconnect : record.preconnects) {
+    base::Value::Dict entry;
+    entry.Set("url", preconnect.url.spec());
+    entry.Set("socketCount", preconnect.socket_count);
+    preconnects.Append(std::move(entry));
+  }
+  result.Set("preconnects", std::move(preconnects));
   return binding::ConvertToScript(isolate, result);
 }
 

@@ -11,6 +11,7 @@
 #include "src/browser/app/api/app.h"
 #include "src/browser/browser_process_object.h"
 #include "src/browser/protocol/api/protocol.h"
+#include "src/browser/session/api/cookie_jar.h"
 #include "src/browser/session/api/network_logger.h"
 #include "src/browser/session/session_context_registry.h"
 #include "src/browser/session/session_preferences.h"
@@ -173,8 +174,15 @@ v8::Local<v8::Value> Session::LazyObject(v8::Global<v8::Value>& slot) {
   return slot.Get(isolate_);
 }
 
-// The services' classes come with their own modules; until then their slots stay empty.
-v8::Local<v8::Value> Session::GetCookies() { return LazyObject(cookies_); }
+// The services' classes come with their own modules; until then their slots stay empty. The cookie jar and the
+// network log are made on their first read.
+v8::Local<v8::Value> Session::GetCookies() {
+  if (cookies_.IsEmpty()) {
+    v8::Local<v8::Object> jar = CookieJar::Make(isolate_, context_);
+    if (!jar.IsEmpty()) cookies_.Reset(isolate_, jar);
+  }
+  return LazyObject(cookies_);
+}
 v8::Local<v8::Value> Session::GetNetLog() {
   if (net_log_.IsEmpty()) {
     gin::Handle<NetworkLogger> logger = NetworkLogger::Create(isolate_, context_);

@@ -45,6 +45,12 @@ class SessionContextRegistry;
 
 namespace api {
 
+// The refusals of openSocketsAhead, with the bounds of its socket count.
+inline constexpr int32_t kMinimumSocketsAhead = 1;
+inline constexpr int32_t kMaximumSocketsAhead = 6;
+inline constexpr char kOpenSocketsAheadUrlError[] = "openSocketsAhead needs a target that is a non-empty valid URL";
+inline constexpr char kOpenSocketsAheadCountError[] = "socketCount must lie between 1 and 6";
+
 class Session : public gin::Wrappable<Session>,
                 public binding::ExitCleanupRegistry,
                 public content::DownloadManager::Observer {
@@ -116,6 +122,17 @@ class Session : public gin::Wrappable<Session>,
   // unrun, when no listener heard it.
   bool EmitBlockedPathChosen(const std::string& site, bool folder, const std::string& location,
                              base::OnceCallback<void(std::string)> answer);
+
+  // session_network.cc.
+  v8::Local<v8::Promise> LookUpHost(std::string host, binding::CallArguments* args);
+  v8::Local<v8::Promise> MeasureHttpCache(binding::CallArguments* args);
+  v8::Local<v8::Promise> EmptyHttpCache(binding::CallArguments* args);
+  v8::Local<v8::Promise> EmptyHostCache(binding::CallArguments* args);
+  v8::Local<v8::Promise> EmptyAuthCache(binding::CallArguments* args);
+  void StartNetworkThrottling(base::Value::Dict options);
+  void StopNetworkThrottling();
+  void SetIntegratedAuthServers(std::string servers);
+  void OpenSocketsAhead(base::Value::Dict options, binding::CallArguments* args);
   // The objects of the profile's services.
   v8::Local<v8::Value> GetCookies();
   v8::Local<v8::Value> GetNetLog();

@@ -6,6 +6,7 @@
 #include "src/binding/file_path_converter.h"
 #include "src/binding/function_template.h"
 #include "src/binding/prototype_builder.h"
+#include "src/binding/value_converter.h"
 #include "src/browser/session/api/session.h"
 #include "src/browser/session/api/session_converters.h"
 
@@ -45,7 +46,12 @@ v8::Local<v8::FunctionTemplate> Session::GetClassTemplate(v8::Isolate* isolate) 
   binding::PrototypeBuilder(isolate, class_template->PrototypeTemplate(), kTypeName)
       .SetMethod("lookUpProxyForUrl", Member(isolate, &Session::LookUpProxyForUrl))
       .SetMethod("applyProxySettings", Member(isolate, &Session::ApplyProxySettings))
+      .SetMethod("lookUpHost", Member(isolate, &Session::LookUpHost))
+      .SetMethod("measureHttpCache", Member(isolate, &Session::MeasureHttpCache))
+      .SetMethod("emptyHttpCache", Member(isolate, &Session::EmptyHttpCache))
       .SetMethod("assignDownloadFolder", Member(isolate, &Session::AssignDownloadFolder))
+      .SetMethod("startNetworkThrottling", Member(isolate, &Session::StartNetworkThrottling))
+      .SetMethod("stopNetworkThrottling", Member(isolate, &Session::StopNetworkThrottling))
       .SetMethod("installCertificateCheck", Member(isolate, &Session::InstallCertificateCheck))
       .SetMethod("assignPermissionRequestHandler", Member(isolate, &Session::AssignPermissionRequestHandler))
       .SetMethod("assignPermissionCheckHandler", Member(isolate, &Session::AssignPermissionCheckHandler))
@@ -53,12 +59,16 @@ v8::Local<v8::FunctionTemplate> Session::GetClassTemplate(v8::Isolate* isolate) 
       .SetMethod("assignDeviceGrantHandler", Member(isolate, &Session::AssignDeviceGrantHandler))
       .SetMethod("assignUsbClassFilterHandler", Member(isolate, &Session::AssignUsbClassFilterHandler))
       .SetMethod("assignBluetoothPairingHandler", Member(isolate, &Session::AssignBluetoothPairingHandler))
+      .SetMethod("emptyHostCache", Member(isolate, &Session::EmptyHostCache))
+      .SetMethod("emptyAuthCache", Member(isolate, &Session::EmptyAuthCache))
+      .SetMethod("setIntegratedAuthServers", Member(isolate, &Session::SetIntegratedAuthServers))
       .SetMethod("isOnDisk", Member(isolate, &Session::IsOnDisk))
       .SetMethod("changeUserAgent", Member(isolate, &Session::ChangeUserAgent))
       .SetMethod("readUserAgent", Member(isolate, &Session::ReadUserAgent))
       .SetMethod("applyTlsSettings", Member(isolate, &Session::ApplyTlsSettings))
       .SetMethod("replacePreloadPaths", Member(isolate, &Session::ReplacePreloadPaths))
       .SetMethod("listPreloadPaths", Member(isolate, &Session::ListPreloadPaths))
+      .SetMethod("openSocketsAhead", Member(isolate, &Session::OpenSocketsAhead))
       .SetMethod("readDataFolder", Member(isolate, &Session::ReadDataFolder))
       .SetProperty("cookieJar", Member(isolate, &Session::GetCookies))
       .SetProperty("networkLog", Member(isolate, &Session::GetNetLog))
