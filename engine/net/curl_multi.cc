@@ -9,16 +9,13 @@
 
 namespace net {
 
-namespace {
-
-void InitializeCurlOnce() {
+// static
+void CurlMulti::InitializeGlobally() {
   static std::once_flag once;
   std::call_once(once, [] { CHECK_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK) << "libcurl did not start"; });
 }
 
-}  // namespace
-
-CurlMulti::CurlMulti() : multi_((InitializeCurlOnce(), curl_multi_init())) {
+CurlMulti::CurlMulti() : multi_((InitializeGlobally(), curl_multi_init())) {
   CHECK(multi_) << "libcurl made no multi handle";
   curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlMulti::OnSocket);
   curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);

@@ -22,6 +22,11 @@ namespace net {
 
 class CurlMulti {
  public:
+  // libcurl's process-wide start (and OpenSSL's under it), once. The thread that first needs the network
+  // calls it before the network thread starts, so that it never runs beside the process's own end, which
+  // takes OpenSSL down.
+  static void InitializeGlobally();
+
   class Transfer {
    public:
     // Called once, after curl finished the transfer; the transfer is still added (Remove it).

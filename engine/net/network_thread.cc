@@ -40,6 +40,7 @@ scoped_refptr<base::SingleThreadTaskRunner> NetworkThread::GetTaskRunner() {
   ThreadState& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
   if (!state.thread) {
+    CurlMulti::InitializeGlobally();
     state.thread = std::make_unique<base::Thread>("NetworkService");
     state.thread->Start();
     state.thread->task_runner()->PostTask(base::BindOnce(&StartOnThread));

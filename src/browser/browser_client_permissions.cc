@@ -26,9 +26,8 @@ void BrowserClient::RequestNotificationPermission(content::RenderFrameHost* fram
 std::vector<content::MediaDeviceInfo> BrowserClient::EnumerateMediaDevices(content::RenderFrameHost* frame) {
   std::vector<content::MediaDeviceInfo> listed;
   content::WebContents* contents = content::WebContents::FromRenderFrameHost(frame);
-  if (!contents) return listed;
-  // Every profile is a SessionContext.
-  auto* profile = static_cast<SessionContext*>(contents->GetBrowserContext());
+  SessionContext* profile = contents ? SessionContext::FromBrowserContext(contents->GetBrowserContext()) : nullptr;
+  if (!profile) return listed;
   const std::string salt = GetMediaDeviceIdSalt(profile);
   const net::Origin& origin = frame->GetLastCommittedOrigin();
   PermissionHelper* helper = PermissionHelper::GetOrCreate(contents);

@@ -15,8 +15,8 @@ void BrowserClient::WillCreateURLLoaderFactory(content::BrowserContext* browser_
                                                content::RenderFrameHost* frame, int render_process_id,
                                                content::UrlLoaderFactoryType type,
                                                ipc::PendingRemote<net::UrlLoaderFactory>* factory) {
-  if (!browser_context || !factory->is_valid()) return;
-  auto* profile = static_cast<SessionContext*>(browser_context);
+  SessionContext* profile = SessionContext::FromBrowserContext(browser_context);
+  if (!profile || !factory->is_valid()) return;
   // Every factory, also while the profile has no listeners: one added later sees the factory's next request.
   ipc::PendingRemote<net::UrlLoaderFactory> target = std::move(*factory);
   RequestProxyFactory::Create(WebRequestHooksSlot::ForProfile(profile), SchemeHandlerRegistry::ForContext(profile),
@@ -29,9 +29,9 @@ bool BrowserClient::StartWebSocket(content::RenderFrameHost* frame, const net::U
                                    ipc::PendingReceiver<content::WebSocketHost>* host,
                                    ipc::PendingRemote<content::WebSocketPageClient>* client) {
   content::WebContents* page = content::WebContents::FromRenderFrameHost(frame);
-  if (!page || !page->GetBrowserContext()) return false;
-  scoped_refptr<WebRequestHooksSlot> slot =
-      WebRequestHooksSlot::ForProfile(static_cast<SessionContext*>(page->GetBrowserContext()));
+  SessionContext* profile = page ? SessionContext::FromBrowserContext(page->GetBrowserContext()) : nullptr;
+  if (!profile) return false;
+  scoped_refptr<WebRequestHooksSlot> slot = WebRequestHooksSlot::ForProfile(profile);
   if (!slot->hooks() || !slot->hooks()->HasListeners()) return false;
   WebSocketProxy::Start(std::move(slot), ++last_web_request_id_, frame->GetProcess()->GetID(), frame->GetRoutingID(),
                         url, std::move(protocols), std::move(*host), std::move(*client));

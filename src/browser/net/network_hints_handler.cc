@@ -50,7 +50,7 @@ void NetworkHintsHandler::BindReceiver(content::RenderFrameHost* frame,
   if (!process) return;
   ipc::MakeSelfOwnedReceiver<content::NetworkHints>(
       std::make_unique<PreconnectHintReceiver>(process->GetID(), frame->GetRoutingID(),
-                                               static_cast<SessionContext*>(process->GetBrowserContext())),
+                                               SessionContext::FromBrowserContext(process->GetBrowserContext())),
       std::move(receiver));
 }
 

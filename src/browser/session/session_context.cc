@@ -82,12 +82,30 @@ base::FilePath SessionContext::DataPathOf(const Key& key) {
   return session_data.Append(kPartitionsFolderName).Append(PartitionFolderName(key.name));
 }
 
+namespace {
+
+// Marks a browser context as a session context, for FromBrowserContext.
+struct SessionContextMark : base::SupportsUserData::Data {
+  explicit SessionContextMark(SessionContext* context) : context(context) {}
+  SessionContext* const context;
+};
+const char kSessionContextMarkKey = 0;
+
+}  // namespace
+
+// static
+SessionContext* SessionContext::FromBrowserContext(content::BrowserContext* context) {
+  auto* mark = context ? static_cast<SessionContextMark*>(context->GetUserData(&kSessionContextMarkKey)) : nullptr;
+  return mark ? mark->context : nullptr;
+}
+
 SessionContext::SessionContext(Key key, const base::Value::Dict& options)
     : key_(std::move(key)),
       in_memory_pref_store_(base::MakeRefCounted<prefs::ValueMapPrefStore>()),
       storage_policy_(base::MakeRefCounted<RuntimeStoragePolicy>()),
       data_path_(DataPathOf(key_)) {
   DCHECK_ON_MAIN_THREAD();
+  SetUserData(&kSessionContextMarkKey, std::make_unique<SessionContextMark>(this));
   // A process without a command line (a test's) has no switches.
   if (base::CommandLine::InitializedForCurrentProcess()) {
     const base::CommandLine& command_line = *base::CommandLine::ForCurrentProcess();

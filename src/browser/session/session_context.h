@@ -75,6 +75,9 @@ class SessionContext : public content::BrowserContext {
   // A partition name as one folder name: letters, digits, '-' and '_' stay with their case, every other byte
   // is written %XX, so that no name leaves the partitions folder or shares another name's folder.
   static std::string PartitionFolderName(const std::string& partition);
+  // The session context `context` is, or null for a browser context of another kind (the test controls'
+  // plain pages run in one).
+  static SessionContext* FromBrowserContext(content::BrowserContext* context);
 
   // `options` only matter now: {cacheEnabled: bool}.
   SessionContext(Key key, const base::Value::Dict& options);

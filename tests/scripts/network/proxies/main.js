@@ -10,6 +10,7 @@ const path = require('path');
 // The test's CA goes into the user's root store, in this run's own state folder.
 const state = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrane-proxy-state-'));
 process.env.XDG_STATE_HOME = state;
+process.on('exit', () => fs.rmSync(state, { recursive: true, force: true }));
 
 const { app, net, session, webContents } = require('kestrane');
 const check = require('../../browser_road/support/check')('network.proxies');
