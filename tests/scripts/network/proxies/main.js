@@ -10,7 +10,6 @@ const path = require('path');
 // The test's CA goes into the user's root store, in this run's own state folder.
 const state = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrane-proxy-state-'));
 process.env.XDG_STATE_HOME = state;
-process.on('exit', () => fs.rmSync(state, { recursive: true, force: true }));
 
 const { app, net, session, webContents } = require('kestrane');
 const check = require('../../browser_road/support/check')('network.proxies');
@@ -98,5 +97,6 @@ app.whenReady().then(async () => {
   await app.setProxy({ proxyRules: `127.0.0.1:${proxy.port}` });
   check.expect(await app.resolveProxy('http://example.test/') === `PROXY 127.0.0.1:${proxy.port}`,
                'app.setProxy did not reach the system context');
+  fs.rmSync(state, { recursive: true, force: true });
   check.pass();
 }).catch((error) => check.fail(error.stack));
