@@ -1,10 +1,10 @@
 #pragma once
 
-// What the engine asks a profile about the storage of its origins: whether an origin's data is protected from
-// clearing, may grow without a quota, or goes when the session ends. The runtime's profile answers through a
-// subclass; this base answers no to every question.
+// Per-origin storage rules a browser context applies: data kept when the rest is cleared, storage without a
+// quota, data dropped when the context closes. Subclasses override the queries they care about; by default no
+// origin is special.
 //
-// Shared by counted references, since the engine keeps one wherever it uses the answers; main thread only.
+// Ref-counted because every storage user holds on to the same policy; used on the main thread.
 
 #include "engine/base/memory/ref_counted.h"
 #include "engine/net/url.h"
